@@ -1,0 +1,63 @@
+# Shared build helpers: warnings, one precompiled header for the Qt headers every
+# area includes, and the functions that declare an area library or a test.
+
+set(TEMVORA_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+
+# The areas of the program, in dependency order. src/<area>, tests/<area> and
+# benchmarks/<area> join the build once their CMakeLists.txt exists.
+set(TEMVORA_AREAS core dbsetup platform grid shell security controls reportdef assets labels
+    search basedata terminal bills transactions depreciation consumables import)
+
+# One object library carries the precompiled header; every other target reuses it,
+# so the Qt headers are parsed once per build instead of once per target.
+# The reuse works only when every target sees the same macros, so the per-module
+# Qt macros are defined for all targets alike.
+add_compile_definitions(QT_CORE_LIB QT_GUI_LIB QT_WIDGETS_LIB QT_SQL_LIB QT_PRINTSUPPORT_LIB
+                        QT_XML_LIB QT_SERIALPORT_LIB QT_TESTLIB_LIB)
+add_library(temvora_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_stub.cpp)
+target_link_libraries(temvora_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql
+                      Qt6::PrintSupport Qt6::Xml)
+target_precompile_headers(temvora_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/temvora_pch.h)
+set_target_properties(temvora_pch PROPERTIES AUTOMOC OFF)
+
+function(temvora_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# temvora_add_library(<name> SOURCES ... [DEPS ...])
+# A static library for one area of the program (core, shell, grid, ...).
+function(temvora_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_precompile_headers(${name} REUSE_FROM temvora_pch)
+  temvora_warnings(${name})
+endfunction()
+
+# temvora_add_test(<name> SOURCES ... DEPS ... [GUI])
+# A GoogleTest executable registered with ctest. GUI tests run on the offscreen
+# platform; every test gets a private home folder under the build tree.
+function(temvora_add_test name)
+  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} temvora_testsupport temvora_testmain GTest::gtest Qt6::Test)
+  target_precompile_headers(${name} REUSE_FROM temvora_pch)
+  temvora_warnings(${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TEMVORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TEMVORA_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# temvora_add_benchmark(<name> SOURCES ... DEPS ...)
+function(temvora_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} temvora_testsupport benchmark::benchmark)
+  target_precompile_headers(${name} REUSE_FROM temvora_pch)
+  temvora_warnings(${name})
+endfunction()

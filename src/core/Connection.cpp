@@ -1,0 +1,231 @@
+// Connections over QtSql (QSQLITE, QPSQL).
+#include "core/Connection.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace temvora {
+
+namespace {
+QAtomicInt g_connectionCounter;
+
+QString errorText(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    if (t.isEmpty())
+        t = e.driverText().trimmed();
+    return t;
+}
+} // namespace
+
+Connection::Connection(const ConnectionSettings& settings, const QString& name)
+    : settings_(settings), dialect_(settings.engine), name_(name)
+{
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* error)
+{
+    const QString name = QStringLiteral("temvora_%1").arg(g_connectionCounter.fetchAndAddRelaxed(1) + 1);
+    ConnectionPtr conn(new Connection(settings, name));
+    QString err;
+    {
+        QSqlDatabase db;
+        if (settings.engine == Engine::Sqlite) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(settings.sqliteFile);
+            // Another workstation process holding the write lock makes us wait, not fail.
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+            if (settings.sqliteFile.isEmpty() || !QFileInfo::exists(settings.sqliteFile)) {
+                // SQLite would silently create an empty file; a missing database is an error.
+                err = QStringLiteral("Database file not found: %1").arg(settings.sqliteFile);
+            }
+        } else {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            // Each setting is passed on its own, never spliced into one connection
+            // string, so a ";" or "=" in a password cannot add attributes.
+            db.setHostName(settings.host);
+            db.setPort(settings.port);
+            db.setDatabaseName(settings.database);
+            db.setUserName(settings.user);
+            db.setPassword(settings.password);
+            db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, settings.connectTimeoutSeconds)));
+        }
+        if (err.isEmpty() && !db.open())
+            err = errorText(db.lastError());
+        if (err.isEmpty() && settings.engine == Engine::Sqlite) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        }
+        if (err.isEmpty() && settings.engine == Engine::Postgres) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+            q.exec(QStringLiteral("SET DateStyle TO ISO, YMD"));
+        }
+    }
+    if (!err.isEmpty()) {
+        if (error)
+            *error = err;
+        conn->close();
+        return nullptr;
+    }
+    return conn;
+}
+
+bool Connection::isOpen() const
+{
+    return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(name_, false);
+}
+
+void Connection::close()
+{
+    if (!QSqlDatabase::contains(name_))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+    inTransaction_ = false;
+}
+
+bool Connection::prepareAndExec(QSqlQuery& q, const QString& sql, const QVariantList& params)
+{
+    lastError_.clear();
+    if (!isOpen()) {
+        lastError_ = QStringLiteral("The database connection is not open.");
+        return false;
+    }
+    if (params.isEmpty()) {
+        if (!q.exec(sql)) {
+            lastError_ = errorText(q.lastError());
+            return false;
+        }
+        return true;
+    }
+    if (!q.prepare(sql)) {
+        lastError_ = errorText(q.lastError());
+        return false;
+    }
+    for (const QVariant& p : params)
+        q.addBindValue(p);
+    if (!q.exec()) {
+        lastError_ = errorText(q.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool Connection::exec(const QString& sql, const QVariantList& params, int* rowsAffected)
+{
+    QSqlQuery q(database());
+    const bool ok = prepareAndExec(q, sql, params);
+    if (ok && rowsAffected)
+        *rowsAffected = q.numRowsAffected();
+    return ok;
+}
+
+Recordset Connection::query(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!prepareAndExec(q, sql, params))
+        return Recordset::failed(lastError_);
+    return Recordset::fromQuery(q);
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!prepareAndExec(q, sql, params))
+        return {};
+    if (!q.next())
+        return {};
+    return q.value(0);
+}
+
+bool Connection::execRaw(const QString& sql)
+{
+    QSqlQuery q(database());
+    return prepareAndExec(q, sql, {});
+}
+
+bool Connection::begin()
+{
+    if (!execRaw(QStringLiteral("BEGIN")))
+        return false;
+    inTransaction_ = true;
+    return true;
+}
+
+bool Connection::beginImmediate()
+{
+    if (!execRaw(isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")))
+        return false;
+    inTransaction_ = true;
+    return true;
+}
+
+bool Connection::commit()
+{
+    if (!execRaw(QStringLiteral("COMMIT")))
+        return false;
+    inTransaction_ = false;
+    return true;
+}
+
+bool Connection::rollback()
+{
+    const QString saved = lastError_;
+    const bool ok = execRaw(QStringLiteral("ROLLBACK"));
+    inTransaction_ = false;
+    lastError_ = saved; // keep the error that caused the rollback
+    return ok;
+}
+
+Transaction::Transaction(Connection& conn, Mode mode) : conn_(conn)
+{
+    active_ = mode == Immediate ? conn_.beginImmediate() : conn_.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (active_)
+        conn_.rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!active_)
+        return false;
+    active_ = false;
+    if (conn_.commit())
+        return true;
+    conn_.rollback();
+    return false;
+}
+
+void Transaction::rollback()
+{
+    if (active_)
+        conn_.rollback();
+    active_ = false;
+}
+
+} // namespace temvora

@@ -1,0 +1,100 @@
+// A database connection of either engine: the SQLite file in the role of the
+// single-workstation database, or a PostgreSQL database shared by workstations.
+// Every value reaches the database as a bound parameter; identifiers are written
+// in code and never quoted, so both engines match them without regard to case.
+#pragma once
+
+#include "core/Dialect.h"
+#include "core/Recordset.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+namespace temvora {
+
+struct ConnectionSettings {
+    Engine engine = Engine::Sqlite;
+    QString sqliteFile;   // absolute path of the database file
+    QString host;         // PostgreSQL host name, address or socket folder
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+    int connectTimeoutSeconds = 5;
+};
+
+class Connection;
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+class Connection {
+public:
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens a new connection; nullptr with *error set when it cannot be opened.
+    static ConnectionPtr open(const ConnectionSettings& settings, QString* error = nullptr);
+
+    const ConnectionSettings& settings() const { return settings_; }
+    const Dialect& dialect() const { return dialect_; }
+    Engine engine() const { return dialect_.engine(); }
+    bool isSqlite() const { return dialect_.isSqlite(); }
+    bool isOpen() const;
+    QSqlDatabase database() const;
+    void close();
+
+    // Runs a statement with bound values ("?" placeholders). False on failure,
+    // with lastError() set. rowsAffected, when given, receives the count.
+    bool exec(const QString& sql, const QVariantList& params = {}, int* rowsAffected = nullptr);
+    // Runs a query and reads its rows; a failed query gives a Recordset that is
+    // not open and carries the error.
+    Recordset query(const QString& sql, const QVariantList& params = {});
+    // First column of the first row, or an invalid QVariant (no row, or failure:
+    // then lastError() is set).
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Runs a statement without parameters or preparation (DDL, scripts).
+    bool execRaw(const QString& sql);
+
+    QString lastError() const { return lastError_; }
+
+    // Transactions: plain, or (SQLite) taking the write lock at once so that a
+    // read-then-write step cannot interleave with another process.
+    bool begin();
+    bool beginImmediate();
+    bool commit();
+    bool rollback();
+    bool inTransaction() const { return inTransaction_; }
+
+private:
+    Connection(const ConnectionSettings& settings, const QString& name);
+    bool prepareAndExec(QSqlQuery& q, const QString& sql, const QVariantList& params);
+
+    ConnectionSettings settings_;
+    Dialect dialect_;
+    QString name_;
+    QString lastError_;
+    bool inTransaction_ = false;
+};
+
+// Rolls back on scope exit unless committed. Usage:
+//   Transaction tx(*conn); ... if (!tx.commit()) report(conn->lastError());
+class Transaction {
+public:
+    enum Mode { Deferred, Immediate };
+    explicit Transaction(Connection& conn, Mode mode = Deferred);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool isActive() const { return active_; }
+    bool commit();
+    void rollback();
+
+private:
+    Connection& conn_;
+    bool active_ = false;
+};
+
+} // namespace temvora

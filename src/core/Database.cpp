@@ -1,0 +1,313 @@
+// Main and temporary connections and the thin data routines.
+#include "core/Database.h"
+
+#include "core/AppPaths.h"
+#include "core/Gbk.h"
+#include "core/Globals.h"
+#include "core/MessageHook.h"
+#include "core/SqlScript.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QSqlError>
+
+namespace temvora {
+
+void BuildConnectionSettings()
+{
+    ConnectionSettings s;
+    if (IsAccess) {
+        s.engine = Engine::Sqlite;
+        s.sqliteFile = ProgramPath(DbFileName);
+    } else {
+        s.engine = Engine::Postgres;
+        QString server = DbServerName.trimmed();
+        // "(local)" and "." name the local server, as the configuration tool writes them.
+        if (server.isEmpty() || server == QLatin1String("(local)") || server == QLatin1String("."))
+            server = QStringLiteral("localhost");
+        int port = 5432;
+        const qsizetype sep = server.lastIndexOf(QRegularExpression(QStringLiteral("[:,]")));
+        if (sep > 0 && !server.startsWith(QLatin1Char('/'))) {
+            bool ok = false;
+            const int p = server.mid(sep + 1).trimmed().toInt(&ok);
+            if (ok && p > 0) {
+                port = p;
+                server = server.left(sep).trimmed();
+            }
+        }
+        s.host = server;
+        s.port = port;
+        s.database = DbName;
+        s.user = DbUserName;
+        s.password = DbUserPassword;
+    }
+    DatabaseSettings = s;
+}
+
+bool OpenMainConnection()
+{
+    MainConnection.reset();
+    QString error;
+    MainConnection = Connection::open(DatabaseSettings, &error);
+    return MainConnection != nullptr;
+}
+
+void CloseMainConnection()
+{
+    if (MainConnection)
+        MainConnection->close();
+}
+
+bool OpenTempConnection()
+{
+    TempConnection.reset();
+    QString error;
+    TempConnection = Connection::open(DatabaseSettings, &error);
+    if (!TempConnection) {
+        ShowMessage(QStringLiteral("数据库连接超时！请检查网络配置。"), QStringLiteral("提示"),
+                    MsgIcon::Critical, MsgButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+void ReleaseTempConnection()
+{
+    TempConnection.reset();
+}
+
+Recordset OpenRecordset(const QString& sql, const QVariantList& params)
+{
+    if (!MainConnection) {
+        const QString err = QStringLiteral("The database connection is not open.");
+        ShowMessage(err, AppTitle);
+        return Recordset::failed(err);
+    }
+    Recordset rs = MainConnection->query(sql, params);
+    ReleaseTempConnection();
+    if (!rs.isOpen())
+        ShowMessage(rs.error(), AppTitle);
+    return rs;
+}
+
+bool ExecuteSql(const QString& sql, const QVariantList& params)
+{
+    if (!OpenTempConnection())
+        return false;
+    const bool ok = TempConnection->exec(sql, params);
+    if (ok)
+        ReleaseTempConnection();
+    return ok;
+}
+
+bool RunSqlScript(const QString& path)
+{
+    if (!OpenTempConnection())
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ShowMessage(f.errorString(), AppTitle);
+        return false;
+    }
+    const QStringList batches = SplitSqlBatches(GbkDecode(f.readAll()));
+    f.close();
+    QCoreApplication::processEvents();
+    for (const QString& batch : batches) {
+        if (!TempConnection->execRaw(batch)) {
+            ShowMessage(TempConnection->lastError(), AppTitle);
+            ReleaseTempConnection();
+            return false;
+        }
+    }
+    QCoreApplication::processEvents();
+    ReleaseTempConnection();
+    return true;
+}
+
+ListTarget ListTargetOf(QComboBox* box)
+{
+    return {[box] { box->clear(); }, [box](const QString& s) { box->addItem(s); },
+            [box] { return box->count(); }, [box](int i) { box->setCurrentIndex(i); }};
+}
+
+ListTarget ListTargetOf(QListWidget* list)
+{
+    return {[list] { list->clear(); }, [list](const QString& s) { list->addItem(s); },
+            [list] { return list->count(); }, [list](int i) { list->setCurrentRow(i); }};
+}
+
+void FillListDistinct(const ListTarget& list, const QString& table, const QString& column)
+{
+    // Each step that fails offers Retry (go on with the next step) or Cancel (leave
+    // the list as it is), as the operator expects from this routine.
+    auto failed = [](const QString& error) {
+        MessageRequest r;
+        r.text = error;
+        r.title = QStringLiteral("ERR_NO 1");
+        r.buttons = MsgButtons::RetryCancel;
+        return ShowMessage(r) == MsgResult::Cancel;
+    };
+    Recordset rs;
+    if (!OpenTempConnection()) {
+        if (failed(QStringLiteral("数据库连接超时！请检查网络配置。")))
+            return;
+    } else {
+        rs = TempConnection->query(QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(column, table));
+        if (!rs.isOpen() && failed(rs.error())) {
+            ReleaseTempConnection();
+            return;
+        }
+    }
+    list.clear();
+    for (rs.moveFirst(); rs.isOpen() && !rs.eof(); rs.moveNext()) {
+        if (rs.isNull(0))
+            continue;
+        const QString v = rs.text(0);
+        if (v.isEmpty())
+            continue;
+        list.addItem(v.trimmed());
+    }
+    ReleaseTempConnection();
+    if (list.count() > 0)
+        list.setCurrentIndex(-1);
+}
+
+QString LookupField(const QString& table, const QString& keyColumn, const QString& resultColumn,
+                    const QString& keyValue, const ConnectionPtr& connection)
+{
+    if (keyValue.isEmpty())
+        return QString();
+    ConnectionPtr conn = connection;
+    const bool temp = !conn;
+    if (temp) {
+        if (!OpenTempConnection())
+            return QString();
+        conn = TempConnection;
+    }
+    const Recordset rs = conn->query(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(resultColumn, table, keyColumn), {keyValue});
+    if (temp)
+        ReleaseTempConnection();
+    if (!rs.isOpen()) {
+        ShowMessage(rs.error(), QStringLiteral("警告"), MsgIcon::Exclamation);
+        return QString();
+    }
+    if (rs.recordCount() == 0 || rs.isNull(0))
+        return QString();
+    return rs.text(0).trimmed();
+}
+
+QString GetFieldValue(const QString& keyValue, const QString& keyColumn, const QString& resultColumn,
+                      const QString& table, const ConnectionPtr& connection, bool numeric)
+{
+    if (!connection)
+        return QString();
+    QVariant key = keyValue;
+    if (numeric) {
+        bool ok = false;
+        const double d = keyValue.trimmed().toDouble(&ok);
+        if (!ok)
+            return QString();
+        key = d;
+        if (d == qint64(d))
+            key = qint64(d);
+    }
+    const Recordset rs = connection->query(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
+    if (!rs.isOpen() || rs.recordCount() == 0)
+        return QString();
+    return rs.text(resultColumn);
+}
+
+std::optional<bool> RecordExists(const QString& table, const QString& column, const QVariant& value)
+{
+    if (!MainConnection)
+        return std::nullopt;
+    const Recordset rs = MainConnection->query(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(column, table) + MainConnection->dialect().limit(1),
+        {value});
+    if (!rs.isOpen())
+        return std::nullopt;
+    return rs.recordCount() > 0;
+}
+
+std::optional<QDateTime> GetServerNow()
+{
+    QDateTime now;
+    if (!MainConnection || MainConnection->isSqlite()) {
+        now = QDateTime::currentDateTime();
+    } else {
+        const QVariant v = MainConnection->scalar(QStringLiteral("SELECT LOCALTIMESTAMP(0) AS sysTime"));
+        if (!v.isValid() || v.isNull())
+            return std::nullopt;
+        now = v.toDateTime();
+        if (!now.isValid())
+            now = QDateTime::fromString(v.toString().left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
+                                        QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!now.isValid())
+            return std::nullopt;
+    }
+    // Whole seconds: the stored and compared forms carry no fraction.
+    return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+}
+
+QString LoadFileIntoField(QByteArray& field, const QString& path, bool showMessage)
+{
+    QFile f(path);
+    const QString empty = path + QStringLiteral("无内容或不存在！");
+    if (!f.exists() || (f.open(QIODevice::ReadOnly) && f.size() == 0)) {
+        if (showMessage) {
+            ShowMessage(empty, QStringLiteral("提示"), MsgIcon::Critical);
+            return QString();
+        }
+        return empty;
+    }
+    if (!f.isOpen()) {
+        if (showMessage) {
+            ShowMessage(f.errorString(), QStringLiteral("读图像文件出错!"), MsgIcon::Critical);
+            return QString();
+        }
+        return QStringLiteral("读图像文件出错: ") + f.errorString();
+    }
+    // Read in pieces so a large picture never needs a second whole-file buffer.
+    QByteArray data;
+    data.reserve(f.size());
+    while (!f.atEnd()) {
+        const QByteArray piece = f.read(4096);
+        if (piece.isEmpty() && f.error() != QFileDevice::NoError) {
+            const QString err = f.errorString();
+            if (showMessage) {
+                ShowMessage(err, QStringLiteral("读图像文件出错!"), MsgIcon::Critical);
+                return QString();
+            }
+            return QStringLiteral("读图像文件出错: ") + err;
+        }
+        data.append(piece);
+    }
+    field = data;
+    return QString();
+}
+
+bool SaveFieldToFile(const QByteArray& field, const QString& path)
+{
+    if (field.size() < 8)
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ShowMessage(f.errorString(), QStringLiteral("读图像数据出错!"), MsgIcon::Critical);
+        return false;
+    }
+    for (qsizetype at = 0; at < field.size(); at += 2048) {
+        if (f.write(field.constData() + at, qMin<qsizetype>(2048, field.size() - at)) < 0) {
+            ShowMessage(f.errorString(), QStringLiteral("读图像数据出错!"), MsgIcon::Critical);
+            return false;
+        }
+    }
+    f.close();
+    return true;
+}
+
+} // namespace temvora

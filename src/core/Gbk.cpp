@@ -1,0 +1,186 @@
+// GBK through iconv, once: the full double-byte table is decoded at first use and
+// kept as two lookup arrays, so conversions afterwards cost a table lookup per
+// character and never call iconv again.
+#include "core/Gbk.h"
+
+#include <array>
+#include <iconv.h>
+#include <mutex>
+#include <vector>
+
+namespace temvora {
+
+namespace {
+
+struct Tables {
+    // decode[(lead-0x81)*191 + (trail-0x40)] -> UTF-16 unit, 0 when undefined
+    std::vector<char16_t> decode;
+    // encode[utf16] -> GBK code (0 = none). ASCII maps to itself.
+    std::vector<quint16> encode;
+};
+
+const Tables& tables()
+{
+    static Tables t;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        t.decode.assign(126 * 191, 0);
+        t.encode.assign(65536, 0);
+        for (int c = 1; c < 0x80; ++c)
+            t.encode[size_t(c)] = quint16(c);
+        iconv_t cd = iconv_open("UTF-16LE", "GBK");
+        if (cd == iconv_t(-1))
+            return;
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                if (trail == 0x7F)
+                    continue;
+                char in[2] = {char(lead), char(trail)};
+                char out[8] = {};
+                char* ip = in;
+                char* op = out;
+                size_t il = 2, ol = sizeof out;
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1) || il != 0)
+                    continue;
+                if (sizeof out - ol != 2)
+                    continue; // outside the BMP: not representable as one QChar
+                const char16_t u = char16_t(quint8(out[0]) | (quint8(out[1]) << 8));
+                t.decode[size_t((lead - 0x81) * 191 + (trail - 0x40))] = u;
+                if (t.encode[u] == 0)
+                    t.encode[u] = quint16((lead << 8) | trail);
+            }
+        }
+        iconv_close(cd);
+    });
+    return t;
+}
+
+} // namespace
+
+int GbkCode(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u == 0)
+        return 0;
+    if (u < 0x80)
+        return u;
+    const quint16 g = tables().encode[u];
+    return g ? int(g) : -1;
+}
+
+QByteArray GbkEncode(const QString& text)
+{
+    const Tables& t = tables();
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            out.append(char(u));
+            continue;
+        }
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i; // one character outside the BMP: one "?"
+            out.append('?');
+            continue;
+        }
+        const quint16 g = t.encode[u];
+        if (g == 0) {
+            out.append('?');
+        } else {
+            out.append(char(g >> 8));
+            out.append(char(g & 0xFF));
+        }
+    }
+    return out;
+}
+
+QString GbkDecode(const QByteArray& bytes)
+{
+    const Tables& t = tables();
+    QString out;
+    out.reserve(bytes.size());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const quint8 b = quint8(bytes[i]);
+        if (b < 0x80) {
+            out.append(QChar(b));
+            continue;
+        }
+        if (b >= 0x81 && b <= 0xFE && i + 1 < n) {
+            const quint8 trail = quint8(bytes[i + 1]);
+            if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) {
+                const char16_t u = t.decode[size_t((b - 0x81) * 191 + (trail - 0x40))];
+                ++i;
+                out.append(u ? QChar(u) : QChar(u'?'));
+                continue;
+            }
+        }
+        out.append(QChar(u'?'));
+    }
+    return out;
+}
+
+namespace {
+int charBytes(const QString& text, qsizetype& i)
+{
+    const QChar c = text.at(i);
+    if (c.unicode() < 0x80)
+        return 1;
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        ++i;
+        return 1; // becomes "?"
+    }
+    return tables().encode[c.unicode()] ? 2 : 1;
+}
+} // namespace
+
+int GbkLength(const QString& text)
+{
+    int len = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        len += charBytes(text, i);
+    return len;
+}
+
+QString GbkLeft(const QString& text, int maxBytes)
+{
+    if (maxBytes <= 0)
+        return QString();
+    int len = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype start = i;
+        const int b = charBytes(text, i);
+        if (len + b > maxBytes)
+            return text.left(start);
+        len += b;
+    }
+    return text;
+}
+
+QByteArray GbkFixed(const QString& text, int width)
+{
+    if (width <= 0)
+        return QByteArray();
+    QByteArray b = GbkEncode(GbkLeft(text, width));
+    if (b.size() < width)
+        b.append(QByteArray(width - b.size(), ' '));
+    return b;
+}
+
+QString GbkPad(const QString& text, int width)
+{
+    return GbkDecode(GbkFixed(text, width));
+}
+
+bool GbkHasDoubleByte(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (charBytes(text, i) == 2)
+            return true;
+    return false;
+}
+
+} // namespace temvora

@@ -1,0 +1,104 @@
+// Default message handler: a modal QMessageBox.
+#include "core/MessageHook.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdio>
+
+namespace temvora {
+
+namespace {
+
+MsgResult firstButton(MsgButtons b)
+{
+    switch (b) {
+    case MsgButtons::Ok:
+    case MsgButtons::OkCancel: return MsgResult::Ok;
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel: return MsgResult::Yes;
+    case MsgButtons::RetryCancel: return MsgResult::Retry;
+    case MsgButtons::AbortRetryIgnore: return MsgResult::Abort;
+    }
+    return MsgResult::Ok;
+}
+
+MsgResult defaultHandler(const MessageRequest& r)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        std::fprintf(stderr, "[%s] %s\n", r.title.toLocal8Bit().constData(), r.text.toLocal8Bit().constData());
+        return firstButton(r.buttons);
+    }
+    QMessageBox box(r.parent);
+    box.setWindowTitle(r.title);
+    box.setText(r.text);
+    switch (r.icon) {
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    struct B { QMessageBox::StandardButton sb; MsgResult r; };
+    std::vector<B> buttons;
+    switch (r.buttons) {
+    case MsgButtons::Ok: buttons = {{QMessageBox::Ok, MsgResult::Ok}}; break;
+    case MsgButtons::OkCancel: buttons = {{QMessageBox::Ok, MsgResult::Ok}, {QMessageBox::Cancel, MsgResult::Cancel}}; break;
+    case MsgButtons::YesNo: buttons = {{QMessageBox::Yes, MsgResult::Yes}, {QMessageBox::No, MsgResult::No}}; break;
+    case MsgButtons::YesNoCancel:
+        buttons = {{QMessageBox::Yes, MsgResult::Yes}, {QMessageBox::No, MsgResult::No}, {QMessageBox::Cancel, MsgResult::Cancel}};
+        break;
+    case MsgButtons::RetryCancel: buttons = {{QMessageBox::Retry, MsgResult::Retry}, {QMessageBox::Cancel, MsgResult::Cancel}}; break;
+    case MsgButtons::AbortRetryIgnore:
+        buttons = {{QMessageBox::Abort, MsgResult::Abort}, {QMessageBox::Retry, MsgResult::Retry}, {QMessageBox::Ignore, MsgResult::Ignore}};
+        break;
+    }
+    QMessageBox::StandardButtons mask;
+    for (const B& b : buttons)
+        mask |= b.sb;
+    box.setStandardButtons(mask);
+    const size_t def = size_t(qBound(0, r.defaultButton, int(buttons.size()) - 1));
+    box.setDefaultButton(buttons[def].sb);
+    const int answer = box.exec();
+    for (const B& b : buttons)
+        if (answer == b.sb)
+            return b.r;
+    // Closed with Escape or the close box: the cancelling answer where there is one.
+    for (const B& b : buttons)
+        if (b.r == MsgResult::Cancel || b.r == MsgResult::No)
+            return b.r;
+    return buttons.front().r;
+}
+
+MessageHandler& handlerSlot()
+{
+    static MessageHandler handler;
+    return handler;
+}
+
+} // namespace
+
+MsgResult ShowMessage(const MessageRequest& request)
+{
+    const MessageHandler& h = handlerSlot();
+    return h ? h(request) : defaultHandler(request);
+}
+
+MsgResult ShowMessage(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons)
+{
+    MessageRequest r;
+    r.text = text;
+    r.title = title;
+    r.icon = icon;
+    r.buttons = buttons;
+    return ShowMessage(r);
+}
+
+MessageHandler SetMessageHandler(MessageHandler handler)
+{
+    MessageHandler old = std::move(handlerSlot());
+    handlerSlot() = std::move(handler);
+    return old;
+}
+
+} // namespace temvora

@@ -1,0 +1,40 @@
+// The one door through which the program shows a message box. Every box of the
+// program (the bilingual standard boxes, error reports, questions) ends here, so
+// that tests can answer boxes without a screen and record what was shown.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace temvora {
+
+// The product title that boxes without a title of their own carry.
+inline const QString AppTitle = QStringLiteral("Ardentis");
+
+enum class MsgIcon { None, Information, Exclamation, Critical, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class MsgResult { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+struct MessageRequest {
+    QString text;
+    QString title = AppTitle;
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+    int defaultButton = 0; // 0-based among the buttons
+    QWidget* parent = nullptr;
+};
+
+using MessageHandler = std::function<MsgResult(const MessageRequest&)>;
+
+// Shows a box through the installed handler (a modal QMessageBox by default; with
+// no QApplication the text goes to standard error and the first button answers).
+MsgResult ShowMessage(const MessageRequest& request);
+MsgResult ShowMessage(const QString& text, const QString& title = AppTitle,
+                      MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok);
+
+// Replaces the handler; returns the previous one. An empty handler restores the default.
+MessageHandler SetMessageHandler(MessageHandler handler);
+
+} // namespace temvora

@@ -1,0 +1,86 @@
+// A read-only result set held in memory: the recordset operations the forms use
+// (field by name without regard to case, move first/next, EOF, record count) over
+// the rows a query returned, in select order. It no longer needs its connection
+// once filled, so it can outlive a short-lived one.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+class QSqlQuery;
+
+namespace temvora {
+
+class Recordset {
+public:
+    Recordset() = default;
+
+    // Reads every remaining row of an executed query.
+    static Recordset fromQuery(QSqlQuery& query);
+    // A failed open: isOpen() is false and error() holds the description.
+    static Recordset failed(const QString& error);
+
+    bool isOpen() const { return open_; }
+    const QString& error() const { return error_; }
+
+    // --- shape ------------------------------------------------------------------
+    int fieldCount() const { return int(names_.size()); }
+    const QString& fieldName(int column) const { return names_[size_t(column)]; }
+    const QStringList& fieldNames() const { return names_; }
+    // Column index by name, case-insensitive and trimmed; -1 when absent.
+    int indexOf(const QString& name) const;
+    bool hasField(const QString& name) const { return indexOf(name) >= 0; }
+
+    // --- navigation ---------------------------------------------------------------
+    int recordCount() const { return rows_; }
+    bool eof() const { return pos_ >= rows_ || rows_ == 0; }
+    bool bof() const { return pos_ < 0 || rows_ == 0; }
+    int position() const { return pos_; } // 0-based current row
+    void moveFirst() { pos_ = 0; }
+    void moveLast() { pos_ = rows_ - 1; }
+    void moveNext() { if (pos_ < rows_) ++pos_; }
+    void movePrevious() { if (pos_ >= 0) --pos_; }
+    void move(int row) { pos_ = row; }
+
+    // --- values of the current row -------------------------------------------------
+    // The raw value; an invalid QVariant for an unknown field or outside the rows.
+    QVariant value(int column) const;
+    QVariant value(const QString& name) const { return value(indexOf(name)); }
+    bool isNull(int column) const;
+    bool isNull(const QString& name) const { return isNull(indexOf(name)); }
+    // The value as text: Null gives "", dates "yyyy-MM-dd", date-times
+    // "yyyy-MM-dd HH:mm:ss", numbers without exponent.
+    QString text(int column) const;
+    QString text(const QString& name) const { return text(indexOf(name)); }
+    // The text without surrounding blanks.
+    QString trimmed(const QString& name) const { return text(name).trimmed(); }
+    double number(const QString& name, double ifNull = 0.0) const;
+    qint64 integer(const QString& name, qint64 ifNull = 0) const;
+    // Dates stored as ISO text (SQLite) or as typed values (PostgreSQL).
+    QDate date(const QString& name) const;
+    QDateTime dateTime(const QString& name) const;
+    QByteArray bytes(const QString& name) const;
+
+    // Values of any row, without moving.
+    QVariant valueAt(int row, int column) const;
+    QString textAt(int row, int column) const;
+
+    // Turns any stored value into the program's text form (see text()).
+    static QString toText(const QVariant& v);
+
+private:
+    bool open_ = false;
+    QString error_;
+    QStringList names_;
+    QHash<QString, int> index_;
+    std::vector<QVariant> cells_; // row-major, rows_ * names_.size()
+    int rows_ = 0;
+    int pos_ = 0;
+};
+
+} // namespace temvora

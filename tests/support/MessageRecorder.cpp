@@ -1,0 +1,55 @@
+// Message recording for tests.
+#include "MessageRecorder.h"
+
+namespace temvora::test {
+
+namespace {
+MsgResult firstOf(MsgButtons b)
+{
+    switch (b) {
+    case MsgButtons::Ok:
+    case MsgButtons::OkCancel: return MsgResult::Ok;
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel: return MsgResult::Yes;
+    case MsgButtons::RetryCancel: return MsgResult::Retry;
+    case MsgButtons::AbortRetryIgnore: return MsgResult::Abort;
+    }
+    return MsgResult::Ok;
+}
+} // namespace
+
+MessageRecorder::MessageRecorder()
+{
+    previous_ = SetMessageHandler([this](const MessageRequest& r) {
+        shown.push_back(r);
+        if (!answers.empty()) {
+            const MsgResult a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return firstOf(r.buttons);
+    });
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    SetMessageHandler(previous_);
+}
+
+QStringList MessageRecorder::texts() const
+{
+    QStringList t;
+    for (const MessageRequest& r : shown)
+        t << r.text;
+    return t;
+}
+
+bool MessageRecorder::contains(const QString& text) const
+{
+    for (const MessageRequest& r : shown)
+        if (r.text.contains(text))
+            return true;
+    return false;
+}
+
+} // namespace temvora::test

@@ -1,0 +1,68 @@
+// Database test fixture: each test body runs on a fresh database of the chosen
+// kind, on SQLite and (when the environment names a server) on PostgreSQL. A test
+// asked to run on PostgreSQL while TEMVORA_TEST_REQUIRE_PG=1 fails when no server
+// answers, so a broken server start in CI cannot pass silently.
+//
+//   class MyTest : public temvora::test::DbTest {};
+//   TEST_P(MyTest, Something) { ... db().exec(...) ... }
+//   TEMVORA_INSTANTIATE_DB_TEST(MyTest);
+#pragma once
+
+#include "core/Connection.h"
+#include "dbsetup/DbSetup.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace temvora::test {
+
+// PostgreSQL server named by TEMVORA_TEST_PGHOST / _PGPORT / _PGUSER / _PGPASSWORD.
+bool PostgresConfigured();
+bool PostgresRequired();
+ConnectionSettings PostgresServer();
+
+// A fresh database of a kind, independent of any fixture (for tools and
+// benchmarks). The SQLite file lives in folder; a PostgreSQL database gets a
+// unique name and is dropped by dropDatabase().
+struct FreshDatabase {
+    ConnectionSettings settings;
+    QString pgName;
+};
+bool MakeFreshDatabase(Engine engine, dbsetup::DatabaseKind kind, const QString& folder,
+                       FreshDatabase* out, QString* error);
+void DropFreshDatabase(const FreshDatabase& db);
+
+class DbTest : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The kind of database the fixture builds; override for sample data.
+    virtual dbsetup::DatabaseKind kind() const { return dbsetup::DatabaseKind::Formal; }
+
+    Engine engine() const { return GetParam(); }
+    bool isSqlite() const { return GetParam() == Engine::Sqlite; }
+    // The main connection of the fresh database (also in MainConnection).
+    Connection& db() { return *conn_; }
+    ConnectionPtr connection() { return conn_; }
+    // A private program folder for the test (database/, cache/, ... beside it).
+    QString home() const { return home_->path(); }
+    // A second connection to the same database (another "workstation").
+    ConnectionPtr openAnother();
+    const ConnectionSettings& settings() const { return fresh_.settings; }
+
+private:
+    std::unique_ptr<QTemporaryDir> home_;
+    FreshDatabase fresh_;
+    ConnectionPtr conn_;
+};
+
+std::string EngineName(const ::testing::TestParamInfo<Engine>& info);
+
+} // namespace temvora::test
+
+#define TEMVORA_INSTANTIATE_DB_TEST(Fixture)                                                          \
+    INSTANTIATE_TEST_SUITE_P(Engines, Fixture,                                                        \
+                             ::testing::Values(::temvora::Engine::Sqlite, ::temvora::Engine::Postgres), \
+                             ::temvora::test::EngineName)
