@@ -25,7 +25,8 @@ function(temvora_warnings target)
 endfunction()
 
 # temvora_add_library(<name> SOURCES ... [DEPS ...])
-# A static library for one area of the program (core, shell, grid, ...).
+# A static library for one area of the program (core, shell, grid, ...). Areas
+# usually pass every source of their folder: file(GLOB ... CONFIGURE_DEPENDS).
 function(temvora_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
