@@ -1,0 +1,41 @@
+// The forms of every area, by name. Areas register their forms when the program
+// starts; the main window's menus and toolbar open them through this registry, so
+// the shell needs no link to the areas, and an item whose form is not registered
+// is shown disabled.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+namespace temvora {
+
+enum class FormKind {
+    MdiChild,  // a child window of the main window
+    Modal,     // a dialog shown modally over the main window
+    Modeless,  // a top-level window of its own
+};
+
+struct FormEntry {
+    QString name;  // the form's name as the program knows it ("frm_Bas_Depart")
+    FormKind kind = FormKind::MdiChild;
+    std::function<QWidget*(QWidget* parent)> create;
+};
+
+class FormRegistry {
+public:
+    static FormRegistry& instance();
+
+    // Registers (or replaces) the form of that name.
+    void add(const QString& name, FormKind kind, std::function<QWidget*(QWidget* parent)> create);
+    // Lookup without regard to case; nullptr when not registered.
+    const FormEntry* find(const QString& name) const;
+    bool contains(const QString& name) const { return find(name) != nullptr; }
+    const std::vector<FormEntry>& entries() const { return entries_; }
+
+private:
+    std::vector<FormEntry> entries_;
+};
+
+} // namespace temvora
