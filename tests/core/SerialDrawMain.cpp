@@ -1,0 +1,61 @@
+// A second "workstation" for the concurrency tests: draws numbers or barcodes
+// from a database and prints one per line.
+//   temvora-serialdraw --sqlite FILE | --pg HOST PORT USER DB
+//                      (--key KEY | --barcode STYLEID [--standard]) --count N
+#include "core/Connection.h"
+#include "core/SerialNumbers.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+using namespace temvora;
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    ConnectionSettings s;
+    QString key, style;
+    bool standard = false;
+    int count = 0;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args[i];
+        if (a == QLatin1String("--sqlite") && i + 1 < args.size()) {
+            s.engine = Engine::Sqlite;
+            s.sqliteFile = args[++i];
+        } else if (a == QLatin1String("--pg") && i + 4 < args.size()) {
+            s.engine = Engine::Postgres;
+            s.host = args[++i];
+            s.port = args[++i].toInt();
+            s.user = args[++i];
+            s.database = args[++i];
+        } else if (a == QLatin1String("--key") && i + 1 < args.size()) {
+            key = args[++i];
+        } else if (a == QLatin1String("--barcode") && i + 1 < args.size()) {
+            style = args[++i];
+        } else if (a == QLatin1String("--standard")) {
+            standard = true;
+        } else if (a == QLatin1String("--count") && i + 1 < args.size()) {
+            count = args[++i].toInt();
+        }
+    }
+    QString error;
+    ConnectionPtr conn = Connection::open(s, &error);
+    if (!conn) {
+        std::fprintf(stderr, "open: %s\n", error.toUtf8().constData());
+        return 2;
+    }
+    if (conn->isSqlite())
+        conn->execRaw(QStringLiteral("PRAGMA synchronous = OFF")); // speed only; locking is unchanged
+    for (int i = 0; i < count; ++i) {
+        const QString n = key.isEmpty() ? GetNextBarcode(*conn, style, standard ? QStringLiteral("STANDARD") : QString(), &error)
+                                        : GetNextSerialNo(*conn, key, true, &error);
+        if (n.isEmpty()) {
+            std::fprintf(stderr, "draw: %s\n", error.toUtf8().constData());
+            return 3;
+        }
+        std::printf("%s\n", n.toUtf8().constData());
+    }
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,190 @@
+// Serial numbers and barcodes: the formatting rules, the draws on both engines,
+// and several processes drawing from one counter without duplicates or gaps.
+#include "MessageRecorder.h"
+#include "TestDb.h"
+
+#include "core/Globals.h"
+#include "core/SerialNumbers.h"
+
+#include <QProcess>
+#include <QSet>
+
+using namespace temvora;
+
+TEST(SerialFormat, Rules)
+{
+    struct Case { QString prefix; int length; QString year; qint64 counter; QString expected; };
+    const Case cases[] = {
+        {QStringLiteral("AB"), 10, QStringLiteral("24"), 1, QStringLiteral("AB24000001")},
+        {QString(), 0, QStringLiteral("24"), 7, QStringLiteral("2400000007")},      // 0 means 10
+        {QStringLiteral("A"), 5, QStringLiteral("24"), 100, QStringLiteral("A24100")}, // never cut
+        {QStringLiteral("AB"), 4, QStringLiteral("24"), 3, QStringLiteral("AB243")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatSerialNo(c.prefix, c.length, c.year, c.counter), c.expected) << c.expected.toStdString();
+    bool ok = true;
+    EXPECT_EQ(FormatSerialNo(QStringLiteral("ABC"), 4, QStringLiteral("24"), 1, &ok), QString());
+    EXPECT_FALSE(ok);
+}
+
+TEST(BarcodeFormat, Rules)
+{
+    struct Case { QString head; qint64 counter; bool standard; QString expected; };
+    const Case cases[] = {
+        {QStringLiteral("AB"), 7, false, QStringLiteral("AB00000007")},
+        {QString(), 7, false, QStringLiteral("0000000007")},
+        {QStringLiteral("ABCDEFGHIJ"), 7, false, QStringLiteral("ABCDEFGHIJ7")},
+        {QStringLiteral("ABCDEFGHIJKL"), 7, false, QStringLiteral("ABCDEFGHIJKL7")},
+        {QStringLiteral("ABCDEFG"), 7, true, QStringLiteral("ABCDEFG0000007")},
+        {QStringLiteral("t-"), 7, false, QStringLiteral("t-000007")},
+        {QStringLiteral("T-"), 7, true, QStringLiteral("T-000007")},
+        {QStringLiteral("AB"), 123456789, false, QStringLiteral("AB123456789")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatBarcode(c.head, c.counter, c.standard), c.expected) << c.expected.toStdString();
+}
+
+class SerialNumbersTest : public test::DbTest {
+protected:
+    void setRow(const QString& key, const QVariant& head, const QVariant& length, const QVariant& year, const QVariant& index)
+    {
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE T_SysNo SET SN_NoHead = ?, sn_long = ?, Sn_Year = ?, SN_Index = ? "
+                                             "WHERE lower(SN_TableName) = lower(?)"),
+                              {head, length, year, index, key}))
+            << db().lastError().toStdString();
+    }
+    QString year2() const { return QString::number(QDate::currentDate().year() % 100).rightJustified(2, QLatin1Char('0')); }
+    QString lastYear2() const { return QString::number((QDate::currentDate().year() - 1) % 100).rightJustified(2, QLatin1Char('0')); }
+    void addStyle(const QString& id, const QVariant& head, const QVariant& counter)
+    {
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tStyle (fStyleID, fStyleName, fBarCodeHead, fBarCodeMaxID, fParentID, "
+                                             "fParentIDPath) VALUES (?, ?, ?, ?, 'A', ?)"),
+                              {id, QStringLiteral("分类") + id, head, counter, QStringLiteral("A.") + id}))
+            << db().lastError().toStdString();
+    }
+    void addAsset(const QString& id, const QString& barcode)
+    {
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tAssetsStock (fAssetId, fBarCode) VALUES (?, ?)"), {id, barcode}))
+            << db().lastError().toStdString();
+    }
+    static QVariant null() { return QVariant(QMetaType::fromType<QString>()); }
+};
+
+TEST_P(SerialNumbersTest, NewYearStartsAtOneAndCountsOn)
+{
+    setRow(QStringLiteral("tRepair"), QStringLiteral("AB"), 10, lastYear2(), 57);
+    const QString y = year2();
+    EXPECT_EQ(GetNextSerialNo(QStringLiteral("tRepair"), true), QStringLiteral("AB") + y + QStringLiteral("000001"));
+    EXPECT_EQ(GetNextSerialNo(QStringLiteral("tRepair"), true), QStringLiteral("AB") + y + QStringLiteral("000002"));
+    // A peek returns the next draw without taking it.
+    EXPECT_EQ(GetNextSerialNo(QStringLiteral("tRepair"), false), QStringLiteral("AB") + y + QStringLiteral("000003"));
+    EXPECT_EQ(GetNextSerialNo(QStringLiteral("tRepair"), true), QStringLiteral("AB") + y + QStringLiteral("000003"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SN_Index FROM T_SysNo WHERE SN_TableName = 'tRepair'")).toInt(), 3);
+}
+
+TEST_P(SerialNumbersTest, EmptyYearLengthAndKeyCase)
+{
+    setRow(QStringLiteral("tLendReport"), null(), null(), null(), null());
+    EXPECT_EQ(GetNextSerialNo(QStringLiteral("tlendreport"), true), year2() + QStringLiteral("00000001"));
+    EXPECT_EQ(GetNextSerialNo(QStringLiteral("tLendReport"), true), year2() + QStringLiteral("00000002"));
+    // A peek in a new year stores the year with counter 0.
+    setRow(QStringLiteral("tRepair"), QString(), 0, lastYear2(), 9);
+    EXPECT_EQ(GetNextSerialNo(QStringLiteral("TREPAIR"), false), year2() + QStringLiteral("00000001"));
+    const Recordset rs = db().query(QStringLiteral("SELECT Sn_Year, SN_Index FROM T_SysNo WHERE SN_TableName = 'tRepair'"));
+    EXPECT_EQ(rs.text("Sn_Year"), year2());
+    EXPECT_EQ(rs.integer("SN_Index"), 0);
+}
+
+TEST_P(SerialNumbersTest, FailuresAreReportedNeverEmptyIdsSilently)
+{
+    test::MessageRecorder boxes;
+    EXPECT_EQ(GetNextSerialNo(QStringLiteral("tNoSuchTable"), true), QString());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("tNoSuchTable")));
+
+    setRow(QStringLiteral("tRepair"), QStringLiteral("ABCDEFGHI"), 10, year2(), 1);
+    QString error;
+    EXPECT_EQ(GetNextSerialNo(QStringLiteral("tRepair"), true, &error), QString());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(boxes.count(), 1) << "with an error target nothing is shown";
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SN_Index FROM T_SysNo WHERE SN_TableName = 'tRepair'")).toInt(), 1)
+        << "nothing is stored when the draw fails";
+}
+
+TEST_P(SerialNumbersTest, BarcodesSkipTakenCodes)
+{
+    addStyle(QStringLiteral("S001"), QStringLiteral("AB"), 7);
+    addAsset(QStringLiteral("x1"), QStringLiteral("AB00000007"));
+    addAsset(QStringLiteral("x2"), QStringLiteral("AB00000008"));
+    AssetStyleStandard.clear();
+    EXPECT_EQ(GetNextBarcode(QStringLiteral("S001")), QStringLiteral("AB00000009"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fBarCodeMaxID FROM tStyle WHERE fStyleID = 'S001'")).toInt(), 10);
+    EXPECT_EQ(GetNextBarcode(QStringLiteral("S001")), QStringLiteral("AB00000010"));
+
+    addStyle(QStringLiteral("S002"), QStringLiteral("ABCDEFG"), 7);
+    AssetStyleStandard = QStringLiteral("STANDARD");
+    EXPECT_EQ(GetNextBarcode(QStringLiteral("S002")), QStringLiteral("ABCDEFG0000007"));
+    AssetStyleStandard = QStringLiteral("standard"); // exact case only
+    EXPECT_EQ(GetNextBarcode(QStringLiteral("S002")), QStringLiteral("ABCDEFG008"));
+    AssetStyleStandard.clear();
+
+    test::MessageRecorder boxes;
+    EXPECT_EQ(GetNextBarcode(QStringLiteral("NOPE")), QString());
+    addStyle(QStringLiteral("S003"), QStringLiteral("C"), null());
+    EXPECT_EQ(GetNextBarcode(QStringLiteral("S003")), QString());
+    EXPECT_EQ(boxes.count(), 2);
+}
+
+namespace {
+QStringList drawInProcesses(const ConnectionSettings& s, const QStringList& what, int processes, int count)
+{
+    const QString exe = qEnvironmentVariable("TEMVORA_BUILD_DIR") + QStringLiteral("/bin/temvora-serialdraw");
+    QStringList base;
+    if (s.engine == Engine::Sqlite)
+        base << QStringLiteral("--sqlite") << s.sqliteFile;
+    else
+        base << QStringLiteral("--pg") << s.host << QString::number(s.port) << s.user << s.database;
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int i = 0; i < processes; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->start(exe, base + what + QStringList{QStringLiteral("--count"), QString::number(count)});
+        procs.push_back(std::move(p));
+    }
+    QStringList all;
+    for (auto& p : procs) {
+        EXPECT_TRUE(p->waitForFinished(240000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        all += QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    return all;
+}
+} // namespace
+
+TEST_P(SerialNumbersTest, ConcurrentProcessesNeverShareANumber)
+{
+    setRow(QStringLiteral("tRepair"), QStringLiteral("R"), 10, year2(), 0);
+    const int processes = 4, count = 1000;
+    MainConnection.reset(); // the fixture's connection stays out of the way
+    const QStringList numbers = drawInProcesses(settings(), {QStringLiteral("--key"), QStringLiteral("tRepair")}, processes, count);
+    ASSERT_EQ(numbers.size(), processes * count);
+    const QSet<QString> unique(numbers.begin(), numbers.end());
+    EXPECT_EQ(unique.size(), numbers.size()) << "a number was issued twice";
+    // No gaps: exactly the counters 1..4000 of this year.
+    for (int i = 1; i <= processes * count; ++i)
+        ASSERT_TRUE(unique.contains(FormatSerialNo(QStringLiteral("R"), 10, year2(), i))) << i;
+}
+
+TEST_P(SerialNumbersTest, ConcurrentBarcodeDrawsAreUnique)
+{
+    addStyle(QStringLiteral("S010"), QStringLiteral("BG"), 1);
+    addAsset(QStringLiteral("y1"), QStringLiteral("BG00000005")); // a taken code in the middle
+    const int processes = 3, count = 200;
+    MainConnection.reset();
+    const QStringList codes = drawInProcesses(settings(), {QStringLiteral("--barcode"), QStringLiteral("S010")}, processes, count);
+    ASSERT_EQ(codes.size(), processes * count);
+    const QSet<QString> unique(codes.begin(), codes.end());
+    EXPECT_EQ(unique.size(), codes.size());
+    EXPECT_FALSE(unique.contains(QStringLiteral("BG00000005")));
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(SerialNumbersTest);
