@@ -41,19 +41,38 @@ std::map<std::pair<int, int>, Template>& templates()
     return t;
 }
 
-// Drops the PostgreSQL templates when the process ends.
-struct TemplateCleanup {
-    ~TemplateCleanup()
-    {
-        for (auto& [key, t] : templates())
-            if (!t.pgName.isEmpty() && t.ok)
-                dbsetup::DropPostgresDatabase(PostgresServer(), t.pgName, nullptr);
+// Drops the PostgreSQL templates at the end of the run, while the application
+// (and with it the SQL drivers) still exists.
+void dropTemplates()
+{
+    for (auto& [key, t] : templates()) {
+        if (!t.pgName.isEmpty() && t.ok)
+            dbsetup::DropPostgresDatabase(PostgresServer(), t.pgName, nullptr);
+        t.ok = false;
     }
+}
+
+class TemplateCleanup : public ::testing::Environment {
+public:
+    void TearDown() override { dropTemplates(); }
 };
+
+void scheduleCleanup()
+{
+    static bool scheduled = false;
+    if (scheduled)
+        return;
+    scheduled = true;
+    if (::testing::UnitTest::GetInstance()->current_test_info())
+        ::testing::AddGlobalTestEnvironment(new TemplateCleanup);
+    else
+        qAddPostRoutine(dropTemplates);
+}
 
 const Template& templateFor(Engine engine, dbsetup::DatabaseKind kind)
 {
-    static TemplateCleanup cleanup;
+    if (engine == Engine::Postgres)
+        scheduleCleanup();
     Template& t = templates()[{int(engine), int(kind)}];
     if (t.built)
         return t;
