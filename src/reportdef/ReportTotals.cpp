@@ -1,0 +1,48 @@
+// Sums of the marked columns of a filled list.
+#include "reportdef/ReportTotals.h"
+
+#include "reportdef/ReportValues.h"
+
+#include <cmath>
+
+namespace temvora {
+
+std::vector<ReportTotalsCell> ReportTotals::compute(const QStringList& headers, int rowCount,
+                                                    const std::function<QString(int, int)>& cell)
+{
+    // One kind per sum; for each the last column bearing its mark counts.
+    enum Kind { Amount, Quantity, Monthly, Accumulated, KindCount };
+    int columns[KindCount] = {0, 0, 0, 0};
+    for (int c = 1; c <= headers.size(); ++c) {
+        const QString& h = headers[c - 1];
+        if (h == QStringLiteral("价格") || h == QStringLiteral("资产原值"))
+            columns[Amount] = c;
+        else if (h == QStringLiteral("数量"))
+            columns[Quantity] = c;
+        else if (h == QStringLiteral("月折旧"))
+            columns[Monthly] = c;
+        else if (h == QStringLiteral("累计折旧"))
+            columns[Accumulated] = c;
+    }
+    bool found = false;
+    for (int k = 0; k < KindCount; ++k)
+        found = found || columns[k] > 0;
+    if (rowCount <= 1 || !found)
+        return {};
+
+    double sums[KindCount] = {0, 0, 0, 0};
+    for (int row = 1; row <= rowCount; ++row)
+        for (int k = 0; k < KindCount; ++k)
+            if (columns[k] > 0)
+                sums[k] += reportdef::LeadingNumber(reportdef::FormatTwoDecimals(cell(row, columns[k])));
+    // The amount is taken back through "0.00", so it has at most two decimals.
+    sums[Amount] = reportdef::LeadingNumber(reportdef::FormatTwoDecimals(reportdef::PlainNumber(sums[Amount])));
+
+    std::vector<ReportTotalsCell> result;
+    for (int k = 0; k < KindCount; ++k)
+        if (columns[k] > 0)
+            result.push_back({columns[k], reportdef::PlainNumber(sums[k])});
+    return result;
+}
+
+} // namespace temvora

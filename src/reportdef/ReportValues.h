@@ -1,0 +1,38 @@
+// Conversions of stored and typed values that the definitions and the grids of
+// this area share: the leading number of a text (what a number box, a grid cell
+// or a carried text column is worth as a number), 16-bit whole numbers rounded
+// half to even, the "0.00" rounding of amounts, and the plain decimal text that
+// totals are written in.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace temvora::reportdef {
+
+// The longest leading part of text that reads as a decimal number (blanks before
+// it skipped; an optional sign, digits with at most one decimal point, an optional
+// exponent); 0 when the text does not begin with one.
+double LeadingNumber(const QString& text);
+// The leading number of a stored value (Null gives 0).
+double LeadingNumber(const QVariant& value);
+// Whether the whole text (blanks around it allowed) reads as a number.
+bool IsNumeric(const QString& text);
+
+// A number rounded to the nearest whole number, a half to the even neighbour;
+// nullopt outside -32768..32767.
+std::optional<qint16> ToInt16(double value);
+
+// Text formatted with "0.00": a text that reads as a number becomes that number
+// with two decimals (halves away from zero); any other text stays as it was.
+QString FormatTwoDecimals(const QString& text);
+// A number as plain decimal text: no thousands separators, no exponent, no
+// trailing zeros, at most 15 significant digits.
+QString PlainNumber(double value);
+
+// A text as a bound value: an empty text binds as '' (a null QString would bind
+// as NULL, which the text columns of the definitions refuse or load as "").
+QVariant TextParam(const QString& text);
+
+} // namespace temvora::reportdef

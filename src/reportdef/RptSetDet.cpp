@@ -1,0 +1,307 @@
+// Columns of report definitions: loading, keyed access and saving of T_RptSetDet rows.
+#include "reportdef/RptSetDet.h"
+
+#include "core/Globals.h"
+#include "core/Recordset.h"
+#include "core/SerialNumbers.h"
+#include "reportdef/ReportValues.h"
+
+namespace temvora {
+
+namespace {
+
+const QString kColumns = QStringLiteral(
+    "Rsd_No, Rsd_FNo, Rsd_ChineseName, Rsd_EnglishName, Rsd_ExpressionCN, Rsd_ExpressionEN, "
+    "Rsd_ClassName, Rsd_TableName, Rsd_FieldName, Rsd_FieldType, Rsd_Sn, Rsd_IsVisible, "
+    "Rsd_IsUserSet, Rsd_IsEdit, Rsd_Width, Rsd_IsSelfField, Rsd_NewFormTag, Rsd_NewFormRtnClass, "
+    "Rsd_DisplayMode, Rsd_ComboText, Rsd_ComboFillMode, Rsd_ComboValueType");
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+QString nullError(const QString& column)
+{
+    return QStringLiteral("Invalid use of Null (%1)").arg(column);
+}
+
+// A flag loaded directly: Null stops the load, any nonzero value is true.
+bool directFlag(const Recordset& rs, const char* column, bool& out, QString* error)
+{
+    const QString name = QString::fromLatin1(column);
+    if (rs.isNull(name)) {
+        setError(error, nullError(name));
+        return false;
+    }
+    out = reportdef::LeadingNumber(rs.value(name)) != 0;
+    return true;
+}
+
+bool directInt16(const Recordset& rs, const char* column, qint16& out, QString* error)
+{
+    const QString name = QString::fromLatin1(column);
+    if (rs.isNull(name)) {
+        setError(error, nullError(name));
+        return false;
+    }
+    const auto v = reportdef::ToInt16(reportdef::LeadingNumber(rs.value(name)));
+    if (!v) {
+        setError(error, QStringLiteral("Overflow (%1)").arg(name));
+        return false;
+    }
+    out = *v;
+    return true;
+}
+
+// A 16-bit member loaded from the leading number of the stored text (Null gives 0).
+bool numberInt16(const Recordset& rs, const char* column, qint16& out, QString* error)
+{
+    const QString name = QString::fromLatin1(column);
+    const auto v = reportdef::ToInt16(reportdef::LeadingNumber(rs.value(name)));
+    if (!v) {
+        setError(error, QStringLiteral("Overflow (%1)").arg(name));
+        return false;
+    }
+    out = *v;
+    return true;
+}
+
+int flagValue(bool b) { return b ? 1 : 0; }
+
+} // namespace
+
+cls_Sys_RptSetDet::cls_Sys_RptSetDet(ConnectionPtr connection) : connection_(std::move(connection)) {}
+
+Connection* cls_Sys_RptSetDet::connection() const
+{
+    if (connection_)
+        return connection_.get();
+    return MainConnection.get();
+}
+
+bool cls_Sys_RptSetDet::AddFromCls(const RptSetDetPtr& record, QString* error)
+{
+    if (!record) {
+        setError(error, QStringLiteral("Object variable not set"));
+        return false;
+    }
+    if (!record->dRsd_ClassName.isEmpty() && Item(record->dRsd_ClassName)) {
+        setError(error, QStringLiteral("This key is already associated with an element of this collection (%1)")
+                            .arg(record->dRsd_ClassName));
+        return false;
+    }
+    items_.push_back(record);
+    return true;
+}
+
+void cls_Sys_RptSetDet::Clear()
+{
+    while (!items_.empty())
+        items_.pop_back();
+}
+
+RptSetDetPtr cls_Sys_RptSetDet::Item(int position) const
+{
+    if (position < 1 || position > Count())
+        return nullptr;
+    return items_[size_t(position - 1)];
+}
+
+RptSetDetPtr cls_Sys_RptSetDet::Item(const QString& className) const
+{
+    if (className.isEmpty())
+        return nullptr;
+    for (const RptSetDetPtr& r : items_)
+        if (!r->dRsd_ClassName.isEmpty() && r->dRsd_ClassName.compare(className, Qt::CaseInsensitive) == 0)
+            return r;
+    return nullptr;
+}
+
+bool cls_Sys_RptSetDet::Remove(int position)
+{
+    if (position < 1 || position > Count())
+        return false;
+    items_.erase(items_.begin() + (position - 1));
+    return true;
+}
+
+bool cls_Sys_RptSetDet::Remove(const QString& className)
+{
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (!items_[i]->dRsd_ClassName.isEmpty()
+            && items_[i]->dRsd_ClassName.compare(className, Qt::CaseInsensitive) == 0) {
+            items_.erase(items_.begin() + qsizetype(i));
+            return true;
+        }
+    return false;
+}
+
+void cls_Sys_RptSetDet::RemoveLast()
+{
+    if (!items_.empty())
+        items_.pop_back();
+}
+
+bool cls_Sys_RptSetDet::ReadRecord(const Recordset& rs, cls_Sys_RptSetDetPro& r, QString* error)
+{
+    r.dRsd_No = rs.text(QStringLiteral("Rsd_No"));
+    r.dRsd_FNo = rs.text(QStringLiteral("Rsd_FNo"));
+    r.dRsd_ChineseName = rs.text(QStringLiteral("Rsd_ChineseName"));
+    r.dRsd_EnglishName = rs.text(QStringLiteral("Rsd_EnglishName"));
+    r.dRsd_ExpressionCN = rs.text(QStringLiteral("Rsd_ExpressionCN"));
+    r.dRsd_ExpressionEN = rs.text(QStringLiteral("Rsd_ExpressionEN"));
+    r.dRsd_ClassName = rs.text(QStringLiteral("Rsd_ClassName"));
+    r.dRsd_TableName = rs.text(QStringLiteral("Rsd_TableName"));
+    r.dRsd_FieldName = rs.text(QStringLiteral("Rsd_FieldName"));
+    r.dRsd_FieldType = rs.text(QStringLiteral("Rsd_FieldType"));
+    if (!numberInt16(rs, "Rsd_Sn", r.dRsd_Sn, error))
+        return false;
+    if (!directFlag(rs, "Rsd_IsVisible", r.dRsd_IsVisible, error)
+        || !directFlag(rs, "Rsd_IsUserSet", r.dRsd_IsUserSet, error)
+        || !directFlag(rs, "Rsd_IsEdit", r.dRsd_IsEdit, error))
+        return false;
+    r.dRsd_Width = reportdef::LeadingNumber(rs.value(QStringLiteral("Rsd_Width")));
+    if (!directFlag(rs, "Rsd_IsSelfField", r.dRsd_IsSelfField, error))
+        return false;
+    r.dRsd_NewFormTag = rs.text(QStringLiteral("Rsd_NewFormTag"));
+    r.dRsd_NewFormRtnClass = rs.text(QStringLiteral("Rsd_NewFormRtnClass"));
+    if (!directInt16(rs, "Rsd_DisplayMode", r.dRsd_DisplayMode, error))
+        return false;
+    if (rs.isNull(QStringLiteral("Rsd_ComboText"))) {
+        setError(error, nullError(QStringLiteral("Rsd_ComboText")));
+        return false;
+    }
+    r.dRsd_ComboText = rs.text(QStringLiteral("Rsd_ComboText"));
+    return directInt16(rs, "Rsd_ComboFillMode", r.dRsd_ComboFillMode, error)
+        && directInt16(rs, "Rsd_ComboValueType", r.dRsd_ComboValueType, error);
+}
+
+RptSetDetPtr cls_Sys_RptSetDet::LoadMe(const QString& columnKey) const
+{
+    Connection* conn = connection();
+    if (columnKey.trimmed().isEmpty() || !conn)
+        return nullptr;
+    Recordset rs = conn->query(QStringLiteral("SELECT ") + kColumns
+                                   + QStringLiteral(" FROM T_RptSetDet WHERE Rsd_No = ?"),
+                               {columnKey});
+    if (!rs.isOpen() || rs.eof())
+        return nullptr;
+    auto record = std::make_shared<cls_Sys_RptSetDetPro>();
+    if (!ReadRecord(rs, *record, nullptr))
+        return nullptr;
+    return record;
+}
+
+bool cls_Sys_RptSetDet::loadColumns(const QString& definitionKey, bool userSetOnly, QString* error)
+{
+    if (definitionKey.trimmed().isEmpty())
+        return true;
+    Connection* conn = connection();
+    if (!conn) {
+        setError(error, QStringLiteral("The database connection is not open."));
+        return false;
+    }
+    // Rsd_No breaks ties between equal order numbers, so the order is the same on
+    // every engine and every run.
+    QString sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM T_RptSetDet WHERE Rsd_FNo = ?");
+    if (userSetOnly)
+        sql += QStringLiteral(" AND Rsd_IsUserSet = 1");
+    sql += QStringLiteral(" ORDER BY Rsd_Sn, Rsd_No");
+    Recordset rs = conn->query(sql, {definitionKey});
+    if (!rs.isOpen()) {
+        setError(error, rs.error());
+        return false;
+    }
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        auto record = std::make_shared<cls_Sys_RptSetDetPro>();
+        if (!ReadRecord(rs, *record, error) || !AddFromCls(record, error))
+            return false;
+    }
+    return true;
+}
+
+bool cls_Sys_RptSetDet::LoadFromFatherID(const QString& definitionKey, QString* error)
+{
+    return loadColumns(definitionKey, false, error);
+}
+
+bool cls_Sys_RptSetDet::LoadFromFatherID_(const QString& definitionKey, QString* error)
+{
+    return loadColumns(definitionKey, true, error);
+}
+
+bool cls_Sys_RptSetDet::SaveMe(const cls_Sys_RptSetDetPro& r, QString* error) const
+{
+    Connection* conn = connection();
+    if (!conn) {
+        setError(error, QStringLiteral("The database connection is not open."));
+        return false;
+    }
+    const QVariantList values{reportdef::TextParam(r.dRsd_FNo),
+                              reportdef::TextParam(r.dRsd_ChineseName),
+                              reportdef::TextParam(r.dRsd_EnglishName),
+                              reportdef::TextParam(r.dRsd_ExpressionCN),
+                              reportdef::TextParam(r.dRsd_ExpressionEN),
+                              reportdef::TextParam(r.dRsd_ClassName),
+                              reportdef::TextParam(r.dRsd_TableName),
+                              reportdef::TextParam(r.dRsd_FieldName),
+                              reportdef::TextParam(r.dRsd_FieldType),
+                              int(r.dRsd_Sn),
+                              flagValue(r.dRsd_IsVisible),
+                              flagValue(r.dRsd_IsUserSet),
+                              flagValue(r.dRsd_IsEdit),
+                              flagValue(r.dRsd_IsSelfField),
+                              r.dRsd_Width,
+                              reportdef::TextParam(r.dRsd_NewFormTag),
+                              reportdef::TextParam(r.dRsd_NewFormRtnClass),
+                              int(r.dRsd_DisplayMode),
+                              reportdef::TextParam(r.dRsd_ComboText),
+                              int(r.dRsd_ComboFillMode),
+                              int(r.dRsd_ComboValueType)};
+    if (r.dRsd_No.trimmed().isEmpty()) {
+        QString drawError;
+        const QString key = GetNextSerialNo(*conn, QStringLiteral("T_RptSetDet"), true, &drawError);
+        if (key.isEmpty()) {
+            setError(error, drawError);
+            return false;
+        }
+        QVariantList params{key};
+        params += values;
+        if (!conn->exec(QStringLiteral(
+                            "INSERT INTO T_RptSetDet (Rsd_No, Rsd_FNo, Rsd_ChineseName, Rsd_EnglishName, "
+                            "Rsd_ExpressionCN, Rsd_ExpressionEN, Rsd_ClassName, Rsd_TableName, Rsd_FieldName, "
+                            "Rsd_FieldType, Rsd_Sn, Rsd_IsVisible, Rsd_IsUserSet, Rsd_IsEdit, Rsd_IsSelfField, "
+                            "Rsd_Width, Rsd_NewFormTag, Rsd_NewFormRtnClass, Rsd_DisplayMode, Rsd_ComboText, "
+                            "Rsd_ComboFillMode, Rsd_ComboValueType) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        params)) {
+            setError(error, conn->lastError());
+            return false;
+        }
+        return true;
+    }
+    QVariantList params = values;
+    params << reportdef::TextParam(r.dRsd_No);
+    int affected = 0;
+    if (!conn->exec(QStringLiteral(
+                        "UPDATE T_RptSetDet SET Rsd_FNo = ?, Rsd_ChineseName = ?, Rsd_EnglishName = ?, "
+                        "Rsd_ExpressionCN = ?, Rsd_ExpressionEN = ?, Rsd_ClassName = ?, Rsd_TableName = ?, "
+                        "Rsd_FieldName = ?, Rsd_FieldType = ?, Rsd_Sn = ?, Rsd_IsVisible = ?, Rsd_IsUserSet = ?, "
+                        "Rsd_IsEdit = ?, Rsd_IsSelfField = ?, Rsd_Width = ?, Rsd_NewFormTag = ?, "
+                        "Rsd_NewFormRtnClass = ?, Rsd_DisplayMode = ?, Rsd_ComboText = ?, Rsd_ComboFillMode = ?, "
+                        "Rsd_ComboValueType = ? WHERE Rsd_No = ?"),
+                    params, &affected)) {
+        setError(error, conn->lastError());
+        return false;
+    }
+    if (affected == 0) {
+        setError(error, IsEnglish ? QStringLiteral("The column %1 no longer exists.").arg(r.dRsd_No)
+                                  : QStringLiteral("数据列 %1 已不存在。").arg(r.dRsd_No));
+        return false;
+    }
+    return true;
+}
+
+} // namespace temvora

@@ -1,0 +1,56 @@
+// The totals row: which columns are summed, when a row is added, and how cells
+// that are not plain numbers count.
+#include "reportdef/ReportTotals.h"
+
+#include <gtest/gtest.h>
+
+using namespace temvora;
+
+namespace {
+struct Table {
+    QStringList headers;
+    std::vector<QStringList> rows;
+    std::vector<ReportTotalsCell> totals() const
+    {
+        return ReportTotals::compute(headers, int(rows.size()),
+                                     [this](int r, int c) { return rows[size_t(r - 1)].value(c - 1); });
+    }
+};
+QString sumOf(const std::vector<ReportTotalsCell>& cells, int column)
+{
+    for (const auto& c : cells)
+        if (c.column == column)
+            return c.text;
+    return QStringLiteral("<none>");
+}
+} // namespace
+
+TEST(ReportTotalsTest, OneRowOrNoMarkGivesNoTotals)
+{
+    Table one{{"条码", "资产原值"}, {{"A1", "10"}}};
+    EXPECT_TRUE(one.totals().empty());
+    Table none{{"条码", "名称"}, {{"A1", "x"}, {"A2", "y"}}};
+    EXPECT_TRUE(none.totals().empty());
+    Table english{{"Barcode", "Money"}, {{"A1", "10"}, {"A2", "20"}}};
+    EXPECT_TRUE(english.totals().empty());
+}
+
+TEST(ReportTotalsTest, SumsEveryMarkedKind)
+{
+    Table t{{"资产ID", "条码", "资产原值", "数量", "月折旧", "累计折旧"},
+            {{"1", "A", "100.10", "1", "2.5", "10"}, {"2", "B", "200.205", "2", "2.5", "20.004"}}};
+    const auto cells = t.totals();
+    EXPECT_EQ(sumOf(cells, 3), "300.31");  // 100.10 + 200.21 (each cell taken at two decimals)
+    EXPECT_EQ(sumOf(cells, 4), "3");
+    EXPECT_EQ(sumOf(cells, 5), "5");
+    EXPECT_EQ(sumOf(cells, 6), "30");
+}
+
+TEST(ReportTotalsTest, LaterAmountColumnWinsAndTextsCountByTheirLeadingNumber)
+{
+    Table t{{"名称", "价格", "资产原值"}, {{"x", "1", "12abc"}, {"y", "2", "none"}, {"z", "3", ""}}};
+    const auto cells = t.totals();
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].column, 3);
+    EXPECT_EQ(cells[0].text, "12");
+}
