@@ -1,0 +1,118 @@
+// The paired name and id lists of the code-list pickers.
+#include "controls/ComboPicker.h"
+
+#include "controls/ControlSupport.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <algorithm>
+
+namespace temvora {
+
+ComboPicker::ComboPicker(const QString& nameListName, const QString& idListName, QWidget* parent)
+    : QWidget(parent), nameList_(new QComboBox(this)), idList_(new QComboBox(this))
+{
+    nameList_->setObjectName(nameListName);
+    idList_->setObjectName(idListName);
+    nameList_->setEditable(false);
+    idList_->setEditable(false);
+    // The id list is never shown; it only keeps the ids beside the names.
+    idList_->hide();
+    nameList_->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(nameList_);
+
+    // Whatever changes one list's choice (the operator or a write of TextID or
+    // TextName) moves the other to the same entry, "no choice" included.
+    connect(nameList_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (idList_->currentIndex() != i)
+            idList_->setCurrentIndex(i);
+    });
+    connect(idList_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (nameList_->currentIndex() != i)
+            nameList_->setCurrentIndex(i);
+    });
+
+    PaintBoxBackground(nameList_, true);
+    resize(sizeHint());
+}
+
+ComboPicker::~ComboPicker() = default;
+
+QString ComboPicker::blankEntryText()
+{
+    return IsEnglish ? QStringLiteral("[Temp]") : QStringLiteral("[空]");
+}
+
+bool ComboPicker::outFFInitMe()
+{
+    nameList_->clear();
+    idList_->clear();
+    nameList_->addItem(blankEntryText());
+    idList_->addItem(QString());
+
+    const Source src = source();
+    Recordset rs = OpenRecordset(src.sql, src.params);
+    bool ok = rs.isOpen();
+    if (ok) {
+        const int nameColumn = rs.indexOf(src.nameColumn);
+        const int idColumn = rs.indexOf(src.idColumn);
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            nameList_->addItem(rs.text(nameColumn));
+            idList_->addItem(rs.text(idColumn));
+        }
+    }
+    // A list that receives its first entry chooses it by itself; a fresh fill
+    // starts without a choice.
+    nameList_->setCurrentIndex(-1);
+    idList_->setCurrentIndex(-1);
+    filled();
+    return ok;
+}
+
+QString ComboPicker::TextID() const
+{
+    return idList_->currentIndex() < 0 ? QString() : idList_->currentText();
+}
+
+void ComboPicker::setTextID(const QString& id)
+{
+    SelectComboItem(idList_, id);
+}
+
+QString ComboPicker::TextName() const
+{
+    return nameList_->currentIndex() < 0 ? QString() : nameList_->currentText();
+}
+
+void ComboPicker::setTextName(const QString& name)
+{
+    SelectComboItem(nameList_, name);
+}
+
+int ComboPicker::count() const
+{
+    return nameList_->count();
+}
+
+QSize ComboPicker::sizeHint() const
+{
+    return {Twips(1650), std::max(Twips(300), nameList_->sizeHint().height())};
+}
+
+void ComboPicker::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    nameList_->setGeometry(0, 0, width(), height());
+}
+
+void ComboPicker::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        PaintBoxBackground(nameList_, isEnabled());
+}
+
+} // namespace temvora

@@ -1,0 +1,42 @@
+// Colours, fonts and painting shared by the input controls.
+#include "controls/ControlSupport.h"
+
+#include "formkit/ControlsByTag.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QWidget>
+
+namespace temvora {
+
+QColor WindowColor()
+{
+    return QApplication::palette().color(QPalette::Active, QPalette::Base);
+}
+
+QFont SongTiFont(double points)
+{
+    QFont f(QStringLiteral("宋体"));
+    f.setPointSizeF(points);
+    return f;
+}
+
+void PaintBoxBackground(QWidget* box, bool enabled)
+{
+    const QColor colour = enabled ? WindowColor() : LockedFieldColor;
+    QPalette p = box->palette();
+    // A combo box without typing draws its face with the button role, a text box
+    // with the base role; both groups, so the grey shows on a disabled box too.
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Base, colour);
+        p.setColor(group, QPalette::Button, colour);
+    }
+    box->setPalette(p);
+}
+
+QColor BoxBackground(const QWidget* box)
+{
+    return box->palette().color(QPalette::Active, QPalette::Base);
+}
+
+} // namespace temvora

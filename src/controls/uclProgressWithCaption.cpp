@@ -1,0 +1,112 @@
+// The progress panel with its cancel button.
+#include "controls/uclProgressWithCaption.h"
+
+#include "controls/ControlSupport.h"
+#include "controls/uclProgressBar.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QToolBar>
+
+namespace temvora {
+
+namespace {
+
+constexpr int kWidth = 5775;   // twips: the size of the face
+constexpr int kHeight = 1185;
+
+} // namespace
+
+uclProgressWithCaption::uclProgressWithCaption(QWidget* parent)
+    : QWidget(parent), picture_(new QFrame(this)), lblTitle_(new QLabel(picture_)),
+      bar_(new uclProgressBar(picture_)), toolbar_(new QToolBar(picture_))
+{
+    setObjectName(QStringLiteral("uclProgressWithCaption"));
+    picture_->setObjectName(QStringLiteral("Picture1"));
+    picture_->setFrameShape(QFrame::StyledPanel);
+    picture_->setFrameShadow(QFrame::Raised);
+    picture_->setAutoFillBackground(true);
+    picture_->setGeometry(0, 0, Twips(kWidth), Twips(kHeight));
+
+    lblTitle_->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle_->setAlignment(Qt::AlignCenter);
+    lblTitle_->setFont(SongTiFont(10.5));
+    lblTitle_->setGeometry(Twips(30), Twips(105), Twips(5610), Twips(285));
+    lblTitle_->setText(QStringLiteral("正在保存，请稍候..."));
+
+    bar_->setObjectName(QStringLiteral("uclProgressBar1"));
+    bar_->setFont(SongTiFont(9));
+    bar_->setCaptionFont(SongTiFont(9));
+    bar_->setGeometry(Twips(45), Twips(480), Twips(5610), Twips(270));
+
+    // Below the bar, centred, so the button never covers the percentage.
+    toolbar_->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolbar_->setMovable(false);
+    cancel_ = toolbar_->addAction(QStringLiteral("Cancel"));
+    cancel_->setObjectName(QStringLiteral("cancel"));
+    cancel_->setData(QStringLiteral("cancel"));
+    const int barBottom = Twips(480) + Twips(270);
+    const QSize tb(Twips(900), Twips(kHeight) - barBottom - 2);
+    toolbar_->setGeometry((Twips(kWidth) - tb.width()) / 2, barBottom + 1, tb.width(), tb.height());
+    connect(toolbar_, &QToolBar::actionTriggered, this, &uclProgressWithCaption::CancelClick);
+
+    setBarColor(VbColor(0xFF8080));
+    setCaptionColor(VbColor(0xFF0000));
+    bar_->setMaxValue(100);
+    bar_->setMinValue(0);
+    bar_->setValue(30);
+
+    setFixedSize(Twips(kWidth), Twips(kHeight));
+}
+
+uclProgressWithCaption::~uclProgressWithCaption() = default;
+
+int uclProgressWithCaption::MaxValue() const { return bar_->MaxValue(); }
+void uclProgressWithCaption::setMaxValue(int value) { bar_->setMaxValue(value); }
+int uclProgressWithCaption::MinValue() const { return bar_->MinValue(); }
+void uclProgressWithCaption::setMinValue(int value) { bar_->setMinValue(value); }
+int uclProgressWithCaption::Value() const { return bar_->Value(); }
+void uclProgressWithCaption::setValue(int value) { bar_->setValue(value); }
+QColor uclProgressWithCaption::BarColor() const { return bar_->BarColor(); }
+void uclProgressWithCaption::setBarColor(const QColor& colour) { bar_->setBarColor(colour); }
+QColor uclProgressWithCaption::CaptionColor() const { return bar_->CaptionColor(); }
+void uclProgressWithCaption::setCaptionColor(const QColor& colour) { bar_->setCaptionColor(colour); }
+QFont uclProgressWithCaption::CaptionFont() const { return bar_->CaptionFont(); }
+void uclProgressWithCaption::setCaptionFont(const QFont& font) { bar_->setCaptionFont(font); }
+QColor uclProgressWithCaption::BarBackGroundColor() const { return bar_->BarBackGroundColor(); }
+
+void uclProgressWithCaption::SetBarVisible(bool visible)
+{
+    bar_->setVisible(visible);
+}
+
+QString uclProgressWithCaption::Caption() const
+{
+    return lblTitle_->text();
+}
+
+void uclProgressWithCaption::setCaption(const QString& caption)
+{
+    lblTitle_->setText(caption);
+}
+
+void uclProgressWithCaption::setCancelButtonVisible(bool visible)
+{
+    cancelVisible_ = visible;
+    toolbar_->setVisible(visible);
+}
+
+void uclProgressWithCaption::setCancelButtonCaption(const QString& caption)
+{
+    cancelCaption_ = caption;
+    cancel_->setText(caption);
+}
+
+QSize uclProgressWithCaption::sizeHint() const
+{
+    return {Twips(kWidth), Twips(kHeight)};
+}
+
+} // namespace temvora
