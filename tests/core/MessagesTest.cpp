@@ -1,0 +1,259 @@
+// The standard boxes (texts by language, buttons, title), ShowError's text, and
+// the small routines as tables of cases.
+#include "MessageRecorder.h"
+
+#include "core/Globals.h"
+#include "core/Messages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace temvora;
+
+namespace {
+
+struct EnglishScope {
+    explicit EnglishScope(bool english) : saved(IsEnglish) { IsEnglish = english; }
+    ~EnglishScope() { IsEnglish = saved; }
+    bool saved;
+};
+
+} // namespace
+
+TEST(MessageBoxes, ConfirmationsAskYesNoAndAnswerTrueOnYes)
+{
+    struct Case { std::function<bool()> box; QString english; QString chinese; };
+    const Case cases[] = {
+        {[] { return ConfirmExit(); }, QStringLiteral("Exit This Form?"), QStringLiteral("要退出当前操作窗体吗？")},
+        {[] { return ConfirmDelete(); }, QStringLiteral("Delete It?"),
+         QStringLiteral("警告，删除后不可恢复！请事先备份好数据库。要删除当前数据吗？")},
+        {[] { return ConfirmDeleteDepreciation(); }, QStringLiteral("Delete It?"),
+         QStringLiteral("警告，删除月折旧是为了可以删除该资产，如不准备删除资产，请勿删除此折旧。删除后不可恢复！请事先备份好数据库。要删除当前数据吗？")},
+        {[] { return ConfirmCheck(); }, QStringLiteral("Check It?"), QStringLiteral("注意，审核后单据不可修改！要审核吗？")},
+        {[] { return ConfirmExecute(); }, QStringLiteral("Execute It?"),
+         QStringLiteral("注意，生效后此申请单将转为正式单据！要生效吗？")},
+        {[] { return ConfirmCancel(); }, QStringLiteral("Cancel?"), QStringLiteral("要取消当前操作吗？")},
+        {[] { return ConfirmReturn(); }, QStringLiteral("whether to return?"), QStringLiteral("是否确认归还？")},
+    };
+    for (const Case& c : cases) {
+        for (bool english : {false, true}) {
+            EnglishScope scope(english);
+            test::MessageRecorder boxes;
+            boxes.answers = {MsgResult::Yes, MsgResult::No};
+            EXPECT_TRUE(c.box());
+            EXPECT_FALSE(c.box());
+            ASSERT_EQ(boxes.count(), 2);
+            const MessageRequest& r = boxes.shown.front();
+            EXPECT_EQ(r.text, english ? c.english : c.chinese);
+            EXPECT_EQ(r.title, QStringLiteral("Ardentis"));
+            EXPECT_EQ(r.buttons, MsgButtons::YesNo);
+            EXPECT_EQ(r.defaultButton, 0);
+            EXPECT_EQ(r.icon, MsgIcon::None);
+        }
+    }
+}
+
+TEST(MessageBoxes, InformationBoxesShowTheirFixedTexts)
+{
+    struct Case { std::function<void()> box; QString english; QString chinese; };
+    const Case cases[] = {
+        {[] { ShowClearResult(true); }, QStringLiteral("Cleared!"), QStringLiteral("清除成功！")},
+        {[] { ShowClearResult(false); }, QStringLiteral("Can not clear it!"), QStringLiteral("清除不成功")},
+        {[] { ShowRecordNotFound(); }, QStringLiteral("Can't Find This Record!"),
+         QStringLiteral("找到不到要修改的这条记录！请查看该条记录是否被删除！")},
+        {[] { ShowSaved(); }, QStringLiteral("The Data is Saved!"), QStringLiteral("保存成功！")},
+        {[] { ShowSaveFailed(); }, QStringLiteral("Abort"), QStringLiteral("保存出现异常！")},
+        {[] { ShowNoDataToUpdate(); }, QStringLiteral("No Data Updated"), QStringLiteral("无数据可供修改！")},
+        {[] { ShowNoDataToDisplay(); }, QStringLiteral("No Data can be display!"), QStringLiteral("无数据可供查看！")},
+        {[] { ShowNoDataToDelete(); }, QStringLiteral("Delete Nothing!"), QStringLiteral("无数据可供删除！")},
+        {[] { ShowNoDataToSave(); }, QStringLiteral("No Data Can be Saved!"), QStringLiteral("无数据可供保存！")},
+        {[] { ShowDataInUse(); }, QStringLiteral("This data already used by system,can't DELETE it!"),
+         QStringLiteral("该数据已经被系统使用，不能进行删除操作！")},
+        {[] { ShowDataInUse(QStringLiteral("办公楼")); }, QStringLiteral("This data already used by system,can't DELETE it!"),
+         QStringLiteral("办公楼该数据已经被系统使用，不能进行删除操作！")},
+    };
+    for (const Case& c : cases) {
+        for (bool english : {false, true}) {
+            EnglishScope scope(english);
+            test::MessageRecorder boxes;
+            c.box();
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.shown[0].text, english ? c.english : c.chinese);
+            EXPECT_EQ(boxes.shown[0].buttons, MsgButtons::Ok);
+            EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Ardentis"));
+        }
+    }
+}
+
+TEST(MessageBoxes, ShowErrorPutsTheContextInBrackets)
+{
+    struct Case { QString description; QString context; QString shown; };
+    const Case cases[] = {
+        {QStringLiteral("Division by zero"), QStringLiteral("Save"), QStringLiteral("Division by zero[Save]")},
+        {QStringLiteral("Division by zero"), QString(), QStringLiteral("Division by zero")},
+        {QStringLiteral("no such table"), QStringLiteral("[DataIsExist]"), QStringLiteral("no such table[[DataIsExist]]")},
+    };
+    for (bool english : {false, true}) {
+        EnglishScope scope(english);
+        for (const Case& c : cases) {
+            test::MessageRecorder boxes;
+            ShowError(c.description, c.context);
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.shown[0].text, c.shown);
+            EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Ardentis"));
+            EXPECT_EQ(boxes.shown[0].buttons, MsgButtons::Ok);
+        }
+    }
+}
+
+TEST(DateRoutines, Cases)
+{
+    struct Case { QString value; QString formatted; QString first; QString last; };
+    const Case cases[] = {
+        {QStringLiteral("2024-03-15"), QStringLiteral("2024-03-15"), QStringLiteral("2024-3-1"), QStringLiteral("2024-03-31")},
+        {QStringLiteral("2024-2-9"), QStringLiteral("2024-02-09"), QStringLiteral("2024-2-1"), QStringLiteral("2024-02-29")},
+        {QStringLiteral("2023/2/28"), QStringLiteral("2023-02-28"), QStringLiteral("2023-2-1"), QStringLiteral("2023-02-28")},
+        {QStringLiteral("2024-12-31 23:59:59"), QStringLiteral("2024-12-31"), QStringLiteral("2024-12-1"), QStringLiteral("2024-12-31")},
+        {QStringLiteral("2024-12-05T08:00:00"), QStringLiteral("2024-12-05"), QStringLiteral("2024-12-1"), QStringLiteral("2024-12-31")},
+        {QStringLiteral("20241105"), QStringLiteral("2024-11-05"), QStringLiteral("2024-11-1"), QStringLiteral("2024-11-30")},
+        {QStringLiteral("2024-02-30"), QString(), QString(), QString()},
+        {QStringLiteral("abc"), QString(), QString(), QString()},
+        {QString(), QString(), QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatDate(c.value), c.formatted) << c.value.toStdString();
+        EXPECT_EQ(FirstDayOfMonth(c.value), c.first) << c.value.toStdString();
+        EXPECT_EQ(LastDayOfMonth(c.value), c.last) << c.value.toStdString();
+    }
+    EXPECT_EQ(LastDateOfMonth(QDate(2024, 12, 10)), QDate(2024, 12, 31));
+    EXPECT_EQ(FirstDateOfMonth(QDate(2024, 3, 15)), QDate(2024, 3, 1));
+    EXPECT_FALSE(LastDateOfMonth(QDate()).isValid());
+}
+
+TEST(ResourceIdOf, Cases)
+{
+    struct Case { QString text; int id; bool overflow; };
+    const Case cases[] = {
+        {QStringLiteral("系统设置(&S)[5000]"), 5000, false},
+        {QStringLiteral("#height#width[20229]"), 20229, false},
+        {QStringLiteral("]5000["), 0, false},
+        {QStringLiteral("abc[5000"), 0, false},
+        {QStringLiteral("5000]"), 0, false},
+        {QStringLiteral("[]"), 0, false},
+        {QStringLiteral("[ 12]"), 12, false},
+        {QStringLiteral("[12abc]"), 12, false},
+        {QStringLiteral("[abc]"), 0, false},
+        {QStringLiteral("[-7]"), -7, false},
+        {QStringLiteral("[32767]"), 32767, false},
+        {QStringLiteral("[40000]"), 0, true},
+        {QStringLiteral("[-32769]"), 0, true},
+        {QStringLiteral("[1][2]"), 1, false},
+        {QString(), 0, false},
+    };
+    for (const Case& c : cases) {
+        bool overflow = false;
+        EXPECT_EQ(ResourceIdOf(c.text, &overflow), c.id) << c.text.toStdString();
+        EXPECT_EQ(overflow, c.overflow) << c.text.toStdString();
+    }
+}
+
+TEST(AnsiLength, Cases)
+{
+    struct Case { QString text; int length; bool doubleByte; };
+    const Case cases[] = {
+        {QString(), 0, false},
+        {QStringLiteral("abc"), 3, false},
+        {QStringLiteral("a\r\nb"), 4, false},
+        {QStringLiteral("\t"), 1, false},
+        {QStringLiteral("办公用品12"), 10, true},
+        {QStringLiteral("资产表12"), 8, true},
+        {QStringLiteral("ＡＢ"), 4, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetAnsiLength(c.text), c.length) << c.text.toStdString();
+        EXPECT_EQ(HasDoubleByteChars(c.text), c.doubleByte) << c.text.toStdString();
+    }
+}
+
+TEST(EscapeQuotes, Cases)
+{
+    EXPECT_EQ(EscapeQuotes(QStringLiteral("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(EscapeQuotes(QStringLiteral("O'Brien")), QStringLiteral("O''Brien"));
+    EXPECT_EQ(EscapeQuotes(QStringLiteral("a''b")), QStringLiteral("a''''b"));
+}
+
+TEST(SelectComboItem, ExactMatchOrNoSelection)
+{
+    QComboBox box;
+    SelectComboItem(&box, QStringLiteral("x")); // an empty list is left alone
+    EXPECT_EQ(box.currentIndex(), -1);
+    box.addItems({QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Beta")});
+    SelectComboItem(&box, QStringLiteral("Beta"));
+    EXPECT_EQ(box.currentIndex(), 1);
+    SelectComboItem(&box, QStringLiteral("alpha")); // differs in case only
+    EXPECT_EQ(box.currentIndex(), -1);
+}
+
+TEST(BrowseForFolder, ReturnsTheChosenFolderOrEmpty)
+{
+    QString promptSeen;
+    FolderChooser old = SetFolderChooser([&](QWidget*, const QString& title) {
+        promptSeen = title;
+        return QStringLiteral("/tmp/some/folder/");
+    });
+    EXPECT_EQ(BrowseForFolder(nullptr, QStringLiteral("请选择文件夹路径")), QStringLiteral("/tmp/some/folder"));
+    EXPECT_EQ(promptSeen, QStringLiteral("请选择文件夹路径"));
+    SetFolderChooser([](QWidget*, const QString&) { return QString(); });
+    EXPECT_EQ(BrowseForFolder(nullptr, QStringLiteral("t")), QString());
+    SetFolderChooser(old);
+}
+
+TEST(FocusRoutines, SendTabMovesFocusAndSelectAllSelects)
+{
+    QWidget form;
+    auto* first = new QLineEdit(QStringLiteral("hello"), &form);
+    auto* second = new QLineEdit(&form);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    first->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    SelectAllText();
+    EXPECT_EQ(first->selectedText(), QStringLiteral("hello"));
+    SendTab();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), second);
+}
+
+TEST(BringLoadedFormToFront, FindsTopLevelAndChildFormsWithoutRegardToCase)
+{
+    QMainWindow main;
+    main.setObjectName(QStringLiteral("mFrmMain"));
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    auto* child = new QWidget;
+    child->setObjectName(QStringLiteral("frm_Bas_Depart"));
+    QMdiSubWindow* sub = area->addSubWindow(child);
+    auto* other = new QWidget;
+    other->setObjectName(QStringLiteral("frm_Other"));
+    area->addSubWindow(other);
+    main.show();
+    sub->show();
+    other->show();
+    area->setActiveSubWindow(area->subWindowList().last());
+
+    EXPECT_TRUE(BringLoadedFormToFront(QStringLiteral("FRM_BAS_DEPART")));
+    EXPECT_EQ(area->activeSubWindow(), sub);
+    EXPECT_TRUE(BringLoadedFormToFront(QStringLiteral("mfrmmain")));
+    EXPECT_FALSE(BringLoadedFormToFront(QStringLiteral("frmNotOpen")));
+    sub->close();
+    EXPECT_FALSE(BringLoadedFormToFront(QStringLiteral("frm_Bas_Depart")));
+}
