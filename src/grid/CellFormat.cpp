@@ -1,0 +1,74 @@
+// Cell formats: merging overrides and showing stored texts.
+#include "grid/CellFormat.h"
+
+#include <QLocale>
+
+namespace temvora {
+
+void CellFormat::mergeFrom(const CellFormat& o, std::uint32_t mask)
+{
+    if (mask & FType) type = o.type;
+    if (mask & FDecimals) decimals = o.decimals;
+    if (mask & FThousands) thousands = o.thousands;
+    if (mask & FItems) comboItems = o.comboItems;
+    if (mask & FHAlign) hAlign = o.hAlign;
+    if (mask & FVAlign) vAlign = o.vAlign;
+    if (mask & FWrap) wrap = o.wrap;
+    if (mask & FFontName) fontName = o.fontName;
+    if (mask & FFontSize) fontSize = o.fontSize;
+    if (mask & FFontBold) bold = o.bold;
+    if (mask & FFontItalic) italic = o.italic;
+    if (mask & FFontUnderline) underline = o.underline;
+    if (mask & FBackColor) backColor = o.backColor;
+    if (mask & FForeColor) foreColor = o.foreColor;
+    if (mask & FLocked) locked = o.locked;
+}
+
+QString CellFormat::displayText(const QString& stored) const
+{
+    if (!isNumeric() || stored.isEmpty())
+        return stored;
+    bool ok = false;
+    const double v = stored.trimmed().toDouble(&ok);
+    if (!ok)
+        return stored;
+    const int places = type == CellType::Currency ? 2 : decimals;
+    const bool groups = type == CellType::Currency || thousands;
+    QLocale c = QLocale::c();
+    if (!groups)
+        c.setNumberOptions(QLocale::OmitGroupSeparator);
+    else
+        c.setNumberOptions(QLocale::DefaultNumberOptions);
+    return c.toString(v, 'f', places);
+}
+
+HAlign CellFormat::effectiveHAlign() const
+{
+    if (hAlign != HAlign::Default)
+        return hAlign;
+    switch (type) {
+    case CellType::Number:
+    case CellType::Currency: return HAlign::Right;
+    case CellType::CheckBox:
+    case CellType::Picture: return HAlign::Center;
+    default: return HAlign::Left;
+    }
+}
+
+Qt::Alignment CellFormat::alignment() const
+{
+    Qt::Alignment a;
+    switch (effectiveHAlign()) {
+    case HAlign::Center: a = Qt::AlignHCenter; break;
+    case HAlign::Right: a = Qt::AlignRight; break;
+    default: a = Qt::AlignLeft; break;
+    }
+    switch (vAlign) {
+    case VAlign::Top: a |= Qt::AlignTop; break;
+    case VAlign::Bottom: a |= Qt::AlignBottom; break;
+    case VAlign::Center: a |= Qt::AlignVCenter; break;
+    }
+    return a;
+}
+
+} // namespace temvora

@@ -1,0 +1,519 @@
+// The grid widget: keeps the view (section sizes, hidden rows, spans, header) in step
+// with its SpreadModel and turns view events into the grid's own events.
+#include "grid/SpreadGrid.h"
+
+#include "grid/SpreadDelegate.h"
+#include "grid/SpreadHeaderView.h"
+#include "grid/SpreadPageRenderer.h"
+
+#include <QHeaderView>
+#include <QImageReader>
+#include <QItemSelectionModel>
+#include <QPrinter>
+
+namespace temvora {
+
+// --- lifecycle ---------------------------------------------------------------------------
+
+SpreadGrid::SpreadGrid(QWidget* parent)
+    : QTableView(parent)
+    , model_(new SpreadModel(this))
+{
+    header_ = new SpreadHeaderView(model_, &style_, this);
+    setHorizontalHeader(header_);
+    setModel(model_);
+    delegate_ = new SpreadDelegate(this);
+    setItemDelegate(delegate_);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    header_->setSectionResizeMode(QHeaderView::Interactive);
+    setShowGrid(true);
+    QTableView::setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setOperationMode(OperationMode::Normal);
+    applyStyle();
+
+    connect(model_, &SpreadModel::columnWidthChanged, this, [this](int col) {
+        col < 0 ? syncAllColumns() : syncColumnWidth(col);
+    });
+    connect(model_, &SpreadModel::rowHeightChanged, this, [this](int row) {
+        row < 0 ? syncAllRows() : syncRowHeight(row);
+    });
+    connect(model_, &SpreadModel::spansChanged, this, &SpreadGrid::syncSpans);
+    connect(model_, &SpreadModel::headerChanged, this, &SpreadGrid::syncHeader);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        customViewRows_.clear();
+        syncAllColumns();
+        syncAllRows();
+        syncSpans();
+    });
+    connect(model_, &QAbstractItemModel::columnsInserted, this, &SpreadGrid::syncAllColumns);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        for (int& r : customViewRows_)
+            if (r >= first)
+                r += last - first + 1;
+        for (int r = first; r <= last; ++r)
+            syncRowHeight(r + 1);
+    });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        const int n = last - first + 1;
+        std::erase_if(customViewRows_, [&](int r) { return r >= first && r <= last; });
+        for (int& r : customViewRows_)
+            if (r > last)
+                r -= n;
+    });
+    connect(model_, &SpreadModel::cellEdited, this, [this](int col, int row) { emit change(col, row); });
+    connect(header_, &QHeaderView::sectionClicked, this, &SpreadGrid::headerClicked);
+    connect(header_, &QHeaderView::sectionResized, this, &SpreadGrid::viewColumnResized);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+        emit clicked(i.column(), i.row() + 1);
+    });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        emit dblClick(i.column(), i.row() + 1);
+    });
+    syncAllColumns();
+    syncHeader();
+}
+
+SpreadGrid::~SpreadGrid() = default;
+
+// --- units ---------------------------------------------------------------------------------
+
+double SpreadGrid::pixelsPerCharUnit() const
+{
+    return Twips::fromCharUnits(1).pixels(logicalDpiX());
+}
+
+double SpreadGrid::pixelsPerPoint() const
+{
+    return logicalDpiY() / 72.0;
+}
+
+// --- view synchronisation --------------------------------------------------------------------
+
+void SpreadGrid::syncColumnWidth(int col)
+{
+    if (col < 0 || col > maxCols())
+        return;
+    syncing_ = true;
+    const double w = model_->colWidth(col);
+    const bool hidden = w <= 0 || (col == 0 && !model_->rowHeadersVisible());
+    setColumnHidden(col, hidden);
+    if (!hidden)
+        setColumnWidth(col, std::max(1, int(w * pixelsPerCharUnit() + 0.5)));
+    syncing_ = false;
+}
+
+void SpreadGrid::syncAllColumns()
+{
+    for (int c = 0; c <= maxCols(); ++c)
+        syncColumnWidth(c);
+}
+
+void SpreadGrid::syncRowHeight(int row)
+{
+    if (row < 1 || row > maxRows())
+        return;
+    const int viewRow = row - 1;
+    if (!model_->hasCustomRowHeight(row)) {
+        if (isRowHidden(viewRow))
+            QTableView::setRowHidden(viewRow, false);
+        if (verticalHeader()->sectionSize(viewRow) != verticalHeader()->defaultSectionSize())
+            QTableView::setRowHeight(viewRow, verticalHeader()->defaultSectionSize());
+        return;
+    }
+    const double h = model_->rowHeight(row);
+    if (h <= 0) {
+        QTableView::setRowHidden(viewRow, true);
+    } else {
+        QTableView::setRowHidden(viewRow, false);
+        QTableView::setRowHeight(viewRow, std::max(1, int(h * pixelsPerPoint() + 0.5)));
+    }
+    customViewRows_.push_back(viewRow);
+}
+
+void SpreadGrid::syncAllRows()
+{
+    const int defaultPx = std::max(1, int(model_->defaultRowHeight() * pixelsPerPoint() + 0.5));
+    verticalHeader()->setDefaultSectionSize(defaultPx);
+    std::vector<int> previous;
+    previous.swap(customViewRows_);
+    for (int r : previous) {
+        if (r < 0 || r >= maxRows())
+            continue;
+        QTableView::setRowHidden(r, false);
+        QTableView::setRowHeight(r, defaultPx);
+    }
+    for (int row = 1; row <= maxRows(); ++row)
+        if (model_->hasCustomRowHeight(row))
+            syncRowHeight(row);
+}
+
+void SpreadGrid::syncSpans()
+{
+    clearSpans();
+    for (const CellSpan& s : model_->bodySpans())
+        if (s.cols > 1 || s.rows > 1)
+            setSpan(s.row - 1, s.col, s.rows, s.cols);
+}
+
+void SpreadGrid::syncHeader()
+{
+    header_->setVisible(model_->colHeadersVisible());
+    header_->relayout();
+    syncColumnWidth(0);
+}
+
+void SpreadGrid::viewColumnResized(int section, int, int newSize)
+{
+    // Widths the operator drags are read back in character units.
+    if (syncing_ || newSize <= 0)
+        return;
+    syncing_ = true;
+    model_->blockSignals(true);
+    model_->setColWidth(section, newSize / pixelsPerCharUnit());
+    model_->blockSignals(false);
+    syncing_ = false;
+}
+
+// --- rows and columns -----------------------------------------------------------------------------
+
+void SpreadGrid::setColHidden(int col, bool hidden)
+{
+    if (hidden)
+        model_->setColWidth(col, 0);
+    else if (model_->colWidth(col) <= 0)
+        model_->setColWidth(col, model_->defaultColWidth());
+}
+
+void SpreadGrid::setRowHidden(int row, bool hidden)
+{
+    if (hidden)
+        model_->setRowHeight(row, 0);
+    else if (model_->rowHidden(row))
+        model_->setRowHeight(row, model_->defaultRowHeight());
+}
+
+// --- formats -----------------------------------------------------------------------------------------
+
+void SpreadGrid::setCellType(int col, int row, CellType type)
+{
+    CellFormat f;
+    f.type = type;
+    applyFormat(col, row, f, CellFormat::FType);
+}
+
+void SpreadGrid::setTypeNumber(int col, int row, int decimals, bool thousands)
+{
+    CellFormat f;
+    f.type = CellType::Number;
+    f.decimals = decimals;
+    f.thousands = thousands;
+    applyFormat(col, row, f, CellFormat::FType | CellFormat::FDecimals | CellFormat::FThousands);
+}
+
+void SpreadGrid::setComboItems(int col, int row, const QString& tabSeparated)
+{
+    CellFormat f;
+    f.type = CellType::ComboBox;
+    f.comboItems = tabSeparated;
+    applyFormat(col, row, f, CellFormat::FType | CellFormat::FItems);
+}
+
+void SpreadGrid::setHAlign(int col, int row, HAlign align)
+{
+    CellFormat f;
+    f.hAlign = align;
+    applyFormat(col, row, f, CellFormat::FHAlign);
+}
+
+void SpreadGrid::setVAlign(int col, int row, VAlign align)
+{
+    CellFormat f;
+    f.vAlign = align;
+    applyFormat(col, row, f, CellFormat::FVAlign);
+}
+
+void SpreadGrid::setWordWrap(int col, int row, bool wrap)
+{
+    CellFormat f;
+    f.wrap = wrap;
+    applyFormat(col, row, f, CellFormat::FWrap);
+}
+
+void SpreadGrid::setFontName(int col, int row, const QString& name)
+{
+    CellFormat f;
+    f.fontName = name;
+    applyFormat(col, row, f, CellFormat::FFontName);
+}
+
+void SpreadGrid::setFontSize(int col, int row, double points)
+{
+    CellFormat f;
+    f.fontSize = points;
+    applyFormat(col, row, f, CellFormat::FFontSize);
+}
+
+void SpreadGrid::setFontBold(int col, int row, bool bold)
+{
+    CellFormat f;
+    f.bold = bold;
+    applyFormat(col, row, f, CellFormat::FFontBold);
+}
+
+void SpreadGrid::setBackColor(int col, int row, const QColor& color)
+{
+    CellFormat f;
+    f.backColor = color;
+    applyFormat(col, row, f, CellFormat::FBackColor);
+}
+
+void SpreadGrid::setForeColor(int col, int row, const QColor& color)
+{
+    CellFormat f;
+    f.foreColor = color;
+    applyFormat(col, row, f, CellFormat::FForeColor);
+}
+
+void SpreadGrid::setLocked(int col, int row, bool locked)
+{
+    CellFormat f;
+    f.locked = locked;
+    applyFormat(col, row, f, CellFormat::FLocked);
+}
+
+bool SpreadGrid::loadCellPicture(int col, int row, const QString& path)
+{
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    model_->setCellPicture(col, row, image);
+    return !image.isNull();
+}
+
+// --- sorting ------------------------------------------------------------------------------------------
+
+void SpreadGrid::headerClicked(int section)
+{
+    emit clicked(section, 0);
+    if (!userSort_ || section < 1 || section > maxCols())
+        return;
+    bool cancel = false;
+    emit beforeUserSort(section, &cancel);
+    if (cancel)
+        return;
+    const SortIndicator next =
+        model_->sortIndicator(section) == SortIndicator::Ascending ? SortIndicator::Descending : SortIndicator::Ascending;
+    for (int c = 1; c <= maxCols(); ++c)
+        if (c != section && model_->sortIndicator(c) != SortIndicator::None)
+            model_->setSortIndicator(c, SortIndicator::None);
+    model_->setSortIndicator(section, next);
+    model_->sortRows(section, next, 1, maxRows());
+    emit afterUserSort(section);
+}
+
+// --- operation mode, active cell, selection --------------------------------------------------------------
+
+void SpreadGrid::setOperationMode(OperationMode mode)
+{
+    mode_ = mode;
+    switch (mode) {
+    case OperationMode::Normal:
+        setSelectionBehavior(SelectItems);
+        setSelectionMode(ExtendedSelection);
+        break;
+    case OperationMode::ReadOnly:
+        setSelectionBehavior(SelectItems);
+        setSelectionMode(SingleSelection);
+        break;
+    case OperationMode::RowMode:
+    case OperationMode::SingleSelect:
+        setSelectionBehavior(SelectRows);
+        setSelectionMode(SingleSelection);
+        break;
+    case OperationMode::MultiSelect:
+        setSelectionBehavior(SelectRows);
+        setSelectionMode(MultiSelection);
+        break;
+    case OperationMode::ExtendedSelect:
+        setSelectionBehavior(SelectRows);
+        setSelectionMode(ExtendedSelection);
+        break;
+    }
+    const bool edits = mode == OperationMode::Normal || mode == OperationMode::RowMode;
+    setEditTriggers(edits ? (DoubleClicked | EditKeyPressed | AnyKeyPressed) : NoEditTriggers);
+}
+
+int SpreadGrid::activeCol() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() : 0;
+}
+
+int SpreadGrid::activeRow() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : 0;
+}
+
+void SpreadGrid::setActiveCell(int col, int row)
+{
+    if (row < 1 || row > maxRows() || col < 0 || col > maxCols())
+        return;
+    selectionModel()->setCurrentIndex(model_->index(row - 1, col),
+                                      selectionBehavior() == SelectRows
+                                          ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                          : QItemSelectionModel::ClearAndSelect);
+}
+
+void SpreadGrid::setSelection(int col, int row, int col2, int row2)
+{
+    if (maxRows() == 0)
+        return;
+    const int c1 = col < 0 ? 1 : std::max(0, col);
+    const int c2 = col2 < 0 ? maxCols() : std::min(col2, maxCols());
+    const int r1 = row < 1 ? 1 : row;      // row 0 (the header) selects from the first row
+    const int r2 = row2 < 0 ? maxRows() : std::min(row2, maxRows());
+    if (c2 < c1 || r2 < r1)
+        return;
+    const QItemSelection sel(model_->index(r1 - 1, c1), model_->index(r2 - 1, c2));
+    selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+}
+
+int SpreadGrid::selBlockCol() const
+{
+    int best = 0;
+    for (const QItemSelectionRange& r : selectionModel()->selection())
+        best = best == 0 ? r.left() : std::min(best, r.left());
+    return best;
+}
+
+int SpreadGrid::selBlockCol2() const
+{
+    int best = 0;
+    for (const QItemSelectionRange& r : selectionModel()->selection())
+        best = std::max(best, r.right());
+    return best;
+}
+
+int SpreadGrid::selBlockRow() const
+{
+    int best = 0;
+    for (const QItemSelectionRange& r : selectionModel()->selection())
+        best = best == 0 ? r.top() + 1 : std::min(best, r.top() + 1);
+    return best;
+}
+
+int SpreadGrid::selBlockRow2() const
+{
+    int best = 0;
+    for (const QItemSelectionRange& r : selectionModel()->selection())
+        best = std::max(best, r.bottom() + 1);
+    return best;
+}
+
+QList<int> SpreadGrid::selectedRows() const
+{
+    QList<int> rows;
+    for (const QItemSelectionRange& r : selectionModel()->selection())
+        for (int i = r.top(); i <= r.bottom(); ++i)
+            rows << i + 1;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void SpreadGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    const int oldCol = previous.isValid() ? previous.column() : 0;
+    const int oldRow = previous.isValid() ? previous.row() + 1 : 0;
+    const int newCol = current.isValid() ? current.column() : 0;
+    const int newRow = current.isValid() ? current.row() + 1 : 0;
+    if (previous.isValid())
+        emit leaveCell(oldCol, oldRow, newCol, newRow);
+    if (previous.isValid() && oldRow != newRow)
+        emit leaveRow(oldRow, newRow);
+}
+
+void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const QModelIndex i = currentIndex();
+    QTableView::closeEditor(editor, hint);
+    if (i.isValid())
+        emit editModeOff(i.column(), i.row() + 1);
+}
+
+// --- printing -------------------------------------------------------------------------------------------------
+
+int SpreadGrid::printPageCount() const
+{
+    SpreadPageRenderer renderer(*model_, SpreadPageRenderer::a4Page(printOrientation()));
+    return renderer.pageCount();
+}
+
+bool SpreadGrid::printSheet(QPrinter& printer, QString* error) const
+{
+    return SpreadPageRenderer::print(*model_, printer, error);
+}
+
+// --- look --------------------------------------------------------------------------------------------------------
+
+void SpreadGrid::applyStyle()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, style_.grayArea);
+    pal.setColor(QPalette::Highlight, style_.selectionBack);
+    pal.setColor(QPalette::HighlightedText, style_.selectionFore);
+    setPalette(pal);
+    setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(style_.gridLine.name()));
+    header_->relayout();
+    viewport()->update();
+}
+
+void SpreadGrid::setGridStyle(const GridStyle& style)
+{
+    style_ = style;
+    applyStyle();
+}
+
+void SpreadGrid::setHeaderColors(const QColor& back, const QColor& fore)
+{
+    style_.headerBack = back;
+    style_.headerFore = fore;
+    applyStyle();
+}
+
+void SpreadGrid::setGridLineColor(const QColor& color)
+{
+    style_.gridLine = color;
+    applyStyle();
+}
+
+void SpreadGrid::setSelectionColors(const QColor& back, const QColor& fore)
+{
+    style_.selectionBack = back;
+    style_.selectionFore = fore;
+    applyStyle();
+}
+
+void SpreadGrid::setGrayAreaColor(const QColor& color)
+{
+    style_.grayArea = color;
+    applyStyle();
+}
+
+void SpreadGrid::setCellBackColor(const QColor& color)
+{
+    style_.cellBack = color;
+    applyStyle();
+}
+
+void SpreadGrid::setHeaderFont(const QFont& font)
+{
+    style_.headerFont = font;
+    applyStyle();
+}
+
+} // namespace temvora

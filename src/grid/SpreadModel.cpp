@@ -1,0 +1,1273 @@
+// The grid's cell store and item model.
+//
+// A row's texts are packed into one byte array:
+//   [int32 n][int32 end_0 ... end_(n-1)][UTF-8 of cell 0, cell 1, ...]
+// where end_i is the offset just past cell i in the UTF-8 area. A row without any
+// text holds an empty array (no allocation). Cells past n read as empty.
+#include "grid/SpreadModel.h"
+
+#include "core/Recordset.h"
+#include "grid/FontMapper.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QLocale>
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace temvora {
+
+namespace {
+
+// --- packed row texts -------------------------------------------------------------
+
+qint32 load32(const char* p)
+{
+    qint32 v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+void store32(char* p, qint32 v)
+{
+    std::memcpy(p, &v, 4);
+}
+
+int packedCount(const QByteArray& p)
+{
+    return p.size() < 4 ? 0 : load32(p.constData());
+}
+
+// The UTF-8 bytes of cell i (begin, length); length 0 for an absent cell.
+std::pair<const char*, qint32> packedSpan(const QByteArray& p, int i)
+{
+    const int n = packedCount(p);
+    if (i < 0 || i >= n)
+        return {nullptr, 0};
+    const char* base = p.constData();
+    const char* data = base + 4 + 4 * qsizetype(n);
+    const qint32 begin = i == 0 ? 0 : load32(base + 4 + 4 * qsizetype(i - 1));
+    const qint32 end = load32(base + 4 + 4 * qsizetype(i));
+    return {data + begin, end - begin};
+}
+
+QString packedText(const QByteArray& p, int i)
+{
+    const auto [s, len] = packedSpan(p, i);
+    return len > 0 ? QString::fromUtf8(s, len) : QString();
+}
+
+qsizetype utf8Length(QStringView s)
+{
+    qsizetype n = 0;
+    const qsizetype size = s.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < 0x80)
+            n += 1;
+        else if (c < 0x800)
+            n += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(s[i + 1].unicode())) {
+            n += 4;
+            ++i;
+        } else
+            n += 3;
+    }
+    return n;
+}
+
+char* putUtf8(char* out, QStringView s)
+{
+    const qsizetype size = s.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = s[i].unicode();
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(s[i + 1].unicode())) {
+            c = QChar::surrogateToUcs4(char16_t(c), s[i + 1].unicode());
+            ++i;
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else {
+            if (QChar::isSurrogate(c))
+                c = 0xFFFD;
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Packs cells given as UTF-16 views; trailing empty cells are left out.
+QByteArray packViews(const std::vector<QStringView>& cells)
+{
+    int n = int(cells.size());
+    while (n > 0 && cells[size_t(n - 1)].isEmpty())
+        --n;
+    if (n == 0)
+        return {};
+    qsizetype bytes = 0;
+    std::vector<qsizetype> lens(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        lens[size_t(i)] = utf8Length(cells[size_t(i)]);
+        bytes += lens[size_t(i)];
+    }
+    QByteArray out(4 + 4 * qsizetype(n) + bytes, Qt::Uninitialized);
+    char* base = out.data();
+    store32(base, n);
+    char* data = base + 4 + 4 * qsizetype(n);
+    qint32 end = 0;
+    for (int i = 0; i < n; ++i) {
+        data = putUtf8(data, cells[size_t(i)]);
+        end += qint32(lens[size_t(i)]);
+        store32(base + 4 + 4 * qsizetype(i), end);
+    }
+    return out;
+}
+
+// Rebuilds a packed row from raw UTF-8 spans (used by edits that move cells).
+QByteArray packSpans(const std::vector<std::pair<const char*, qint32>>& cells)
+{
+    int n = int(cells.size());
+    while (n > 0 && cells[size_t(n - 1)].second == 0)
+        --n;
+    if (n == 0)
+        return {};
+    qsizetype bytes = 0;
+    for (int i = 0; i < n; ++i)
+        bytes += cells[size_t(i)].second;
+    QByteArray out(4 + 4 * qsizetype(n) + bytes, Qt::Uninitialized);
+    char* base = out.data();
+    store32(base, n);
+    char* data = base + 4 + 4 * qsizetype(n);
+    qint32 end = 0;
+    for (int i = 0; i < n; ++i) {
+        const auto [s, len] = cells[size_t(i)];
+        if (len > 0)
+            std::memcpy(data + end, s, size_t(len));
+        end += len;
+        store32(base + 4 + 4 * qsizetype(i), end);
+    }
+    return out;
+}
+
+std::vector<std::pair<const char*, qint32>> unpackSpans(const QByteArray& p)
+{
+    const int n = packedCount(p);
+    std::vector<std::pair<const char*, qint32>> cells(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        cells[size_t(i)] = packedSpan(p, i);
+    return cells;
+}
+
+QByteArray packedWith(const QByteArray& p, int col, const QString& text)
+{
+    auto cells = unpackSpans(p);
+    if (int(cells.size()) <= col)
+        cells.resize(size_t(col + 1), {nullptr, 0});
+    const QByteArray utf8 = text.toUtf8();
+    cells[size_t(col)] = {utf8.constData(), qint32(utf8.size())};
+    return packSpans(cells);
+}
+
+QByteArray packedInsert(const QByteArray& p, int at, int count)
+{
+    auto cells = unpackSpans(p);
+    if (int(cells.size()) <= at)
+        return p;
+    cells.insert(cells.begin() + at, size_t(count), {nullptr, 0});
+    return packSpans(cells);
+}
+
+QByteArray packedRemove(const QByteArray& p, int at, int count)
+{
+    auto cells = unpackSpans(p);
+    if (int(cells.size()) <= at)
+        return p;
+    const int last = std::min(int(cells.size()), at + count);
+    cells.erase(cells.begin() + at, cells.begin() + last);
+    return packSpans(cells);
+}
+
+QByteArray packedTruncate(const QByteArray& p, int n)
+{
+    if (packedCount(p) <= n)
+        return p;
+    auto cells = unpackSpans(p);
+    cells.resize(size_t(n));
+    return packSpans(cells);
+}
+
+bool packedHasTextFrom(const QByteArray& p, int firstCol)
+{
+    const int n = packedCount(p);
+    if (n <= firstCol)
+        return false;
+    const char* base = p.constData();
+    const qint32 begin = firstCol == 0 ? 0 : load32(base + 4 + 4 * qsizetype(firstCol - 1));
+    return load32(base + 4 + 4 * qsizetype(n - 1)) > begin;
+}
+
+} // namespace
+
+// --- rows ----------------------------------------------------------------------------
+
+SpreadModel::Row SpreadModel::Row::clone() const
+{
+    Row r;
+    r.packed = packed;
+    r.height = height;
+    if (extras)
+        r.extras = std::make_unique<std::map<int, CellExtra>>(*extras);
+    return r;
+}
+
+SpreadModel::CellExtra* SpreadModel::Row::extra(int col)
+{
+    if (!extras)
+        return nullptr;
+    auto it = extras->find(col);
+    return it == extras->end() ? nullptr : &it->second;
+}
+
+const SpreadModel::CellExtra* SpreadModel::Row::extra(int col) const
+{
+    return const_cast<Row*>(this)->extra(col);
+}
+
+SpreadModel::CellExtra& SpreadModel::Row::extraFor(int col)
+{
+    if (!extras)
+        extras = std::make_unique<std::map<int, CellExtra>>();
+    return (*extras)[col];
+}
+
+// --- lifecycle -------------------------------------------------------------------------
+
+SpreadModel::SpreadModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+    defaultFont_ = FontMapper::defaultFont();
+    headers_.resize(1);
+    columns_.resize(1);
+    columns_[0].width = 5;
+}
+
+SpreadModel::~SpreadModel() = default;
+
+// --- addressing -------------------------------------------------------------------------
+
+bool SpreadModel::isHeaderAddress(int row) const
+{
+    return row == 0 || (row >= SpreadHeader && row < SpreadHeader + colHeaderRows());
+}
+
+SpreadModel::Row* SpreadModel::rowAt(int row)
+{
+    if (row >= 1 && row <= maxRows())
+        return &rows_[size_t(row - 1)];
+    if (row == 0)
+        return &headers_[0];
+    if (row >= SpreadHeader && row < SpreadHeader + colHeaderRows())
+        return &headers_[size_t(row - SpreadHeader)];
+    return nullptr;
+}
+
+const SpreadModel::Row* SpreadModel::rowAt(int row) const
+{
+    return const_cast<SpreadModel*>(this)->rowAt(row);
+}
+
+// --- shape ------------------------------------------------------------------------------
+
+void SpreadModel::setMaxRows(int rows)
+{
+    rows = std::max(0, rows);
+    const int old = maxRows();
+    if (rows > old) {
+        beginInsertRows({}, old, rows - 1);
+        rows_.resize(size_t(rows));
+        endInsertRows();
+    } else if (rows < old) {
+        beginRemoveRows({}, rows, old - 1);
+        rows_.resize(size_t(rows));
+        dropBodySpansFrom(rows + 1);
+        endRemoveRows();
+        emit spansChanged();
+    }
+}
+
+void SpreadModel::setMaxCols(int cols)
+{
+    cols = std::max(0, cols);
+    const int old = maxCols();
+    if (cols > old) {
+        beginInsertColumns({}, old + 1, cols);
+        columns_.resize(size_t(cols + 1));
+        endInsertColumns();
+        emit columnWidthChanged(-1);
+        emit headerChanged();
+    } else if (cols < old) {
+        beginRemoveColumns({}, cols + 1, old);
+        columns_.resize(size_t(cols + 1));
+        auto trim = [cols](Row& r) {
+            r.packed = packedTruncate(r.packed, cols + 1);
+            if (r.extras)
+                r.extras->erase(r.extras->upper_bound(cols), r.extras->end());
+        };
+        for (Row& r : rows_)
+            trim(r);
+        for (Row& r : headers_)
+            trim(r);
+        auto outside = [cols](const CellSpan& s) { return s.col > cols; };
+        std::erase_if(bodySpans_, outside);
+        std::erase_if(headerSpans_, outside);
+        for (CellSpan& s : bodySpans_)
+            s.cols = std::min(s.cols, cols - s.col + 1);
+        for (CellSpan& s : headerSpans_)
+            s.cols = std::min(s.cols, cols - s.col + 1);
+        endRemoveColumns();
+        emit spansChanged();
+        emit headerChanged();
+    }
+}
+
+void SpreadModel::setColHeaderRows(int count)
+{
+    count = std::max(1, count);
+    if (count == colHeaderRows())
+        return;
+    headers_.resize(size_t(count));
+    std::erase_if(headerSpans_, [count](const CellSpan& s) { return s.row >= SpreadHeader + count; });
+    for (CellSpan& s : headerSpans_)
+        s.rows = std::min(s.rows, SpreadHeader + count - s.row);
+    emit headerChanged();
+}
+
+void SpreadModel::insertRows(int row, int count)
+{
+    if (count <= 0)
+        return;
+    row = std::clamp(row, 1, maxRows() + 1);
+    beginInsertRows({}, row - 1, row + count - 2);
+    std::vector<Row> fresh(static_cast<size_t>(count));
+    rows_.insert(rows_.begin() + (row - 1), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    endInsertRows();
+    adjustSpansForRows(row, count);
+}
+
+void SpreadModel::deleteRows(int row, int count)
+{
+    if (row < 1 || row > maxRows() || count <= 0)
+        return;
+    count = std::min(count, maxRows() - row + 1);
+    beginRemoveRows({}, row - 1, row + count - 2);
+    rows_.erase(rows_.begin() + (row - 1), rows_.begin() + (row - 1 + count));
+    endRemoveRows();
+    adjustSpansForRows(row, -count);
+}
+
+void SpreadModel::insertCols(int col, int count)
+{
+    if (count <= 0)
+        return;
+    col = std::clamp(col, 1, maxCols() + 1);
+    beginInsertColumns({}, col, col + count - 1);
+    columns_.insert(columns_.begin() + col, size_t(count), Column());
+    auto shift = [col, count](Row& r) {
+        r.packed = packedInsert(r.packed, col, count);
+        if (r.extras) {
+            std::map<int, CellExtra> moved;
+            for (auto& [c, e] : *r.extras)
+                moved.emplace(c >= col ? c + count : c, std::move(e));
+            *r.extras = std::move(moved);
+        }
+    };
+    for (Row& r : rows_)
+        shift(r);
+    for (Row& r : headers_)
+        shift(r);
+    endInsertColumns();
+    adjustSpansForCols(col, count);
+    emit columnWidthChanged(-1);
+    emit headerChanged();
+}
+
+void SpreadModel::deleteCols(int col, int count)
+{
+    if (col < 1 || col > maxCols() || count <= 0)
+        return;
+    count = std::min(count, maxCols() - col + 1);
+    beginRemoveColumns({}, col, col + count - 1);
+    columns_.erase(columns_.begin() + col, columns_.begin() + col + count);
+    auto shift = [col, count](Row& r) {
+        r.packed = packedRemove(r.packed, col, count);
+        if (r.extras) {
+            std::map<int, CellExtra> moved;
+            for (auto& [c, e] : *r.extras) {
+                if (c < col)
+                    moved.emplace(c, std::move(e));
+                else if (c >= col + count)
+                    moved.emplace(c - count, std::move(e));
+            }
+            *r.extras = std::move(moved);
+        }
+    };
+    for (Row& r : rows_)
+        shift(r);
+    for (Row& r : headers_)
+        shift(r);
+    endRemoveColumns();
+    adjustSpansForCols(col, -count);
+    emit columnWidthChanged(-1);
+    emit headerChanged();
+}
+
+void SpreadModel::clearAll()
+{
+    beginResetModel();
+    rows_.clear();
+    for (Row& h : headers_)
+        h = Row();
+    columns_.resize(1);
+    bodySpans_.clear();
+    headerSpans_.clear();
+    endResetModel();
+    emit spansChanged();
+    emit headerChanged();
+}
+
+void SpreadModel::adjustSpansForRows(int at, int delta)
+{
+    if (bodySpans_.empty())
+        return;
+    if (delta > 0) {
+        for (CellSpan& s : bodySpans_)
+            if (s.row >= at)
+                s.row += delta;
+    } else {
+        const int last = at - delta - 1; // last deleted row
+        std::erase_if(bodySpans_, [&](const CellSpan& s) { return s.row <= last && s.row + s.rows - 1 >= at; });
+        for (CellSpan& s : bodySpans_)
+            if (s.row > last)
+                s.row += delta;
+    }
+    emit spansChanged();
+}
+
+void SpreadModel::adjustSpansForCols(int at, int delta)
+{
+    for (auto* list : {&bodySpans_, &headerSpans_}) {
+        if (delta > 0) {
+            for (CellSpan& s : *list) {
+                if (s.col >= at)
+                    s.col += delta;
+                else if (s.col + s.cols > at)
+                    s.cols += delta;
+            }
+        } else {
+            const int last = at - delta - 1;
+            std::erase_if(*list, [&](const CellSpan& s) { return s.col >= at && s.col <= last; });
+            for (CellSpan& s : *list) {
+                if (s.col > last)
+                    s.col += delta;
+                else if (s.col + s.cols - 1 >= at)
+                    s.cols = std::max(1, s.cols - std::min(s.col + s.cols - 1, last) + at - 1);
+            }
+        }
+    }
+    emit spansChanged();
+}
+
+void SpreadModel::dropBodySpansFrom(int firstRow)
+{
+    std::erase_if(bodySpans_, [firstRow](const CellSpan& s) { return s.row >= firstRow; });
+    for (CellSpan& s : bodySpans_)
+        s.rows = std::min(s.rows, firstRow - s.row);
+}
+
+// --- texts ---------------------------------------------------------------------------------
+
+QString SpreadModel::text(int col, int row) const
+{
+    const Row* r = rowAt(row);
+    if (!r || !validCol(col))
+        return {};
+    return packedText(r->packed, col);
+}
+
+void SpreadModel::setText(int col, int row, const QString& text)
+{
+    Row* r = rowAt(row);
+    if (!r || !validCol(col))
+        return;
+    r->packed = packedWith(r->packed, col, text);
+    if (row >= 1) {
+        const QModelIndex i = index(row - 1, col);
+        emit dataChanged(i, i);
+    } else {
+        emit headerChanged();
+    }
+}
+
+QVariant SpreadModel::value(int col, int row) const
+{
+    const QString t = text(col, row);
+    if (row >= 1 && cellFormat(col, row).isNumeric() && !t.isEmpty()) {
+        bool ok = false;
+        const double v = t.trimmed().toDouble(&ok);
+        if (ok)
+            return v;
+    }
+    return t;
+}
+
+QString SpreadModel::displayText(int col, int row) const
+{
+    const QString t = text(col, row);
+    if (row < 1)
+        return t;
+    return cellFormat(col, row).displayText(t);
+}
+
+int SpreadModel::lastDataRow() const
+{
+    for (int r = maxRows(); r >= 1; --r)
+        if (packedHasTextFrom(rows_[size_t(r - 1)].packed, 1))
+            return r;
+    return 0;
+}
+
+int SpreadModel::lastDataCol() const
+{
+    int last = 0;
+    for (const Row& r : rows_) {
+        const int n = packedCount(r.packed);
+        for (int c = n - 1; c > last; --c)
+            if (packedSpan(r.packed, c).second > 0) {
+                last = c;
+                break;
+            }
+    }
+    return std::min(last, maxCols());
+}
+
+// --- columns -----------------------------------------------------------------------------------
+
+QString SpreadModel::colId(int col) const
+{
+    return validCol(col) ? columns_[size_t(col)].id : QString();
+}
+
+void SpreadModel::setColId(int col, const QString& id)
+{
+    if (validCol(col))
+        columns_[size_t(col)].id = id;
+}
+
+int SpreadModel::findColById(const QString& id) const
+{
+    const QString want = id.trimmed().toLower();
+    int found = -1;
+    for (int c = 1; c <= maxCols(); ++c)
+        if (columns_[size_t(c)].id.trimmed().toLower() == want)
+            found = c;
+    return found;
+}
+
+double SpreadModel::colWidth(int col) const
+{
+    if (!validCol(col))
+        return 0;
+    const double w = columns_[size_t(col)].width;
+    return w < 0 ? defaultColWidth_ : w;
+}
+
+void SpreadModel::setColWidth(int col, double units)
+{
+    units = std::max(0.0, units);
+    if (col == -1) {
+        for (size_t c = 1; c < columns_.size(); ++c)
+            columns_[c].width = units;
+        emit columnWidthChanged(-1);
+    } else if (validCol(col)) {
+        columns_[size_t(col)].width = units;
+        emit columnWidthChanged(col);
+    }
+}
+
+ValueKind SpreadModel::valueKind(int col) const
+{
+    return validCol(col) ? columns_[size_t(col)].kind : ValueKind::Text;
+}
+
+void SpreadModel::setValueKind(int col, ValueKind kind)
+{
+    if (validCol(col))
+        columns_[size_t(col)].kind = kind;
+}
+
+// --- rows ----------------------------------------------------------------------------------------
+
+double SpreadModel::rowHeight(int row) const
+{
+    const Row* r = rowAt(row);
+    if (!r)
+        return 0;
+    return r->height < 0 ? defaultRowHeight_ : r->height;
+}
+
+bool SpreadModel::hasCustomRowHeight(int row) const
+{
+    const Row* r = rowAt(row);
+    return r && r->height >= 0;
+}
+
+void SpreadModel::setRowHeight(int row, double points)
+{
+    points = std::max(0.0, points);
+    if (row == -1) {
+        for (Row& r : rows_)
+            r.height = -1;
+        defaultRowHeight_ = points > 0 ? points : defaultRowHeight_;
+        emit rowHeightChanged(-1);
+        return;
+    }
+    Row* r = rowAt(row);
+    if (!r)
+        return;
+    r->height = float(points);
+    if (row >= 1)
+        emit rowHeightChanged(row);
+    else
+        emit headerChanged();
+}
+
+// --- tags ------------------------------------------------------------------------------------------
+
+QString SpreadModel::cellTag(int col, int row) const
+{
+    const Row* r = rowAt(row);
+    if (!r || !validCol(col))
+        return {};
+    const CellExtra* e = r->extra(col);
+    return e ? e->tag : QString();
+}
+
+void SpreadModel::setCellTag(int col, int row, const QString& tag)
+{
+    Row* r = rowAt(row);
+    if (!r || !validCol(col))
+        return;
+    if (tag.isEmpty() && !r->extra(col))
+        return;
+    r->extraFor(col).tag = tag;
+}
+
+int SpreadModel::headerFlag(int col) const
+{
+    const QString t = cellTag(col, SpreadHeader).trimmed();
+    int end = 0;
+    if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
+        ++end;
+    while (end < t.size() && t[end].isDigit())
+        ++end;
+    bool ok = false;
+    const int v = t.left(end).toInt(&ok);
+    return ok ? v : 0;
+}
+
+void SpreadModel::setHeaderFlag(int col, int flag)
+{
+    setCellTag(col, SpreadHeader, QString::number(flag));
+}
+
+// --- formats ----------------------------------------------------------------------------------------
+
+CellFormat SpreadModel::cellFormat(int col, int row) const
+{
+    if (!validCol(col))
+        return {};
+    CellFormat f = columns_[size_t(col)].format;
+    if (const Row* r = rowAt(row))
+        if (const CellExtra* e = r->extra(col); e && e->mask)
+            f.mergeFrom(e->format, e->mask);
+    return f;
+}
+
+const CellFormat& SpreadModel::columnFormat(int col) const
+{
+    static const CellFormat none;
+    return validCol(col) ? columns_[size_t(col)].format : none;
+}
+
+void SpreadModel::setFormat(int col, int row, const CellFormat& format, std::uint32_t mask)
+{
+    auto setColumn = [&](int c) {
+        columns_[size_t(c)].format.mergeFrom(format, mask);
+        for (Row& r : rows_)
+            if (CellExtra* e = r.extra(c))
+                e->mask &= ~mask;
+    };
+    auto setCell = [&](int c, int rw) {
+        if (Row* r = rowAt(rw)) {
+            CellExtra& e = r->extraFor(c);
+            e.format.mergeFrom(format, mask);
+            e.mask |= mask;
+        }
+    };
+    const int firstCol = col == -1 ? 1 : col;
+    const int lastCol = col == -1 ? maxCols() : col;
+    for (int c = firstCol; c <= lastCol; ++c) {
+        if (!validCol(c))
+            continue;
+        if (row == -1)
+            setColumn(c);
+        else
+            setCell(c, row);
+    }
+    if (maxRows() > 0 && maxCols() >= 0)
+        emit dataChanged(index(0, 0), index(maxRows() - 1, maxCols()));
+    if (row != -1 && row < 1)
+        emit headerChanged();
+}
+
+QImage SpreadModel::cellPicture(int col, int row) const
+{
+    const Row* r = rowAt(row);
+    if (!r)
+        return {};
+    const CellExtra* e = r->extra(col);
+    return e ? e->picture : QImage();
+}
+
+void SpreadModel::setCellPicture(int col, int row, const QImage& picture)
+{
+    Row* r = rowAt(row);
+    if (!r || !validCol(col))
+        return;
+    if (picture.isNull() && !r->extra(col))
+        return;
+    r->extraFor(col).picture = picture;
+    if (row >= 1) {
+        const QModelIndex i = index(row - 1, col);
+        emit dataChanged(i, i);
+    }
+}
+
+bool SpreadModel::isCellEditable(int col, int row) const
+{
+    if (col < 1 || col > maxCols() || row < 1 || row > maxRows())
+        return false;
+    const CellFormat f = cellFormat(col, row);
+    if (f.type == CellType::StaticText || f.type == CellType::Picture)
+        return false;
+    return !(protect_ && f.locked);
+}
+
+void SpreadModel::setDefaultFont(const QFont& font)
+{
+    defaultFont_ = font;
+    emit headerChanged();
+    if (maxRows() > 0)
+        emit dataChanged(index(0, 0), index(maxRows() - 1, maxCols()));
+}
+
+QFont SpreadModel::cellFont(int col, int row) const
+{
+    const CellFormat f = cellFormat(col, row);
+    QFont font = defaultFont_;
+    if (!f.fontName.isEmpty())
+        font.setFamilies(FontMapper::families(f.fontName));
+    if (f.fontSize > 0)
+        font.setPointSizeF(f.fontSize);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    return font;
+}
+
+// --- spans ----------------------------------------------------------------------------------------
+
+void SpreadModel::addCellSpan(int col, int row, int cols, int rows)
+{
+    if (!validCol(col) || cols < 1 || rows < 1)
+        return;
+    cols = std::min(cols, maxCols() - col + 1);
+    CellSpan span{col, row, cols, rows};
+    if (isHeaderAddress(row)) {
+        if (row == 0)
+            span.row = SpreadHeader;
+        span.rows = std::min(rows, SpreadHeader + colHeaderRows() - span.row);
+        removeCellSpan(col, span.row);
+        headerSpans_.push_back(span);
+        emit headerChanged();
+    } else if (row >= 1 && row <= maxRows()) {
+        span.rows = std::min(rows, maxRows() - row + 1);
+        std::erase_if(bodySpans_, [&](const CellSpan& s) {
+            return s.col < span.col + span.cols && span.col < s.col + s.cols && s.row < span.row + span.rows
+                && span.row < s.row + s.rows;
+        });
+        bodySpans_.push_back(span);
+        emit spansChanged();
+    }
+}
+
+void SpreadModel::removeCellSpan(int col, int row)
+{
+    if (row == 0)
+        row = SpreadHeader;
+    auto match = [&](const CellSpan& s) { return s.col == col && s.row == row; };
+    if (std::erase_if(bodySpans_, match))
+        emit spansChanged();
+    if (std::erase_if(headerSpans_, match))
+        emit headerChanged();
+}
+
+std::optional<CellSpan> SpreadModel::spanAt(int col, int row) const
+{
+    if (row == 0)
+        row = SpreadHeader;
+    const auto& list = row >= 1 ? bodySpans_ : headerSpans_;
+    for (const CellSpan& s : list)
+        if (s.contains(col, row))
+            return s;
+    return std::nullopt;
+}
+
+// --- sorting -----------------------------------------------------------------------------------------
+
+SortIndicator SpreadModel::sortIndicator(int col) const
+{
+    return validCol(col) ? columns_[size_t(col)].sortIndicator : SortIndicator::None;
+}
+
+void SpreadModel::setSortIndicator(int col, SortIndicator indicator)
+{
+    if (!validCol(col))
+        return;
+    columns_[size_t(col)].sortIndicator = indicator;
+    emit sortIndicatorChanged(col);
+    emit headerChanged();
+}
+
+bool SpreadModel::isTotalsRowText(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t == u"合计" || t == u"总计";
+}
+
+void SpreadModel::sortRows(int keyCol, SortIndicator order, int firstRow, int lastRow)
+{
+    if (!validCol(keyCol) || order == SortIndicator::None)
+        return;
+    if (lastRow < 0 || lastRow > maxRows())
+        lastRow = maxRows();
+    firstRow = std::max(1, firstRow);
+    if (lastRow - firstRow < 1)
+        return;
+
+    const int n = lastRow - firstRow + 1;
+    const bool numericColumn = columns_[size_t(keyCol)].format.isNumeric();
+    const int totalsCols = std::min(3, maxCols());
+    std::vector<int> keep;      // indexes into the range, sorted
+    std::vector<int> totals;    // totals rows, kept last in their order
+    std::vector<int> cls(static_cast<size_t>(n));   // 0 number, 1 text, 2 empty
+    std::vector<double> num(static_cast<size_t>(n), 0.0);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(n));
+    QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+    collator.setNumericMode(true);
+    for (int i = 0; i < n; ++i) {
+        const Row& r = rows_[size_t(firstRow - 1 + i)];
+        bool isTotals = false;
+        for (int c = 0; c <= totalsCols && !isTotals; ++c)
+            isTotals = isTotalsRowText(packedText(r.packed, c));
+        const QString t = packedText(r.packed, keyCol).trimmed();
+        keys.push_back(collator.sortKey(t));
+        if (isTotals) {
+            totals.push_back(i);
+            continue;
+        }
+        keep.push_back(i);
+        if (t.isEmpty()) {
+            cls[size_t(i)] = 2;
+            continue;
+        }
+        bool ok = false;
+        double v = t.toDouble(&ok);
+        if (!ok && numericColumn)
+            v = QString(t).remove(u',').toDouble(&ok);
+        if (ok) {
+            cls[size_t(i)] = 0;
+            num[size_t(i)] = v;
+        } else {
+            cls[size_t(i)] = 1;
+        }
+    }
+    const bool desc = order == SortIndicator::Descending;
+    std::stable_sort(keep.begin(), keep.end(), [&](int a, int b) {
+        const int ca = cls[size_t(a)], cb = cls[size_t(b)];
+        if ((ca == 2) != (cb == 2))
+            return cb == 2;            // empty cells last, both ways
+        int cmp;
+        if (ca != cb)
+            cmp = ca < cb ? -1 : 1;    // numbers before texts
+        else if (ca == 0)
+            cmp = num[size_t(a)] < num[size_t(b)] ? -1 : (num[size_t(a)] > num[size_t(b)] ? 1 : 0);
+        else
+            cmp = keys[size_t(a)].compare(keys[size_t(b)]);
+        return desc ? cmp > 0 : cmp < 0;
+    });
+    keep.insert(keep.end(), totals.begin(), totals.end());
+
+    emit layoutAboutToBeChanged();
+    std::vector<Row> sorted;
+    sorted.reserve(size_t(n));
+    for (int i : keep)
+        sorted.push_back(std::move(rows_[size_t(firstRow - 1 + i)]));
+    for (int i = 0; i < n; ++i)
+        rows_[size_t(firstRow - 1 + i)] = std::move(sorted[size_t(i)]);
+    // Persistent indexes (the view's current cell) follow their rows.
+    const QModelIndexList old = persistentIndexList();
+    if (!old.isEmpty()) {
+        std::vector<int> newPos(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            newPos[size_t(keep[size_t(i)])] = i;
+        QModelIndexList to;
+        for (const QModelIndex& idx : old) {
+            const int k = idx.row() - (firstRow - 1);
+            to << (k >= 0 && k < n ? index(firstRow - 1 + newPos[size_t(k)], idx.column()) : idx);
+        }
+        changePersistentIndexList(old, to);
+    }
+    emit layoutChanged();
+    emit rowHeightChanged(-1);
+}
+
+// --- filling and copying --------------------------------------------------------------------------------
+
+void SpreadModel::bindRecordset(const Recordset& rs, BindHeaders headers)
+{
+    beginResetModel();
+    const int fields = rs.fieldCount();
+    const int rowsCount = rs.recordCount();
+    if (headers == BindHeaders::FromResult)
+        columns_.resize(size_t(fields + 1));
+    else if (maxCols() < fields)
+        columns_.resize(size_t(fields + 1));
+    rows_.clear();
+    rows_.resize(size_t(rowsCount));
+    bodySpans_.clear();
+
+    for (int f = 0; f < fields; ++f)
+        columns_[size_t(f + 1)].kind = ValueKind::Text;
+    std::vector<bool> kindKnown(static_cast<size_t>(fields), false);
+    std::vector<QString> owned(size_t(fields + 1));
+    std::vector<QStringView> views(size_t(fields + 1));
+    for (int r = 0; r < rowsCount; ++r) {
+        for (int f = 0; f < fields; ++f) {
+            const QVariant v = rs.valueAt(r, f);
+            QString& slot = owned[size_t(f + 1)];
+            if (!v.isValid() || v.isNull()) {
+                slot.clear();
+            } else {
+                const int type = v.typeId();
+                slot = type == QMetaType::QString ? *static_cast<const QString*>(v.constData())
+                                                  : Recordset::toText(v);
+                if (!kindKnown[size_t(f)]) {
+                    kindKnown[size_t(f)] = true;
+                    ValueKind k = ValueKind::Text;
+                    switch (type) {
+                    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+                    case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
+                    case QMetaType::Short: case QMetaType::UShort:
+                        k = ValueKind::Number; break;
+                    case QMetaType::QDate: k = ValueKind::Date; break;
+                    case QMetaType::QDateTime: k = ValueKind::DateTime; break;
+                    default: break;
+                    }
+                    columns_[size_t(f + 1)].kind = k;
+                }
+            }
+            views[size_t(f + 1)] = slot;
+        }
+        rows_[size_t(r)].packed = packViews(views);
+    }
+    if (headers == BindHeaders::FromResult) {
+        for (int f = 0; f < fields; ++f) {
+            headers_[0].packed = packedWith(headers_[0].packed, f + 1, rs.fieldName(f));
+            if (columns_[size_t(f + 1)].id.isEmpty())
+                columns_[size_t(f + 1)].id = rs.fieldName(f);
+        }
+    }
+    endResetModel();
+    emit spansChanged();
+    emit headerChanged();
+    emit columnWidthChanged(-1);
+    emit rowHeightChanged(-1);
+}
+
+GridBlock SpreadModel::copyBlock(int col, int row, int col2, int row2) const
+{
+    GridBlock b;
+    if (col2 < col || row2 < row)
+        return b;
+    b.cols = col2 - col + 1;
+    b.rows = row2 - row + 1;
+    b.texts.reserve(size_t(b.cols) * size_t(b.rows));
+    for (int r = row; r <= row2; ++r)
+        for (int c = col; c <= col2; ++c)
+            b.texts.push_back(text(c, r));
+    return b;
+}
+
+void SpreadModel::pasteBlock(int col, int row, const GridBlock& block)
+{
+    for (int r = 0; r < block.rows; ++r) {
+        Row* target = rowAt(row + r);
+        if (!target)
+            continue;
+        auto cells = unpackSpans(target->packed);
+        std::vector<QByteArray> utf8;
+        utf8.reserve(size_t(block.cols));
+        for (int c = 0; c < block.cols; ++c) {
+            const int tc = col + c;
+            if (!validCol(tc))
+                continue;
+            if (int(cells.size()) <= tc)
+                cells.resize(size_t(tc + 1), {nullptr, 0});
+            utf8.push_back(block.at(c, r).toUtf8());
+            cells[size_t(tc)] = {utf8.back().constData(), qint32(utf8.back().size())};
+        }
+        target->packed = packSpans(cells);
+    }
+    if (maxRows() > 0)
+        emit dataChanged(index(0, 0), index(maxRows() - 1, maxCols()));
+    emit headerChanged();
+}
+
+void SpreadModel::copyAllFrom(const SpreadModel& other)
+{
+    if (&other == this)
+        return;
+    beginResetModel();
+    rows_.clear();
+    rows_.reserve(other.rows_.size());
+    for (const Row& r : other.rows_)
+        rows_.push_back(r.clone());
+    headers_.clear();
+    for (const Row& r : other.headers_)
+        headers_.push_back(r.clone());
+    columns_ = other.columns_;
+    bodySpans_ = other.bodySpans_;
+    headerSpans_ = other.headerSpans_;
+    print_ = other.print_;
+    defaultFont_ = other.defaultFont_;
+    defaultColWidth_ = other.defaultColWidth_;
+    defaultRowHeight_ = other.defaultRowHeight_;
+    protect_ = other.protect_;
+    colHeadersVisible_ = other.colHeadersVisible_;
+    rowHeadersVisible_ = other.rowHeadersVisible_;
+    endResetModel();
+    emit spansChanged();
+    emit headerChanged();
+    emit columnWidthChanged(-1);
+    emit rowHeightChanged(-1);
+}
+
+void SpreadModel::copyTextsFrom(const SpreadModel& src)
+{
+    if (&src == this)
+        return;
+    setColHeaderRows(src.colHeaderRows());
+    setMaxCols(src.maxCols());
+    setMaxRows(src.maxRows());
+    const int n = maxCols() + 1;
+    for (size_t h = 0; h < headers_.size(); ++h)
+        headers_[h].packed = packedTruncate(src.headers_[h].packed, n);
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        rows_[r].packed = packedTruncate(src.rows_[r].packed, n);
+        if (src.rows_[r].height == 0)
+            rows_[r].height = 0;
+    }
+    for (int c = 0; c <= maxCols(); ++c)
+        columns_[size_t(c)].width = src.columns_[size_t(c)].width;
+    if (maxRows() > 0)
+        emit dataChanged(index(0, 0), index(maxRows() - 1, maxCols()));
+    emit headerChanged();
+    emit columnWidthChanged(-1);
+    emit rowHeightChanged(-1);
+}
+
+void SpreadModel::headerRowsToData()
+{
+    const int h = colHeaderRows();
+    insertRows(1, h);
+    CellFormat plain;
+    plain.type = CellType::Edit;
+    for (int k = 0; k < h; ++k) {
+        rows_[size_t(k)].packed = headers_[size_t(k)].packed;
+        for (int c = 1; c <= maxCols(); ++c)
+            setFormat(c, k + 1, plain, CellFormat::FType);
+    }
+    if (maxRows() > 0)
+        emit dataChanged(index(0, 0), index(h - 1, maxCols()));
+}
+
+void SpreadModel::swapRows(int rowA, int rowB)
+{
+    if (rowA < 1 || rowB < 1 || rowA > maxRows() || rowB > maxRows() || rowA == rowB)
+        return;
+    std::swap(rows_[size_t(rowA - 1)], rows_[size_t(rowB - 1)]);
+    emit dataChanged(index(rowA - 1, 0), index(rowA - 1, maxCols()));
+    emit dataChanged(index(rowB - 1, 0), index(rowB - 1, maxCols()));
+    emit rowHeightChanged(rowA);
+    emit rowHeightChanged(rowB);
+}
+
+// --- visibility ---------------------------------------------------------------------------------------------
+
+void SpreadModel::setColHeadersVisible(bool on)
+{
+    colHeadersVisible_ = on;
+    emit headerChanged();
+}
+
+void SpreadModel::setRowHeadersVisible(bool on)
+{
+    rowHeadersVisible_ = on;
+    emit columnWidthChanged(0);
+}
+
+size_t SpreadModel::storeBytes() const
+{
+    // QByteArray keeps a small header before its bytes on the heap.
+    constexpr size_t arrayHeader = 16;
+    size_t bytes = rows_.capacity() * sizeof(Row) + columns_.capacity() * sizeof(Column);
+    for (const Row& r : rows_) {
+        if (r.packed.capacity() > 0)
+            bytes += size_t(r.packed.capacity()) + arrayHeader;
+        if (r.extras)
+            bytes += sizeof(*r.extras) + r.extras->size() * (sizeof(CellExtra) + 48);
+    }
+    return bytes;
+}
+
+// --- Qt item model ----------------------------------------------------------------------------------------------
+
+int SpreadModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : maxRows();
+}
+
+int SpreadModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : maxCols() + 1;
+}
+
+QVariant SpreadModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int col = index.column();
+    const int row = index.row() + 1;
+    switch (role) {
+    case Qt::DisplayRole: {
+        if (col == 0) {
+            const QString t = text(0, row);
+            return t.isEmpty() ? QString::number(row) : t;
+        }
+        const CellFormat f = cellFormat(col, row);
+        if (f.type == CellType::CheckBox || f.type == CellType::Picture)
+            return {};
+        return f.displayText(text(col, row));
+    }
+    case Qt::EditRole:
+    case RawTextRole:
+        return text(col, row);
+    case Qt::CheckStateRole: {
+        if (col == 0 || cellFormat(col, row).type != CellType::CheckBox)
+            return {};
+        return text(col, row).trimmed().toDouble() != 0 ? Qt::Checked : Qt::Unchecked;
+    }
+    case Qt::TextAlignmentRole:
+        return col == 0 ? QVariant(Qt::AlignCenter) : QVariant(cellFormat(col, row).alignment());
+    case Qt::FontRole:
+        return cellFont(col, row);
+    case Qt::BackgroundRole: {
+        const QColor c = cellFormat(col, row).backColor;
+        return c.isValid() && col > 0 ? QVariant(c) : QVariant();
+    }
+    case Qt::ForegroundRole: {
+        const QColor c = cellFormat(col, row).foreColor;
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
+    case CellTypeRole:
+        return int(cellFormat(col, row).type);
+    case PictureRole: {
+        const QImage p = cellPicture(col, row);
+        return p.isNull() ? QVariant() : QVariant(p);
+    }
+    case ComboItemsRole:
+        return cellFormat(col, row).comboItems;
+    default:
+        return {};
+    }
+}
+
+bool SpreadModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid())
+        return false;
+    const int col = index.column();
+    const int row = index.row() + 1;
+    if (!isCellEditable(col, row))
+        return false;
+    if (role == Qt::CheckStateRole) {
+        const bool on = value.toInt() == Qt::Checked;
+        setText(col, row, on ? QStringLiteral("1") : QStringLiteral("0"));
+    } else if (role == Qt::EditRole) {
+        if (text(col, row) == value.toString())
+            return true;
+        setText(col, row, value.toString());
+    } else {
+        return false;
+    }
+    emit cellEdited(col, row);
+    return true;
+}
+
+Qt::ItemFlags SpreadModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const int col = index.column();
+    const int row = index.row() + 1;
+    if (isCellEditable(col, row)) {
+        if (cellFormat(col, row).type == CellType::CheckBox)
+            f |= Qt::ItemIsUserCheckable;
+        else
+            f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+QVariant SpreadModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return headerText(section, colHeaderRows());
+    return QString::number(section + 1);
+}
+
+} // namespace temvora

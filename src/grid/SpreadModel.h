@@ -1,0 +1,265 @@
+// The data of one spreadsheet grid, kept apart from any widget: cells, column-header
+// rows, column ids, widths and heights, cell formats and tags, joined blocks, sort
+// indicators and print settings. SpreadGrid shows it; the page renderer prints it;
+// the grid routines copy and export it. It is also the Qt item model of the view.
+//
+// Addressing is the grid's own, 1-based:
+//   - data cells are (col, row) with col 1..maxCols() and row 1..maxRows();
+//   - column 0 is the row-header column (its own width, caption and cells);
+//   - row SpreadHeader (-1000) is the first column-header row, SpreadHeader + k the
+//     (k+1)-th; row 0 is the first column-header row as well (block selections and
+//     caption reads address it that way).
+//
+// Cell texts are stored packed per row (UTF-8 with an offset table), so a grid of
+// 100,000 rows costs little more than its text; formats, tags and pictures live in
+// per-column defaults and sparse per-cell overrides.
+#pragma once
+
+#include "grid/CellFormat.h"
+#include "grid/PrintSetup.h"
+
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace temvora {
+
+class Recordset;
+
+inline constexpr int SpreadHeader = -1000;
+
+enum class SortIndicator { None = 0, Ascending = 1, Descending = 2 };
+
+// What a column held when it was filled from a result set; the workbook export
+// writes numbers as numbers and dates as dates from it.
+enum class ValueKind { Text, Number, Date, DateTime };
+
+struct CellSpan {
+    int col = 0;
+    int row = 0;     // data row, or a header-row address (SpreadHeader + k)
+    int cols = 1;
+    int rows = 1;
+    bool contains(int c, int r) const { return c >= col && c < col + cols && r >= row && r < row + rows; }
+};
+
+// A rectangular block of cell texts, copied in memory from one grid to another.
+struct GridBlock {
+    int cols = 0;
+    int rows = 0;
+    std::vector<QString> texts; // row-major
+    const QString& at(int c, int r) const { return texts[size_t(r) * size_t(cols) + size_t(c)]; }
+};
+
+class SpreadModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // Item roles beyond Qt's own, for the delegate.
+    enum Role { CellTypeRole = Qt::UserRole + 1, PictureRole, ComboItemsRole, RawTextRole };
+
+    explicit SpreadModel(QObject* parent = nullptr);
+    ~SpreadModel() override;
+
+    // --- shape -----------------------------------------------------------------
+    int maxRows() const { return int(rows_.size()); }
+    // Raising appends empty rows; lowering drops the trailing rows with their texts,
+    // formats and joins. 0 keeps the header rows, header texts and widths.
+    void setMaxRows(int rows);
+    int maxCols() const { return int(columns_.size()) - 1; }
+    void setMaxCols(int cols);
+    int colHeaderRows() const { return int(headers_.size()); }
+    void setColHeaderRows(int count);
+    void insertRows(int row, int count);
+    void deleteRows(int row, int count);
+    void insertCols(int col, int count);
+    void deleteCols(int col, int count);
+    // No rows and no columns.
+    void clearAll();
+
+    // --- texts -------------------------------------------------------------------
+    // The stored text of a cell, header cells included ("" outside the grid).
+    QString text(int col, int row) const;
+    void setText(int col, int row, const QString& text);
+    // The value as the grid gives it: a number for a number cell that holds one,
+    // otherwise the text.
+    QVariant value(int col, int row) const;
+    // The text as shown (numbers formatted).
+    QString displayText(int col, int row) const;
+    // The last data row / column that holds any text (0 when none).
+    int lastDataRow() const;
+    int lastDataCol() const;
+    // Header text of one column in one header row (1-based headerRow).
+    QString headerText(int col, int headerRow = 1) const { return text(col, SpreadHeader + headerRow - 1); }
+    void setHeaderText(int col, const QString& text, int headerRow = 1) { setText(col, SpreadHeader + headerRow - 1, text); }
+
+    // --- columns -------------------------------------------------------------------
+    QString colId(int col) const;
+    void setColId(int col, const QString& id);
+    // The column whose id equals id, both trimmed and without regard to case; the
+    // last match wins; -1 when none.
+    int findColById(const QString& id) const;
+    double colWidth(int col) const;              // character units
+    void setColWidth(int col, double units);     // 0 hides; col -1: every column
+    bool colHidden(int col) const { return colWidth(col) <= 0; }
+    ValueKind valueKind(int col) const;
+    void setValueKind(int col, ValueKind kind);
+    double defaultColWidth() const { return defaultColWidth_; }
+
+    // --- rows ----------------------------------------------------------------------
+    double rowHeight(int row) const;             // points; header rows too
+    void setRowHeight(int row, double points);   // 0 hides; row -1: every data row
+    bool rowHidden(int row) const { return rowHeight(row) <= 0; }
+    double defaultRowHeight() const { return defaultRowHeight_; }
+    bool hasCustomRowHeight(int row) const;
+
+    // --- tags and header flags ---------------------------------------------------------
+    QString cellTag(int col, int row) const;
+    void setCellTag(int col, int row, const QString& tag);
+    // The number on a column's header cell: the leading number of the header cell's
+    // tag (0 when it has none). The header-cell tag and the flag share one store.
+    int headerFlag(int col) const;
+    void setHeaderFlag(int col, int flag);
+
+    // --- formats --------------------------------------------------------------------
+    // The format in effect for a cell: the column's, with the cell's own fields over it.
+    CellFormat cellFormat(int col, int row) const;
+    const CellFormat& columnFormat(int col) const;
+    // Sets the fields named by mask. col -1: every column; row -1: the whole column,
+    // rows added later included (the cells' own values of those fields are dropped).
+    void setFormat(int col, int row, const CellFormat& format, std::uint32_t mask);
+    QImage cellPicture(int col, int row) const;
+    void setCellPicture(int col, int row, const QImage& picture);
+    bool isCellEditable(int col, int row) const;
+    bool protect() const { return protect_; }
+    void setProtect(bool on) { protect_ = on; }
+    // The font the grid uses where a format names none; Chinese must show in it.
+    QFont defaultFont() const { return defaultFont_; }
+    void setDefaultFont(const QFont& font);
+    // The font a cell is drawn in (its format's face and size over the default).
+    QFont cellFont(int col, int row) const;
+
+    // --- joined blocks ------------------------------------------------------------------
+    void addCellSpan(int col, int row, int cols, int rows);
+    void removeCellSpan(int col, int row);
+    // The block a cell belongs to (its anchor and size), if any.
+    std::optional<CellSpan> spanAt(int col, int row) const;
+    const std::vector<CellSpan>& bodySpans() const { return bodySpans_; }
+    const std::vector<CellSpan>& headerSpans() const { return headerSpans_; }
+
+    // --- sorting ------------------------------------------------------------------------
+    SortIndicator sortIndicator(int col) const;
+    void setSortIndicator(int col, SortIndicator indicator);
+    // Sorts rows firstRow..lastRow by keyCol. Numbers compare as numbers, other texts
+    // in Chinese collation, empty cells last. A totals row ("合计", "总计") stays
+    // after the other rows whatever the order.
+    void sortRows(int keyCol, SortIndicator order, int firstRow = 1, int lastRow = -1);
+    static bool isTotalsRowText(const QString& text);
+
+    // --- filling and copying --------------------------------------------------------------
+    enum class BindHeaders { Keep, FromResult };
+    // Loads the rows of a result set in select order, one column per field, and keeps
+    // no link to it. With FromResult the column count becomes the field count and the
+    // field names become the header texts of header row 1.
+    void bindRecordset(const Recordset& rs, BindHeaders headers = BindHeaders::Keep);
+    // The cell texts of a block (header rows by their addresses).
+    GridBlock copyBlock(int col, int row, int col2, int row2) const;
+    void pasteBlock(int col, int row, const GridBlock& block);
+    // Everything of another grid: shape, texts, ids, widths, heights, formats, tags,
+    // pictures, joins, sort indicators and print settings.
+    void copyAllFrom(const SpreadModel& other);
+    // What the grid copy carries: the header-row count, column count and row count,
+    // every text from row 0 and column 0 on, which rows are hidden, then the column
+    // widths. The target keeps its own formats, types and joins.
+    void copyTextsFrom(const SpreadModel& source);
+    // Inserts one data row per column-header row before row 1, holding the header
+    // texts as plain text cells (the captions then export as the first rows).
+    void headerRowsToData();
+    // Swaps all cells (texts, formats, tags, heights) of two data rows.
+    void swapRows(int rowA, int rowB);
+
+    // --- print settings -------------------------------------------------------------------
+    PrintSetup& printSetup() { return print_; }
+    const PrintSetup& printSetup() const { return print_; }
+    bool colHeadersVisible() const { return colHeadersVisible_; }
+    void setColHeadersVisible(bool on);
+    bool rowHeadersVisible() const { return rowHeadersVisible_; }
+    void setRowHeadersVisible(bool on);
+
+    // Heap bytes held by the cell store (texts, offsets, rows), for measurements.
+    size_t storeBytes() const;
+
+    // --- Qt item model ----------------------------------------------------------------------
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+signals:
+    void columnWidthChanged(int col);        // -1: every column
+    void rowHeightChanged(int row);          // -1: every data row
+    void spansChanged();
+    void headerChanged();                    // header rows, texts or visibility
+    void sortIndicatorChanged(int col);
+    // The operator changed a cell through the view.
+    void cellEdited(int col, int row);
+
+private:
+    struct CellExtra {
+        QString tag;
+        CellFormat format;
+        std::uint32_t mask = 0;
+        QImage picture;
+        bool empty() const { return tag.isEmpty() && mask == 0 && picture.isNull(); }
+    };
+    struct Row {
+        QByteArray packed;  // see SpreadModel.cpp
+        std::unique_ptr<std::map<int, CellExtra>> extras;
+        float height = -1;  // points; < 0 the default
+        Row() = default;
+        Row(Row&&) noexcept = default;
+        Row& operator=(Row&&) noexcept = default;
+        Row clone() const;
+        CellExtra* extra(int col);
+        const CellExtra* extra(int col) const;
+        CellExtra& extraFor(int col);
+    };
+    struct Column {
+        QString id;
+        double width = -1;
+        CellFormat format;
+        SortIndicator sortIndicator = SortIndicator::None;
+        ValueKind kind = ValueKind::Text;
+    };
+
+    Row* rowAt(int row);
+    const Row* rowAt(int row) const;
+    bool validCol(int col) const { return col >= 0 && col <= maxCols(); }
+    bool isHeaderAddress(int row) const;
+    void adjustSpansForRows(int at, int delta);
+    void adjustSpansForCols(int at, int delta);
+    void dropBodySpansFrom(int firstRow);
+
+    std::vector<Row> rows_;
+    std::vector<Row> headers_;
+    std::vector<Column> columns_;   // index 0: the row-header column
+    std::vector<CellSpan> bodySpans_;
+    std::vector<CellSpan> headerSpans_;
+    PrintSetup print_;
+    QFont defaultFont_;
+    double defaultColWidth_ = 9.0;
+    double defaultRowHeight_ = 14.0;
+    bool protect_ = true;
+    bool colHeadersVisible_ = true;
+    bool rowHeadersVisible_ = true;
+};
+
+} // namespace temvora

@@ -1,0 +1,459 @@
+// Page layout and painting of a grid's printed sheet. Every coordinate is in twips;
+// fonts are sized in twips (pixel size = points x 20) so that one painter
+// transform serves printers, PDF files and preview pictures alike.
+#include "grid/SpreadPageRenderer.h"
+
+#include "core/Globals.h"
+#include "grid/FontMapper.h"
+#include "grid/SpreadModel.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPrinter>
+#include <algorithm>
+#include <cmath>
+
+namespace temvora {
+
+namespace {
+
+constexpr double CellPadding = 40;     // twips left and right of a cell's text
+constexpr double LineWidth = 10;       // cell lines, 0.5 pt
+constexpr double BorderWidth = 20;     // the frame, 1 pt
+
+// A font whose pixel size is in twips.
+QFont twipsFont(const QFont& base, double points)
+{
+    QFont f = base;
+    f.setPixelSize(std::max(1, int(std::lround(points * Twips::PerPoint))));
+    return f;
+}
+
+QFont markupFont(const MarkupFont& m)
+{
+    QFont f;
+    f.setFamilies(FontMapper::families(m.name));
+    f.setPixelSize(std::max(1, int(std::lround(m.size * Twips::PerPoint))));
+    f.setBold(m.bold);
+    f.setItalic(m.italic);
+    return f;
+}
+
+double pointsOf(const QFont& f)
+{
+    return f.pointSizeF() > 0 ? f.pointSizeF() : 9.0;
+}
+
+} // namespace
+
+SpreadPageRenderer::PageGeometry SpreadPageRenderer::a4Page(PrintOrientation orientation)
+{
+    const QSizeF mm = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
+    PageGeometry g{Twips::fromMillimetres(mm.width()), Twips::fromMillimetres(mm.height())};
+    if (orientation == PrintOrientation::Landscape)
+        std::swap(g.width, g.height);
+    return g;
+}
+
+// --- layout ----------------------------------------------------------------------------------
+
+SpreadPageRenderer::SpreadPageRenderer(const SpreadModel& sheet, PageGeometry page)
+    : sheet_(sheet)
+    , page_(page)
+    , setup_(sheet.printSetup())
+{
+    MarkupFont base;
+    base.size = pointsOf(sheet.defaultFont());
+    header_ = HeaderMarkup::parse(setup_.header, base);
+    footer_ = HeaderMarkup::parse(setup_.footer, base);
+    headerHeight_ = markupHeight(header_);
+    footerHeight_ = markupHeight(footer_);
+    layout();
+}
+
+double SpreadPageRenderer::markupHeight(const std::vector<MarkupLine>& lines) const
+{
+    double h = 0;
+    for (const MarkupLine& line : lines) {
+        double lineH = QFontMetricsF(markupFont(line.lineFont)).height();
+        if (!line.empty()) {
+            lineH = 0;
+            for (const auto& zone : line.zones)
+                for (const MarkupRun& run : zone)
+                    lineH = std::max(lineH, QFontMetricsF(markupFont(run.font)).height());
+        }
+        h += lineH;
+    }
+    return h;
+}
+
+void SpreadPageRenderer::layout()
+{
+    const bool colHeaders = sheet_.colHeadersVisible() && setup_.printColHeaders;
+    const bool rowHeaders = sheet_.rowHeadersVisible() && setup_.printRowHeaders;
+    for (int c = rowHeaders ? 0 : 1; c <= sheet_.maxCols(); ++c) {
+        const double w = Twips::fromCharUnits(sheet_.colWidth(c)).value;
+        if (w > 0) {
+            cols_.push_back(c);
+            colWidths_.push_back(w);
+        }
+    }
+    if (colHeaders)
+        for (int k = 0; k < sheet_.colHeaderRows(); ++k) {
+            const double h = Twips::fromPoints(sheet_.rowHeight(SpreadHeader + k)).value;
+            if (h > 0) {
+                headerRows_.push_back(SpreadHeader + k);
+                headerHeights_.push_back(h);
+            }
+        }
+    const int lastRow = setup_.useDataMax ? sheet_.lastDataRow() : sheet_.maxRows();
+    for (int r = 1; r <= lastRow; ++r) {
+        const double h = Twips::fromPoints(sheet_.rowHeight(r)).value;
+        if (h > 0) {
+            rows_.push_back(r);
+            rowHeights_.push_back(h);
+        }
+    }
+
+    // Column bands across the page width.
+    const double width = page_.width.value - setup_.marginLeft.value - setup_.marginRight.value;
+    for (int i = 0; i < int(cols_.size());) {
+        double used = 0;
+        int j = i;
+        while (j < int(cols_.size()) && (j == i || used + colWidths_[size_t(j)] <= width))
+            used += colWidths_[size_t(j++)];
+        bands_.push_back({i, j - 1});
+        i = j;
+    }
+    if (bands_.empty())
+        bands_.push_back({0, -1});
+
+    // Row pages down the page height; a joined block is kept on one page when it fits.
+    double colHeaderH = 0;
+    for (double h : headerHeights_)
+        colHeaderH += h;
+    const double height = page_.height.value - setup_.marginTop.value - setup_.marginBottom.value - headerHeight_
+        - footerHeight_ - colHeaderH;
+    std::vector<int> blockEnd(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        int end = int(i);
+        for (const CellSpan& s : sheet_.bodySpans())
+            if (s.row == rows_[i] && s.rows > 1) {
+                const int lastCovered = s.row + s.rows - 1;
+                while (end + 1 < int(rows_.size()) && rows_[size_t(end + 1)] <= lastCovered)
+                    ++end;
+            }
+        blockEnd[i] = end;
+    }
+    for (int i = 0; i < int(rows_.size());) {
+        double used = 0;
+        int j = i;
+        while (j < int(rows_.size())) {
+            double blockH = 0;
+            for (int k = j; k <= blockEnd[size_t(j)]; ++k)
+                blockH += rowHeights_[size_t(k)];
+            const bool fits = used + rowHeights_[size_t(j)] <= height;
+            const bool blockFits = used + blockH <= height;
+            if (j > i && (!fits || (!blockFits && blockH <= height)))
+                break;
+            used += rowHeights_[size_t(j++)];
+        }
+        rowPages_.push_back({i, j - 1});
+        i = j;
+    }
+    if (rowPages_.empty())
+        rowPages_.push_back({0, -1});
+
+    for (int b = 0; b < int(bands_.size()); ++b)
+        for (int rp = 0; rp < int(rowPages_.size()); ++rp)
+            pages_.push_back({b, rp});
+}
+
+QStringList SpreadPageRenderer::headerLines(int page) const
+{
+    QStringList out;
+    for (const MarkupLine& l : header_)
+        out << HeaderMarkup::lineText(l, page, pageCount());
+    return out;
+}
+
+QStringList SpreadPageRenderer::footerLines(int page) const
+{
+    QStringList out;
+    for (const MarkupLine& l : footer_)
+        out << HeaderMarkup::lineText(l, page, pageCount());
+    return out;
+}
+
+std::vector<int> SpreadPageRenderer::rowsOnPage(int page) const
+{
+    if (page < 1 || page > pageCount())
+        return {};
+    const Range r = rowPages_[size_t(pages_[size_t(page - 1)].rowPage)];
+    return std::vector<int>(rows_.begin() + r.first, rows_.begin() + r.last + 1);
+}
+
+std::vector<int> SpreadPageRenderer::colsOnPage(int page) const
+{
+    if (page < 1 || page > pageCount())
+        return {};
+    const Range b = bands_[size_t(pages_[size_t(page - 1)].band)];
+    return std::vector<int>(cols_.begin() + b.first, cols_.begin() + b.last + 1);
+}
+
+// --- drawing ----------------------------------------------------------------------------------
+
+double SpreadPageRenderer::drawMarkup(QPainter& p, const std::vector<MarkupLine>& lines, double top, int page) const
+{
+    const double left = setup_.marginLeft.value;
+    const double right = page_.width.value - setup_.marginRight.value;
+    p.save();
+    // Long underlined runs (rules of blanks) end at the right edge of the printing area.
+    p.setClipRect(QRectF(left, 0, std::max(0.0, right - left), page_.height.value));
+    double y = top;
+    for (const MarkupLine& line : lines) {
+        double ascent = QFontMetricsF(markupFont(line.lineFont)).ascent();
+        double descent = QFontMetricsF(markupFont(line.lineFont)).descent();
+        if (!line.empty()) {
+            ascent = descent = 0;
+            for (const auto& zone : line.zones)
+                for (const MarkupRun& run : zone) {
+                    const QFontMetricsF fm(markupFont(run.font));
+                    ascent = std::max(ascent, fm.ascent());
+                    descent = std::max(descent, fm.descent());
+                }
+        }
+        const double baseline = y + ascent;
+        for (int z = 0; z < 3; ++z) {
+            const auto& runs = line.zones[size_t(z)];
+            double width = 0;
+            for (const MarkupRun& run : runs)
+                width += QFontMetricsF(markupFont(run.font)).horizontalAdvance(run.textOn(page, pageCount()));
+            double x = left;
+            if (z == MarkupLine::Center)
+                x = left + (right - left - width) / 2;
+            else if (z == MarkupLine::Right)
+                x = right - width;
+            for (const MarkupRun& run : runs) {
+                const QFont f = markupFont(run.font);
+                const QFontMetricsF fm(f);
+                const QString text = run.textOn(page, pageCount());
+                const double w = fm.horizontalAdvance(text);
+                p.setFont(f);
+                p.setPen(Qt::black);
+                p.drawText(QPointF(x, baseline), text);
+                // Decorations are drawn as lines so that they cover blanks too.
+                const double thick = std::max(LineWidth, fm.lineWidth());
+                if (run.font.underline)
+                    p.fillRect(QRectF(x, baseline + fm.underlinePos(), w, thick), Qt::black);
+                if (run.font.strike)
+                    p.fillRect(QRectF(x, baseline - fm.strikeOutPos(), w, thick), Qt::black);
+                x += w;
+            }
+        }
+        y = baseline + descent;
+    }
+    p.restore();
+    return y;
+}
+
+void SpreadPageRenderer::drawCell(QPainter& p, int col, int row, const QRectF& rect) const
+{
+    const CellFormat f = sheet_.cellFormat(col, row);
+    if (setup_.printColor && f.backColor.isValid() && row >= 1)
+        p.fillRect(rect, f.backColor);
+    const bool header = row < 1;
+    if (header || col == 0) {
+        const QFont font = twipsFont(sheet_.defaultFont(), pointsOf(sheet_.defaultFont()));
+        p.setFont(font);
+        p.setPen(Qt::black);
+        QString t = sheet_.text(col, row);
+        if (col == 0 && !header && t.isEmpty())
+            t = QString::number(row);
+        p.drawText(rect.adjusted(CellPadding, 0, -CellPadding, 0), Qt::AlignCenter | Qt::TextWordWrap, t);
+        return;
+    }
+    switch (f.type) {
+    case CellType::CheckBox: {
+        const double side = std::min({rect.width() - 20, rect.height() - 20, 200.0});
+        const QRectF box(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+        p.setPen(QPen(Qt::black, LineWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(box);
+        if (sheet_.text(col, row).trimmed().toDouble() != 0) {
+            QPainterPath tick;
+            tick.moveTo(box.left() + side * 0.2, box.top() + side * 0.5);
+            tick.lineTo(box.left() + side * 0.42, box.top() + side * 0.75);
+            tick.lineTo(box.left() + side * 0.8, box.top() + side * 0.25);
+            p.setPen(QPen(Qt::black, side * 0.12));
+            p.drawPath(tick);
+        }
+        return;
+    }
+    case CellType::Picture: {
+        const QImage pic = sheet_.cellPicture(col, row);
+        if (!pic.isNull())
+            p.drawImage(rect, pic);
+        return;
+    }
+    default:
+        break;
+    }
+    const QFont cellFont = sheet_.cellFont(col, row);
+    QFont font = twipsFont(cellFont, pointsOf(cellFont));
+    p.setFont(font);
+    p.setPen(setup_.printColor && f.foreColor.isValid() ? f.foreColor : QColor(Qt::black));
+    const int flags = int(f.alignment()) | (f.wrap ? Qt::TextWordWrap : 0);
+    p.save();
+    p.setClipRect(rect);
+    p.drawText(rect.adjusted(CellPadding, 0, -CellPadding, 0), flags, f.displayText(sheet_.text(col, row)));
+    p.restore();
+}
+
+void SpreadPageRenderer::paintPage(QPainter& p, int page) const
+{
+    if (page < 1 || page > pageCount())
+        return;
+    const PageRef ref = pages_[size_t(page - 1)];
+    const Range band = bands_[size_t(ref.band)];
+    const Range rp = rowPages_[size_t(ref.rowPage)];
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    drawMarkup(p, header_, setup_.marginTop.value, page);
+
+    // Column and row positions on this page.
+    const double left = setup_.marginLeft.value;
+    const double top = setup_.marginTop.value + headerHeight_;
+    std::vector<double> xs;   // left edge of each band column, then the right edge
+    double x = left;
+    for (int i = band.first; i <= band.last; ++i) {
+        xs.push_back(x);
+        x += colWidths_[size_t(i)];
+    }
+    xs.push_back(x);
+    std::vector<int> printedRows;      // header addresses, then data rows
+    std::vector<double> ys;
+    double y = top;
+    for (size_t k = 0; k < headerRows_.size(); ++k) {
+        printedRows.push_back(headerRows_[k]);
+        ys.push_back(y);
+        y += headerHeights_[k];
+    }
+    const int headerCount = int(headerRows_.size());
+    for (int i = rp.first; i <= rp.last; ++i) {
+        printedRows.push_back(rows_[size_t(i)]);
+        ys.push_back(y);
+        y += rowHeights_[size_t(i)];
+    }
+    ys.push_back(y);
+    const int nCols = band.last - band.first + 1;
+    const int nRows = int(printedRows.size());
+    if (nCols > 0 && nRows > 0) {
+        // Which slots a joined block covers on this page: the printed rows and columns
+        // that fall inside it, so a block cut by a page edge prints its visible part.
+        auto spanRect = [&](const CellSpan& s, int ri, int ci, bool isHeader) {
+            int c2 = ci;
+            while (c2 + 1 < nCols && cols_[size_t(band.first + c2 + 1)] < s.col + s.cols)
+                ++c2;
+            int r2 = ri;
+            const int hi = isHeader ? headerCount : nRows;
+            while (r2 + 1 < hi && printedRows[size_t(r2 + 1)] < s.row + s.rows)
+                ++r2;
+            return QRectF(QPointF(xs[size_t(ci)], ys[size_t(ri)]), QPointF(xs[size_t(c2 + 1)], ys[size_t(r2 + 1)]));
+        };
+        std::vector<char> done(size_t(nCols) * size_t(nRows), 0);
+        QPen line(Qt::black, LineWidth);
+        for (int ri = 0; ri < nRows; ++ri) {
+            const int row = printedRows[size_t(ri)];
+            const bool isHeader = ri < headerCount;
+            for (int ci = 0; ci < nCols; ++ci) {
+                if (done[size_t(ri) * size_t(nCols) + size_t(ci)])
+                    continue;
+                const int col = cols_[size_t(band.first + ci)];
+                QRectF rect(QPointF(xs[size_t(ci)], ys[size_t(ri)]), QPointF(xs[size_t(ci + 1)], ys[size_t(ri + 1)]));
+                int anchorCol = col, anchorRow = row;
+                if (const auto s = sheet_.spanAt(col, row)) {
+                    rect = spanRect(*s, ri, ci, isHeader);
+                    anchorCol = s->col;
+                    anchorRow = s->row;
+                    for (int rj = ri; rj < nRows && ys[size_t(rj)] < rect.bottom() - 0.5; ++rj)
+                        for (int cj = ci; cj < nCols && xs[size_t(cj)] < rect.right() - 0.5; ++cj)
+                            done[size_t(rj) * size_t(nCols) + size_t(cj)] = 1;
+                }
+                drawCell(p, anchorCol, anchorRow, rect);
+                if (setup_.printGrid) {
+                    p.setPen(line);
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRect(rect);
+                }
+            }
+        }
+        if (setup_.printBorder) {
+            p.setPen(QPen(Qt::black, BorderWidth));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(QPointF(xs.front(), ys.front()), QPointF(xs.back(), ys.back())));
+        }
+    }
+    drawMarkup(p, footer_, page_.height.value - setup_.marginBottom.value - footerHeight_, page);
+    p.restore();
+}
+
+QImage SpreadPageRenderer::pageImage(int page, double dpi) const
+{
+    const QSize size(std::max(1, int(page_.width.pixels(dpi))), std::max(1, int(page_.height.pixels(dpi))));
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(dpi / Twips::PerInch, dpi / Twips::PerInch);
+    paintPage(p, page);
+    p.end();
+    return img;
+}
+
+// --- output ------------------------------------------------------------------------------------
+
+bool SpreadPageRenderer::print(const SpreadModel& sheet, QPrinter& printer, QString* error, int copies)
+{
+    const PrintOrientation o = sheet.printSetup().orientation;
+    if (o != PrintOrientation::Default)
+        printer.setPageOrientation(o == PrintOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setFullPage(true);
+    printer.setCopyCount(1);
+    const QRectF paper = printer.pageLayout().fullRect(QPageLayout::Point);
+    const SpreadPageRenderer renderer(sheet, {Twips::fromPoints(paper.width()), Twips::fromPoints(paper.height())});
+    for (int copy = 0; copy < copies; ++copy) {
+        QPainter p;
+        if (!p.begin(&printer)) {
+            if (error) {
+                const QString name = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+                *error = IsEnglish ? QStringLiteral("The printer cannot be opened: %1").arg(name)
+                                   : QStringLiteral("无法打开打印机：%1").arg(name);
+            }
+            return false;
+        }
+        const double scale = printer.resolution() / Twips::PerInch;
+        p.scale(scale, scale);
+        for (int page = 1; page <= renderer.pageCount(); ++page) {
+            if (page > 1)
+                printer.newPage();
+            renderer.paintPage(p, page);
+        }
+        p.end();
+    }
+    return true;
+}
+
+bool SpreadPageRenderer::printToPdf(const SpreadModel& sheet, const QString& path, QString* error)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    return print(sheet, printer, error, 1);
+}
+
+} // namespace temvora
