@@ -28,4 +28,15 @@ const FormEntry* FormRegistry::find(const QString& name) const
     return nullptr;
 }
 
+QWidget* FormRegistry::create(const QString& name, QWidget* parent) const
+{
+    const FormEntry* e = find(name);
+    if (!e || !e->create)
+        return nullptr;
+    QWidget* w = e->create(parent);
+    if (w && w->objectName().isEmpty())
+        w->setObjectName(e->name);
+    return w;
+}
+
 } // namespace temvora

@@ -32,6 +32,10 @@ public:
     // Lookup without regard to case; nullptr when not registered.
     const FormEntry* find(const QString& name) const;
     bool contains(const QString& name) const { return find(name) != nullptr; }
+    // A new window of the registered form, named after it (its objectName is the
+    // registered name unless the form named itself); nullptr when not registered
+    // or when the form could not be made.
+    QWidget* create(const QString& name, QWidget* parent = nullptr) const;
     const std::vector<FormEntry>& entries() const { return entries_; }
 
 private:

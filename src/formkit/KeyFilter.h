@@ -1,0 +1,48 @@
+// The key filter of text and combo boxes. A control names its input class in the
+// first character of its dynamic property "DataField" and its limit in GBK bytes in
+// "MaxLength"; the filter holds for every way text arrives (typed keys, input-method
+// commits, paste, drops) because it judges each edit by the text it would leave:
+//
+//   class (first character)   characters the edit may insert
+//   1, 3                      digits, and "." while the result holds one "." at most
+//   2, 4                      digits
+//   6                         digits and "-", anywhere, any number
+//   7                         anything but the apostrophe, ".", "," and ";"
+//   any other character       anything but the apostrophe
+//   (empty)                   anything
+//
+// A deletion always passes. With a MaxLength above 0, an edit whose result is
+// longer than that many GBK bytes is refused, so a double-byte character that would
+// pass the limit by one byte is refused too. Text a program sets is not filtered.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace temvora {
+
+enum class InputClass {
+    Any,           // no data field: only the length limit applies
+    Decimal,       // 1, 3
+    Digits,        // 2, 4
+    Signed,        // 6
+    NoPunctuation, // 7
+    NoApostrophe,  // any other first character
+};
+
+InputClass InputClassOf(const QString& dataField);
+
+// Whether an edit that turns before into after is accepted in a box with that data
+// field and byte limit (0 or less: no limit).
+bool FilterKeyPress(const QString& dataField, int maxBytes, const QString& before, const QString& after);
+
+// Puts the filter on one control: a QLineEdit, an editable QComboBox, a
+// QPlainTextEdit or a QTextEdit (combo boxes have no length limit). The control's
+// "DataField" and "MaxLength" are read at every edit, so a form may change them
+// later. Other controls are left alone; installing twice is harmless.
+void InstallKeyFilter(QWidget* control);
+// InstallKeyFilter on every text and combo box of form.
+void InstallKeyFilters(QWidget* form);
+
+} // namespace temvora

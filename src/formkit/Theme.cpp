@@ -1,0 +1,190 @@
+// The colour theme through palettes and style sheets, and the gradient routine.
+#include "formkit/Theme.h"
+
+#include "formkit/GridTheme.h"
+#include "grid/SpreadGrid.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeView>
+#include <cmath>
+
+namespace temvora {
+
+namespace {
+
+void setRole(QPalette& p, QPalette::ColorRole role, const QColor& c)
+{
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(g, role, c);
+}
+
+void fillWith(QWidget* w, QPalette::ColorRole role, const QColor& c)
+{
+    if (!w)
+        return;
+    QPalette p = w->palette();
+    setRole(p, role, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QString rgb(const QColor& c)
+{
+    return QStringLiteral("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+void themeHeader(QHeaderView* header)
+{
+    if (!header)
+        return;
+    header->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; border: 1px solid %2; "
+                                         "padding: 2px; }")
+                              .arg(rgb(ThemeHeaderColor), rgb(ThemeHeaderColor.darker(120))));
+}
+
+} // namespace
+
+void InstallApplicationTheme()
+{
+    QPalette p = QApplication::palette();
+    setRole(p, QPalette::Window, ThemeBackground);
+    QApplication::setPalette(p);
+}
+
+void SetFormBackColor(QWidget* form) { fillWith(form, QPalette::Window, ThemeBackground); }
+void SetFrameBackColor(QWidget* frame) { fillWith(frame, QPalette::Window, ThemeBackground); }
+void SetCheckBoxBackColor(QWidget* checkBox) { fillWith(checkBox, QPalette::Window, ThemeBackground); }
+void SetOptionBackColor(QWidget* optionButton) { fillWith(optionButton, QPalette::Window, ThemeBackground); }
+void SetLabelBackColor(QWidget* label) { fillWith(label, QPalette::Window, ThemeBackground); }
+
+void SetTextBoxBackColor(QWidget* textBox)
+{
+    if (!textBox)
+        return;
+    QPalette p = textBox->palette();
+    setRole(p, QPalette::Base, ThemeBackground);
+    textBox->setPalette(p);
+}
+
+void SetTabTheme(QTabWidget* tab)
+{
+    if (!tab)
+        return;
+    QPalette p = tab->palette();
+    setRole(p, QPalette::Window, ThemeBackground);
+    setRole(p, QPalette::Button, ThemeBackground);
+    tab->setPalette(p);
+    tab->setAutoFillBackground(true);
+    for (int i = 0; i < tab->count(); ++i)
+        fillWith(tab->widget(i), QPalette::Window, ThemeBackground);
+}
+
+void SetSliderTheme(QSlider* slider) { fillWith(slider, QPalette::Window, ThemeBackground); }
+
+void SetFlexGridTheme(QAbstractItemView* view)
+{
+    if (!view)
+        return;
+    if (auto* table = qobject_cast<QTableView*>(view)) {
+        themeHeader(table->horizontalHeader());
+        themeHeader(table->verticalHeader());
+    } else if (auto* tree = qobject_cast<QTreeView*>(view)) {
+        themeHeader(tree->header());
+    }
+    QPalette p = view->palette();
+    setRole(p, QPalette::Base, ThemeWhite);
+    view->setPalette(p);
+}
+
+void SetMenuBarTheme(QMenuBar* menuBar)
+{
+    if (!menuBar)
+        return;
+    // The sheet reaches every drop-down menu, since they are children of the bar.
+    menuBar->setStyleSheet(QStringLiteral("QMenuBar, QMenu { background-color: %1; }"
+                                          "QMenuBar::item { background: transparent; }"
+                                          "QMenuBar::item:selected, QMenu::item:selected { "
+                                          "background-color: palette(highlight); color: palette(highlighted-text); }")
+                               .arg(rgb(ThemeBarColor)));
+}
+
+void SetStatusBarTheme(QStatusBar* statusBar) { fillWith(statusBar, QPalette::Window, ThemeBarColor); }
+
+void SetToolbarTheme(QToolBar* toolbar)
+{
+    if (!toolbar)
+        return;
+    toolbar->setStyleSheet(QStringLiteral("QToolBar { background-color: %1; border: none; }").arg(rgb(ThemeBackground)));
+}
+
+void ApplyFormTheme(QWidget* form)
+{
+    if (!form)
+        return;
+    SetFormBackColor(form);
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (auto* tab = qobject_cast<QTabWidget*>(w))
+            SetTabTheme(tab);
+        else if (auto* grid = qobject_cast<SpreadGrid*>(w))
+            SetGridTheme(grid);
+        else if (auto* view = qobject_cast<QAbstractItemView*>(w))
+            SetFlexGridTheme(view);
+        else if (auto* slider = qobject_cast<QSlider*>(w))
+            SetSliderTheme(slider);
+        else if (qobject_cast<QGroupBox*>(w))
+            SetFrameBackColor(w);
+        // Labels, check boxes, option buttons and plain frames show the form's
+        // background through the palette they inherit.
+    }
+}
+
+std::vector<GradientLine> DrawGradient(const QColor& endColor, const QColor& startColor, int x, int y, int x2,
+                                       int y2, bool horizontal)
+{
+    std::vector<GradientLine> lines;
+    const int n = horizontal ? x2 : y2;
+    if (n < 0)
+        return lines;
+    const int endC[3] = {endColor.red(), endColor.green(), endColor.blue()};
+    const int startC[3] = {startColor.red(), startColor.green(), startColor.blue()};
+    float step[3];
+    for (int k = 0; k < 3; ++k)
+        step[k] = n == 0 ? 0.0f : float(startC[k] - endC[k]) / float(n);
+    lines.reserve(size_t(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        int c[3];
+        for (int k = 0; k < 3; ++k) {
+            const float v = float(endC[k]) + float(i) * step[k];
+            c[k] = std::clamp(int(std::nearbyint(v)), 0, 255); // default rounding: halves to even
+        }
+        const QLine line = horizontal ? QLine(x + i, y, x + i, y2) : QLine(x, y + i, x2, y + i);
+        lines.push_back({line, QColor(c[0], c[1], c[2])});
+    }
+    return lines;
+}
+
+void DrawGradient(QPainter& painter, const QColor& endColor, const QColor& startColor, int x, int y, int x2, int y2,
+                  bool horizontal)
+{
+    for (const GradientLine& l : DrawGradient(endColor, startColor, x, y, x2, y2, horizontal)) {
+        painter.setPen(QPen(l.color, 1));
+        painter.drawLine(l.line);
+    }
+}
+
+} // namespace temvora
