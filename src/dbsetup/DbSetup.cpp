@@ -6,17 +6,46 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace temvora::dbsetup {
 
 namespace {
+// The "-- needs: NAME.sql" lines of a script's text.
+QStringList neededScripts(const QString& text)
+{
+    static const QRegularExpression needs(QStringLiteral("^--\\s*needs:\\s*(\\S+)\\s*$"),
+                                          QRegularExpression::MultilineOption
+                                              | QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (auto it = needs.globalMatch(text); it.hasNext();)
+        out.append(it.next().captured(1));
+    return out;
+}
+
+// The scripts of a folder in name order, each placed after the scripts it needs.
 QStringList scriptsIn(const QString& folder)
 {
     QDir dir(QStringLiteral(":/sql/") + folder);
-    QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-    for (QString& n : names)
-        n = folder + QLatin1Char('/') + n;
-    return names;
+    const QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    const QSet<QString> present(names.begin(), names.end());
+    QStringList ordered;
+    QSet<QString> placed;
+    QSet<QString> visiting;
+    std::function<void(const QString&)> place = [&](const QString& name) {
+        if (placed.contains(name) || visiting.contains(name) || !present.contains(name))
+            return; // a cycle or a missing name falls back to name order
+        visiting.insert(name);
+        for (const QString& need : neededScripts(ScriptText(folder + QLatin1Char('/') + name)))
+            place(need);
+        visiting.remove(name);
+        placed.insert(name);
+        ordered.append(folder + QLatin1Char('/') + name);
+    };
+    for (const QString& n : names)
+        place(n);
+    return ordered;
 }
 
 bool runNamed(Connection& conn, const QString& name, QString* error)
@@ -66,9 +95,6 @@ bool RunScriptText(Connection& conn, const QString& text, QString* error)
     return true;
 }
 
-bool GenerateSampleData(Connection& conn, const BuildOptions& options, QString* error);
-bool LoadNationalStandard(Connection& conn, QString* error);
-
 bool BuildDatabase(Connection& conn, const BuildOptions& options, QString* error)
 {
     auto say = [&](const QString& s) {
@@ -97,6 +123,33 @@ bool BuildDatabase(Connection& conn, const BuildOptions& options, QString* error
         return GenerateSampleData(conn, options, error);
     }
     return true;
+}
+
+bool BuildSqliteDatabase(const QString& path, const BuildOptions& options, QString* error)
+{
+    const QString part = path + QStringLiteral(".part");
+    if (!CreateSqliteFile(part, error))
+        return false;
+    bool ok = false;
+    {
+        ConnectionSettings s;
+        s.engine = Engine::Sqlite;
+        s.sqliteFile = part;
+        ConnectionPtr conn = Connection::open(s, error);
+        if (conn) {
+            ok = BuildDatabase(*conn, options, error);
+            conn->close();
+        }
+    }
+    if (ok) {
+        QFile::remove(path);
+        ok = QFile::rename(part, path);
+        if (!ok && error)
+            *error = QStringLiteral("Cannot move the built database to %1").arg(path);
+    }
+    if (!ok)
+        QFile::remove(part);
+    return ok;
 }
 
 bool CreateSqliteFile(const QString& path, QString* error)
@@ -165,6 +218,32 @@ bool CreatePostgresDatabase(const ConnectionSettings& server, const QString& nam
         return false;
     }
     return true;
+}
+
+QString PostgresDatabaseName(const QString& name)
+{
+    return name.toLower();
+}
+
+std::optional<bool> PostgresDatabaseExists(const ConnectionSettings& server, const QString& name,
+                                           QString* error)
+{
+    if (!validName(name)) {
+        if (error)
+            *error = QStringLiteral("Invalid database name: %1").arg(name);
+        return std::nullopt;
+    }
+    ConnectionPtr conn = serverConnection(server, error);
+    if (!conn)
+        return std::nullopt;
+    const Recordset rs = conn->query(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"),
+                                     {PostgresDatabaseName(name)});
+    if (!rs.isOpen()) {
+        if (error)
+            *error = rs.error();
+        return std::nullopt;
+    }
+    return rs.integer(rs.fieldName(0)) > 0;
 }
 
 bool DropPostgresDatabase(const ConnectionSettings& server, const QString& name, QString* error)

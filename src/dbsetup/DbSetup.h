@@ -6,9 +6,11 @@
 
 #include "core/Connection.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace temvora::dbsetup {
 
@@ -21,8 +23,9 @@ enum class DatabaseKind {
 
 struct BuildOptions {
     DatabaseKind kind = DatabaseKind::Formal;
-    int assetCount = 100000;   // Large only
-    unsigned seed = 20240510;  // sample data is reproducible
+    int assetCount = 100000;   // Large only (the demonstration set has 300 assets)
+    unsigned seed = 20240510;  // sample data is reproducible from the seed and the day
+    QDate today;               // the day the sample data is dated from; invalid: today
     std::function<void(const QString&)> progress; // optional progress lines
 };
 
@@ -30,7 +33,30 @@ struct BuildOptions {
 // database, in one transaction per script. False with *error on the first failure.
 bool BuildDatabase(Connection& conn, const BuildOptions& options, QString* error);
 
+// Builds a complete SQLite database file of a kind. The file is written under a
+// temporary name and moved into place only when the build succeeded, so a failed
+// build never leaves a half-built database behind (an existing file is replaced).
+bool BuildSqliteDatabase(const QString& path, const BuildOptions& options, QString* error);
+
+// The sample data of the demonstration and large kinds, on a database that holds
+// the schema and the fixed rows: one transaction, every value bound.
+bool GenerateSampleData(Connection& conn, const BuildOptions& options, QString* error);
+
+// The national-standard classification (GB/T 14885-94): the ten top classes with
+// the barcode heads "1".."10" and the extension labels of the card layouts, as
+// tStyle and tStyleExtendDscp rows, in one transaction.
+bool LoadNationalStandard(Connection& conn, QString* error);
+// The same rows as the two server load scripts ("GO" batches, one INSERT each).
+QString NationalStandardStyleScript();
+QString NationalStandardExtendScript();
+// Writes insert_TStyle_Standard.sql and insert_TStyleExtendDscp_Standard.sql into
+// folder as GBK text with CR LF line ends.
+bool WriteNationalStandardScripts(const QString& folder, QString* error);
+
 // The shipped scripts, in the order they run ("schema/..." then "data/...").
+// Scripts run in name order, except that a script whose header holds a line
+// "-- needs: NAME.sql" runs after that script of the same folder (the asset views
+// of 06 need the base-data tables of 11).
 QStringList SchemaScriptNames();
 QStringList DataScriptNames();
 // The text of a shipped script ("schema/01_core.sql"), engine-neutral as stored.
@@ -43,8 +69,16 @@ bool CreateSqliteFile(const QString& path, QString* error);
 // A fresh, empty PostgreSQL database named name (an existing one is dropped),
 // created through a connection to the server's "postgres" database with the given
 // server settings. template, when given, is copied instead of starting empty.
+// Names are unquoted identifiers (ASCII letters, digits, "_"), so the server
+// keeps them in lower case: connect with PostgresDatabaseName(name).
 bool CreatePostgresDatabase(const ConnectionSettings& server, const QString& name, QString* error,
                             const QString& templateName = QString());
 bool DropPostgresDatabase(const ConnectionSettings& server, const QString& name, QString* error);
+// Whether the server holds a database of that name; nullopt (and *error) when the
+// server cannot be asked or the name is not a valid database name.
+std::optional<bool> PostgresDatabaseExists(const ConnectionSettings& server, const QString& name,
+                                           QString* error);
+// The name under which the server keeps a database created as name.
+QString PostgresDatabaseName(const QString& name);
 
 } // namespace temvora::dbsetup
