@@ -1,0 +1,151 @@
+// Filling grids from report definitions.
+#include "reportdef/RptSetGrid.h"
+
+#include "core/Globals.h"
+#include "core/MessageHook.h"
+#include "grid/SpreadGrid.h"
+#include "reportdef/ReportSql.h"
+#include "reportdef/ReportTotals.h"
+
+namespace temvora {
+
+RptSetPtr LoadReportSet(const QString& key, QString* error, ConnectionPtr connection)
+{
+    QString loadError;
+    RptSetPtr d = cls_Sys_RptSet(connection).LoadMe(key, &loadError);
+    if (!loadError.isEmpty()) {
+        if (error)
+            *error = loadError;
+        return nullptr;
+    }
+    return d ? d : std::make_shared<cls_Sys_RptSetPro>();
+}
+
+QString BuildReportSql(cls_Sys_RptSetPro& definition)
+{
+    return ReportSqlBuilder::BuildReportSql(definition, IsEnglish);
+}
+
+QString BuildSelectColumns(cls_Sys_RptSetDet& columns)
+{
+    return ReportSqlBuilder::BuildSelectColumns(columns, IsEnglish);
+}
+
+void SetGridColumnsFromReportSet(const cls_Sys_RptSetDet& columns, SpreadGrid& grid)
+{
+    const bool english = IsEnglish;
+    grid.setMaxCols(columns.Count());
+    grid.setRow(SpreadHeader);
+    for (int i = 1; i <= columns.Count(); ++i) {
+        const cls_Sys_RptSetDetPro& c = *columns.Item(i);
+        grid.setCol(i);
+        if (i == 1 || c.isSelected()) {
+            grid.setHeaderText(i, c.caption(english));
+            grid.setColId(i, c.dRsd_ClassName);
+            grid.setHeaderFlag(i, i == 1 ? 1 : (c.dRsd_IsSelfField ? 1 : 0));
+        }
+        grid.setColWidth(i, c.dRsd_IsVisible ? c.dRsd_Width : 0);
+    }
+}
+
+namespace {
+
+void addTotalsRow(SpreadGrid& grid)
+{
+    QStringList headers;
+    for (int c = 1; c <= grid.maxCols(); ++c)
+        headers << grid.headerText(c);
+    const int rows = grid.maxRows();
+    const auto cells = ReportTotals::compute(headers, rows, [&grid](int r, int c) { return grid.getText(c, r); });
+    if (cells.empty())
+        return;
+    grid.setMaxRows(rows + 1);
+    grid.setText(ReportTotals::CaptionColumn, rows + 1, QString::fromUtf8(ReportTotals::Caption));
+    for (const ReportTotalsCell& cell : cells)
+        grid.setText(cell.column, rows + 1, cell.text);
+}
+
+ReportFillResult fail(ReportFillResult result, const QString& error, bool show)
+{
+    result.ok = false;
+    result.error = error;
+    if (show)
+        ShowMessage(error);
+    return result;
+}
+
+} // namespace
+
+ReportFillResult FillGridFromReportSet(SpreadGrid& grid, const QString& key, const QString& condition,
+                                       const ReportFillOptions& options)
+{
+    ReportFillResult result;
+    ConnectionPtr conn = options.connection ? options.connection : MainConnection;
+    if (!conn)
+        return fail(result, QStringLiteral("The database connection is not open."), options.showErrors);
+
+    QString error;
+    RptSetPtr definition = LoadReportSet(key, &error, conn);
+    if (!definition)
+        return fail(result, error, options.showErrors);
+
+    ReportSqlOptions sqlOptions;
+    sqlOptions.english = IsEnglish;
+    sqlOptions.top100 = options.top100;
+    sqlOptions.extraSelect = options.extraSelect;
+    const QString statement =
+        ReportSqlBuilder::BuildStatement(*definition, condition, sqlOptions, conn->dialect());
+
+    // The extra items' column records follow the definition's own, numbered on from
+    // its last column; the caller's records keep their numbers.
+    cls_Sys_RptSetDet& columns = definition->dCls_Sys_RptSetDet();
+    if (!options.extraSelect.isEmpty() && options.extraColumns) {
+        int sn = columns.Count() > 0 ? columns.Item(columns.Count())->dRsd_Sn : 0;
+        for (const RptSetDetPtr& extra : *options.extraColumns) {
+            extra->dRsd_Sn = qint16(++sn);
+            if (!columns.AddFromCls(extra, &error))
+                return fail(result, error, options.showErrors);
+        }
+    }
+
+    Recordset rs = conn->query(statement);
+    if (!rs.isOpen())
+        return fail(result, rs.error(), options.showErrors);
+
+    grid.setMaxRows(0);
+    grid.bindRecordset(rs);
+    grid.setPrintOrientation(definition->dRs_rptPrintOrientation == 1 ? PrintOrientation::Landscape
+                                                                      : PrintOrientation::Portrait);
+    SetGridColumnsFromReportSet(columns, grid);
+    result.statement = statement;
+    if (options.totals)
+        addTotalsRow(grid);
+    grid.setColWidth(0, 6);
+    result.ok = true;
+    return result;
+}
+
+QString FillGridFromReportSet(SpreadGrid& grid, const QString& key, const QString& condition, bool top100,
+                              bool totals, const QString& extraSelect, cls_Sys_RptSetDet* extraColumns)
+{
+    ReportFillOptions options;
+    options.top100 = top100;
+    options.totals = totals;
+    options.extraSelect = extraSelect;
+    options.extraColumns = extraColumns;
+    return FillGridFromReportSet(grid, key, condition, options).statement;
+}
+
+void SwapGridRows(int rowA, int rowB, SpreadGrid& grid)
+{
+    const int cols = grid.maxCols();
+    for (int c = 1; c <= cols; ++c) {
+        const QString a = grid.getText(c, rowA);
+        const QString b = grid.getText(c, rowB);
+        grid.setText(c, rowA, b);
+        grid.setText(c, rowB, a);
+    }
+    grid.setRow(rowB);
+}
+
+} // namespace temvora
