@@ -21,11 +21,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QToolBar>
 #include <functional>
 
 class QAction;
 class QKeyEvent;
-class QToolBar;
 class QWidget;
 
 namespace temvora {
