@@ -110,7 +110,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    struct MenuEntry;
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();
@@ -126,7 +125,6 @@ private:
     bool confirmDestructivePreparation(const QString& first, const QString& second);
     QString formOfItem(const QString& name) const;
     void updateItemState(QAction* item);
-    QWidget* showForm(QWidget* form, bool modal, bool raise);
 
     QMdiArea* mdi_ = nullptr;
     QToolBar* toolbar_ = nullptr;

@@ -1,0 +1,173 @@
+// Starting the calculator, the help file and the voucher-export tool.
+#include "shell/mainwindow/ExternalTools.h"
+
+#include "core/AppPaths.h"
+#include "core/ConfigFiles.h"
+#include "core/Globals.h"
+#include "core/IniFile.h"
+#include "core/MessageHook.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace temvora {
+
+namespace {
+
+ToolLauncher realLauncher()
+{
+    return ToolLauncher{
+        [](const ToolCommand& c) { return QProcess::startDetached(c.program, c.arguments); },
+        [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); },
+    };
+}
+
+ToolLauncher& launcherSlot()
+{
+    static ToolLauncher launcher = realLauncher();
+    return launcher;
+}
+
+QString setting(const QString& key)
+{
+    const QString ini = IniFilePath.isEmpty() ? ProgramPath(BarCodeIniName) : IniFilePath;
+    return ReadIniString(IniTools::Section, key, ini).trimmed();
+}
+
+QString text(const char* chinese, const char* english)
+{
+    return IsEnglish ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
+}
+
+void tell(QWidget* owner, const QString& message)
+{
+    MessageRequest r;
+    r.text = message;
+    r.icon = MsgIcon::Exclamation;
+    r.parent = owner;
+    ShowMessage(r);
+}
+
+// The program as a path that exists: an absolute or relative path (relative to the
+// program folder) or a name on the search path. "" when there is none.
+QString resolveProgram(const QString& program)
+{
+    if (program.contains(QLatin1Char('/'))) {
+        const QString path = QDir::isAbsolutePath(program) ? program : ProgramPath(program);
+        const QFileInfo fi(path);
+        return fi.isFile() && fi.isExecutable() ? fi.absoluteFilePath() : QString();
+    }
+    return QStandardPaths::findExecutable(program);
+}
+
+bool startResolved(QWidget* owner, ToolCommand command, const QString& missingText)
+{
+    const QString program = resolveProgram(command.program);
+    if (program.isEmpty()) {
+        tell(owner, missingText + command.program);
+        return false;
+    }
+    command.program = program;
+    if (!launcherSlot().start(command)) {
+        tell(owner, text("无法启动程序：", "The program could not be started: ") + program);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ToolLauncher SetToolLauncher(ToolLauncher launcher)
+{
+    ToolLauncher previous = launcherSlot();
+    launcherSlot() = (launcher.start && launcher.open) ? std::move(launcher) : realLauncher();
+    return previous;
+}
+
+ToolCommand ParseToolCommand(const QString& commandLine)
+{
+    QStringList parts = QProcess::splitCommand(commandLine);
+    if (parts.isEmpty())
+        return {};
+    ToolCommand c;
+    c.program = parts.takeFirst();
+    c.arguments = parts;
+    return c;
+}
+
+ToolCommand CalculatorCommand()
+{
+    const ToolCommand configured = ParseToolCommand(setting(IniTools::Calculator));
+    if (!configured.isEmpty())
+        return configured;
+    for (const char* name : {"gnome-calculator", "galculator", "mate-calc", "kcalc", "xcalc"}) {
+        if (!QStandardPaths::findExecutable(QLatin1String(name)).isEmpty())
+            return ToolCommand{QLatin1String(name), {}};
+    }
+    return {};
+}
+
+QString HelpFilePath()
+{
+    const QString configured = setting(IniTools::HelpFile);
+    if (configured.isEmpty())
+        return ProgramPath(QStringLiteral("Help.chm"));
+    return QDir::isAbsolutePath(configured) ? configured : ProgramPath(configured);
+}
+
+QString VoucherToolParameter()
+{
+    return QStringLiteral("DBName=") + DbName + QStringLiteral(",AppPath=") + ProgramFolder();
+}
+
+ToolCommand VoucherToolCommand()
+{
+    ToolCommand c = ParseToolCommand(setting(IniTools::VoucherTool));
+    if (c.isEmpty())
+        c.program = ProgramPath(QStringLiteral("tools/Brelsok/Brelsok"));
+    c.arguments << VoucherToolParameter();
+    return c;
+}
+
+void StartCalculator(QWidget* owner)
+{
+    const ToolCommand c = CalculatorCommand();
+    if (c.isEmpty()) {
+        tell(owner, text("找不到计算器程序。请在 BarCode.INI 的 [TOOLS] 节用 Calculator 指定计算器的命令。",
+                         "No calculator program was found. Name its command as Calculator in section [TOOLS] "
+                         "of BarCode.INI."));
+        return;
+    }
+    startResolved(owner, c, text("找不到计算器程序：", "The calculator program was not found: "));
+}
+
+void OpenHelpFile(QWidget* owner)
+{
+    const QString path = HelpFilePath();
+    if (!QFileInfo(path).isFile()) {
+        tell(owner, text("找不到帮助文件：", "The help file was not found: ") + path);
+        return;
+    }
+    ToolCommand viewer = ParseToolCommand(setting(IniTools::HelpViewer));
+    if (!viewer.isEmpty()) {
+        viewer.arguments << path;
+        startResolved(owner, viewer, text("找不到帮助文件的查看程序：", "The help viewer was not found: "));
+        return;
+    }
+    if (!launcherSlot().open(path))
+        tell(owner, text("没有可以打开帮助文件的程序。请在 BarCode.INI 的 [TOOLS] 节用 HelpViewer 指定查看程序：",
+                         "No program opens the help file. Name a viewer as HelpViewer in section [TOOLS] of "
+                         "BarCode.INI: ")
+                        + path);
+}
+
+void StartVoucherTool(QWidget* owner)
+{
+    startResolved(owner, VoucherToolCommand(), text("找不到凭证导出工具：", "The voucher-export tool was not found: "));
+}
+
+} // namespace temvora

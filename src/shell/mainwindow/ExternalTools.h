@@ -1,0 +1,65 @@
+// The three outside programs of the main window's menus: the calculator, the help
+// file and the voucher-export tool. Their commands are settings in section [TOOLS]
+// of BarCode.INI, each a command line (a program and its arguments, no shell):
+//
+//   Calculator=   default: the first of gnome-calculator, galculator, mate-calc,
+//                 kcalc and xcalc found on the search path
+//   HelpFile=     default: Help.chm in the program folder
+//   HelpViewer=   default: none, the desktop's handler for the file's type opens it
+//   VoucherTool=  default: tools/Brelsok/Brelsok in the program folder
+//
+// A program or file that is missing, or a start that fails, gives the operator a
+// message in the interface language; nothing is started through a shell.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace temvora {
+
+namespace IniTools {
+inline const QString Section = QStringLiteral("TOOLS");
+inline const QString Calculator = QStringLiteral("Calculator");
+inline const QString HelpFile = QStringLiteral("HelpFile");
+inline const QString HelpViewer = QStringLiteral("HelpViewer");
+inline const QString VoucherTool = QStringLiteral("VoucherTool");
+} // namespace IniTools
+
+// A program with its arguments.
+struct ToolCommand {
+    QString program;
+    QStringList arguments;
+    bool isEmpty() const { return program.isEmpty(); }
+};
+
+// How the tools are started; tests put a recorder in place of the real starts.
+struct ToolLauncher {
+    // Starts the program detached; false when it could not be started.
+    std::function<bool(const ToolCommand&)> start;
+    // Opens a file with the desktop's handler; false when none would open it.
+    std::function<bool(const QString& path)> open;
+};
+// Replaces the launcher; returns the previous one. An empty launcher restores the
+// real starts.
+ToolLauncher SetToolLauncher(ToolLauncher launcher);
+
+// The setting's command line split into program and arguments ("" gives none).
+ToolCommand ParseToolCommand(const QString& commandLine);
+// The calculator command: the setting, else the first known calculator found.
+ToolCommand CalculatorCommand();
+// The help file's path: the setting (relative to the program folder), else Help.chm.
+QString HelpFilePath();
+// The voucher tool's command with its one parameter text
+// "DBName=<DbName>,AppPath=<program folder>".
+ToolCommand VoucherToolCommand();
+QString VoucherToolParameter();
+
+// The menu actions; each tells the operator (owner for the boxes) what went wrong.
+void StartCalculator(QWidget* owner);
+void OpenHelpFile(QWidget* owner);
+void StartVoucherTool(QWidget* owner);
+
+} // namespace temvora
