@@ -1,0 +1,77 @@
+// Shared form builders of the users-and-rights forms.
+#include "security/FormParts.h"
+
+#include "core/AppPaths.h"
+#include "core/Globals.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace temvora::security {
+
+QToolButton* MakeImageButton(QWidget* parent, const QString& name, const QString& caption, const QString& pictureFile)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor); // the forms' own pointer over their picture buttons
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setFocusPolicy(Qt::StrongFocus);
+    if (!pictureFile.isEmpty())
+        SetButtonPicture(b, pictureFile);
+    return b;
+}
+
+void SetButtonPicture(QToolButton* button, const QString& pictureFile)
+{
+    const QIcon icon(ProgramPath(QStringLiteral("images/buttons/button/") + pictureFile));
+    if (!icon.isNull() && !icon.availableSizes().isEmpty())
+        button->setIcon(icon);
+}
+
+QString Tr2(const char* zh, const char* en)
+{
+    return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
+}
+
+void Inform(QWidget* parent, const QString& text, MsgIcon icon)
+{
+    MessageRequest r;
+    r.text = text;
+    r.icon = icon;
+    r.parent = parent;
+    ShowMessage(r);
+}
+
+bool AskYesNo(QWidget* parent, const QString& text)
+{
+    MessageRequest r;
+    r.text = text;
+    r.icon = MsgIcon::Question;
+    r.buttons = MsgButtons::YesNo;
+    r.parent = parent;
+    return ShowMessage(r) == MsgResult::Yes;
+}
+
+void SetMainStatusMessage(const QString& text)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != QLatin1String("mFrmMain"))
+            continue;
+        // The panel keyed "msg" when the window has one, else the bar's message.
+        if (auto* panel = w->findChild<QLabel*>(QStringLiteral("msg"))) {
+            panel->setText(text);
+            return;
+        }
+        if (auto* main = qobject_cast<QMainWindow*>(w)) {
+            main->statusBar()->showMessage(text);
+            return;
+        }
+    }
+}
+
+} // namespace temvora::security

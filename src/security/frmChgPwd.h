@@ -1,0 +1,34 @@
+// The password change of the signed-in user: the old password once, the new one
+// twice. Every refused input is answered by one message and changes nothing; a
+// failed write is reported, never shown as saved.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace temvora {
+
+class frmChgPwd : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmChgPwd(QWidget* parent = nullptr);
+
+    QLineEdit* TxtUserid;
+    QLineEdit* TxtPassword;
+    QLineEdit* TxtPw1;
+    QLineEdit* TxtPw2;
+    QToolButton* imgOK;
+    QToolButton* imgExit;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+
+    void imgOK_Click();
+    void imgExit_Click();
+};
+
+} // namespace temvora
