@@ -1,0 +1,46 @@
+// The spreadsheet export of lists: a list's SELECT and report code in, a workbook
+// out, with a bold "黑体" header row of readable captions, the rows (numbers as
+// numbers, dates as dates), column widths fitted to the data, and the page header
+// and footer texts in "楷体_GB2312" 10 pt. The export's texts are Chinese in both
+// languages.
+//
+// The caller's SELECT is never changed and runs as it stands: the captions come
+// from the report code's rewrite list applied to the result's column names after
+// the query (so aliases that PostgreSQL folds to lower case map as well), and the
+// rewrite list's removals drop those result columns.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace temvora {
+
+class Connection;
+
+// The result columns the workbook gets, in select order, with their captions.
+struct ExportColumn {
+    int field = 0;        // index into the result's fields
+    QString caption;
+};
+
+// The caption plan for a result with these column names under a report code.
+std::vector<ExportColumn> MapExportColumns(const QStringList& fieldNames, const QString& reportCode);
+
+// The rewrite list of a report code applied to a SELECT text (each fragment
+// replaced exactly, in order). Codes without a list return the text unchanged.
+// The export itself does not run this text; it maps the result's captions.
+QString MapExportCaptions(const QString& sql, const QString& reportCode);
+
+enum class ExportOutcome { Written, NoRows, Failed };
+
+// Runs sql on db and writes the workbook; no dialogs, no messages.
+ExportOutcome WriteExportWorkbook(Connection& db, const QString& sql, const QString& reportCode,
+                                  const QString& path, QString* error);
+
+// The export as the list forms call it: the save dialog (cancel ends it silently),
+// the query on MainConnection, "没有记录!" when there are no rows (no file is
+// written), "数据已成功导出！" after success, the error's description otherwise.
+void ExportToExcel(const QString& sql, const QString& reportCode);
+
+} // namespace temvora

@@ -1,0 +1,75 @@
+// The export save dialog.
+#include "grid/SaveFileDialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace temvora {
+
+namespace {
+
+SaveFileDialog::Handler& installed()
+{
+    static SaveFileDialog::Handler handler;
+    return handler;
+}
+
+QString& lastName()
+{
+    static QString name;
+    return name;
+}
+
+// "*.xlsx" of "Excel Files(*.xlsx)"; empty for "*.*".
+QString suffixOf(const QString& filter)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+} // namespace
+
+QString SaveFileDialog::excelFilter()
+{
+    return QStringLiteral("Excel Files(*.xlsx)");
+}
+
+QString SaveFileDialog::allFilesFilter()
+{
+    return QStringLiteral("All Files (*.*)");
+}
+
+SaveFileDialog::Handler SaveFileDialog::setHandler(Handler handler)
+{
+    Handler old = std::move(installed());
+    installed() = std::move(handler);
+    return old;
+}
+
+std::optional<QString> SaveFileDialog::choose(const SaveFileRequest& request)
+{
+    std::optional<QString> chosen;
+    QString filter = request.filters.value(request.selectedFilter);
+    if (installed()) {
+        chosen = installed()(request);
+    } else {
+        QString selected = filter;
+        const QString path = QFileDialog::getSaveFileName(
+            request.parent, QString(), lastName(), request.filters.join(QStringLiteral(";;")), &selected,
+            request.confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
+        if (!path.isEmpty())
+            chosen = path;
+        filter = selected;
+    }
+    if (!chosen || chosen->isEmpty())
+        return std::nullopt;
+    QString path = *chosen;
+    const QString suffix = suffixOf(filter);
+    if (QFileInfo(path).suffix().isEmpty() && !suffix.isEmpty())
+        path += u'.' + suffix;
+    lastName() = path;
+    return path;
+}
+
+} // namespace temvora

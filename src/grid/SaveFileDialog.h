@@ -1,0 +1,36 @@
+// The save dialog of the workbook exports, in the role of the main window's shared
+// file dialog: it offers the name chosen last, and a chosen name without a suffix
+// gets the suffix of the chosen filter. Tests install a handler that answers
+// without a window.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace temvora {
+
+struct SaveFileRequest {
+    QStringList filters;         // "Excel Files(*.xlsx)", "All Files (*.*)"
+    int selectedFilter = 0;
+    bool confirmOverwrite = true;
+    QWidget* parent = nullptr;
+};
+
+class SaveFileDialog {
+public:
+    using Handler = std::function<std::optional<QString>(const SaveFileRequest&)>;
+
+    // The chosen path, or nothing when the operator cancelled.
+    static std::optional<QString> choose(const SaveFileRequest& request);
+    // Replaces the handler; returns the previous one. An empty handler restores the dialog.
+    static Handler setHandler(Handler handler);
+    // The filters the workbook exports offer.
+    static QString excelFilter();
+    static QString allFilesFilter();
+};
+
+} // namespace temvora

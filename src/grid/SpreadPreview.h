@@ -1,0 +1,59 @@
+// SpreadPreview: the page preview of a grid's printed sheet, the companion that the
+// print windows place beside their (never shown) page grid. It shows the pages the
+// printer would print, pagesPerScreen() of them side by side starting at
+// pageCurrent(), and tells the form when the page shown changes.
+#pragma once
+
+#include "grid/SpreadPageRenderer.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <memory>
+
+namespace temvora {
+
+class SpreadGrid;
+class SpreadModel;
+
+class SpreadPreview : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit SpreadPreview(QWidget* parent = nullptr);
+    ~SpreadPreview() override;
+
+    // --- binding --------------------------------------------------------------------
+    // Shows the printed pages of a grid (nullptr: nothing). Bind again after the grid
+    // was refilled or its print settings changed.
+    void setGrid(const SpreadGrid* grid);
+    void setSheet(const SpreadModel* sheet);
+    void refresh();
+
+    // --- paging ------------------------------------------------------------------------
+    int pageCount() const;
+    int pageCurrent() const { return current_; }
+    // Clamped to 1..pageCount(); pageChange is emitted when the page changes.
+    void setPageCurrent(int page);
+    int pagesPerScreen() const { return perScreen_; }
+    void setPagesPerScreen(int pages);
+
+    // --- presentation ---------------------------------------------------------------------
+    double zoom() const { return zoom_; }
+    void setZoom(double zoom);   // 1.0: the paper at the screen's resolution
+
+signals:
+    void pageChange(int page);
+
+private:
+    class Pages;
+    void rebuild();
+
+    QPointer<const SpreadGrid> grid_;
+    const SpreadModel* sheet_ = nullptr;
+    std::unique_ptr<SpreadPageRenderer> renderer_;
+    Pages* pages_;
+    int current_ = 1;
+    int perScreen_ = 1;
+    double zoom_ = 0.75;
+};
+
+} // namespace temvora

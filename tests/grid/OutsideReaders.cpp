@@ -1,0 +1,81 @@
+// Outside readers for workbooks and PDF files.
+#include "OutsideReaders.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace temvora::test {
+
+namespace {
+
+const char* WorkbookScript = R"PY(
+import json, sys, datetime
+import openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+def val(v):
+    if isinstance(v, (datetime.datetime, datetime.date)):
+        return v.isoformat()
+    return v
+rows = []
+for row in ws.iter_rows():
+    rows.append([{"v": val(c.value), "t": type(c.value).__name__,
+                  "b": bool(c.font is not None and c.font.b), "f": c.font.name if c.font is not None else None}
+                 for c in row])
+hf = {}
+for part in ("oddHeader", "oddFooter"):
+    h = getattr(ws, part)
+    for side in ("left", "center", "right"):
+        s = getattr(h, side)
+        hf[part + "." + side] = {"text": s.text, "font": s.font, "size": s.size}
+print(json.dumps({"sheets": wb.sheetnames, "rows": rows, "hf": hf,
+                  "hidden_cols": [k for k, d in ws.column_dimensions.items() if d.hidden],
+                  "hidden_rows": [k for k, d in ws.row_dimensions.items() if d.hidden]}, ensure_ascii=False))
+)PY";
+
+bool run(const QString& program, const QStringList& args, QByteArray* out, QString* error)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (error)
+            *error = program + QStringLiteral(": ") + QString::fromUtf8(p.readAllStandardError()) + p.errorString();
+        return false;
+    }
+    *out = p.readAllStandardOutput();
+    return true;
+}
+
+} // namespace
+
+QJsonObject ReadWorkbook(const QString& path, QString* error)
+{
+    QByteArray out;
+    if (!run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(WorkbookScript), path}, &out,
+             error))
+        return {};
+    return QJsonDocument::fromJson(out).object();
+}
+
+QStringList PdfPageTexts(const QString& path, QString* error)
+{
+    QByteArray out;
+    if (!run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}, &out, error))
+        return {};
+    QStringList pages = QString::fromUtf8(out).split(QChar(u'\f'));
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+int PdfPageCount(const QString& path, QString* error)
+{
+    QByteArray out;
+    if (!run(QStringLiteral("pdfinfo"), {path}, &out, error))
+        return -1;
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(out));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+} // namespace temvora::test

@@ -1,0 +1,24 @@
+// Reads the files the grid writes with programs nobody here wrote: workbooks with
+// openpyxl (Debian's python3-openpyxl), PDF files with poppler's pdftotext and
+// pdfinfo. A reader that is missing fails the test that needs it.
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace temvora::test {
+
+// The first sheet of a workbook as openpyxl sees it:
+//   {"sheets": [...], "rows": [[{"v": value, "t": type, "b": bold, "f": font}, ...], ...],
+//    "hf": {"oddHeader.right": {"text", "font", "size"}, ...},
+//    "hidden_cols": [...], "hidden_rows": [...]}
+// An empty object (and *error) when the file cannot be read.
+QJsonObject ReadWorkbook(const QString& path, QString* error = nullptr);
+
+// The text of each page of a PDF file (pdftotext -layout, split at form feeds).
+QStringList PdfPageTexts(const QString& path, QString* error = nullptr);
+// The page count pdfinfo reports (-1 on failure).
+int PdfPageCount(const QString& path, QString* error = nullptr);
+
+} // namespace temvora::test
