@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "formkit/KeyFilter.h"
 
 #include <QCalendarWidget>
 #include <QFrame>
@@ -26,7 +27,9 @@ TAVIXuclDataSelect::TAVIXuclDataSelect(QWidget* parent)
 {
     setObjectName(QStringLiteral("TAVIXuclDataSelect"));
     txtDate_->setObjectName(QStringLiteral("txtDate"));
-    txtDate_->setMaxLength(10);
+    // At most ten characters typed; a text the host writes is shown whole.
+    txtDate_->setProperty("MaxLength", 10);
+    InstallKeyFilter(txtDate_);
     txtDate_->setEnabled(false);
     dtpDate_->setObjectName(QStringLiteral("dtpDate"));
     dtpDate_->setArrowType(Qt::DownArrow);

@@ -91,7 +91,10 @@ void uclKeeperSelect::keyReleased(int qtKey)
         if (!view->isVisible())
             list->showPopup();
         const QModelIndex index = list->model()->index(action.index, list->modelColumn());
-        // Highlighted and at the top; the choice itself waits for Enter.
+        // Highlighted and at the top; the choice itself waits for Enter. A list
+        // just dropped down lays its rows out later; do it now, so the scroll
+        // range already holds every row.
+        view->doItemsLayout();
         view->setCurrentIndex(index);
         view->scrollTo(index, QAbstractItemView::PositionAtTop);
         break;

@@ -53,9 +53,11 @@ void uclProgressBar::setValue(int value)
     value_ = value;
     if (maxValue_ == 0)
         return; // nothing to divide by: the bar and the caption stay as they were
-    const double width = double(lblBackground_->width()) * value / maxValue_;
-    if (width >= 0)
-        lblBar_->resize(int(std::min(width, double(lblBackground_->width()))), lblBar_->height());
+    // The background always spans the control (it follows every resize).
+    const double full = width();
+    const double bar = full * value / maxValue_;
+    if (bar >= 0)
+        lblBar_->resize(int(std::min(bar, full)), lblBar_->height());
     const qint64 hundredfold = qint64(value) * 100;
     if (hundredfold <= std::numeric_limits<qint32>::max() && hundredfold >= std::numeric_limits<qint32>::min()) {
         const double percent = std::round(double(hundredfold) / maxValue_ * 10.0) / 10.0;

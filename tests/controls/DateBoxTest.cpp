@@ -1,0 +1,178 @@
+// The date box: text in and out as shown, the drop-down's date, its enabled
+// states, and what it hands to SQL (a date value, or a refusal with a message).
+#include "MessageRecorder.h"
+#include "TestDb.h"
+
+#include "controls/TAVIXuclDataSelect.h"
+#include "core/Globals.h"
+
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace temvora::test {
+namespace {
+
+QLineEdit* textBox(TAVIXuclDataSelect& box)
+{
+    return box.findChild<QLineEdit*>("txtDate");
+}
+
+TEST(DateBox, WrittenTextIsShownUnchangedAndSetsTheDropDown)
+{
+    TAVIXuclDataSelect box;
+    struct Case {
+        QString text;
+        QDate opensOn; // invalid: today
+    };
+    const Case cases[] = {
+        {"", {}},
+        {QStringLiteral("不是日期"), {}},
+        {"2024-13-01", {}},
+        {"2024-2-30", {}},
+        {"2024-1-5", QDate(2024, 1, 5)},
+        {"2024-01-05", QDate(2024, 1, 5)},
+        {"2023/12/31", QDate(2023, 12, 31)},
+        {"2024-02-29 13:45:00", QDate(2024, 2, 29)},
+    };
+    for (const Case& c : cases) {
+        box.setText(c.text);
+        EXPECT_EQ(textBox(box)->text(), c.text);
+        EXPECT_EQ(box.text(), c.text);
+        const QDate expected = c.opensOn.isValid() ? c.opensOn : QDate::currentDate();
+        EXPECT_EQ(box.pickerValue().date(), expected) << c.text.toStdString();
+    }
+}
+
+TEST(DateBox, PickingADayLeavesItInYearMonthDayForm)
+{
+    TAVIXuclDataSelect box;
+    box.setText("2023-07-19");
+    box.pickDate(QDate(2024, 1, 5));
+    EXPECT_EQ(box.text(), "2024-1-5");
+    EXPECT_EQ(box.pickerValue().date(), QDate(2024, 1, 5));
+}
+
+TEST(DateBox, TheCalendarDropsDownOnTheDateAndClosesOnAChoice)
+{
+    TAVIXuclDataSelect box;
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    box.setText(QStringLiteral("随便写的"));
+    QTest::mouseClick(box.findChild<QToolButton*>("dtpDate"), Qt::LeftButton);
+    ASSERT_TRUE(box.isDroppedDown());
+    EXPECT_EQ(box.calendar()->selectedDate(), QDate::currentDate());
+    box.calendar()->setSelectedDate(QDate(2024, 1, 5));
+    auto* days = box.calendar()->findChild<QTableView*>();
+    ASSERT_NE(days, nullptr);
+    QTest::keyClick(days, Qt::Key_Return);
+    EXPECT_FALSE(box.isDroppedDown());
+    EXPECT_EQ(box.text(), "2024-1-5");
+}
+
+TEST(DateBox, TheTextBoxStartsDisabledWhileTheDropDownWorks)
+{
+    TAVIXuclDataSelect box;
+    EXPECT_FALSE(box.Enabled());
+    EXPECT_TRUE(box.findChild<QToolButton*>("dtpDate")->isEnabled());
+    box.setEnabled(true);
+    EXPECT_TRUE(box.Enabled());
+    box.setEnabled(false);
+    EXPECT_FALSE(box.Enabled());
+    EXPECT_FALSE(box.findChild<QToolButton*>("dtpDate")->isEnabled());
+}
+
+TEST(DateBox, TypedTextIsReadAsTypedAndATypedNonDateIsRefusedOnLeaving)
+{
+    MessageRecorder boxes;
+    QWidget form;
+    auto* box = new TAVIXuclDataSelect(&form);
+    auto* other = new QLineEdit(&form);
+    other->move(0, 40);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    box->setEnabled(true);
+    textBox(*box)->setFocus();
+    QTest::keyClicks(textBox(*box), "2024-5-32");
+    EXPECT_EQ(box->text(), "2024-5-32");
+    EXPECT_EQ(box->dateState(), TAVIXuclDataSelect::DateState::Invalid);
+    QTest::keyClick(textBox(*box), Qt::Key_Return);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.contains("2024-5-32"));
+    EXPECT_EQ(box->text(), "2024-5-32"); // nothing the operator typed is lost
+
+    boxes.clear();
+    textBox(*box)->clear();
+    QTest::keyClicks(textBox(*box), "2024-5-31");
+    QTest::keyClick(textBox(*box), Qt::Key_Return);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(box->date(), QDate(2024, 5, 31));
+
+    // Typing stops at ten characters.
+    QTest::keyClicks(textBox(*box), "99");
+    EXPECT_EQ(box->text(), "2024-5-319");
+}
+
+TEST(DateBox, TheMessageFollowsTheLanguage)
+{
+    const bool saved = IsEnglish;
+    IsEnglish = true;
+    EXPECT_TRUE(TAVIXuclDataSelect::notADateMessage("x").contains("not a date"));
+    IsEnglish = false;
+    EXPECT_TRUE(TAVIXuclDataSelect::notADateMessage("x").contains(QStringLiteral("日期")));
+    IsEnglish = saved;
+}
+
+class DateBoxSqlTest : public DbTest {};
+
+// What the box hands over is stored as a date on both engines, and reads back as
+// the ISO date whatever form the text had.
+TEST_P(DateBoxSqlTest, DatesReachTheDatabaseAsDatesAndNonDatesNever)
+{
+    ASSERT_TRUE(db().execRaw(isSqlite() ? "CREATE TABLE tDateProbe (n INTEGER, d TEXT)"
+                                        : "CREATE TABLE tDateProbe (n INTEGER, d DATE)"));
+    MessageRecorder boxes;
+    TAVIXuclDataSelect box;
+    struct Case {
+        QString text;
+        bool accepted;
+        QString stored; // as the database gives it back; "" for NULL
+    };
+    const Case cases[] = {
+        {"2024-1-5", true, "2024-01-05"},
+        {"2024/12/31", true, "2024-12-31"},
+        {"2024-02-29 08:30:00", true, "2024-02-29"},
+        {"", true, ""},
+        {"   ", true, ""},
+        {"2023-02-29", false, ""},
+        {"5/1/2024", false, ""},
+        {QStringLiteral("明天"), false, ""},
+        {"0", false, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ++n;
+        boxes.clear();
+        box.setText(c.text);
+        QVariant value = QStringLiteral("untouched");
+        const bool ok = box.sqlValue(db().dialect(), &value);
+        EXPECT_EQ(ok, c.accepted) << c.text.toStdString();
+        EXPECT_EQ(boxes.count(), c.accepted ? 0 : 1) << c.text.toStdString();
+        if (!ok) {
+            EXPECT_EQ(value.toString(), "untouched");
+            continue;
+        }
+        ASSERT_TRUE(db().exec("INSERT INTO tDateProbe (n, d) VALUES (?, ?)", {n, value})) << db().lastError().toStdString();
+        const Recordset rs = db().query("SELECT d FROM tDateProbe WHERE n = ?", {n});
+        ASSERT_EQ(rs.recordCount(), 1);
+        EXPECT_EQ(rs.text("d"), c.stored) << c.text.toStdString();
+        EXPECT_EQ(rs.isNull("d"), c.stored.isEmpty()) << c.text.toStdString();
+    }
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(DateBoxSqlTest);
+
+} // namespace
+} // namespace temvora::test
