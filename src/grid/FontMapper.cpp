@@ -12,12 +12,14 @@ namespace {
 // Candidates per font kind, best first; the first installed one wins.
 const QStringList& candidatesFor(const QString& name)
 {
-    static const QStringList song = {"Noto Serif CJK SC", "AR PL UMing CN", "Source Han Serif SC",
-                                     "WenQuanYi Zen Hei", "Noto Sans CJK SC"};
-    static const QStringList kai = {"AR PL UKai CN", "AR PL KaitiM GB", "Noto Serif CJK SC",
-                                    "WenQuanYi Zen Hei", "Noto Sans CJK SC"};
-    static const QStringList hei = {"Noto Sans CJK SC", "WenQuanYi Zen Hei", "Source Han Sans SC",
-                                    "WenQuanYi Micro Hei"};
+    // TrueType faces first: the PDF files keep their text extractable (the OpenType
+    // CJK faces lose digits after Latin letters in the text layer).
+    static const QStringList song = {"AR PL UMing CN", "WenQuanYi Zen Hei", "Noto Serif CJK SC",
+                                     "Source Han Serif SC", "Noto Sans CJK SC"};
+    static const QStringList kai = {"AR PL UKai CN", "AR PL KaitiM GB", "WenQuanYi Zen Hei",
+                                    "Noto Serif CJK SC", "Noto Sans CJK SC"};
+    static const QStringList hei = {"WenQuanYi Zen Hei", "WenQuanYi Micro Hei", "Noto Sans CJK SC",
+                                    "Source Han Sans SC"};
     static const QStringList times = {"Liberation Serif", "Times New Roman", "Nimbus Roman",
                                       "TeX Gyre Termes", "DejaVu Serif", "Noto Serif CJK SC"};
     static const QStringList arial = {"Liberation Sans", "Arial", "Nimbus Sans", "DejaVu Sans",

@@ -63,7 +63,9 @@ QStringList PdfPageTexts(const QString& path, QString* error)
     QByteArray out;
     if (!run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}, &out, error))
         return {};
-    QStringList pages = QString::fromUtf8(out).split(QChar(u'\f'));
+    // Some faces map ideographs to their compatibility forms (the radical "⾦" for
+    // "金"); the compatibility normalisation gives the characters the grid printed.
+    QStringList pages = QString::fromUtf8(out).normalized(QString::NormalizationForm_KC).split(QChar(u'\f'));
     while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;

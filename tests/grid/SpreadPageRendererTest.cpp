@@ -1,0 +1,186 @@
+// The printed sheet: pages, header and footer on every page, joins, hidden rows and
+// columns, column bands; checked in the PDF file with poppler's tools.
+#include "OutsideReaders.h"
+
+#include "grid/SpreadGrid.h"
+#include "grid/SpreadPageRenderer.h"
+#include "grid/SpreadPreview.h"
+
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace temvora;
+using temvora::test::PdfPageCount;
+using temvora::test::PdfPageTexts;
+
+namespace {
+
+// A bill-like sheet of 8 tall rows: 3 rows a page, so 3 pages.
+void buildSheet(SpreadModel& m)
+{
+    m.setMaxCols(4);
+    m.setMaxRows(8);
+    const QStringList captions = {"编号", "名称", "机密", "金额"};
+    for (int c = 1; c <= 4; ++c)
+        m.setHeaderText(c, captions[c - 1]);
+    m.setColWidth(1, 8);
+    m.setColWidth(2, 20);
+    m.setColWidth(3, 0);     // hidden id column
+    m.setColWidth(4, 12);
+    for (int r = 1; r <= 8; ++r) {
+        m.setText(1, r, QStringLiteral("NO%1").arg(r));
+        m.setText(2, r, QStringLiteral("ITEM%1").arg(r));
+        m.setText(3, r, QStringLiteral("SECRET%1").arg(r));
+        m.setText(4, r, QString::number(r * 100));
+        m.setRowHeight(r, 200);
+    }
+    // Row 1: a block over columns 1 and 2, centred; the covered cell's text never prints.
+    m.setText(1, 1, QStringLiteral("JOINED"));
+    m.setText(2, 1, QStringLiteral("COVERED"));
+    m.addCellSpan(1, 1, 2, 1);
+    CellFormat centre;
+    centre.hAlign = HAlign::Center;
+    m.setFormat(1, 1, centre, CellFormat::FHAlign);
+    m.printSetup().header = QStringLiteral("/c/fu0/fn\"宋体_GB2312\"/fz\"18\"测试单位/n/n/c/fu0/fz\"16\"资产清单/n");
+    m.printSetup().footer = QStringLiteral("/fn\"Times\"/fz\"10\"/c第/p页 共/pc页");
+    m.printSetup().marginLeft = Twips(1000);
+    m.printSetup().marginTop = Twips(700);
+}
+
+// Word boxes of a PDF page (pdftotext -bbox): word -> (xMin, xMax) in points.
+QMap<QString, QPair<double, double>> wordBoxes(const QString& pdf, int page)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                          QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    QMap<QString, QPair<double, double>> out;
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" "
+                                                 "yMax=\"[\\d.]+\">([^<]*)</word>"));
+    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        out.insert(m.captured(3), {m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(SpreadPageRenderer, LaysRowsOverPagesWithoutHiddenColumnsOrRows)
+{
+    SpreadModel m;
+    buildSheet(m);
+    m.setRowHeight(5, 0);   // a removed row is not printed
+    m.setMaxRows(12);       // trailing empty rows are not printed either
+    SpreadPageRenderer r(m, SpreadPageRenderer::a4Page(PrintOrientation::Portrait));
+    EXPECT_EQ(r.colsOnPage(1), (std::vector<int>{1, 2, 4}));
+    std::vector<int> all;
+    for (int p = 1; p <= r.pageCount(); ++p)
+        for (int row : r.rowsOnPage(p))
+            all.push_back(row);
+    EXPECT_EQ(all, (std::vector<int>{1, 2, 3, 4, 6, 7, 8}));
+    EXPECT_EQ(r.rowsOnPage(1).size(), 3u);
+}
+
+TEST(SpreadPageRenderer, WideSheetsContinueInColumnBands)
+{
+    SpreadModel m;
+    m.setMaxCols(30);
+    m.setMaxRows(2);
+    for (int c = 1; c <= 30; ++c) {
+        m.setColWidth(c, 10);
+        m.setText(c, 1, QStringLiteral("C%1").arg(c));
+    }
+    m.printSetup().footer = QStringLiteral("/c/p//pc");
+    SpreadPageRenderer portrait(m, SpreadPageRenderer::a4Page(PrintOrientation::Portrait));
+    SpreadPageRenderer landscape(m, SpreadPageRenderer::a4Page(PrintOrientation::Landscape));
+    // 30 x 1200 twips over 10,826 (portrait) or 14,758 (landscape) twips of width.
+    EXPECT_EQ(portrait.pageCount(), 4);
+    EXPECT_EQ(landscape.pageCount(), 3);
+    EXPECT_EQ(portrait.colsOnPage(2).front(), 10);
+    EXPECT_EQ(portrait.footerLines(2), QStringList{"2/4"});
+}
+
+TEST(SpreadPageRenderer, PdfCarriesHeaderAndFooterOnEveryPageAndTheJoinedBlock)
+{
+    QTemporaryDir dir;
+    const QString pdf = qEnvironmentVariableIsSet("GRID_KEEP_PDF") ? qEnvironmentVariable("GRID_KEEP_PDF")
+                                                                  : dir.filePath(QStringLiteral("sheet.pdf"));
+    SpreadModel m;
+    buildSheet(m);
+    QString error;
+    ASSERT_TRUE(SpreadPageRenderer::printToPdf(m, pdf, &error)) << error.toStdString();
+
+    ASSERT_EQ(PdfPageCount(pdf, &error), 3) << error.toStdString();
+    const QStringList pages = PdfPageTexts(pdf, &error);
+    ASSERT_EQ(pages.size(), 3) << error.toStdString();
+    for (int p = 0; p < 3; ++p) {
+        const QString page = pages[p];
+        EXPECT_TRUE(page.contains(QStringLiteral("测试单位"))) << p;
+        EXPECT_TRUE(page.contains(QStringLiteral("资产清单"))) << p;
+        EXPECT_TRUE(page.contains(QStringLiteral("第%1页 共3页").arg(p + 1))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("金额"))) << "column headers repeat on page " << p;
+        EXPECT_FALSE(page.contains(QStringLiteral("SECRET"))) << "hidden column printed on page " << p;
+        EXPECT_FALSE(page.contains(QStringLiteral("机密")));
+    }
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("JOINED")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("COVERED")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("ITEM8")));
+
+    // The joined text is centred over both columns: left margin 1000 twips, columns
+    // of 8 and 20 units (960 and 2400 twips), so its centre lies at 2680 twips = 134 pt.
+    const auto boxes = wordBoxes(pdf, 1);
+    ASSERT_TRUE(boxes.contains(QStringLiteral("JOINED")));
+    const double centre = (boxes[QStringLiteral("JOINED")].first + boxes[QStringLiteral("JOINED")].second) / 2;
+    EXPECT_NEAR(centre, 134.0, 3.0);
+}
+
+TEST(SpreadPageRenderer, CopiesAreSeparateJobsAndZeroCopiesPrintNothing)
+{
+    QTemporaryDir dir;
+    SpreadModel m;
+    buildSheet(m);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString none = dir.filePath(QStringLiteral("none.pdf"));
+    printer.setOutputFileName(none);
+    EXPECT_TRUE(SpreadPageRenderer::print(m, printer, nullptr, 0));
+    EXPECT_FALSE(QFile::exists(none));
+    const QString two = dir.filePath(QStringLiteral("two.pdf"));
+    printer.setOutputFileName(two);
+    EXPECT_TRUE(SpreadPageRenderer::print(m, printer, nullptr, 2));
+    EXPECT_EQ(PdfPageCount(two), 3);   // the second job replaced the file: one whole sheet each
+}
+
+TEST(SpreadPreview, PagesThroughTheSheetAndReportsPageChanges)
+{
+    SpreadGrid grid;
+    buildSheet(grid.sheet());
+    SpreadPreview preview;
+    preview.resize(600, 800);
+    QSignalSpy changes(&preview, &SpreadPreview::pageChange);
+    preview.setGrid(&grid);
+    EXPECT_EQ(preview.pageCount(), 3);
+    EXPECT_EQ(preview.pageCurrent(), 1);
+    preview.setPagesPerScreen(2);
+    preview.setPageCurrent(preview.pageCurrent() + preview.pagesPerScreen());
+    EXPECT_EQ(preview.pageCurrent(), 3);
+    preview.setPageCurrent(9);   // beyond the end: stays on the last page
+    EXPECT_EQ(preview.pageCurrent(), 3);
+    preview.setPageCurrent(1);
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(changes.last().at(0).toInt(), 1);
+    preview.show();
+    preview.grab();   // paints the pages shown without failing
+
+    // A refilled grid with one page pulls the current page back.
+    preview.setPageCurrent(3);
+    grid.setMaxRows(2);
+    preview.refresh();
+    EXPECT_EQ(preview.pageCount(), 1);
+    EXPECT_EQ(preview.pageCurrent(), 1);
+}
