@@ -4,6 +4,8 @@
 #include "formkit/ControlsByTag.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QLabel>
 #include <QPalette>
 #include <QWidget>
 
@@ -37,6 +39,22 @@ void PaintBoxBackground(QWidget* box, bool enabled)
 QColor BoxBackground(const QWidget* box)
 {
     return box->palette().color(QPalette::Active, QPalette::Base);
+}
+
+void BuildPanelFace(QFrame* picture, QLabel* title, int widthTwips, int heightTwips, const QRect& titleTwips)
+{
+    picture->setObjectName(QStringLiteral("Picture1"));
+    picture->setFrameShape(QFrame::StyledPanel);
+    picture->setFrameShadow(QFrame::Raised);
+    picture->setAutoFillBackground(true);
+    picture->setGeometry(0, 0, Twips(widthTwips), Twips(heightTwips));
+
+    title->setObjectName(QStringLiteral("lblTitle"));
+    title->setFont(SongTiFont(10.5));
+    title->setAlignment(Qt::AlignCenter);
+    title->setGeometry(Twips(titleTwips.x()), Twips(titleTwips.y()), Twips(titleTwips.width()),
+                       Twips(titleTwips.height()));
+    title->setText(QStringLiteral("正在保存，请稍候..."));
 }
 
 } // namespace temvora

@@ -7,6 +7,9 @@
 #include <QFont>
 #include <QtGlobal>
 
+class QFrame;
+class QLabel;
+class QRect;
 class QWidget;
 
 namespace temvora {
@@ -36,5 +39,10 @@ QFont SongTiFont(double points);
 void PaintBoxBackground(QWidget* box, bool enabled);
 // The background colour PaintBoxBackground last gave the box.
 QColor BoxBackground(const QWidget* box);
+
+// Lays out the face of a progress panel: the picture box "Picture1" of the given
+// size and, inside it, the centred title "lblTitle" at titleTwips, captioned
+// "正在保存，请稍候..." (all in twips).
+void BuildPanelFace(QFrame* picture, QLabel* title, int widthTwips, int heightTwips, const QRect& titleTwips);
 
 } // namespace temvora

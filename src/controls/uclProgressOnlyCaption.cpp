@@ -17,17 +17,7 @@ uclProgressOnlyCaption::uclProgressOnlyCaption(QWidget* parent)
     : QWidget(parent), picture_(new QFrame(this)), lblTitle_(new QLabel(picture_))
 {
     setObjectName(QStringLiteral("uclProgressOnlyCaption"));
-    picture_->setObjectName(QStringLiteral("Picture1"));
-    picture_->setFrameShape(QFrame::StyledPanel);
-    picture_->setFrameShadow(QFrame::Raised);
-    picture_->setAutoFillBackground(true);
-    picture_->setGeometry(0, 0, Twips(kWidth), Twips(kHeight));
-
-    lblTitle_->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle_->setFont(SongTiFont(10.5));
-    lblTitle_->setAlignment(Qt::AlignCenter);
-    lblTitle_->setGeometry(Twips(30), Twips(330), Twips(5610), Twips(360));
-    lblTitle_->setText(QStringLiteral("正在保存，请稍候..."));
+    BuildPanelFace(picture_, lblTitle_, kWidth, kHeight, QRect(30, 330, 5610, 360));
 
     resize(Twips(kWidth), Twips(kHeight));
 }

@@ -23,17 +23,7 @@ uclProgressWithCaption::uclProgressWithCaption(QWidget* parent)
       bar_(new uclProgressBar(picture_)), toolbar_(new QToolBar(picture_))
 {
     setObjectName(QStringLiteral("uclProgressWithCaption"));
-    picture_->setObjectName(QStringLiteral("Picture1"));
-    picture_->setFrameShape(QFrame::StyledPanel);
-    picture_->setFrameShadow(QFrame::Raised);
-    picture_->setAutoFillBackground(true);
-    picture_->setGeometry(0, 0, Twips(kWidth), Twips(kHeight));
-
-    lblTitle_->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle_->setAlignment(Qt::AlignCenter);
-    lblTitle_->setFont(SongTiFont(10.5));
-    lblTitle_->setGeometry(Twips(30), Twips(105), Twips(5610), Twips(285));
-    lblTitle_->setText(QStringLiteral("正在保存，请稍候..."));
+    BuildPanelFace(picture_, lblTitle_, kWidth, kHeight, QRect(30, 105, 5610, 285));
 
     bar_->setObjectName(QStringLiteral("uclProgressBar1"));
     bar_->setFont(SongTiFont(9));
