@@ -50,20 +50,25 @@ bool ComboPicker::outFFInitMe()
 {
     nameList_->clear();
     idList_->clear();
-    nameList_->addItem(blankEntryText());
-    idList_->addItem(QString());
+    QStringList names{blankEntryText()};
+    QStringList ids{QString()};
 
     const Source src = source();
     Recordset rs = OpenRecordset(src.sql, src.params);
-    bool ok = rs.isOpen();
+    const bool ok = rs.isOpen();
     if (ok) {
         const int nameColumn = rs.indexOf(src.nameColumn);
         const int idColumn = rs.indexOf(src.idColumn);
+        names.reserve(rs.recordCount() + 1);
+        ids.reserve(rs.recordCount() + 1);
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            nameList_->addItem(rs.text(nameColumn));
-            idList_->addItem(rs.text(idColumn));
+            names.append(rs.text(nameColumn));
+            ids.append(rs.text(idColumn));
         }
     }
+    // One insertion per list: long keeper lists fill at once.
+    nameList_->addItems(names);
+    idList_->addItems(ids);
     // A list that receives its first entry chooses it by itself; a fresh fill
     // starts without a choice.
     nameList_->setCurrentIndex(-1);
