@@ -34,6 +34,9 @@ struct cls_Sys_RptSetPro {
     cls_Sys_RptSetDet& dCls_Sys_RptSetDet();
     const cls_Sys_RptSetDet& columns() const;
 
+    // The connection the definition was loaded through (empty: MainConnection).
+    const ConnectionPtr& connectionPtr() const { return connection_; }
+
     // The report's name in the interface language.
     QString name(bool english) const { return english ? dRs_EnglishName : dRs_ChineseName; }
 

@@ -1,0 +1,288 @@
+// The generic print preview.
+#include "reportdef/frm_Prt_PrintView.h"
+
+#include "controls/uclProgressOnlyCaption.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/MessageHook.h"
+#include "core/Messages.h"
+#include "formkit/GridTheme.h"
+#include "formkit/Theme.h"
+#include "grid/SpreadGrid.h"
+#include "grid/SpreadPreview.h"
+#include "reportdef/PrintPageTexts.h"
+#include "reportdef/PrinterDialog.h"
+#include "reportdef/RptSetGrid.h"
+#include "reportdef/frm_prt_ReportSetNew.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace temvora {
+
+namespace {
+struct ToolKey {
+    const char* key;
+    const char* chinese;
+    const char* english;
+};
+const ToolKey kToolKeys[] = {
+    {"print", "打印", "Print"},       {"printsetup", "打印设置", "Print Config"},
+    {"rptset", "表头设置", "Report Set"}, {"start", "起始", "Start"},
+    {"previous", "上一条", "Prevours"}, {"next", "下一条", "Next"},
+    {"end", "最末", "End"},           {"exit", "退出", "Exit"},
+};
+} // namespace
+
+frm_Prt_PrintView::frm_Prt_PrintView(QWidget* parent) : QDialog(parent), printer_(QPrinter::HighResolution)
+{
+    setObjectName(QStringLiteral("frm_Prt_PrintView"));
+    setWindowTitle(QStringLiteral("打印预览"));
+    buildUi();
+    // Load only prepares: the rows arrive in the first tick, so the form shows its
+    // loading caption while the query runs.
+    SetGridTheme(fpSpread1);
+    SetFormBackColor(this);
+    Timer1->start();
+}
+
+frm_Prt_PrintView::~frm_Prt_PrintView() = default;
+
+void frm_Prt_PrintView::buildUi()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Toolbar1 = new QToolBar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (const ToolKey& k : kToolKeys) {
+        QAction* a = Toolbar1->addAction(IsEnglish ? QString::fromUtf8(k.english) : QString::fromUtf8(k.chinese));
+        a->setObjectName(QString::fromLatin1(k.key));
+        a->setData(QString::fromLatin1(k.key));
+        connect(a, &QAction::triggered, this, [this, a] { Toolbar1_ButtonClick(a->data().toString()); });
+    }
+    Toolbar1->addSeparator();
+    Label1 = new QLabel(Toolbar1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setContentsMargins(8, 0, 8, 0);
+    Toolbar1->addWidget(Label1);
+    layout->addWidget(Toolbar1);
+
+    fspview1 = new SpreadPreview(this);
+    fspview1->setObjectName(QStringLiteral("fspview1"));
+    fspview1->setProperty("Tag", QStringLiteral("#width#height"));
+    layout->addWidget(fspview1, 1);
+    connect(fspview1, &SpreadPreview::pageChange, this, [this](int) {
+        UpdatePageLabel();
+        UpdateNavigationButtons();
+    });
+
+    // The page grid holds the rows and the print settings; only its pages are shown.
+    fpSpread1 = new SpreadGrid(this);
+    fpSpread1->setObjectName(QStringLiteral("fpSpread1"));
+    fpSpread1->setProperty("Tag", QStringLiteral("#left"));
+    fpSpread1->hide();
+
+    uclProgressOnlyCaption1 = new uclProgressOnlyCaption(this);
+    uclProgressOnlyCaption1->setObjectName(QStringLiteral("uclProgressOnlyCaption1"));
+    uclProgressOnlyCaption1->setProperty("Tag", QStringLiteral("#HCenter#VCenter"));
+    uclProgressOnlyCaption1->hide();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(200);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &frm_Prt_PrintView::Timer1_Timer);
+
+    resize(900, 640);
+}
+
+QAction* frm_Prt_PrintView::toolbarAction(const QString& key) const
+{
+    return Toolbar1->findChild<QAction*>(key.toLower());
+}
+
+void frm_Prt_PrintView::Timer1_Timer()
+{
+    Timer1->stop();
+    uclProgressOnlyCaption1->setCaption(IsEnglish ? QStringLiteral("Now is loading data,please waitting....")
+                                                  : QStringLiteral("正在加载数据，请稍候......"));
+    uclProgressOnlyCaption1->adjustSize();
+    uclProgressOnlyCaption1->move((width() - uclProgressOnlyCaption1->width()) / 2,
+                                  (height() - uclProgressOnlyCaption1->height()) / 2);
+    uclProgressOnlyCaption1->show();
+    uclProgressOnlyCaption1->raise();
+    QApplication::processEvents();
+
+    if (inPPGridGetMode < 0 || inPPGridGetMode > 2) {
+        ShowMessage(QStringLiteral("请指定数据的获取模式，当前模式为：") + QString::number(inPPGridGetMode));
+    } else if (inPPGridGetMode == 2) {
+        FillGridFromReportSet(*fpSpread1, inPPRptSetKey, inPPWhereString, false, false, QString(), nullptr);
+    } else if (inPPSpreadGrid) {
+        fpSpread1->sheet().copyTextsFrom(inPPSpreadGrid->sheet());
+    }
+    uclProgressOnlyCaption1->hide();
+
+    if (!inPPRptSetKey.isEmpty())
+        ReloadPreviewGrid();
+    if (inPPSpreadGrid)
+        for (int c = 1; c <= fpSpread1->maxCols(); ++c)
+            fpSpread1->setColWidth(c, inPPSpreadGrid->colWidth(c));
+
+    SetupPrintPage();
+    UpdateNavigationButtons();
+    UpdatePageLabel();
+    firstLayoutDone_ = true;
+}
+
+void frm_Prt_PrintView::ReloadPreviewGrid()
+{
+    FillGridFromReportSet(*fpSpread1, inPPRptSetKey, inPPWhereString, false, inPPisTotal, inPPExtendField,
+                          inPPclsExtend);
+}
+
+bool frm_Prt_PrintView::setupPrintPageBody()
+{
+    QString organisation;
+    Recordset rs = OpenRecordset(QStringLiteral("Select fStatusChsName From tStatus where fid = ?"),
+                                 {QStringLiteral("1")});
+    if (rs.isOpen() && !rs.eof())
+        organisation = rs.trimmed(QStringLiteral("fStatusChsName"));
+
+    const bool landscape = fpSpread1->printOrientation() == PrintOrientation::Landscape;
+    const QString left = PrintPageTexts::leftText(organisation, IsEnglish);
+
+    QString title;
+    if (!inPPRptSetKey.isEmpty()) {
+        QString error;
+        definition_ = cls_Sys_RptSet().LoadMe(inPPRptSetKey, &error);
+        if (!definition_ || definition_->columns().Count() == 0) {
+            ShowMessage(QStringLiteral("你传入的ReportKey：") + inPPRptSetKey
+                        + QStringLiteral(" 可能不存在(Exist)或尚未进行初始化调配！请用Gresmo工具来查看！"));
+            return false;
+        }
+        title = definition_->name(IsEnglish);
+    } else {
+        title = inPPRptTitle;
+    }
+
+    fpSpread1->setPrintHeader(PrintPageTexts::header(left, title, inPPRptHeaderMiddle,
+                                                     QDateTime::currentDateTime(), landscape, IsEnglish));
+    fpSpread1->setPrintFooter(PrintPageTexts::footer(landscape));
+
+    if (inSortCol > 0) {
+        const SortIndicator order = inSortType == 2 ? SortIndicator::Descending
+                                  : inSortType == 1 ? SortIndicator::Ascending
+                                                    : SortIndicator::None;
+        fpSpread1->setUserColActionSort(true);
+        fpSpread1->setSortIndicator(inSortCol, order);
+        // The grid keeps a totals row last whatever the order.
+        if (order != SortIndicator::None)
+            fpSpread1->sortRows(inSortCol, order, 1, fpSpread1->lastDataRow());
+    }
+    fspview1->setGrid(fpSpread1);
+    return true;
+}
+
+void frm_Prt_PrintView::SetupPrintPage()
+{
+    setupPrintPageBody();
+}
+
+void frm_Prt_PrintView::UpdateNavigationButtons()
+{
+    const int current = fspview1->pageCurrent();
+    const int count = fspview1->pageCount();
+    toolbarAction(QStringLiteral("start"))->setEnabled(current != 1);
+    toolbarAction(QStringLiteral("previous"))->setEnabled(current != 1);
+    toolbarAction(QStringLiteral("next"))->setEnabled(current != count);
+    toolbarAction(QStringLiteral("end"))->setEnabled(current != count);
+}
+
+void frm_Prt_PrintView::UpdatePageLabel()
+{
+    Label1->setText(QStringLiteral("Page ") + QString::number(fspview1->pageCurrent()) + QStringLiteral(" of ")
+                    + QString::number(fspview1->pageCount()));
+}
+
+void frm_Prt_PrintView::Toolbar1_ButtonClick(const QString& keyText)
+{
+    const QString key = keyText.toLower();
+    if (key == QLatin1String("print")) {
+        printCopies();
+    } else if (key == QLatin1String("printsetup")) {
+        RunPrinterDialog(printer_, this);
+    } else if (key == QLatin1String("rptset")) {
+        openLayoutEditor();
+    } else if (key == QLatin1String("start")) {
+        fspview1->setPageCurrent(1);
+    } else if (key == QLatin1String("previous")) {
+        if (fspview1->pageCurrent() >= 2)
+            fspview1->setPageCurrent(fspview1->pageCurrent() - fspview1->pagesPerScreen());
+    } else if (key == QLatin1String("next")) {
+        if (fspview1->pageCurrent() < fspview1->pageCount())
+            fspview1->setPageCurrent(fspview1->pageCurrent() + fspview1->pagesPerScreen());
+    } else if (key == QLatin1String("end")) {
+        fspview1->setPageCurrent(fspview1->pageCount());
+    } else if (key == QLatin1String("exit")) {
+        close();
+        return;
+    }
+    UpdateNavigationButtons();
+    UpdatePageLabel();
+}
+
+void frm_Prt_PrintView::printCopies()
+{
+    // A cancelled dialog is the operator's choice: nothing is printed, nothing said.
+    if (!RunPrinterDialog(printer_, this))
+        return;
+    const int copies = printer_.copyCount();
+    // No copies asked for: nothing is sent, so nothing is confirmed either.
+    if (copies <= 0)
+        return;
+    for (int copy = 1; copy <= copies; ++copy) {
+        QString error;
+        if (!fpSpread1->printSheet(printer_, &error)) {
+            ShowError(error, QStringLiteral("Toolbar1"), this);
+            return;
+        }
+        emit copyPrinted(copy);
+    }
+    ShowMessage(IsEnglish ? QStringLiteral("The command has been send to printer!")
+                          : QStringLiteral("打印作业已发送至打印机！"));
+}
+
+void frm_Prt_PrintView::openLayoutEditor()
+{
+    if (!definition_ || definition_->dNo.isEmpty()) {
+        ShowMessage(IsEnglish ? QStringLiteral("This report can't be set!Please set it from the center of report!")
+                              : QStringLiteral("该报表不能设置！请从报表中心设置！"));
+        return;
+    }
+    frm_prt_ReportSetNew editor(this);
+    editor.inPPRptSetKey = definition_->dNo;
+    editor.exec();
+    if (editor.outPPIsUpdated) {
+        ReloadPreviewGrid();
+        fspview1->setGrid(fpSpread1);
+    }
+}
+
+void ShowReportPreview(const QString& key, const QString& condition, QWidget* parent)
+{
+    frm_Prt_PrintView view(parent);
+    view.inPPRptSetKey = key;
+    view.inPPGridGetMode = 2;
+    view.inPPWhereString = condition;
+    view.exec();
+}
+
+} // namespace temvora
