@@ -1,0 +1,223 @@
+// The grid widget driven like an operator would, offscreen: header clicks sort,
+// hidden rows leave the view but stay counted, check boxes toggle, locked cells
+// refuse editing, and the ids, tags and values follow their rows.
+#include "grid/SpreadGrid.h"
+#include "grid/mod_SpreadGrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace temvora;
+
+namespace {
+
+class GridFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        grid.resize(700, 400);
+        grid.setMaxCols(4);
+        const QStringList ids = {"dfBarCode", "dfModSpec", "dfMoney", "sn"};
+        const QStringList captions = {"条码", "资产名称", "金额", "选择"};
+        for (int c = 1; c <= 4; ++c) {
+            grid.setColId(c, ids[c - 1]);
+            grid.setHeaderText(c, captions[c - 1]);
+            grid.setColWidth(c, 12);
+        }
+        const QStringList codes = {"B003", "B001", "B004", "B002"};
+        const QStringList names = {"打印机", "电脑", "桌子", "椅子"};
+        const QStringList money = {"300", "1200", "45.5", "80"};
+        grid.setMaxRows(5);
+        for (int r = 1; r <= 4; ++r) {
+            grid.setText(1, r, codes[r - 1]);
+            grid.setText(2, r, names[r - 1]);
+            grid.setText(3, r, money[r - 1]);
+            grid.setText(4, r, QStringLiteral("0"));
+            grid.setCellTag(1, r, QStringLiteral("id-") + codes[r - 1]);
+        }
+        grid.setText(2, 5, QStringLiteral("合计"));
+        grid.setText(3, 5, QStringLiteral("1625.5"));
+        grid.setCellType(4, -1, CellType::CheckBox);
+        grid.setLocked(-1, -1, true);
+        grid.setLocked(4, -1, false);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    }
+
+    void clickHeader(int col)
+    {
+        QHeaderView* h = grid.horizontalHeader();
+        const QPoint at(h->sectionViewportPosition(col) + h->sectionSize(col) / 2, h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    void clickCell(int col, int row)
+    {
+        const QRect r = grid.visualRect(grid.sheet().index(row - 1, col));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    QStringList columnTexts(int col) const
+    {
+        QStringList out;
+        for (int r = 1; r <= grid.maxRows(); ++r)
+            out << grid.getText(col, r);
+        return out;
+    }
+
+    SpreadGrid grid;
+};
+
+} // namespace
+
+TEST_F(GridFixture, AHeaderClickSortsAndTheIndicatorShowsTheOrder)
+{
+    QSignalSpy before(&grid, &SpreadGrid::beforeUserSort);
+    QSignalSpy after(&grid, &SpreadGrid::afterUserSort);
+    clickHeader(3);
+    EXPECT_EQ(columnTexts(3), (QStringList{"45.5", "80", "300", "1200", "1625.5"}));
+    EXPECT_EQ(grid.sortIndicator(3), SortIndicator::Ascending);
+    ASSERT_EQ(after.count(), 1);
+    EXPECT_EQ(after.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(before.count(), 1);
+
+    clickHeader(3);
+    EXPECT_EQ(grid.sortIndicator(3), SortIndicator::Descending);
+    EXPECT_EQ(columnTexts(3), (QStringList{"1200", "300", "80", "45.5", "1625.5"}));
+    // The totals row stayed last both times; ids and tags went with their rows.
+    EXPECT_EQ(grid.getText(2, 5), QStringLiteral("合计"));
+    EXPECT_EQ(grid.getText(1, 1), QStringLiteral("B001"));
+    EXPECT_EQ(grid.cellTag(1, 1), QStringLiteral("id-B001"));
+    EXPECT_EQ(FindSpreadColByID(grid, QStringLiteral("DFMONEY ")), 3);
+
+    clickHeader(1);
+    EXPECT_EQ(grid.sortIndicator(3), SortIndicator::None);
+    EXPECT_EQ(columnTexts(1), (QStringList{"B001", "B002", "B003", "B004", ""}));
+}
+
+TEST_F(GridFixture, ASortCanBeRefusedOrSwitchedOff)
+{
+    const auto refuse = QObject::connect(&grid, &SpreadGrid::beforeUserSort, [](int, bool* cancel) { *cancel = true; });
+    clickHeader(1);
+    EXPECT_EQ(grid.getText(1, 1), QStringLiteral("B003"));
+    QObject::disconnect(refuse);
+    grid.setUserColActionSort(false);
+    clickHeader(1);
+    EXPECT_EQ(grid.getText(1, 1), QStringLiteral("B003"));
+    EXPECT_EQ(grid.sortIndicator(1), SortIndicator::None);
+}
+
+TEST_F(GridFixture, AHiddenRowLeavesTheViewButStaysCounted)
+{
+    grid.setRowHidden(2, true);
+    EXPECT_TRUE(grid.isRowHidden(1));
+    EXPECT_TRUE(grid.rowHidden(2));
+    EXPECT_EQ(grid.maxRows(), 5);
+    EXPECT_EQ(grid.getText(1, 2), QStringLiteral("B001"));
+    int row = -7;
+    EXPECT_FALSE(FindSpreadRowByValue(grid, 1, QStringLiteral("B001"), row));
+    EXPECT_EQ(row, -7);
+    EXPECT_TRUE(FindSpreadRowByValue(grid, 1, QStringLiteral("B004"), row));
+    EXPECT_EQ(row, 3);
+
+    // Sorting moves the hidden row with its cells.
+    clickHeader(1);
+    EXPECT_EQ(grid.getText(1, 1), QStringLiteral("B001"));
+    EXPECT_TRUE(grid.rowHidden(1));
+    EXPECT_TRUE(grid.isRowHidden(0));
+    EXPECT_FALSE(grid.isRowHidden(2));
+
+    grid.setRowHidden(1, false);
+    EXPECT_FALSE(grid.isRowHidden(0));
+    EXPECT_GT(grid.QTableView::rowHeight(0), 0);
+}
+
+TEST_F(GridFixture, CheckBoxesToggleOnAClickOnlyInTheNormalMode)
+{
+    QSignalSpy changes(&grid, &SpreadGrid::change);
+    QSignalSpy clicks(&grid, &SpreadGrid::clicked);
+    clickCell(4, 2);
+    EXPECT_EQ(grid.getText(4, 2), QStringLiteral("1"));
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).toInt(), 4);
+    EXPECT_EQ(changes.at(0).at(1).toInt(), 2);
+    ASSERT_GE(clicks.count(), 1);
+    EXPECT_EQ(clicks.last().at(1).toInt(), 2);
+    EXPECT_EQ(grid.activeRow(), 2);
+    EXPECT_EQ(grid.activeCol(), 4);
+    clickCell(4, 2);
+    EXPECT_EQ(grid.getText(4, 2), QStringLiteral("0"));
+
+    grid.setOperationMode(OperationMode::SingleSelect);
+    clickCell(4, 3);
+    EXPECT_EQ(grid.getText(4, 3), QStringLiteral("0"));
+    EXPECT_EQ(grid.selectedRows(), QList<int>{3});
+}
+
+TEST_F(GridFixture, LockedCellsRefuseTypingAndUnlockedOnesTakeIt)
+{
+    grid.setCellType(2, 1, CellType::Edit);
+    grid.setActiveCell(2, 1);
+    grid.edit(grid.currentIndex());
+    EXPECT_EQ(grid.viewport()->findChild<QLineEdit*>(), nullptr);
+    QTest::keyClicks(grid.viewport(), QStringLiteral("x"));
+    EXPECT_EQ(grid.getText(2, 1), QStringLiteral("打印机"));
+
+    grid.setLocked(2, 1, false);
+    QSignalSpy off(&grid, &SpreadGrid::editModeOff);
+    grid.setFocus();
+    grid.setActiveCell(2, 1);
+    grid.edit(grid.currentIndex());
+    auto* editor = grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Scanner"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();   // the delegate commits and closes in a queued call
+    EXPECT_EQ(grid.getText(2, 1), QStringLiteral("Scanner"));
+    EXPECT_EQ(off.count(), 1);
+}
+
+TEST_F(GridFixture, WidthsTheOperatorDragsAreReadBackInCharacterUnits)
+{
+    const int px = int(20 * grid.pixelsPerCharUnit());
+    grid.horizontalHeader()->resizeSection(2, px);
+    EXPECT_NEAR(grid.colWidth(2), 20.0, 0.2);
+    grid.setColWidth(3, 0);
+    EXPECT_TRUE(grid.isColumnHidden(3));
+    grid.setColHidden(3, false);
+    EXPECT_FALSE(grid.isColumnHidden(3));
+}
+
+TEST_F(GridFixture, TwoHeaderRowsMakeTheHeaderTwiceAsHigh)
+{
+    const int one = grid.horizontalHeader()->height();
+    grid.setColHeaderRows(2);
+    grid.setText(1, SpreadHeader + 1, QStringLiteral("下行"));
+    grid.addCellSpan(0, SpreadHeader, 1, 2);
+    EXPECT_EQ(grid.horizontalHeader()->height(), 2 * one);
+    EXPECT_EQ(grid.getText(1, SpreadHeader + 1), QStringLiteral("下行"));
+    grid.horizontalHeader()->grab();   // paints the joined header cells
+    grid.setColHeadersVisible(false);
+    EXPECT_FALSE(grid.horizontalHeader()->isVisible());
+}
+
+TEST_F(GridFixture, TheCursorAddressesHeaderAndCellsInTheFormsTerms)
+{
+    grid.setRow(SpreadHeader);
+    grid.setCol(2);
+    EXPECT_EQ(grid.text(), QStringLiteral("资产名称"));
+    EXPECT_EQ(grid.colId(), QStringLiteral("dfModSpec"));
+    grid.setRow(0);
+    EXPECT_EQ(grid.text(), QStringLiteral("资产名称"));
+    grid.setRow(3);
+    grid.setText(QStringLiteral("书架"));
+    EXPECT_EQ(grid.getText(2, 3), QStringLiteral("书架"));
+    grid.setCol(4);
+    EXPECT_EQ(grid.cellType(), CellType::CheckBox);
+    EXPECT_EQ(GetSpreadCell(grid, 3, 1).toString(), QStringLiteral("300"));
+}
