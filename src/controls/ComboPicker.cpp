@@ -36,6 +36,8 @@ ComboPicker::ComboPicker(const QString& nameListName, const QString& idListName,
     });
 
     PaintBoxBackground(nameList_, true);
+    // In a layout the picker takes any width but keeps the list's height.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     resize(sizeHint());
 }
 

@@ -56,6 +56,7 @@ TAVIXuclDataSelect::TAVIXuclDataSelect(QWidget* parent)
 
     const QDate start = ParseDateText(txtDate_->text());
     pickerValue_ = start.isValid() ? QDateTime(start, QTime(0, 0)) : QDateTime::currentDateTime();
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     resize(sizeHint());
 }
 
@@ -93,6 +94,13 @@ QString TAVIXuclDataSelect::notADateMessage(const QString& text)
     return IsEnglish
                ? QStringLiteral("\"%1\" is not a date. Please enter a date such as 2024-1-5.").arg(text)
                : QStringLiteral("“%1”不是有效的日期，请输入如 2024-1-5 的日期！").arg(text);
+}
+
+bool TAVIXuclDataSelect::sqlValue(QVariant* value, bool showMessage) const
+{
+    if (MainConnection)
+        return sqlValue(MainConnection->dialect(), value, showMessage);
+    return sqlValue(Dialect(IsAccess ? Engine::Sqlite : Engine::Postgres), value, showMessage);
 }
 
 bool TAVIXuclDataSelect::checkDate(bool showMessage) const

@@ -48,6 +48,8 @@ public:
     // operator is told (when showMessage) and false is returned; *value is then
     // left alone, so nothing is stored.
     bool sqlValue(const Dialect& dialect, QVariant* value, bool showMessage = true) const;
+    // The same in the dialect of MainConnection.
+    bool sqlValue(QVariant* value, bool showMessage = true) const;
     // True when the box is empty or holds a date; otherwise tells the operator
     // (when showMessage) and gives false.
     bool checkDate(bool showMessage = true) const;

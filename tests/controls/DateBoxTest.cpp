@@ -157,7 +157,8 @@ TEST_P(DateBoxSqlTest, DatesReachTheDatabaseAsDatesAndNonDatesNever)
         boxes.clear();
         box.setText(c.text);
         QVariant value = QStringLiteral("untouched");
-        const bool ok = box.sqlValue(db().dialect(), &value);
+        // Either in a given dialect or in that of the main connection.
+        const bool ok = n % 2 ? box.sqlValue(db().dialect(), &value) : box.sqlValue(&value);
         EXPECT_EQ(ok, c.accepted) << c.text.toStdString();
         EXPECT_EQ(boxes.count(), c.accepted ? 0 : 1) << c.text.toStdString();
         if (!ok) {
