@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/SerialNumbers.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QSet>
 
@@ -138,7 +139,8 @@ TEST_P(SerialNumbersTest, BarcodesSkipTakenCodes)
 namespace {
 QStringList drawInProcesses(const ConnectionSettings& s, const QStringList& what, int processes, int count)
 {
-    const QString exe = qEnvironmentVariable("TEMVORA_BUILD_DIR") + QStringLiteral("/bin/temvora-serialdraw");
+    // Built beside the test executable.
+    const QString exe = QCoreApplication::applicationDirPath() + QStringLiteral("/temvora-serialdraw");
     QStringList base;
     if (s.engine == Engine::Sqlite)
         base << QStringLiteral("--sqlite") << s.sqliteFile;
