@@ -431,7 +431,7 @@ QWidget* mFrmMain::openForm(const QString& formName, OpenKind kind, const std::f
     }
 
     const bool child = entry->kind == FormKind::MdiChild && !modal;
-    QWidget* form = FormRegistry::instance().create(entry->name, child ? nullptr : this);
+    QWidget* form = FormRegistry::instance().create(entry->name, child ? static_cast<QWidget*>(mdi_) : this);
     if (!form) {
         ShowMessage(bilingual("无法打开窗体：", "The form could not be opened: ") + entry->name);
         return nullptr;
