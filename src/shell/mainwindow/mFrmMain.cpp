@@ -452,6 +452,8 @@ QWidget* mFrmMain::openForm(const QString& formName, OpenKind kind, const std::f
         const bool maximized = form->windowState() & Qt::WindowMaximized;
         QMdiSubWindow* sub = mdi_->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // A form that closes itself (its exit button) takes its child window along.
+        connect(form, &QObject::destroyed, sub, &QWidget::close);
         if (maximized)
             sub->showMaximized();
         else

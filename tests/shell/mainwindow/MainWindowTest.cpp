@@ -483,6 +483,18 @@ TEST_F(MainWindowTest, ASecondClickOnlyRaisesTheOpenWindow)
     EXPECT_EQ(w->mdiArea()->activeSubWindow()->widget(), w->sharedWindow(QStringLiteral("frm_Bas_Keeper")));
 }
 
+TEST_F(MainWindowTest, AFormThatClosesItselfLeavesNoEmptyChildWindow)
+{
+    auto w = shownWindow();
+    click(*w, "mnuDepart");
+    ASSERT_EQ(childCount(*w), 1);
+    EXPECT_TRUE(w->mdiArea()->subWindowList().front()->widget()->close()); // its exit button
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(childCount(*w), 0);
+    click(*w, "mnuDepart"); // and it opens again
+    EXPECT_EQ(childCount(*w), 1);
+}
+
 TEST_F(MainWindowTest, RepairPickerPreparedOnceAndTwiceOpenFromMenuAndToolbar)
 {
     auto w = shownWindow();
