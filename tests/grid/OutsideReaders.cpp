@@ -29,7 +29,15 @@ for part in ("oddHeader", "oddFooter"):
     for side in ("left", "center", "right"):
         s = getattr(h, side)
         hf[part + "." + side] = {"text": s.text, "font": s.font, "size": s.size}
-print(json.dumps({"sheets": wb.sheetnames, "rows": rows, "hf": hf,
+import zipfile, xml.etree.ElementTree as ET
+raw = {}
+with zipfile.ZipFile(sys.argv[1]) as z:
+    ns = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
+    root = ET.fromstring(z.read("xl/worksheets/sheet1.xml"))
+    for part in ("oddHeader", "oddFooter"):
+        e = root.find("m:headerFooter/m:" + part, ns)
+        raw[part] = e.text if e is not None else None
+print(json.dumps({"sheets": wb.sheetnames, "rows": rows, "hf": hf, "raw": raw,
                   "hidden_cols": [k for k, d in ws.column_dimensions.items() if d.hidden],
                   "hidden_rows": [k for k, d in ws.row_dimensions.items() if d.hidden]}, ensure_ascii=False))
 )PY";

@@ -12,6 +12,7 @@ namespace temvora::test {
 // The first sheet of a workbook as openpyxl sees it:
 //   {"sheets": [...], "rows": [[{"v": value, "t": type, "b": bold, "f": font}, ...], ...],
 //    "hf": {"oddHeader.right": {"text", "font", "size"}, ...},
+//    "raw": {"oddHeader": text, "oddFooter": text},   (as stored in the sheet)
 //    "hidden_cols": [...], "hidden_rows": [...]}
 // An empty object (and *error) when the file cannot be read.
 QJsonObject ReadWorkbook(const QString& path, QString* error = nullptr);
