@@ -109,21 +109,22 @@ void SetDesignSize(QWidget* form, const QSize& design)
     form->resize(design.expandedTo(form->size()));
 }
 
-// --- AnchorResizer -------------------------------------------------------------------
+// --- the resizers ------------------------------------------------------------------------
 
-AnchorResizer::AnchorResizer(QWidget* form)
-    : QObject(form), form_(form), sizer_(form->width(), form->height())
+FormResizer::FormResizer(QWidget* form) : QObject(form), form_(form)
 {
     form->setMinimumSize(form->size());
     form->installEventFilter(this);
 }
 
-bool AnchorResizer::eventFilter(QObject* watched, QEvent* event)
+bool FormResizer::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == form_ && event->type() == QEvent::Resize)
         apply(static_cast<QResizeEvent*>(event)->size());
     return false;
 }
+
+AnchorResizer::AnchorResizer(QWidget* form) : FormResizer(form), sizer_(form->width(), form->height()) {}
 
 void AnchorResizer::apply(const QSize& size)
 {
@@ -139,25 +140,14 @@ void AnchorResizer::apply(const QSize& size)
     }
 }
 
-// --- ProportionalResizer ---------------------------------------------------------------
-
-ProportionalResizer::ProportionalResizer(QWidget* form) : QObject(form), form_(form), base_(form->size())
+ProportionalResizer::ProportionalResizer(QWidget* form) : FormResizer(form), base_(form->size())
 {
-    form->setMinimumSize(base_);
     for (QWidget* w : form->findChildren<QWidget*>()) {
         if (w->isWindow() || placedByLayout(w) || !isOwnControl(w))
             continue;
         const double pt = w->font().pointSizeF();
         stored_.push_back({w, w->geometry(), pt > 0 ? pt : 0.0, qobject_cast<QComboBox*>(w) != nullptr});
     }
-    form->installEventFilter(this);
-}
-
-bool ProportionalResizer::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == form_ && event->type() == QEvent::Resize)
-        apply(static_cast<QResizeEvent*>(event)->size());
-    return false;
 }
 
 void ProportionalResizer::apply(const QSize& size)

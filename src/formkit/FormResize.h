@@ -64,34 +64,36 @@ QRect ScaledGeometry(const QRect& stored, double sx, double sy, bool keepHeight)
 // Resizes form to its design size and makes that its minimum size (layout forms).
 void SetDesignSize(QWidget* form, const QSize& design);
 
+// The common part of the two resizers: it watches the form's resize events. The
+// form's size when the resizer is made is its design size and its minimum size.
+class FormResizer : public QObject {
+    Q_OBJECT
+protected:
+    explicit FormResizer(QWidget* form);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    virtual void apply(const QSize& size) = 0;
+    QWidget* form_;
+};
+
 // Moves and stretches the anchored controls of form (those not placed by a layout)
-// whenever the form is resized. The form's size when the resizer is made is its
-// design size and its minimum size.
-class AnchorResizer : public QObject {
+// whenever the form is resized.
+class AnchorResizer : public FormResizer {
     Q_OBJECT
 public:
     explicit AnchorResizer(QWidget* form);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void apply(const QSize& size);
-    QWidget* form_;
+    void apply(const QSize& size) override;
     AnchorSizer sizer_;
 };
 
 // Scales every control of form (those not placed by a layout) and its font with the
 // form: each place and font size remembered when the resizer is made, times the
-// ratio of the form's size now to its size then (the font follows the height). The
-// size then is the design size and the minimum size.
-class ProportionalResizer : public QObject {
+// ratio of the form's size now to its size then (the font follows the height).
+class ProportionalResizer : public FormResizer {
     Q_OBJECT
 public:
     explicit ProportionalResizer(QWidget* form);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Stored {
@@ -100,8 +102,7 @@ private:
         double pointSize;
         bool keepHeight;
     };
-    void apply(const QSize& size);
-    QWidget* form_;
+    void apply(const QSize& size) override;
     QSize base_;
     std::vector<Stored> stored_;
 };
