@@ -13,6 +13,7 @@
 #include <QCollatorSortKey>
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 
@@ -58,30 +59,12 @@ QString packedText(const QByteArray& p, int i)
     return len > 0 ? QString::fromUtf8(s, len) : QString();
 }
 
-qsizetype utf8Length(QStringView s)
-{
-    qsizetype n = 0;
-    const qsizetype size = s.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < 0x80)
-            n += 1;
-        else if (c < 0x800)
-            n += 2;
-        else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(s[i + 1].unicode())) {
-            n += 4;
-            ++i;
-        } else
-            n += 3;
-    }
-    return n;
-}
-
 char* putUtf8(char* out, QStringView s)
 {
     const qsizetype size = s.size();
+    const char16_t* p = s.utf16();
     for (qsizetype i = 0; i < size; ++i) {
-        char32_t c = s[i].unicode();
+        char32_t c = p[i];
         if (c < 0x80) {
             *out++ = char(c);
         } else if (c < 0x800) {
@@ -105,31 +88,30 @@ char* putUtf8(char* out, QStringView s)
     return out;
 }
 
-// Packs cells given as UTF-16 views; trailing empty cells are left out.
-QByteArray packViews(const std::vector<QStringView>& cells)
+// Packs cells given as UTF-16 views; trailing empty cells are left out. The bytes
+// are encoded once into scratch (worst case three bytes a UTF-16 unit) and copied
+// out at their exact size.
+QByteArray packViews(const std::vector<QStringView>& cells, std::vector<char>& scratch)
 {
     int n = int(cells.size());
     while (n > 0 && cells[size_t(n - 1)].isEmpty())
         --n;
     if (n == 0)
         return {};
-    qsizetype bytes = 0;
-    std::vector<qsizetype> lens(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        lens[size_t(i)] = utf8Length(cells[size_t(i)]);
-        bytes += lens[size_t(i)];
-    }
-    QByteArray out(4 + 4 * qsizetype(n) + bytes, Qt::Uninitialized);
-    char* base = out.data();
+    size_t worst = 4 + 4 * size_t(n);
+    for (int i = 0; i < n; ++i)
+        worst += 3 * size_t(cells[size_t(i)].size());
+    if (scratch.size() < worst)
+        scratch.resize(worst);
+    char* base = scratch.data();
     store32(base, n);
-    char* data = base + 4 + 4 * qsizetype(n);
-    qint32 end = 0;
+    char* const data = base + 4 + 4 * qsizetype(n);
+    char* out = data;
     for (int i = 0; i < n; ++i) {
-        data = putUtf8(data, cells[size_t(i)]);
-        end += qint32(lens[size_t(i)]);
-        store32(base + 4 + 4 * qsizetype(i), end);
+        out = putUtf8(out, cells[size_t(i)]);
+        store32(base + 4 + 4 * qsizetype(i), qint32(out - data));
     }
-    return out;
+    return QByteArray(base, out - base);
 }
 
 // Rebuilds a packed row from raw UTF-8 spans (used by edits that move cells).
@@ -213,6 +195,42 @@ bool packedHasTextFrom(const QByteArray& p, int firstCol)
     const char* base = p.constData();
     const qint32 begin = firstCol == 0 ? 0 : load32(base + 4 + 4 * qsizetype(firstCol - 1));
     return load32(base + 4 + 4 * qsizetype(n - 1)) > begin;
+}
+
+// A result value as the grid's text: the text form of Recordset::toText, with the
+// common kinds (texts, whole numbers, decimals) done without its general path.
+QString valueText(const QVariant& v, int type)
+{
+    switch (type) {
+    case QMetaType::QString:
+        return *static_cast<const QString*>(v.constData());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return QString::number(v.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+        return QString::number(v.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+        if (!std::isfinite(d))
+            return Recordset::toText(v);
+        QString t = QString::number(d, 'f', 10);
+        qsizetype end = t.size();
+        while (end > 0 && t[end - 1] == u'0')
+            --end;
+        if (end > 0 && t[end - 1] == u'.')
+            --end;
+        t.truncate(end);
+        return t;
+    }
+    default:
+        return Recordset::toText(v);
+    }
 }
 
 } // namespace
@@ -970,36 +988,43 @@ void SpreadModel::bindRecordset(const Recordset& rs, BindHeaders headers)
     for (int f = 0; f < fields; ++f)
         columns_[size_t(f + 1)].kind = ValueKind::Text;
     std::vector<bool> kindKnown(static_cast<size_t>(fields), false);
-    std::vector<QString> owned(size_t(fields + 1));
-    std::vector<QStringView> views(size_t(fields + 1));
+    std::vector<QVariant> values(static_cast<size_t>(fields));
+    std::vector<QString> owned(static_cast<size_t>(fields + 1));
+    std::vector<QStringView> views(static_cast<size_t>(fields + 1));
+    std::vector<char> scratch;
     for (int r = 0; r < rowsCount; ++r) {
         for (int f = 0; f < fields; ++f) {
-            const QVariant v = rs.valueAt(r, f);
-            QString& slot = owned[size_t(f + 1)];
+            QVariant& v = values[size_t(f)];
+            v = rs.valueAt(r, f);
+            QStringView& view = views[size_t(f + 1)];
             if (!v.isValid() || v.isNull()) {
-                slot.clear();
-            } else {
-                const int type = v.typeId();
-                slot = type == QMetaType::QString ? *static_cast<const QString*>(v.constData())
-                                                  : Recordset::toText(v);
-                if (!kindKnown[size_t(f)]) {
-                    kindKnown[size_t(f)] = true;
-                    ValueKind k = ValueKind::Text;
-                    switch (type) {
-                    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-                    case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
-                    case QMetaType::Short: case QMetaType::UShort:
-                        k = ValueKind::Number; break;
-                    case QMetaType::QDate: k = ValueKind::Date; break;
-                    case QMetaType::QDateTime: k = ValueKind::DateTime; break;
-                    default: break;
-                    }
-                    columns_[size_t(f + 1)].kind = k;
-                }
+                view = QStringView();
+                continue;
             }
-            views[size_t(f + 1)] = slot;
+            const int type = v.typeId();
+            if (type == QMetaType::QString) {
+                view = *static_cast<const QString*>(v.constData());
+            } else {
+                QString& slot = owned[size_t(f + 1)];
+                slot = valueText(v, type);
+                view = slot;
+            }
+            if (!kindKnown[size_t(f)]) {
+                kindKnown[size_t(f)] = true;
+                ValueKind k = ValueKind::Text;
+                switch (type) {
+                case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+                case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
+                case QMetaType::Short: case QMetaType::UShort:
+                    k = ValueKind::Number; break;
+                case QMetaType::QDate: k = ValueKind::Date; break;
+                case QMetaType::QDateTime: k = ValueKind::DateTime; break;
+                default: break;
+                }
+                columns_[size_t(f + 1)].kind = k;
+            }
         }
-        rows_[size_t(r)].packed = packViews(views);
+        rows_[size_t(r)].packed = packViews(views, scratch);
     }
     if (headers == BindHeaders::FromResult) {
         for (int f = 0; f < fields; ++f) {

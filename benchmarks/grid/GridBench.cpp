@@ -1,0 +1,175 @@
+// Grid benchmarks.
+//   BM_ReadRows         run the query and read its 100,000 x 20 rows (the baseline)
+//   BM_ReadAndFillGrid  the same, then fill the grid from the rows (target: <= 2x)
+//   BM_FillGridOnly     the fill alone, from rows already read; reports the grid's
+//                       heap use against the text size of the data (target: <= 3x)
+//   BM_RenderPdf1000    1,000 rows printed to a PDF file; reports the page count
+#include "core/Connection.h"
+#include "core/Recordset.h"
+#include "grid/SpreadModel.h"
+#include "grid/SpreadPageRenderer.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+using namespace temvora;
+
+namespace {
+
+constexpr int Rows = 100000;
+constexpr int Cols = 20;
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A list of 100,000 rows: 16 text columns (codes, Chinese names, dates) and 4 numbers.
+ConnectionPtr listDatabase()
+{
+    static ConnectionPtr conn = [] {
+        ConnectionSettings s;
+        s.engine = Engine::Sqlite;
+        s.sqliteFile = folder().filePath(QStringLiteral("list.dat"));
+        QFile touch(s.sqliteFile);   // the connection opens existing files only
+        touch.open(QIODevice::WriteOnly);
+        touch.close();
+        QString error;
+        ConnectionPtr c = Connection::open(s, &error);
+        if (!c)
+            qFatal("cannot open the benchmark database: %s", qPrintable(error));
+        QStringList cols;
+        for (int i = 0; i < Cols; ++i)
+            cols << QStringLiteral("c%1 %2").arg(i).arg(i < 16 ? "TEXT" : "NUMERIC");
+        c->execRaw(QStringLiteral("CREATE TABLE list (%1)").arg(cols.join(u',')));
+        c->begin();
+        QStringList marks;
+        for (int i = 0; i < Cols; ++i)
+            marks << QStringLiteral("?");
+        const QString insert = QStringLiteral("INSERT INTO list VALUES (%1)").arg(marks.join(u','));
+        const QStringList names = {"打印机", "台式电脑", "办公桌", "文件柜", "投影仪", "空调"};
+        for (int r = 0; r < Rows; ++r) {
+            QVariantList v;
+            for (int i = 0; i < Cols; ++i) {
+                if (i >= 16)
+                    v << double(r % 9973) + i * 0.25;
+                else if (i % 4 == 1)
+                    v << names[(r + i) % names.size()] + QString::number(r % 100);
+                else if (i % 4 == 2)
+                    v << QStringLiteral("2024-%1-%2").arg(1 + r % 12, 2, 10, QChar(u'0')).arg(1 + r % 28, 2, 10, QChar(u'0'));
+                else
+                    v << QStringLiteral("B%1-%2").arg(r, 7, 10, QChar(u'0')).arg(i);
+            }
+            c->exec(insert, v);
+        }
+        c->commit();
+        return c;
+    }();
+    return conn;
+}
+
+const QString Select = QStringLiteral("SELECT * FROM list");
+
+void BM_ReadRows(benchmark::State& state)
+{
+    ConnectionPtr c = listDatabase();
+    for (auto _ : state) {
+        Recordset rs = c->query(Select);
+        benchmark::DoNotOptimize(rs.recordCount());
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+
+void BM_ReadAndFillGrid(benchmark::State& state)
+{
+    ConnectionPtr c = listDatabase();
+    for (auto _ : state) {
+        Recordset rs = c->query(Select);
+        SpreadModel grid;
+        grid.bindRecordset(rs);
+        benchmark::DoNotOptimize(grid.maxRows());
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+
+void BM_FillGridOnly(benchmark::State& state)
+{
+    const Recordset rs = listDatabase()->query(Select);
+    // The data's text size: the UTF-8 bytes of every cell as the grid shows it.
+    double textBytes = 0;
+    for (int r = 0; r < rs.recordCount(); ++r)
+        for (int f = 0; f < rs.fieldCount(); ++f)
+            textBytes += double(rs.textAt(r, f).toUtf8().size());
+    double heapBytes = 0;
+    double storeBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const size_t before = mallinfo2().uordblks;   // walks the heap: not timed
+        state.ResumeTiming();
+        auto grid = std::make_unique<SpreadModel>();
+        grid->bindRecordset(rs);
+        state.PauseTiming();
+        heapBytes = double(mallinfo2().uordblks - before);
+        storeBytes = double(grid->storeBytes());
+        grid.reset();
+        state.ResumeTiming();
+    }
+    state.counters["text_MB"] = textBytes / 1e6;
+    state.counters["grid_heap_MB"] = heapBytes / 1e6;
+    state.counters["heap_per_text"] = heapBytes / textBytes;
+    state.counters["store_per_text"] = storeBytes / textBytes;
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+
+void BM_RenderPdf1000(benchmark::State& state)
+{
+    SpreadModel grid;
+    grid.setMaxCols(8);
+    grid.setMaxRows(1000);
+    const QStringList captions = {"条码", "资产名称", "规格型号", "金额", "购置日期", "使用部门", "存放地", "保管人"};
+    for (int c = 1; c <= 8; ++c) {
+        grid.setHeaderText(c, captions[c - 1]);
+        grid.setColWidth(c, 10);
+    }
+    for (int r = 1; r <= 1000; ++r)
+        for (int c = 1; c <= 8; ++c)
+            grid.setText(c, r, c == 4 ? QString::number(r * 12.5, 'f', 2) : QStringLiteral("资产%1-%2").arg(r).arg(c));
+    grid.setText(2, 1000, QStringLiteral("合计"));
+    grid.printSetup().header = QStringLiteral("/fn\"Times\"/fz\"12\"/fu1/fs1数据报表") + QString(280, u' ')
+        + QStringLiteral("/n/n/c/fu0/fz\"20\"资产信息/n/r/fz\"11\"打印时间：2024-05-06 07:08:09/n");
+    grid.printSetup().footer = QStringLiteral("/fn\"Times\"/fz\"12\"/fu1") + QString(300, u' ')
+        + QStringLiteral("/n /c Page /p of /pc ");
+    const QString path = folder().filePath(QStringLiteral("render.pdf"));
+    int pages = 0;
+    for (auto _ : state) {
+        QString error;
+        if (!SpreadPageRenderer::printToPdf(grid, path, &error))
+            state.SkipWithError(error.toUtf8().constData());
+        state.PauseTiming();
+        pages = SpreadPageRenderer(grid, SpreadPageRenderer::a4Page(PrintOrientation::Default)).pageCount();
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadAndFillGrid)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FillGridOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderPdf1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
