@@ -278,6 +278,14 @@ TEST_P(LargeDataTest, HasTheAskedNumberOfAssetsWithUniqueBarcodes)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT SN_Index FROM T_SysNo WHERE lower(SN_TableName) = lower(?)"),
                           {QStringLiteral("tAssetsStock")}).toInt(), 2000);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM v_AssetsStock")).toInt(), 2000);
+    // Read whole, across the result set's storage blocks, rows stay in order.
+    const Recordset rs = db().query(QStringLiteral("SELECT fAssetId, fBarCode FROM v_AssetsStock ORDER BY fAssetId"));
+    ASSERT_EQ(rs.recordCount(), 2000);
+    for (int r = 1; r < rs.recordCount(); ++r)
+        ASSERT_LT(rs.textAt(r - 1, 0), rs.textAt(r, 0)) << r;
+    EXPECT_EQ(rs.textAt(1999, 0), db().scalar(QStringLiteral("SELECT MAX(fAssetId) FROM tAssetsStock")).toString());
+    EXPECT_EQ(rs.textAt(1024, 1), db().scalar(QStringLiteral("SELECT fBarCode FROM tAssetsStock WHERE fAssetId = ?"),
+                                              {rs.textAt(1024, 0)}).toString());
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(LargeDataTest);
