@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace temvora {
@@ -23,12 +24,20 @@ Recordset Recordset::fromQuery(QSqlQuery& query)
             rs.index_.insert(key, c);
     }
     if (query.isSelect()) {
-        const int hint = query.size();
-        if (hint > 0)
-            rs.cells_.reserve(size_t(hint) * size_t(cols));
+        const int hint = query.size(); // -1 when the driver cannot tell
         while (query.next()) {
+            if ((rs.rows_ & (kBlockRows - 1)) == 0) {
+                rs.blocks_.emplace_back();
+                // A known size is reserved exactly; otherwise the first block grows
+                // as needed (most results are small) and later ones are reserved whole.
+                const int rowsInBlock = hint > 0 ? std::min(kBlockRows, hint - rs.rows_)
+                                                 : (rs.rows_ == 0 ? 0 : kBlockRows);
+                if (rowsInBlock > 0)
+                    rs.blocks_.back().reserve(size_t(rowsInBlock) * size_t(cols));
+            }
+            std::vector<QVariant>& block = rs.blocks_.back();
             for (int c = 0; c < cols; ++c)
-                rs.cells_.push_back(query.value(c));
+                block.push_back(query.value(c));
             ++rs.rows_;
         }
     }
@@ -51,7 +60,8 @@ QVariant Recordset::valueAt(int row, int column) const
 {
     if (row < 0 || row >= rows_ || column < 0 || column >= names_.size())
         return {};
-    return cells_[size_t(row) * size_t(names_.size()) + size_t(column)];
+    return blocks_[size_t(row >> kBlockShift)]
+                  [size_t(row & (kBlockRows - 1)) * size_t(names_.size()) + size_t(column)];
 }
 
 QString Recordset::textAt(int row, int column) const

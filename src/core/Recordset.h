@@ -78,7 +78,12 @@ private:
     QString error_;
     QStringList names_;
     QHash<QString, int> index_;
-    std::vector<QVariant> cells_; // row-major, rows_ * names_.size()
+    // Row-major cells in blocks of kBlockRows rows: a result of unknown length
+    // (SQLite does not tell it) is read without ever moving the values already
+    // read, which would cost more than reading them.
+    static constexpr int kBlockShift = 10;
+    static constexpr int kBlockRows = 1 << kBlockShift;
+    std::vector<std::vector<QVariant>> blocks_;
     int rows_ = 0;
     int pos_ = 0;
 };
