@@ -199,9 +199,7 @@ void SpreadGrid::setRowHidden(int row, bool hidden)
 
 void SpreadGrid::setCellType(int col, int row, CellType type)
 {
-    CellFormat f;
-    f.type = type;
-    applyFormat(col, row, f, CellFormat::FType);
+    applyField(col, row, &CellFormat::type, type, CellFormat::FType);
 }
 
 void SpreadGrid::setTypeNumber(int col, int row, int decimals, bool thousands)
@@ -221,68 +219,15 @@ void SpreadGrid::setComboItems(int col, int row, const QString& tabSeparated)
     applyFormat(col, row, f, CellFormat::FType | CellFormat::FItems);
 }
 
-void SpreadGrid::setHAlign(int col, int row, HAlign align)
-{
-    CellFormat f;
-    f.hAlign = align;
-    applyFormat(col, row, f, CellFormat::FHAlign);
-}
-
-void SpreadGrid::setVAlign(int col, int row, VAlign align)
-{
-    CellFormat f;
-    f.vAlign = align;
-    applyFormat(col, row, f, CellFormat::FVAlign);
-}
-
-void SpreadGrid::setWordWrap(int col, int row, bool wrap)
-{
-    CellFormat f;
-    f.wrap = wrap;
-    applyFormat(col, row, f, CellFormat::FWrap);
-}
-
-void SpreadGrid::setFontName(int col, int row, const QString& name)
-{
-    CellFormat f;
-    f.fontName = name;
-    applyFormat(col, row, f, CellFormat::FFontName);
-}
-
-void SpreadGrid::setFontSize(int col, int row, double points)
-{
-    CellFormat f;
-    f.fontSize = points;
-    applyFormat(col, row, f, CellFormat::FFontSize);
-}
-
-void SpreadGrid::setFontBold(int col, int row, bool bold)
-{
-    CellFormat f;
-    f.bold = bold;
-    applyFormat(col, row, f, CellFormat::FFontBold);
-}
-
-void SpreadGrid::setBackColor(int col, int row, const QColor& color)
-{
-    CellFormat f;
-    f.backColor = color;
-    applyFormat(col, row, f, CellFormat::FBackColor);
-}
-
-void SpreadGrid::setForeColor(int col, int row, const QColor& color)
-{
-    CellFormat f;
-    f.foreColor = color;
-    applyFormat(col, row, f, CellFormat::FForeColor);
-}
-
-void SpreadGrid::setLocked(int col, int row, bool locked)
-{
-    CellFormat f;
-    f.locked = locked;
-    applyFormat(col, row, f, CellFormat::FLocked);
-}
+void SpreadGrid::setHAlign(int col, int row, HAlign align) { applyField(col, row, &CellFormat::hAlign, align, CellFormat::FHAlign); }
+void SpreadGrid::setVAlign(int col, int row, VAlign align) { applyField(col, row, &CellFormat::vAlign, align, CellFormat::FVAlign); }
+void SpreadGrid::setWordWrap(int col, int row, bool wrap) { applyField(col, row, &CellFormat::wrap, wrap, CellFormat::FWrap); }
+void SpreadGrid::setFontName(int col, int row, const QString& name) { applyField(col, row, &CellFormat::fontName, name, CellFormat::FFontName); }
+void SpreadGrid::setFontSize(int col, int row, double points) { applyField(col, row, &CellFormat::fontSize, points, CellFormat::FFontSize); }
+void SpreadGrid::setFontBold(int col, int row, bool bold) { applyField(col, row, &CellFormat::bold, bold, CellFormat::FFontBold); }
+void SpreadGrid::setBackColor(int col, int row, const QColor& color) { applyField(col, row, &CellFormat::backColor, color, CellFormat::FBackColor); }
+void SpreadGrid::setForeColor(int col, int row, const QColor& color) { applyField(col, row, &CellFormat::foreColor, color, CellFormat::FForeColor); }
+void SpreadGrid::setLocked(int col, int row, bool locked) { applyField(col, row, &CellFormat::locked, locked, CellFormat::FLocked); }
 
 bool SpreadGrid::loadCellPicture(int col, int row, const QString& path)
 {

@@ -243,6 +243,14 @@ protected:
 
 private:
     void applyFormat(int col, int row, const CellFormat& f, std::uint32_t mask) { model_->setFormat(col, row, f, mask); }
+    // Sets one field of the format.
+    template <typename T>
+    void applyField(int col, int row, T CellFormat::*field, const T& value, std::uint32_t mask)
+    {
+        CellFormat f;
+        f.*field = value;
+        applyFormat(col, row, f, mask);
+    }
     void syncColumnWidth(int col);
     void syncAllColumns();
     void syncRowHeight(int row);

@@ -39,10 +39,16 @@ void showExported()
     ShowMessage(tr2("Export over!", "导出成功！"));
 }
 
-// The general error box: the description, OK, titled "Ardentis".
-void showFailure(const QString& description)
+// Writes the grid with its captions; the outcome is shown (a failure in the
+// general error box: the description, OK, titled "Ardentis").
+void exportGrid(const SpreadGrid& grid, const QString& path)
 {
-    ShowMessage(description);
+    QString error;
+    if (!GridWorkbookExport::save(grid.sheet(), path, ExportSheetName, true, &error)) {
+        ShowMessage(error);
+        return;
+    }
+    showExported();
 }
 
 } // namespace
@@ -165,15 +171,8 @@ bool CopySpreadViaFile(const SpreadGrid& source, SpreadGrid& target, bool header
 
 void ExportSpreadToExcelNoLog(const SpreadGrid& grid)
 {
-    const auto path = chooseWorkbook(true, true);
-    if (!path)
-        return;
-    QString error;
-    if (!GridWorkbookExport::save(grid.sheet(), *path, ExportSheetName, true, &error)) {
-        showFailure(error);
-        return;
-    }
-    showExported();
+    if (const auto path = chooseWorkbook(true, true))
+        exportGrid(grid, *path);
 }
 
 bool ExportSpreadToExcel(const SpreadGrid& grid, bool headersAsRows)
@@ -209,12 +208,7 @@ void ExportSpreadToExcelConfirm(const SpreadGrid& grid)
                        MsgButtons::YesNo)
             != MsgResult::Yes)
         return;
-    QString error;
-    if (!GridWorkbookExport::save(grid.sheet(), *path, ExportSheetName, true, &error)) {
-        showFailure(error);
-        return;
-    }
-    showExported();
+    exportGrid(grid, *path);
 }
 
 } // namespace temvora
