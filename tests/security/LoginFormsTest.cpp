@@ -1,0 +1,193 @@
+// The login dialog and the password change, driven offscreen.
+#include "security/frmChgPwd.h"
+#include "security/frmLogin.h"
+
+#include "core/ConfigFiles.h"
+#include "core/Globals.h"
+#include "core/IniFile.h"
+#include "core/ResText.h"
+#include "security/Passwords.h"
+
+#include "MessageRecorder.h"
+#include "TestDb.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace temvora;
+
+class LoginFormsTest : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        test::DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        IniFilePath = home() + QStringLiteral("/BarCode.INI");
+        QFile ini(IniFilePath);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[DBSERVER]\r\nDBNAME=\r\n");
+        ini.close();
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM userid")));
+        addUser(QStringLiteral("u01"), HashNewPassword(QStringLiteral("secret")), QStringLiteral("张三"));
+        addUser(QStringLiteral("old"), HashPassword(QStringLiteral("abc")), QStringLiteral("李四"));
+        CurrentUserId.clear();
+        CurrentUserName.clear();
+    }
+    void TearDown() override
+    {
+        CurrentUserId.clear();
+        CurrentUserName.clear();
+        test::DbTest::TearDown();
+    }
+    void addUser(const QString& id, const QString& pwd, const QString& name)
+    {
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO userid (userid, usr_gp_id, name, pwd) VALUES (?, 'g', ?, ?)"),
+                              {id, name, pwd}));
+    }
+    test::MessageRecorder boxes;
+};
+
+TEST_P(LoginFormsTest, RememberedNumberMovesFocusToPassword)
+{
+    {
+        frmLogin dialog;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        EXPECT_TRUE(dialog.txtEmployeeNo->text().isEmpty());
+        EXPECT_TRUE(dialog.windowTitle().startsWith(QStringLiteral("登录(Ver:")));
+        QTest::qWait(250);
+        EXPECT_TRUE(dialog.txtEmployeeNo->hasFocus());
+    }
+    ASSERT_TRUE(WriteIniString(IniLogin::Section, IniLogin::UserId, IniFilePath, QStringLiteral("u01")));
+    frmLogin dialog;
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    EXPECT_EQ(dialog.txtEmployeeNo->text(), QStringLiteral("u01"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.txtPassword->hasFocus(); }, 2000));
+}
+
+TEST_P(LoginFormsTest, SuccessTakesTheRowsIdAndNameAndRemembersTheTypedText)
+{
+    frmLogin dialog;
+    dialog.show();
+    dialog.txtEmployeeNo->setText(QStringLiteral(" U01 "));
+    dialog.txtEmployeeName->setText(QStringLiteral("not the name")); // the name box is never trusted
+    dialog.txtPassword->setText(QStringLiteral("secret"));
+    QTest::mouseClick(dialog.imgLogin, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(CurrentUserId, QStringLiteral("u01"));
+    EXPECT_EQ(CurrentUserName, QStringLiteral("张三"));
+    EXPECT_EQ(ReadIniString(IniLogin::Section, IniLogin::UserId, IniFilePath), QStringLiteral("U01"));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_P(LoginFormsTest, ThreeWrongAttemptsAnsweredTheFourthEndsTheProgram)
+{
+    frmLogin dialog;
+    dialog.show();
+    dialog.txtEmployeeNo->setText(QStringLiteral("u01"));
+    for (int i = 0; i < 3; ++i) {
+        dialog.txtPassword->setText(QStringLiteral("wrong"));
+        dialog.imgLogin_Click();
+        EXPECT_TRUE(dialog.isVisible());
+    }
+    EXPECT_EQ(boxes.count(), 3);
+    EXPECT_TRUE(boxes.contains(QStringLiteral("用户名密码不正确，请重新输入！")));
+    EXPECT_EQ(boxes.shown.back().icon, MsgIcon::Critical);
+    dialog.imgLogin_Click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(boxes.count(), 3); // silently
+    EXPECT_TRUE(CurrentUserId.isEmpty());
+    EXPECT_TRUE(ReadIniString(IniLogin::Section, IniLogin::UserId, IniFilePath).isEmpty());
+}
+
+TEST_P(LoginFormsTest, CorrectLoginAfterThreeFailuresAndLegacyDigestRehashed)
+{
+    frmLogin dialog;
+    dialog.show();
+    dialog.txtEmployeeNo->setText(QStringLiteral("old"));
+    for (int i = 0; i < 3; ++i) {
+        dialog.txtPassword->setText(QStringLiteral("4130")); // the stored digest is not the password
+        dialog.imgLogin_Click();
+    }
+    dialog.txtPassword->setText(QStringLiteral("abc"));
+    dialog.imgLogin_Click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(CurrentUserName, QStringLiteral("李四"));
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT pwd FROM userid WHERE userid = 'old'")).toString().startsWith(
+        QLatin1String("$argon2id$")));
+}
+
+TEST_P(LoginFormsTest, ExitEndsTheProgram)
+{
+    frmLogin dialog;
+    dialog.show();
+    QTest::mouseClick(dialog.imgExit, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.succeeded());
+}
+
+TEST_P(LoginFormsTest, PasswordChangeRefusalsAndSave)
+{
+    CurrentUserId = QStringLiteral("u01");
+    CurrentUserName = QStringLiteral("张三");
+    frmChgPwd form;
+    form.show();
+    EXPECT_EQ(form.TxtUserid->text(), QStringLiteral("张三"));
+    const struct {
+        const char* old;
+        const char* pw1;
+        const char* pw2;
+        int message;
+    } refusals[] = {
+        {"", "n", "n", 30645},
+        {"secret", "  ", "n", 30647},
+        {"secret", "n", "", 30648},
+        {"secret", "n1", "n2", 30648},
+        {"bad", "n", "n", 30646},
+    };
+    const QString before = db().scalar(QStringLiteral("SELECT pwd FROM userid WHERE userid = 'u01'")).toString();
+    for (const auto& r : refusals) {
+        boxes.clear();
+        form.TxtPassword->setText(QString::fromUtf8(r.old));
+        form.TxtPw1->setText(QString::fromUtf8(r.pw1));
+        form.TxtPw2->setText(QString::fromUtf8(r.pw2));
+        form.imgOK_Click();
+        ASSERT_EQ(boxes.count(), 1) << r.message;
+        EXPECT_EQ(boxes.shown[0].text, ResString(r.message));
+        EXPECT_TRUE(form.isVisible());
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT pwd FROM userid WHERE userid = 'u01'")).toString(), before);
+
+    boxes.clear();
+    form.TxtPassword->setText(QStringLiteral("secret"));
+    form.TxtPw1->setText(QStringLiteral("中文密码 "));
+    form.TxtPw2->setText(QStringLiteral("中文密码"));
+    form.imgOK_Click();
+    EXPECT_EQ(boxes.texts(), QStringList{ResString(30649)});
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    const QString stored = db().scalar(QStringLiteral("SELECT pwd FROM userid WHERE userid = 'u01'")).toString();
+    EXPECT_EQ(CheckPassword(stored, QStringLiteral("中文密码")), PasswordCheck::Match);
+}
+
+TEST_P(LoginFormsTest, PasswordChangeOfAVanishedUserIsAnErrorNotASave)
+{
+    CurrentUserId = QStringLiteral("gone");
+    CurrentUserName = QStringLiteral("gone");
+    frmChgPwd form;
+    form.TxtPassword->setText(QStringLiteral("x"));
+    form.TxtPw1->setText(QStringLiteral("y"));
+    form.TxtPw2->setText(QStringLiteral("y"));
+    form.imgOK_Click();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_NE(boxes.shown[0].text, ResString(30649));
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(LoginFormsTest);
