@@ -116,7 +116,17 @@ bool BuildDatabase(Connection& conn, const BuildOptions& options, QString* error
         return true;
     case DatabaseKind::Standard:
         say(QStringLiteral("national standard classification"));
-        return LoadNationalStandard(conn, error);
+        if (!LoadNationalStandard(conn, error))
+            return false;
+        // The scheme is chosen with the classes: a server installation built this
+        // way must not offer to load them a second time (the SQLite file's
+        // installation keeps the scheme in BarCode.INI and ignores the row).
+        if (!conn.exec(QStringLiteral("INSERT INTO tStandardStyle (AssetStyle) VALUES (?)"), {QStringLiteral("STANDARD")})) {
+            if (error)
+                *error = conn.lastError();
+            return false;
+        }
+        return true;
     case DatabaseKind::Demo:
     case DatabaseKind::Large:
         say(QStringLiteral("sample data"));

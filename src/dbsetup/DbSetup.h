@@ -17,7 +17,7 @@ namespace temvora::dbsetup {
 enum class DatabaseKind {
     Formal,    // schema and reference rows
     Demo,      // the same plus a coherent sample organisation (a few hundred assets)
-    Standard,  // formal plus the national-standard classification
+    Standard,  // formal plus the national-standard classification, scheme "STANDARD"
     Large,     // demo base data plus assetCount generated assets (benchmarks)
 };
 

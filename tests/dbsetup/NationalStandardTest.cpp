@@ -61,6 +61,9 @@ TEST_P(NationalStandardTest, TenTopClassesCarryTheHeadsTheCardsRecognise)
         {"8", u"文艺体育设备"}, {"9", u"图书文物及陈列品"}, {"10", u"家具用具及其他类"}};
     for (const auto& e : expected)
         EXPECT_EQ(nameByHead.value(QLatin1String(e.head)), QString::fromUtf16(e.name)) << e.head;
+    // The scheme is chosen with the classes, so a server start does not load them again.
+    EXPECT_EQ(column(db().query(QStringLiteral("SELECT AssetStyle FROM tStandardStyle"))),
+              QStringList{QStringLiteral("STANDARD")});
 }
 
 TEST_P(NationalStandardTest, LandAndBuildingsSplitTheFirstClass)
