@@ -106,6 +106,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(db().exec(QStringLiteral("CREATE TABLE t_export_list (fbarcode VARCHAR(20), fmodspec VARCHAR(50), "
                                              "fmoney NUMERIC(18,2), fnumber INTEGER, forderdate DATE)")))
             << db().lastError().toStdString();
