@@ -18,8 +18,11 @@
 #include <QVariantList>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
+
+#include <sodium.h>
 
 namespace temvora::dbsetup {
 
@@ -595,16 +598,24 @@ bool SampleBuilder::writeUsers()
                                      "Cre_By) VALUES (?,?,?,?,?)"),
                       {QLatin1String(group), r.id, rights, day, QStringLiteral("admin")}))
                 return false;
-    const struct { const char* id; const char* group; const char16_t* name; } users[] = {
-        {"admin", "Administrators", u"系统管理员"},
-        {"demo", "Operators", u"演示用户"},
+    // The demonstration users sign in with their documented passwords (the same
+    // as their ids), stored as the login expects them: salted Argon2id hashes.
+    const struct { const char* id; const char* group; const char16_t* name; const char* password; } users[] = {
+        {"admin", "Administrators", u"系统管理员", "admin"},
+        {"demo", "Operators", u"演示用户", "demo"},
     };
-    for (const auto& u : users)
+    for (const auto& u : users) {
+        char hash[crypto_pwhash_STRBYTES];
+        if (sodium_init() < 0 ||
+            crypto_pwhash_str(hash, u.password, std::strlen(u.password), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+            return fail(QStringLiteral("cannot hash the demonstration passwords"));
         if (!exec(QStringLiteral("INSERT INTO userid (userid, usr_gp_id, name, pwd, crtn_dte, cre_by, "
                                  "lst_pwd_chg_dte, pwd_chg_req_flg) VALUES (?,?,?,?,?,?,?,?)"),
-                  {QLatin1String(u.id), QLatin1String(u.group), QString::fromUtf16(u.name), QString(), day,
-                   QStringLiteral("admin"), day, QStringLiteral("0")}))
+                  {QLatin1String(u.id), QLatin1String(u.group), QString::fromUtf16(u.name), QString::fromLatin1(hash),
+                   day, QStringLiteral("admin"), day, QStringLiteral("0")}))
             return false;
+    }
     return exec(QStringLiteral("UPDATE tStatus SET fStatusChsName = ? WHERE fId = ?"),
                 {QString::fromUtf16(kOrganisation), QStringLiteral("1")});
 }
