@@ -155,3 +155,20 @@ TEST_P(UserStoreTest, GroupSavesWriteRightsRowsInOneTransaction)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(UserStoreTest);
+
+// The demonstration set's users sign in with their documented passwords.
+class DemoUsersTest : public test::DbTest {
+protected:
+    dbsetup::DatabaseKind kind() const override { return dbsetup::DatabaseKind::Demo; }
+};
+
+TEST_P(DemoUsersTest, AdminAndDemoSignIn)
+{
+    for (const char* id : {"admin", "demo"}) {
+        const LoginMatch m = CheckLogin(db(), QLatin1String(id), QLatin1String(id));
+        EXPECT_TRUE(m.matched) << id << " " << m.error.toStdString();
+        EXPECT_FALSE(CheckLogin(db(), QLatin1String(id), QString()).matched);
+    }
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(DemoUsersTest);
