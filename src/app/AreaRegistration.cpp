@@ -1,0 +1,29 @@
+// The registration calls of the areas built into the program.
+#include "AreaRegistration.h"
+
+#include "shell/startup/StartupForms.h"
+#include "shell/startup/StartupHooks.h"
+
+#if __has_include("shell/mainwindow/mFrmMain.h")
+#include "shell/mainwindow/mFrmMain.h"
+#define TEMVORA_HAS_MAINWINDOW 1
+#endif
+#if __has_include("security/SecurityRegistration.h")
+#include "security/SecurityRegistration.h"
+#define TEMVORA_HAS_SECURITY 1
+#endif
+
+namespace temvora {
+
+void RegisterAreas()
+{
+    RegisterStartupForms();
+#ifdef TEMVORA_HAS_MAINWINDOW
+    Hooks().createMainWindow = [] { return static_cast<QWidget*>(new mFrmMain); };
+#endif
+#ifdef TEMVORA_HAS_SECURITY
+    RegisterSecurity();
+#endif
+}
+
+} // namespace temvora

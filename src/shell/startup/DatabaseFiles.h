@@ -1,0 +1,41 @@
+// The database file of the account set and the copies made of it: backup file
+// names, the safety copy of a restore, copying that never leaves half a file,
+// the test that a file is a database of this system, and opening the main
+// connection again after the file was copied (asking to retry when it fails).
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+class QWidget;
+
+namespace temvora {
+
+// The program's version as "major.minor.revision".
+QString ProgramVersionText();
+
+// "Qor" + yyyyMMddHHmmss + "V" + version + ".dat".
+QString BackupFileName(const QDateTime& when);
+// The program's backup folder (program folder + "/backup").
+QString BackupFolder();
+// The database file of the open account set (program folder + DbFileName).
+QString DatabaseFilePath();
+// The safety copy a restore (and the scheme choice) makes of the formal file.
+QString SafetyCopyPath();
+
+// Copies from over to: into a temporary file beside the target first, which then
+// replaces the target in one step, so the target is either the old file or the
+// complete copy. False with *error on failure (the target is left as it was).
+bool CopyFileReplacing(const QString& from, const QString& to, QString* error);
+
+// Whether the file at path is an SQLite database of this system: it opens, passes
+// the integrity check and holds the tables T_SysNo and T_SystemSet. *reason says
+// why not.
+bool IsSystemDatabaseFile(const QString& path, QString* reason);
+
+// Opens MainConnection again. When it fails the operator sees failureText with
+// Retry and Cancel (title "提示", warning icon) and may try again; true when the
+// connection is open, false when the operator gave up.
+bool ReopenMainConnection(QWidget* parent, const QString& failureText);
+
+} // namespace temvora

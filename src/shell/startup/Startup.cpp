@@ -1,0 +1,352 @@
+// The start-up steps.
+#include "shell/startup/Startup.h"
+
+#include "core/Base64.h"
+#include "core/ConfigFiles.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/IniFile.h"
+#include "core/MessageHook.h"
+#include "core/ResText.h"
+#include "core/SystemSettings.h"
+#include "formkit/FormRegistry.h"
+#include "shell/startup/StartupHooks.h"
+#include "shell/startup/frmSplash.h"
+#include "shell/startup/frmstart.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTimer>
+#include <cmath>
+#include <optional>
+
+namespace temvora {
+
+namespace {
+
+// A failure caught by the start-up's trap: the number (0 when there is none) and
+// the description.
+struct StartupError {
+    int number = 0;
+    QString description;
+};
+
+void showTrapped(const StartupError& e)
+{
+    if (e.number == 70) {
+        ShowMessage(QStringLiteral("Error!!!") + e.description, AppTitle);
+        return;
+    }
+    ShowMessage((e.number ? QString::number(e.number) : QString()) + e.description, QStringLiteral("Alert"));
+}
+
+QString errorDescription(int number)
+{
+    const bool english = RunLanguage() == UiLanguage::English;
+    switch (number) {
+    case 6: return english ? QStringLiteral("Overflow") : QStringLiteral("溢出");
+    case 13: return english ? QStringLiteral("Type mismatch") : QStringLiteral("类型不匹配");
+    default: return QString();
+    }
+}
+
+// Shows a registered modal form over parent and waits for it; nullopt when no form
+// of that name is registered. A QDialog answers its result code; any other widget
+// counts as accepted once it is closed.
+std::optional<int> showRegisteredModal(const QString& name, QWidget* parent)
+{
+    const FormEntry* entry = FormRegistry::instance().find(name);
+    if (!entry || !entry->create)
+        return std::nullopt;
+    QWidget* w = entry->create(parent);
+    if (!w)
+        return std::nullopt;
+    if (w->objectName().isEmpty())
+        w->setObjectName(entry->name);
+    int result = QDialog::Accepted;
+    if (auto* dialog = qobject_cast<QDialog*>(w)) {
+        result = dialog->exec();
+    } else {
+        QPointer<QWidget> guard(w);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+        while (guard && guard->isVisible())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    delete w;
+    return result;
+}
+
+QWidget* makeMainWindow()
+{
+    if (Hooks().createMainWindow)
+        if (QWidget* w = Hooks().createMainWindow())
+            return w;
+    if (const FormEntry* e = FormRegistry::instance().find(QStringLiteral("mFrmMain")))
+        if (e->create)
+            if (QWidget* w = e->create(nullptr)) {
+                if (w->objectName().isEmpty())
+                    w->setObjectName(e->name);
+                return w;
+            }
+    // No main window has been built into the program: a bare one, so the
+    // start-up still comes to an end the operator can see and close.
+    auto* bare = new QMainWindow;
+    bare->setObjectName(QStringLiteral("mFrmMain"));
+    bare->setWindowTitle(AppTitle);
+    auto* operatorPanel = new QLabel(QStringLiteral("用户:"), bare);
+    operatorPanel->setObjectName(QStringLiteral("Operator"));
+    bare->statusBar()->addWidget(operatorPanel);
+    return bare;
+}
+
+class Sequence {
+public:
+    explicit Sequence(const StartupOptions& options) : options_(options) {}
+
+    StartupResult run()
+    {
+        StartupResult result;
+        if (const std::optional<StartupError> e = beforeMainWindow(); e) {
+            if (!e->description.isEmpty() || e->number)
+                showTrapped(*e);
+            return result;
+        }
+        if (ended_)
+            return result;
+        result.mainWindow = main_;
+        result.running = true;
+        if (const std::optional<StartupError> e = afterMainWindow(); e) {
+            // The main window stays usable without the steps that were skipped.
+            if (!e->description.isEmpty() || e->number)
+                showTrapped(*e);
+        }
+        if (ended_) {
+            main_->hide();
+            result.running = false;
+        }
+        return result;
+    }
+
+private:
+    // A plain end of the program (its message has been shown).
+    std::optional<StartupError> end()
+    {
+        ended_ = true;
+        return std::nullopt;
+    }
+
+    std::optional<StartupError> beforeMainWindow()
+    {
+        // 1. The paths beside the program.
+        SetConfigPaths();
+        const QString wq = BarCodeWqPath();
+        // 2.-3. Both files must exist; the printer file is tested first.
+        if (!QFileInfo(PrinterIniPath).isFile()) {
+            ShowMessage(QStringLiteral("缺少打印配置文件！"), AppTitle);
+            return end();
+        }
+        if (!QFileInfo(IniFilePath).isFile()) {
+            ShowMessage(QStringLiteral("缺少系统配置文件！"), AppTitle);
+            return end();
+        }
+        // 4. Database names and the login.
+        DbName = ReadIniString(IniDbServer::Section, IniDbServer::DbName, IniFilePath);
+        DbServerName = ReadIniString(IniDbServer::Section, IniDbServer::ServerName, IniFilePath);
+        DbUserName = ReadIniString(WqServer::Section, WqServer::UsrName, wq);
+        const QString dbType = ReadIniString(WqServer::Section, WqServer::DbType, wq);
+        DbProtocol = ReadIniString(WqServer::Section, WqServer::Protocol, wq);
+        // 5. The terminal.
+        TerminalModel = ReadIniString(IniTerminal::Section, IniTerminal::Terminal, IniFilePath);
+        if (TerminalModel.isEmpty()) {
+            TerminalModel = TerminalModelHt470;
+            WriteIniString(IniTerminal::Section, IniTerminal::Terminal, IniFilePath, TerminalModel);
+        }
+        for (const auto& [key, target] : {std::pair<QLatin1String, int*>{IniHt470::BaudRate, &TerminalBaudRate},
+                                          std::pair<QLatin1String, int*>{IniHt470::Port, &TerminalPort}}) {
+            const QString text = ReadIniString(IniHt470::Section, key, IniFilePath);
+            int number = 0;
+            if (!ReadConfigNumber(text, target, &number))
+                return StartupError{number, errorDescription(number) + QStringLiteral(" (BarCode.INI [%1] %2)")
+                                                                           .arg(IniHt470::Section, key)};
+        }
+        TerminalLink = ReadIniString(IniHt470::Section, IniHt470::ComOrUsb, IniFilePath);
+        if (TerminalLink.isEmpty()) {
+            TerminalLink = TerminalLinkCom;
+            WriteIniString(IniHt470::Section, IniHt470::ComOrUsb, IniFilePath, TerminalLink);
+        }
+        // 6.-7. Decoded login and engine.
+        DbUserName = DecodeConfigValue(DbUserName);
+        DbUserPassword = ReadServerPassword(wq);
+        IsAccess = ReadDbTypeIsAccess(DecodeConfigValue(dbType));
+        // 8.
+        EnsureLeadingZeroLocale();
+        // 9. The classification scheme of the formal set.
+        if (IsAccess) {
+            AssetStyleStandard = ReadIniString(IniDbServer::Section, IniDbServer::AssetStyle, IniFilePath);
+        } else {
+            BuildConnectionSettings();
+            if (!OpenTempConnection())
+                return end(); // its message has been shown
+            const Recordset rs = TempConnection->query(QStringLiteral("SELECT * FROM tStandardStyle"));
+            ReleaseTempConnection();
+            if (!rs.isOpen())
+                return StartupError{0, rs.error()};
+            AssetStyleStandard = rs.eof() ? QString() : rs.text(QStringLiteral("AssetStyle"));
+        }
+        // 10. The account set.
+        {
+            frmstart chooser;
+            if (chooser.exec() != QDialog::Accepted)
+                return end();
+        }
+        // 11. The language.
+        IsEnglish = DeriveIsEnglish();
+        // 12. The splash and the main connection.
+        BuildConnectionSettings();
+        if (!splash())
+            return end();
+        // 13.
+        LoadSystemSettings();
+        // 14. The main window.
+        main_ = makeMainWindow();
+        access_ = MainWindowAccessOf(main_);
+        main_->showMaximized();
+        QApplication::processEvents();
+        return std::nullopt;
+    }
+
+    bool splash()
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QElapsedTimer clock;
+        clock.start();
+        bool ok = false;
+        {
+            frmSplash splash;
+            splash.show();
+            splash.raise();
+            QApplication::processEvents();
+            QEventLoop wait;
+            QTimer tick;
+            const auto check = [&] {
+                if (splash.attempted() && (!splash.connected() || clock.elapsed() >= options_.splashMilliseconds))
+                    wait.quit();
+            };
+            QObject::connect(&tick, &QTimer::timeout, &wait, check);
+            QObject::connect(&splash, &frmSplash::connectionAttempted, &wait, check);
+            tick.start(20);
+            if (!(splash.attempted() && (!splash.connected() || clock.elapsed() >= options_.splashMilliseconds)))
+                wait.exec();
+            ok = splash.connected();
+            splash.hide();
+        }
+        QApplication::restoreOverrideCursor();
+        if (!ok)
+            ShowMessage(QStringLiteral("数据库连接错误！"), AppTitle);
+        return ok;
+    }
+
+    std::optional<StartupError> afterMainWindow()
+    {
+        // 15. A database without users: the first group and user are made first.
+        const Recordset users = OpenRecordset(QStringLiteral("SELECT * FROM userid") + MainConnection->dialect().limit(1));
+        if (!users.isOpen())
+            return StartupError{}; // OpenRecordset has shown the error
+        if (users.eof()) {
+            ShowMessage(QStringLiteral("Please create the user group:Administrators"), QStringLiteral("Alert"),
+                        MsgIcon::Critical, MsgButtons::Ok);
+            if (Hooks().showSecurityForEmptyUsers)
+                Hooks().showSecurityForEmptyUsers(main_);
+            else
+                showRegisteredModal(QStringLiteral("frmSecurity"), main_);
+        }
+        // 16. The login.
+        if (Hooks().login) {
+            if (!Hooks().login(main_))
+                return end();
+        } else if (const std::optional<int> answer = showRegisteredModal(QStringLiteral("frmLogin"), main_)) {
+            if (*answer != QDialog::Accepted)
+                return end();
+        }
+        // 17.-19.
+        access_->setOperatorText(QStringLiteral("用户:") + CurrentUserName);
+        access_->setBackupItemsVisible(IsAccess);
+        if (Hooks().setEnabled)
+            Hooks().setEnabled(main_);
+        // 20.
+        if (SystemSettings.RunAssetsBrowse && access_->isMenuItemEnabled(QStringLiteral("mnuAssetsBrowse")))
+            access_->mnuAssetsBrowse_Click();
+        // 21.
+        const auto& build = SystemSettings.WarrantyReminderMode == 1 ? Hooks().buildWarrantyDaysSql
+                                                                      : Hooks().buildWarrantyMonthsSql;
+        WarrantyReminderSql = build ? build() : QString();
+        // 22.
+        if (SystemSettings.WarrantyReminder && !WarrantyReminderSql.isEmpty()) {
+            const Recordset rs = MainConnection->query(WarrantyReminderSql);
+            if (!rs.isOpen())
+                return StartupError{0, rs.error()};
+            const int n = rs.recordCount();
+            if (n >= 1) {
+                MessageRequest ask;
+                ask.text = QStringLiteral("有") + QString::number(n) + QStringLiteral("个资产即将过保，是否查看？");
+                ask.buttons = MsgButtons::YesNo;
+                ask.parent = main_;
+                if (ShowMessage(ask) == MsgResult::Yes && access_->isMenuItemEnabled(QStringLiteral("mnuWarranty")))
+                    access_->mnuWarrantyReminder_Click();
+            }
+        }
+        return std::nullopt;
+    }
+
+    StartupOptions options_;
+    bool ended_ = false;
+    QWidget* main_ = nullptr;
+    std::unique_ptr<StartupMainWindow> access_;
+};
+
+} // namespace
+
+void EnsureLeadingZeroLocale()
+{
+}
+
+QString DecodeConfigValue(const QString& value)
+{
+    return Base64Decode(value);
+}
+
+bool ReadConfigNumber(const QString& text, int* value, int* errorNumber)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    const QString t = text.trimmed();
+    if (!number.match(t).hasMatch()) {
+        *errorNumber = 13;
+        return false;
+    }
+    const double rounded = std::nearbyint(t.toDouble());
+    if (!std::isfinite(rounded) || rounded < -2147483648.0 || rounded > 2147483647.0) {
+        *errorNumber = 6;
+        return false;
+    }
+    *value = int(rounded);
+    *errorNumber = 0;
+    return true;
+}
+
+StartupResult Main(const StartupOptions& options)
+{
+    Sequence sequence(options);
+    return sequence.run();
+}
+
+} // namespace temvora

@@ -1,0 +1,71 @@
+// The splash window.
+#include "shell/startup/frmSplash.h"
+
+#include "core/AppPaths.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/MessageHook.h"
+
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace temvora {
+
+frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    setWindowTitle(AppTitle);
+    imgLogo = new QLabel(this);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setAlignment(Qt::AlignCenter);
+    const QPixmap picture(ProgramFolder() + QStringLiteral("/face.jpg"));
+    if (!picture.isNull()) {
+        imgLogo->setPixmap(picture);
+    } else {
+        // Without the picture the product title stands in its place.
+        imgLogo->setText(AppTitle);
+        QFont f = imgLogo->font();
+        f.setPointSizeF(f.pointSizeF() * 3);
+        f.setBold(true);
+        imgLogo->setFont(f);
+        imgLogo->setMinimumSize(420, 220);
+    }
+    lblVers = new QLabel(QStringLiteral("正在连接服务器请等待.."), this);
+    lblVers->setObjectName(QStringLiteral("lblVers"));
+    lblVers->setAlignment(Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(imgLogo);
+    layout->addWidget(lblVers);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void frmSplash::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    // After the window has painted itself.
+    QTimer::singleShot(0, this, &frmSplash::openConnection);
+}
+
+void frmSplash::openConnection()
+{
+    connected_ = OpenMainConnection();
+    attempted_ = true;
+    if (connected_)
+        lblVers->setText(IsAccess ? QStringLiteral("(单机)") : QStringLiteral("(网络)"));
+    emit connectionAttempted(connected_);
+}
+
+void frmSplash::keyPressEvent(QKeyEvent* event)
+{
+    QWidget::keyPressEvent(event);
+    hide();
+}
+
+} // namespace temvora
