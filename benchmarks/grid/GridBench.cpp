@@ -1,11 +1,13 @@
 // Grid benchmarks.
 //   BM_ReadRows         run the query and read its 100,000 x 20 rows (the baseline)
 //   BM_ReadAndFillGrid  the same, then fill the grid from the rows (target: <= 2x)
+//   BM_ReadAndFillShownGrid  the same into the grid widget on screen
 //   BM_FillGridOnly     the fill alone, from rows already read; reports the grid's
 //                       heap use against the text size of the data (target: <= 3x)
 //   BM_RenderPdf1000    1,000 rows printed to a PDF file; reports the page count
 #include "core/Connection.h"
 #include "core/Recordset.h"
+#include "grid/SpreadGrid.h"
 #include "grid/SpreadModel.h"
 #include "grid/SpreadPageRenderer.h"
 
@@ -96,6 +98,22 @@ void BM_ReadAndFillGrid(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Rows);
 }
 
+// The same with the widget on screen (offscreen): the view follows the new rows.
+void BM_ReadAndFillShownGrid(benchmark::State& state)
+{
+    ConnectionPtr c = listDatabase();
+    SpreadGrid grid;
+    grid.resize(1000, 700);
+    grid.show();
+    for (auto _ : state) {
+        Recordset rs = c->query(Select);
+        grid.bindRecordset(rs);
+        grid.repaint();
+        benchmark::DoNotOptimize(grid.maxRows());
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+
 void BM_FillGridOnly(benchmark::State& state)
 {
     const Recordset rs = listDatabase()->query(Select);
@@ -160,6 +178,7 @@ void BM_RenderPdf1000(benchmark::State& state)
 
 BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadAndFillGrid)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadAndFillShownGrid)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FillGridOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RenderPdf1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -50,11 +50,10 @@ SpreadGrid::SpreadGrid(QWidget* parent)
     });
     connect(model_, &QAbstractItemModel::columnsInserted, this, &SpreadGrid::syncAllColumns);
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        // New rows have the default height; rows below keep theirs.
         for (int& r : customViewRows_)
             if (r >= first)
                 r += last - first + 1;
-        for (int r = first; r <= last; ++r)
-            syncRowHeight(r + 1);
     });
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
         const int n = last - first + 1;
@@ -412,7 +411,10 @@ void SpreadGrid::applyStyle()
     pal.setColor(QPalette::Highlight, style_.selectionBack);
     pal.setColor(QPalette::HighlightedText, style_.selectionFore);
     setPalette(pal);
-    setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(style_.gridLine.name()));
+    // The cells paint their own background; the view's background is the space
+    // beyond the last row and column.
+    setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; background-color: %2; }")
+                      .arg(style_.gridLine.name(), style_.grayArea.name()));
     header_->relayout();
     viewport()->update();
 }
