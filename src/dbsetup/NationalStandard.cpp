@@ -17,7 +17,6 @@
 #include "dbsetup/DbSetup.h"
 
 #include "core/Gbk.h"
-#include "core/SqlScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,27 +176,8 @@ QString NationalStandardExtendScript()
 
 bool LoadNationalStandard(Connection& conn, QString* error)
 {
-    const QStringList batches = SplitSqlBatches(NationalStandardStyleScript())
-                                + SplitSqlBatches(NationalStandardExtendScript());
-    Transaction tx(conn);
-    if (!tx.isActive()) {
-        if (error)
-            *error = conn.lastError();
-        return false;
-    }
-    for (const QString& batch : batches) {
-        if (!conn.execRaw(batch)) {
-            if (error)
-                *error = conn.lastError();
-            return false;
-        }
-    }
-    if (!tx.commit()) {
-        if (error)
-            *error = conn.lastError();
-        return false;
-    }
-    return true;
+    // Both scripts in one transaction: the classes and their labels, or nothing.
+    return RunScriptText(conn, NationalStandardStyleScript() + NationalStandardExtendScript(), error);
 }
 
 bool WriteNationalStandardScripts(const QString& folder, QString* error)

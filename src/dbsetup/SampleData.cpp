@@ -553,8 +553,7 @@ bool SampleBuilder::writeUsers()
 {
     // Two groups: the administrators with every right, and the operators, who
     // work with the register but do not administer the system and do not see the
-    // assets of the finance department. The passwords are empty until the login
-    // area stores real digests.
+    // assets of the finance department.
     const Recordset catalogue =
         conn_.query(QStringLiteral("SELECT auth_flg_id, dscpmnu, IsOperateAuth FROM auth_flg_dscp ORDER BY auth_flg_id"));
     if (!catalogue.isOpen())

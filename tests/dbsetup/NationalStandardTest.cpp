@@ -2,6 +2,7 @@
 // their barcode heads, the labels the card layouts fill, and the server load
 // scripts, which must load the same rows through the program's script runner.
 #include "MessageRecorder.h"
+#include "Columns.h"
 #include "TestDb.h"
 
 #include "core/Database.h"
@@ -14,16 +15,9 @@
 #include <QTemporaryDir>
 
 using namespace temvora;
+using test::column;
 
 namespace {
-
-QStringList column(const Recordset& rs, int c = 0)
-{
-    QStringList out;
-    for (int r = 0; r < rs.recordCount(); ++r)
-        out << rs.textAt(r, c);
-    return out;
-}
 
 const QStringList kEquipmentLabels = {QStringLiteral("品牌"),     QStringLiteral("会计凭证号"),
                                       QStringLiteral("价值类型"), QStringLiteral("经费来源"),

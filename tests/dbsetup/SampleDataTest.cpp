@@ -2,6 +2,7 @@
 // barcodes, counters, tree paths, asset states and depreciation terms are what
 // the program itself would have stored, so the program's next draws never
 // collide with it; and the reproducible, quickly built large kind.
+#include "Columns.h"
 #include "TestDb.h"
 
 #include <QCryptographicHash>
@@ -9,18 +10,13 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <cmath>
+#include <sodium.h>
 
 using namespace temvora;
+using test::column;
+using test::lower;
 
 namespace {
-
-QStringList column(const Recordset& rs, int c = 0)
-{
-    QStringList out;
-    for (int r = 0; r < rs.recordCount(); ++r)
-        out << rs.textAt(r, c);
-    return out;
-}
 
 // The amount rounded to cents, halves away from zero, on its decimal text.
 double cents(double v)
@@ -237,7 +233,7 @@ TEST_P(SampleDataTest, DepreciationTermsFollowTheRegisterRules)
     EXPECT_TRUE(fractionalYears) << "one category has fractional service years";
 }
 
-TEST_P(SampleDataTest, UsersAndGroupsShipWithEmptyPasswords)
+TEST_P(SampleDataTest, UsersAndGroupsShipWithHashedPasswords)
 {
     const int catalogue = count(QStringLiteral("auth_flg_dscp"));
     const Recordset groups = db().query(QStringLiteral("SELECT usr_gp_id, Usr_Gp_Name, auth_flg FROM usr_gp ORDER BY usr_gp_id"));
@@ -254,8 +250,15 @@ TEST_P(SampleDataTest, UsersAndGroupsShipWithEmptyPasswords)
     EXPECT_EQ(users.textAt(0, 2), QStringLiteral("系统管理员"));
     EXPECT_EQ(users.textAt(1, 0), QStringLiteral("demo"));
     EXPECT_EQ(users.textAt(1, 1), QStringLiteral("Operators"));
-    for (int r = 0; r < 2; ++r)
-        EXPECT_TRUE(users.textAt(r, 3).isEmpty()) << "an empty digest stands for the empty password";
+    // Each signs in with its documented password (its id), kept only as a salted hash.
+    for (int r = 0; r < 2; ++r) {
+        const QByteArray stored = users.textAt(r, 3).toLatin1();
+        const QByteArray password = users.textAt(r, 0).toLatin1();
+        EXPECT_FALSE(stored.contains(password));
+        ASSERT_GE(sodium_init(), 0);
+        EXPECT_EQ(crypto_pwhash_str_verify(stored.constData(), password.constData(), size_t(password.size())), 0)
+            << users.textAt(r, 0).toStdString();
+    }
     // One operation-rights row per group and catalogue row that carries them.
     const int operationRows = db().scalar(QStringLiteral("SELECT COUNT(*) FROM auth_flg_dscp WHERE IsOperateAuth = '1'")).toInt();
     EXPECT_EQ(count(QStringLiteral("UsrGp_Auth")), 2 * operationRows);

@@ -1,6 +1,7 @@
 // The formal database on both engines: the tables and views every area reads,
 // the fixed rows (serial counters, settings, rights catalogue, organisation
 // name, disposal modes) and the asset view's derived columns.
+#include "Columns.h"
 #include "TestDb.h"
 
 #include "core/Database.h"
@@ -11,23 +12,10 @@
 #include <QSqlRecord>
 
 using namespace temvora;
+using test::column;
+using test::lower;
 
 namespace {
-
-QStringList column(const Recordset& rs, int c = 0)
-{
-    QStringList out;
-    for (int r = 0; r < rs.recordCount(); ++r)
-        out << rs.textAt(r, c);
-    return out;
-}
-
-QStringList lower(QStringList l)
-{
-    for (QString& s : l)
-        s = s.toLower();
-    return l;
-}
 
 // The 54 counter keys the program draws from.
 const QStringList kSerialKeys = QStringLiteral(
