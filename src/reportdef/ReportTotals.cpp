@@ -34,7 +34,7 @@ std::vector<ReportTotalsCell> ReportTotals::compute(const QStringList& headers, 
     for (int row = 1; row <= rowCount; ++row)
         for (int k = 0; k < KindCount; ++k)
             if (columns[k] > 0)
-                sums[k] += reportdef::LeadingNumber(reportdef::FormatTwoDecimals(cell(row, columns[k])));
+                sums[k] += reportdef::SummandOf(cell(row, columns[k]));
     // The amount is taken back through "0.00", so it has at most two decimals.
     sums[Amount] = reportdef::LeadingNumber(reportdef::FormatTwoDecimals(reportdef::PlainNumber(sums[Amount])));
 

@@ -98,16 +98,36 @@ std::optional<qint16> ToInt16(double value)
     return qint16(r);
 }
 
+namespace {
+// Halves away from zero; the small nudge keeps decimal halves such as 2.675,
+// stored in binary just below the half, rounding up as typed.
+double roundTwoDecimals(double v)
+{
+    const double scaled = v * 100.0;
+    return std::round(scaled + std::copysign(1e-7, scaled)) / 100.0;
+}
+} // namespace
+
+double SummandOf(const QString& text)
+{
+    const qsizetype start = skipBlanks(text);
+    const qsizetype len = numericPrefix(text, start);
+    if (len == 0)
+        return 0;
+    const double v = text.mid(start, len).toDouble();
+    if (!std::isfinite(v))
+        return 0;
+    qsizetype end = start + len;
+    while (end < text.size() && text[end].isSpace())
+        ++end;
+    return end == text.size() ? roundTwoDecimals(v) : v;
+}
+
 QString FormatTwoDecimals(const QString& text)
 {
     if (!IsNumeric(text))
         return text;
-    const double v = text.trimmed().toDouble();
-    // Halves away from zero; the small nudge keeps decimal halves such as 2.675,
-    // stored in binary just below the half, rounding up as typed.
-    const double scaled = v * 100.0;
-    const double r = std::round(scaled + std::copysign(1e-7, scaled));
-    QString s = QString::number(r / 100.0, 'f', 2);
+    QString s = QString::number(roundTwoDecimals(text.trimmed().toDouble()), 'f', 2);
     if (s == QLatin1String("-0.00"))
         s = QStringLiteral("0.00");
     return s;

@@ -27,6 +27,11 @@ std::optional<qint16> ToInt16(double value);
 // Text formatted with "0.00": a text that reads as a number becomes that number
 // with two decimals (halves away from zero); any other text stays as it was.
 QString FormatTwoDecimals(const QString& text);
+// What a cell adds to a sum: a text that reads as a number counts as that number
+// rounded to two decimals (as FormatTwoDecimals writes it), any other text by its
+// leading number. One pass over the text, for sums over many rows.
+double SummandOf(const QString& text);
+
 // A number as plain decimal text: no thousands separators, no exponent, no
 // trailing zeros, at most 15 significant digits.
 QString PlainNumber(double value);

@@ -153,8 +153,13 @@ TEST_P(ReportFillTest, ExtraColumnsFollowTheDefinitionAndAreNumberedOn)
     EXPECT_EQ(grid.colId(last), "dfExtend01");
     EXPECT_EQ(grid.headerText(last), "颜色");
     EXPECT_EQ(grid.getText(last, 1), "红色");
+    // Numbered on from the last column taken into the statement.
     const RptSetPtr d = cls_Sys_RptSet().LoadMe("RS05000010");
-    EXPECT_EQ(c->dRsd_Sn, d->columns().Item(d->columns().Count())->dRsd_Sn + 1);
+    int lastSelected = 0;
+    for (const RptSetDetPtr& col : d->columns())
+        if (col->isSelected())
+            lastSelected = col->dRsd_Sn;
+    EXPECT_EQ(c->dRsd_Sn, lastSelected + 1);
 
     // Without extra select text the records are ignored.
     SpreadGrid plain;

@@ -39,6 +39,15 @@ TEST(ReportValuesTest, TwoDecimalsOnlyForNumbers)
     EXPECT_EQ(FormatTwoDecimals(""), "");
 }
 
+TEST(ReportValuesTest, SummandIsTheTwoDecimalValueOfTheText)
+{
+    // The same as taking the leading number of the "0.00" form of the text.
+    for (const char* t : {"12.345", "2.675", " 7 ", "-0.004", "12abc", "", "abc", "1e2", "3.999x", "-2.5"}) {
+        const QString text = QString::fromUtf8(t);
+        EXPECT_DOUBLE_EQ(SummandOf(text), LeadingNumber(FormatTwoDecimals(text))) << t;
+    }
+}
+
 TEST(ReportValuesTest, PlainNumberHasNoExponentNorTrailingZeros)
 {
     EXPECT_EQ(PlainNumber(0), "0");

@@ -1,0 +1,164 @@
+// Filling the asset list from the definition "RS05000010" on a register of 100,000
+// assets, on SQLite and (when TEMVORA_TEST_PGHOST names a server) on PostgreSQL:
+//   - the whole fill: loading the definition, building the statement, running it,
+//     loading the rows into the grid and laying the columns out (with and without
+//     the totals row);
+//   - the raw query of the same statement, every value of every row read from a
+//     forward-only QSqlQuery.
+// Target: the fill within 2 times the raw query on the same engine.
+#include "TestDb.h"
+
+#include "grid/SpreadGrid.h"
+#include "reportdef/ReportSql.h"
+#include "reportdef/RptSetGrid.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+#include <unistd.h>
+
+using namespace temvora;
+
+namespace {
+
+constexpr int kAssets = 100000;
+const QString kKey = QStringLiteral("RS05000010");
+
+// One large database per engine, built on first use and removed at exit.
+struct LargeDatabase {
+    ConnectionPtr conn;
+    QString pgName;
+    QString error;
+    ~LargeDatabase()
+    {
+        conn.reset();
+        if (!pgName.isEmpty())
+            dbsetup::DropPostgresDatabase(test::PostgresServer(), pgName, nullptr);
+    }
+};
+
+LargeDatabase& large(Engine engine)
+{
+    static QTemporaryDir folder;
+    static std::map<Engine, std::unique_ptr<LargeDatabase>> built;
+    auto& slot = built[engine];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<LargeDatabase>();
+    dbsetup::BuildOptions options;
+    options.kind = dbsetup::DatabaseKind::Large;
+    options.assetCount = kAssets;
+    ConnectionSettings s;
+    if (engine == Engine::Sqlite) {
+        s.sqliteFile = folder.filePath(QStringLiteral("large.dat"));
+        if (!dbsetup::BuildSqliteDatabase(s.sqliteFile, options, &slot->error))
+            return *slot;
+    } else {
+        slot->pgName = QStringLiteral("tvrdbench_%1").arg(getpid());
+        if (!dbsetup::CreatePostgresDatabase(test::PostgresServer(), slot->pgName, &slot->error))
+            return *slot;
+        s = test::PostgresServer();
+        s.database = slot->pgName;
+        ConnectionPtr builder = Connection::open(s, &slot->error);
+        if (!builder || !dbsetup::BuildDatabase(*builder, options, &slot->error))
+            return *slot;
+    }
+    slot->conn = Connection::open(s, &slot->error);
+    return *slot;
+}
+
+ConnectionPtr connectionFor(benchmark::State& state, Engine engine)
+{
+    LargeDatabase& db = large(engine);
+    if (!db.conn)
+        state.SkipWithError(("building the large database failed: " + db.error.toStdString()).c_str());
+    return db.conn;
+}
+
+void fillFromDefinition(benchmark::State& state, Engine engine, bool totals)
+{
+    ConnectionPtr conn = connectionFor(state, engine);
+    if (!conn)
+        return;
+    ReportFillOptions options;
+    options.connection = conn;
+    options.showErrors = false;
+    options.totals = totals;
+    SpreadGrid grid;
+    for (auto _ : state) {
+        const ReportFillResult r = FillGridFromReportSet(grid, kKey, QString(), options);
+        if (!r.ok || grid.maxRows() < kAssets) {
+            state.SkipWithError(("the fill failed: " + r.error.toStdString()).c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(grid.maxRows());
+    }
+    state.SetItemsProcessed(state.iterations() * kAssets);
+}
+
+void rawQuery(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = connectionFor(state, engine);
+    if (!conn)
+        return;
+    RptSetPtr definition = LoadReportSet(kKey, nullptr, conn);
+    if (!definition) {
+        state.SkipWithError("the definition does not load");
+        return;
+    }
+    const QString sql = ReportSqlBuilder::BuildStatement(*definition, QString(), {}, conn->dialect());
+    for (auto _ : state) {
+        QSqlQuery q(conn->database());
+        q.setForwardOnly(true);
+        if (!q.exec(sql)) {
+            state.SkipWithError("the query failed");
+            return;
+        }
+        const int cols = q.record().count();
+        int rows = 0;
+        while (q.next()) {
+            for (int c = 0; c < cols; ++c) {
+                QVariant v = q.value(c);
+                benchmark::DoNotOptimize(v);
+            }
+            ++rows;
+        }
+        if (rows != kAssets) {
+            state.SkipWithError("unexpected row count");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kAssets);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<std::pair<Engine, const char*>> engines = {{Engine::Sqlite, "Sqlite"}};
+    if (test::PostgresConfigured())
+        engines.push_back({Engine::Postgres, "Postgres"});
+    for (const auto& [engine, name] : engines) {
+        const std::string suffix = std::string("/") + name;
+        benchmark::RegisterBenchmark(("FillGrid_RS05000010_100k" + suffix).c_str(), fillFromDefinition, engine, false)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(3);
+        benchmark::RegisterBenchmark(("FillGrid_RS05000010_100k_Totals" + suffix).c_str(), fillFromDefinition, engine,
+                                     true)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(3);
+        benchmark::RegisterBenchmark(("RawQuery_RS05000010_100k" + suffix).c_str(), rawQuery, engine)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(3);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
