@@ -309,26 +309,26 @@ void frmSecurity::imgClose_Click()
 
 void frmSecurity::userBrowsingDisplay()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{dbcuserid, lblGp, lblUsrCrtnDte, lblPwdChgDte, lblName, lblCreator})
-        w->show();
-    for (QWidget* w : std::initializer_list<QWidget*>{txtUserid, dbcUsrGp, txtName, txtPwd, txtPwd2})
-        w->hide();
-    chkPwdChgReq->setEnabled(false);
-    Label3->setText(Tr2("输入时间：", "Input date:"));
-    Label4->setText(Tr2("密码最后更改时间： ", "Update date:"));
-    Label6->setText(Tr2("创建人：", "Creator"));
+    userDisplay(false);
 }
 
 void frmSecurity::userEditingDisplay()
 {
+    userDisplay(true);
+}
+
+// The display controls while browsing, the editors placed over them while adding
+// or editing; rows 3, 4 and 6 change their captions with the state.
+void frmSecurity::userDisplay(bool editing)
+{
     for (QWidget* w : std::initializer_list<QWidget*>{dbcuserid, lblGp, lblUsrCrtnDte, lblPwdChgDte, lblName, lblCreator})
-        w->hide();
+        w->setVisible(!editing);
     for (QWidget* w : std::initializer_list<QWidget*>{txtUserid, dbcUsrGp, txtName, txtPwd, txtPwd2})
-        w->show();
-    chkPwdChgReq->setEnabled(true);
-    Label3->setText(Tr2("输入密码", "Input password"));
-    Label4->setText(Tr2("确认密码", "Confirm password"));
-    Label6->setText(QString());
+        w->setVisible(editing);
+    chkPwdChgReq->setEnabled(editing);
+    Label3->setText(editing ? Tr2("输入密码", "Input password") : Tr2("输入时间：", "Input date:"));
+    Label4->setText(editing ? Tr2("确认密码", "Confirm password") : Tr2("密码最后更改时间： ", "Update date:"));
+    Label6->setText(editing ? QString() : Tr2("创建人：", "Creator"));
 }
 
 void frmSecurity::setUserButtonsForShown()
@@ -781,27 +781,25 @@ void frmSecurity::checkAllOperate(bool on)
 
 void frmSecurity::groupBrowseDisplay()
 {
-    txtGp->hide();
-    txtGpName->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{lblGpName, lblGpCrtnDte, lblGpCreBy, Label9, Label10, dbcUsrGpList})
-        w->show();
-    for (QToolButton* b : {imgAuthFlag, imgClear, imgOprAuthFlag, imgOprClear})
-        b->hide();
-    frmReDepart->setEnabled(false);
-    frmReStyle->setEnabled(false);
+    groupDisplay(false, false);
 }
 
 void frmSecurity::groupEntryDisplay(bool adding)
 {
-    txtGp->show();
-    txtGp->setEnabled(adding);
-    txtGpName->show();
+    groupDisplay(true, adding);
+}
+
+void frmSecurity::groupDisplay(bool entry, bool adding)
+{
+    txtGp->setVisible(entry);
+    txtGp->setEnabled(!entry || adding);
+    txtGpName->setVisible(entry);
     for (QWidget* w : std::initializer_list<QWidget*>{lblGpName, lblGpCrtnDte, lblGpCreBy, Label9, Label10, dbcUsrGpList})
-        w->hide();
+        w->setVisible(!entry);
     for (QToolButton* b : {imgAuthFlag, imgClear, imgOprAuthFlag, imgOprClear})
-        b->show();
-    frmReDepart->setEnabled(true);
-    frmReStyle->setEnabled(true);
+        b->setVisible(entry);
+    frmReDepart->setEnabled(entry);
+    frmReStyle->setEnabled(entry);
 }
 
 void frmSecurity::setGroupButtonsForShown()

@@ -107,6 +107,7 @@ private:
     void ShowUser(const QString& id);
     void userBrowsingDisplay();
     void userEditingDisplay();
+    void userDisplay(bool editing);
     void setUserButtonsForShown();
 
     // groups
@@ -118,6 +119,7 @@ private:
     void ShowOperateAuth();
     void groupBrowseDisplay();
     void groupEntryDisplay(bool adding);
+    void groupDisplay(bool entry, bool adding);
     void setGroupButtonsForShown();
     void onAuthItemChanged(QListWidgetItem* item);
     void onOperateItemChanged(QListWidgetItem* item);
