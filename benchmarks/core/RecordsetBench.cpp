@@ -47,10 +47,15 @@ QTemporaryDir& folder()
     return dir;
 }
 
-LargeDatabase& large(Engine engine)
+std::map<Engine, std::unique_ptr<LargeDatabase>>& builtDatabases()
 {
     static std::map<Engine, std::unique_ptr<LargeDatabase>> built;
-    auto& slot = built[engine];
+    return built;
+}
+
+LargeDatabase& large(Engine engine)
+{
+    auto& slot = builtDatabases()[engine];
     if (slot)
         return *slot;
     slot = std::make_unique<LargeDatabase>();
@@ -176,5 +181,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    builtDatabases().clear(); // drops the server database while the application still runs
     return 0;
 }
