@@ -12,6 +12,10 @@
 #include "security/SecurityRegistration.h"
 #define TEMVORA_HAS_SECURITY 1
 #endif
+#if __has_include("reportdef/ReportDefRegistration.h")
+#include "reportdef/ReportDefRegistration.h"
+#define TEMVORA_HAS_REPORTDEF 1
+#endif
 
 namespace temvora {
 
@@ -23,6 +27,9 @@ void RegisterAreas()
 #endif
 #ifdef TEMVORA_HAS_SECURITY
     RegisterSecurity();
+#endif
+#ifdef TEMVORA_HAS_REPORTDEF
+    RegisterReportDefinitions();
 #endif
 }
 

@@ -10,6 +10,7 @@
 #include "grid/SpreadPageRenderer.h"
 #include "grid/SpreadPreview.h"
 #include "reportdef/PrinterDialog.h"
+#include "reportdef/RptSetGrid.h"
 #include "reportdef/frm_Prt_PrintView.h"
 
 #include <QAction>
@@ -213,6 +214,26 @@ TEST_P(PrintViewGuiTest, CallersGridWithItsTitleAndWidths)
     view.toolbarAction("rptset")->trigger();
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.shown[0].text, "该报表不能设置！请从报表中心设置！");
+}
+
+TEST_P(PrintViewGuiTest, CallersRowsAreReplacedByTheDefinitionWithTotalsAndTheCallersWidths)
+{
+    addAssets(3);
+    SpreadGrid caller;
+    FillGridFromReportSet(caller, "RS05000010", " where fBarCode = 'BC00001'");
+    ASSERT_EQ(caller.maxRows(), 1);
+    caller.setColWidth(3, 25);
+    frm_Prt_PrintView view;
+    view.inPPSpreadGrid = &caller;
+    view.inPPRptSetKey = "RS05000010";
+    view.inPPWhereString = " order by fBarCode";
+    view.inPPisTotal = true;
+    open(view);
+    ASSERT_EQ(view.fpSpread1->maxRows(), 4); // three assets and the totals row
+    EXPECT_EQ(view.fpSpread1->getText(2, 4), "合计");
+    EXPECT_EQ(view.fpSpread1->getText(view.fpSpread1->findColById("dfmoney"), 4), "30");
+    EXPECT_DOUBLE_EQ(view.fpSpread1->colWidth(3), 25);
+    EXPECT_EQ(caller.maxRows(), 1);
 }
 
 TEST_P(PrintViewGuiTest, UnknownKeyOrModeIsReported)
