@@ -43,23 +43,34 @@ qsizetype numericPrefix(const QString& text, qsizetype start)
     return i - start;
 }
 
-qsizetype skipBlanks(const QString& text)
+qsizetype skipBlanks(const QString& text, qsizetype from = 0)
 {
-    qsizetype i = 0;
+    qsizetype i = from;
     while (i < text.size() && text[i].isSpace())
         ++i;
     return i;
 }
-} // namespace
 
-double LeadingNumber(const QString& text)
+// The leading number of text; *whole tells whether only blanks follow it.
+double parseLeading(const QString& text, bool* whole)
 {
+    *whole = false;
     const qsizetype start = skipBlanks(text);
     const qsizetype len = numericPrefix(text, start);
     if (len == 0)
         return 0;
     const double v = text.mid(start, len).toDouble();
-    return std::isfinite(v) ? v : 0;
+    if (!std::isfinite(v))
+        return 0;
+    *whole = skipBlanks(text, start + len) == text.size();
+    return v;
+}
+} // namespace
+
+double LeadingNumber(const QString& text)
+{
+    bool whole = false;
+    return parseLeading(text, &whole);
 }
 
 double LeadingNumber(const QVariant& value)
@@ -110,17 +121,9 @@ double roundTwoDecimals(double v)
 
 double SummandOf(const QString& text)
 {
-    const qsizetype start = skipBlanks(text);
-    const qsizetype len = numericPrefix(text, start);
-    if (len == 0)
-        return 0;
-    const double v = text.mid(start, len).toDouble();
-    if (!std::isfinite(v))
-        return 0;
-    qsizetype end = start + len;
-    while (end < text.size() && text[end].isSpace())
-        ++end;
-    return end == text.size() ? roundTwoDecimals(v) : v;
+    bool whole = false;
+    const double v = parseLeading(text, &whole);
+    return whole ? roundTwoDecimals(v) : v;
 }
 
 QString FormatTwoDecimals(const QString& text)

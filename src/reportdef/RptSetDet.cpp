@@ -27,31 +27,27 @@ QString nullError(const QString& column)
     return QStringLiteral("Invalid use of Null (%1)").arg(column);
 }
 
-// A flag loaded directly: Null stops the load, any nonzero value is true.
-bool directFlag(const Recordset& rs, const char* column, bool& out, QString* error)
+// A member loaded directly: Null stops the load. Flags take any nonzero value as
+// true; 16-bit members must fit.
+template <typename T>
+bool direct(const Recordset& rs, const char* column, T& out, QString* error)
 {
     const QString name = QString::fromLatin1(column);
     if (rs.isNull(name)) {
         setError(error, nullError(name));
         return false;
     }
-    out = reportdef::LeadingNumber(rs.value(name)) != 0;
-    return true;
-}
-
-bool directInt16(const Recordset& rs, const char* column, qint16& out, QString* error)
-{
-    const QString name = QString::fromLatin1(column);
-    if (rs.isNull(name)) {
-        setError(error, nullError(name));
-        return false;
+    const double v = reportdef::LeadingNumber(rs.value(name));
+    if constexpr (std::is_same_v<T, bool>) {
+        out = v != 0;
+    } else {
+        const auto small = reportdef::ToInt16(v);
+        if (!small) {
+            setError(error, QStringLiteral("Overflow (%1)").arg(name));
+            return false;
+        }
+        out = *small;
     }
-    const auto v = reportdef::ToInt16(reportdef::LeadingNumber(rs.value(name)));
-    if (!v) {
-        setError(error, QStringLiteral("Overflow (%1)").arg(name));
-        return false;
-    }
-    out = *v;
     return true;
 }
 
@@ -158,24 +154,24 @@ bool cls_Sys_RptSetDet::ReadRecord(const Recordset& rs, cls_Sys_RptSetDetPro& r,
     r.dRsd_FieldType = rs.text(QStringLiteral("Rsd_FieldType"));
     if (!numberInt16(rs, "Rsd_Sn", r.dRsd_Sn, error))
         return false;
-    if (!directFlag(rs, "Rsd_IsVisible", r.dRsd_IsVisible, error)
-        || !directFlag(rs, "Rsd_IsUserSet", r.dRsd_IsUserSet, error)
-        || !directFlag(rs, "Rsd_IsEdit", r.dRsd_IsEdit, error))
+    if (!direct(rs, "Rsd_IsVisible", r.dRsd_IsVisible, error)
+        || !direct(rs, "Rsd_IsUserSet", r.dRsd_IsUserSet, error)
+        || !direct(rs, "Rsd_IsEdit", r.dRsd_IsEdit, error))
         return false;
     r.dRsd_Width = reportdef::LeadingNumber(rs.value(QStringLiteral("Rsd_Width")));
-    if (!directFlag(rs, "Rsd_IsSelfField", r.dRsd_IsSelfField, error))
+    if (!direct(rs, "Rsd_IsSelfField", r.dRsd_IsSelfField, error))
         return false;
     r.dRsd_NewFormTag = rs.text(QStringLiteral("Rsd_NewFormTag"));
     r.dRsd_NewFormRtnClass = rs.text(QStringLiteral("Rsd_NewFormRtnClass"));
-    if (!directInt16(rs, "Rsd_DisplayMode", r.dRsd_DisplayMode, error))
+    if (!direct(rs, "Rsd_DisplayMode", r.dRsd_DisplayMode, error))
         return false;
     if (rs.isNull(QStringLiteral("Rsd_ComboText"))) {
         setError(error, nullError(QStringLiteral("Rsd_ComboText")));
         return false;
     }
     r.dRsd_ComboText = rs.text(QStringLiteral("Rsd_ComboText"));
-    return directInt16(rs, "Rsd_ComboFillMode", r.dRsd_ComboFillMode, error)
-        && directInt16(rs, "Rsd_ComboValueType", r.dRsd_ComboValueType, error);
+    return direct(rs, "Rsd_ComboFillMode", r.dRsd_ComboFillMode, error)
+        && direct(rs, "Rsd_ComboValueType", r.dRsd_ComboValueType, error);
 }
 
 RptSetDetPtr cls_Sys_RptSetDet::LoadMe(const QString& columnKey) const

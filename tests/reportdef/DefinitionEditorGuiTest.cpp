@@ -3,6 +3,7 @@
 // delete with its two questions, and widths stored from the effect preview.
 #include "MessageRecorder.h"
 #include "TestDb.h"
+#include "WhenShown.h"
 
 #include "core/ResText.h"
 #include "grid/SpreadGrid.h"
@@ -18,25 +19,9 @@
 #include <QToolButton>
 
 using namespace temvora;
+using temvora::test::whenShown;
 
 namespace {
-template <typename T, typename F>
-void whenShown(F action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<T*>(w); dialog && dialog->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                action(dialog);
-                return;
-            }
-    });
-    timer->start();
-}
-
 void fillRow(SpreadGrid* g, int row, const QString& cls, const QString& expr)
 {
     g->setText(3, row, cls + "中");

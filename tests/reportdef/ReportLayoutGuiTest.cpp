@@ -4,6 +4,7 @@
 // a change made from the print preview shows at the next fill.
 #include "MessageRecorder.h"
 #include "TestDb.h"
+#include "WhenShown.h"
 
 #include "core/Globals.h"
 #include "grid/SpreadGrid.h"
@@ -22,27 +23,9 @@
 #include <QToolButton>
 
 using namespace temvora;
+using temvora::test::whenShown;
 
 namespace {
-// Runs action on the first visible dialog of type T once it is shown (a modal
-// dialog's exec() would otherwise wait for a person).
-template <typename T, typename F>
-void whenShown(F action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<T*>(w); dialog && dialog->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                action(dialog);
-                return;
-            }
-    });
-    timer->start();
-}
-
 int rowOfTag(const SpreadGrid* list, const QString& tag)
 {
     for (int r = 1; r <= list->maxRows(); ++r)
