@@ -3,27 +3,6 @@
 
 namespace temvora {
 
-void cls_Rpt_Header::Clear()
-{
-    while (!items_.empty())
-        items_.pop_back();
-}
-
-RptHeaderPtr cls_Rpt_Header::Item(int position) const
-{
-    if (position < 1 || position > Count())
-        return nullptr;
-    return items_[size_t(position - 1)];
-}
-
-bool cls_Rpt_Header::Remove(int position)
-{
-    if (position < 1 || position > Count())
-        return false;
-    items_.erase(items_.begin() + (position - 1));
-    return true;
-}
-
 void cls_Rpt_Header::InitAssectRpt()
 {
     static const struct {

@@ -4,9 +4,9 @@
 // it is fixed in the program, not stored as a report definition.
 #pragma once
 
+#include "reportdef/PositionalList.h"
+
 #include <QString>
-#include <memory>
-#include <vector>
 
 namespace temvora {
 
@@ -25,21 +25,10 @@ struct cls_rpt_HeaderPro {
 using RptHeaderPtr = std::shared_ptr<cls_rpt_HeaderPro>;
 
 // An ordered list without keys; positions count from 1.
-class cls_Rpt_Header {
+class cls_Rpt_Header : public PositionalList<cls_rpt_HeaderPro> {
 public:
-    void Add(const RptHeaderPtr& header) { items_.push_back(header); }
-    void Clear();
-    RptHeaderPtr Item(int position) const;
-    int Count() const { return int(items_.size()); }
-    bool Remove(int position);
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
-
     // Appends the eleven headers of the fixed asset list; the list is not emptied first.
     void InitAssectRpt();
-
-private:
-    std::vector<RptHeaderPtr> items_;
 };
 
 } // namespace temvora

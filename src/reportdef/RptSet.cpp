@@ -31,33 +31,6 @@ Connection* cls_Sys_RptSet::connection() const
     return connection_ ? connection_.get() : MainConnection.get();
 }
 
-void cls_Sys_RptSet::Clear()
-{
-    while (!items_.empty())
-        items_.pop_back();
-}
-
-RptSetPtr cls_Sys_RptSet::Item(int position) const
-{
-    if (position < 1 || position > Count())
-        return nullptr;
-    return items_[size_t(position - 1)];
-}
-
-bool cls_Sys_RptSet::Remove(int position)
-{
-    if (position < 1 || position > Count())
-        return false;
-    items_.erase(items_.begin() + (position - 1));
-    return true;
-}
-
-void cls_Sys_RptSet::RemoveLast()
-{
-    if (!items_.empty())
-        items_.pop_back();
-}
-
 RptSetPtr cls_Sys_RptSet::load(const QString& key, bool userSetOnly, QString* error) const
 {
     if (key.trimmed().isEmpty())

@@ -4,6 +4,7 @@
 // given) with the key as a bound value. Nothing is cached: every load reads anew.
 #pragma once
 
+#include "reportdef/PositionalList.h"
 #include "reportdef/RptSetDet.h"
 
 #include <QString>
@@ -48,20 +49,12 @@ private:
 
 using RptSetPtr = std::shared_ptr<cls_Sys_RptSetPro>;
 
-class cls_Sys_RptSet {
+// The definitions as a list without keys (Add, Item, Count, Remove, RemoveLast,
+// Clear), together with the load and save of definitions.
+class cls_Sys_RptSet : public PositionalList<cls_Sys_RptSetPro> {
 public:
     // Statements run on the given connection; without one, on MainConnection.
     explicit cls_Sys_RptSet(ConnectionPtr connection = nullptr);
-
-    // --- list operations (no keys) ----------------------------------------------------
-    void Add(const RptSetPtr& record) { items_.push_back(record); }
-    void Clear();
-    RptSetPtr Item(int position) const;
-    int Count() const { return int(items_.size()); }
-    bool Remove(int position);
-    void RemoveLast();
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
 
     // --- loads and saves -----------------------------------------------------------
     // The definition of a key with all its columns (LoadMe) or only the columns
@@ -84,7 +77,6 @@ private:
     RptSetPtr load(const QString& key, bool userSetOnly, QString* error) const;
 
     ConnectionPtr connection_;
-    std::vector<RptSetPtr> items_;
     mutable QString lastInsertedKey_;
 };
 

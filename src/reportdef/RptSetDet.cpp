@@ -92,19 +92,6 @@ bool cls_Sys_RptSetDet::AddFromCls(const RptSetDetPtr& record, QString* error)
     return true;
 }
 
-void cls_Sys_RptSetDet::Clear()
-{
-    while (!items_.empty())
-        items_.pop_back();
-}
-
-RptSetDetPtr cls_Sys_RptSetDet::Item(int position) const
-{
-    if (position < 1 || position > Count())
-        return nullptr;
-    return items_[size_t(position - 1)];
-}
-
 RptSetDetPtr cls_Sys_RptSetDet::Item(const QString& className) const
 {
     if (className.isEmpty())
@@ -113,14 +100,6 @@ RptSetDetPtr cls_Sys_RptSetDet::Item(const QString& className) const
         if (!r->dRsd_ClassName.isEmpty() && r->dRsd_ClassName.compare(className, Qt::CaseInsensitive) == 0)
             return r;
     return nullptr;
-}
-
-bool cls_Sys_RptSetDet::Remove(int position)
-{
-    if (position < 1 || position > Count())
-        return false;
-    items_.erase(items_.begin() + (position - 1));
-    return true;
 }
 
 bool cls_Sys_RptSetDet::Remove(const QString& className)
@@ -132,12 +111,6 @@ bool cls_Sys_RptSetDet::Remove(const QString& className)
             return true;
         }
     return false;
-}
-
-void cls_Sys_RptSetDet::RemoveLast()
-{
-    if (!items_.empty())
-        items_.pop_back();
 }
 
 bool cls_Sys_RptSetDet::ReadRecord(const Recordset& rs, cls_Sys_RptSetDetPro& r, QString* error)

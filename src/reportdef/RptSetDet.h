@@ -6,10 +6,9 @@
 #pragma once
 
 #include "core/Connection.h"
+#include "reportdef/PositionalList.h"
 
 #include <QString>
-#include <memory>
-#include <vector>
 
 namespace temvora {
 
@@ -53,7 +52,7 @@ using RptSetDetPtr = std::shared_ptr<cls_Sys_RptSetDetPro>;
 // The ordered columns of one definition. Positions count from 1. A record with a
 // class name is reachable by that name too (compared without regard to case);
 // within one collection the non-empty class names are distinct.
-class cls_Sys_RptSetDet {
+class cls_Sys_RptSetDet : public PositionalList<cls_Sys_RptSetDetPro> {
 public:
     // Statements run on the given connection; without one, on MainConnection.
     explicit cls_Sys_RptSetDet(ConnectionPtr connection = nullptr);
@@ -62,20 +61,12 @@ public:
     // Appends the record, keyed by its class name when that is not empty. A second
     // record with the same class name is refused: false, *error set, nothing added.
     bool AddFromCls(const RptSetDetPtr& record, QString* error = nullptr);
-    // Removes every record, from the last to the first.
-    void Clear();
     // The record at a position (1-based) or under a class name; nullptr when none.
-    RptSetDetPtr Item(int position) const;
+    using PositionalList::Item;
     RptSetDetPtr Item(const QString& className) const;
-    int Count() const { return int(items_.size()); }
     // Removes the record at a position or under a class name; false when none.
-    bool Remove(int position);
+    using PositionalList::Remove;
     bool Remove(const QString& className);
-    void RemoveLast();
-
-    // Iteration in list order (NewEnum).
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
 
     // --- loads and saves -----------------------------------------------------------
     // One column row by its key, not added to the collection; nullptr for a blank
@@ -100,10 +91,11 @@ public:
     Connection* connection() const;
 
 private:
+    // Records enter only through AddFromCls, which keeps the class names distinct.
+    using PositionalList::Add;
     bool loadColumns(const QString& definitionKey, bool userSetOnly, QString* error);
 
     ConnectionPtr connection_;
-    std::vector<RptSetDetPtr> items_;
 };
 
 } // namespace temvora
