@@ -2,6 +2,7 @@
 #include "core/Connection.h"
 
 #include <QAtomicInt>
+#include <algorithm>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -22,6 +23,17 @@ QString errorText(const QSqlError& e)
     return t;
 }
 } // namespace
+
+struct Connection::CachedQuery {
+    QString sql;
+    bool forwardOnly = true;
+    std::unique_ptr<QSqlQuery> query;
+};
+
+namespace {
+// Enough for the statements a form repeats in its loops; older ones are released.
+constexpr size_t kStatementCacheSize = 48;
+}
 
 Connection::Connection(const ConnectionSettings& settings, const QString& name)
     : settings_(settings), dialect_(settings.engine), name_(name)
@@ -93,6 +105,7 @@ QSqlDatabase Connection::database() const
 
 void Connection::close()
 {
+    cache_.clear();
     if (!QSqlDatabase::contains(name_))
         return;
     {
@@ -131,8 +144,61 @@ bool Connection::prepareAndExec(QSqlQuery& q, const QString& sql, const QVariant
     return true;
 }
 
+QSqlQuery* Connection::cachedExec(const QString& sql, const QVariantList& params, bool forwardOnly)
+{
+    lastError_.clear();
+    if (!isOpen()) {
+        lastError_ = QStringLiteral("The database connection is not open.");
+        return nullptr;
+    }
+    auto it = std::find_if(cache_.begin(), cache_.end(), [&](const std::unique_ptr<CachedQuery>& c) {
+        return c->forwardOnly == forwardOnly && c->sql == sql;
+    });
+    CachedQuery* entry = nullptr;
+    if (it != cache_.end()) {
+        std::unique_ptr<CachedQuery> hit = std::move(*it);
+        cache_.erase(it);
+        cache_.push_back(std::move(hit));
+        entry = cache_.back().get();
+    } else {
+        auto fresh = std::make_unique<CachedQuery>();
+        fresh->sql = sql;
+        fresh->forwardOnly = forwardOnly;
+        fresh->query = std::make_unique<QSqlQuery>(database());
+        fresh->query->setForwardOnly(forwardOnly);
+        if (!fresh->query->prepare(sql)) {
+            lastError_ = errorText(fresh->query->lastError());
+            return nullptr;
+        }
+        if (cache_.size() >= kStatementCacheSize)
+            cache_.erase(cache_.begin());
+        cache_.push_back(std::move(fresh));
+        entry = cache_.back().get();
+    }
+    QSqlQuery* q = entry->query.get();
+    for (int i = 0; i < params.size(); ++i)
+        q->bindValue(i, params[i]);
+    if (!q->exec()) {
+        lastError_ = errorText(q->lastError());
+        // A failed statement may have left the prepared one unusable (a dropped
+        // table, an aborted transaction): prepare it afresh next time.
+        cache_.pop_back();
+        return nullptr;
+    }
+    return q;
+}
+
 bool Connection::exec(const QString& sql, const QVariantList& params, int* rowsAffected)
 {
+    if (isPostgres() && !params.isEmpty()) {
+        QSqlQuery* q = cachedExec(sql, params, true);
+        if (!q)
+            return false;
+        if (rowsAffected)
+            *rowsAffected = q->numRowsAffected();
+        q->finish();
+        return true;
+    }
     QSqlQuery q(database());
     const bool ok = prepareAndExec(q, sql, params);
     if (ok && rowsAffected)
@@ -142,6 +208,14 @@ bool Connection::exec(const QString& sql, const QVariantList& params, int* rowsA
 
 Recordset Connection::query(const QString& sql, const QVariantList& params)
 {
+    if (isPostgres() && !params.isEmpty()) {
+        QSqlQuery* q = cachedExec(sql, params, true);
+        if (!q)
+            return Recordset::failed(lastError_);
+        Recordset rs = Recordset::fromQuery(*q);
+        q->finish();
+        return rs;
+    }
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!prepareAndExec(q, sql, params))
@@ -151,6 +225,14 @@ Recordset Connection::query(const QString& sql, const QVariantList& params)
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params)
 {
+    if (isPostgres() && !params.isEmpty()) {
+        QSqlQuery* q = cachedExec(sql, params, true);
+        if (!q)
+            return {};
+        const QVariant v = q->next() ? q->value(0) : QVariant();
+        q->finish();
+        return v;
+    }
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!prepareAndExec(q, sql, params))

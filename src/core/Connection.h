@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariantList>
 #include <memory>
+#include <vector>
 
 namespace temvora {
 
@@ -41,6 +42,7 @@ public:
     const Dialect& dialect() const { return dialect_; }
     Engine engine() const { return dialect_.engine(); }
     bool isSqlite() const { return dialect_.isSqlite(); }
+    bool isPostgres() const { return dialect_.isPostgres(); }
     bool isOpen() const;
     QSqlDatabase database() const;
     void close();
@@ -70,12 +72,19 @@ public:
 private:
     Connection(const ConnectionSettings& settings, const QString& name);
     bool prepareAndExec(QSqlQuery& q, const QString& sql, const QVariantList& params);
+    // Runs a statement with parameters on a prepared query kept for its SQL text,
+    // so a repeated statement costs one round trip to a server instead of three
+    // (prepare, execute, release). The query stays valid until the next call for
+    // the same text; callers read it at once.
+    QSqlQuery* cachedExec(const QString& sql, const QVariantList& params, bool forwardOnly);
 
     ConnectionSettings settings_;
     Dialect dialect_;
     QString name_;
     QString lastError_;
     bool inTransaction_ = false;
+    struct CachedQuery;
+    std::vector<std::unique_ptr<CachedQuery>> cache_; // most recently used last
 };
 
 // Rolls back on scope exit unless committed. Usage:

@@ -40,7 +40,9 @@ void BuildConnectionSettings()
         }
         s.host = server;
         s.port = port;
-        s.database = DbName;
+        // Database names are created without quotes, so the server keeps them in
+        // lower case; a name written "KOVRAN" in the settings means "kovran".
+        s.database = DbName.trimmed().toLower();
         s.user = DbUserName;
         s.password = DbUserPassword;
     }
