@@ -4,6 +4,7 @@
 // messages for a missing definition or a report that cannot be laid out.
 #include "MessageRecorder.h"
 #include "TestDb.h"
+#include "WhenShown.h"
 
 #include "core/Globals.h"
 #include "grid/SpreadGrid.h"
@@ -234,6 +235,22 @@ TEST_P(PrintViewGuiTest, CallersRowsAreReplacedByTheDefinitionWithTotalsAndTheCa
     EXPECT_EQ(view.fpSpread1->getText(view.fpSpread1->findColById("dfmoney"), 4), "30");
     EXPECT_DOUBLE_EQ(view.fpSpread1->colWidth(3), 25);
     EXPECT_EQ(caller.maxRows(), 1);
+}
+
+TEST_P(PrintViewGuiTest, ShowReportPreviewOpensOnTheKeyAndCondition)
+{
+    addAssets(5);
+    int rows = -1;
+    QString title;
+    test::whenShown<frm_Prt_PrintView>([&](frm_Prt_PrintView* view) {
+        QTRY_VERIFY_WITH_TIMEOUT(view->firstLayoutDone(), 10000);
+        rows = view->fpSpread1->maxRows();
+        title = pagesOf(*view).headerLines(1).join('\n');
+        view->toolbarAction("exit")->trigger();
+    });
+    ShowReportPreview("RS05000010", " where fBarCode > 'BC00002'");
+    EXPECT_EQ(rows, 3);
+    EXPECT_TRUE(title.contains("资产信息"));
 }
 
 TEST_P(PrintViewGuiTest, UnknownKeyOrModeIsReported)
