@@ -24,7 +24,7 @@ struct PrintSetup {
     bool printGrid = true;         // the cell lines
     bool printBorder = true;       // the frame around the printed block
     bool printColor = false;       // cell colours; off prints black on white
-    bool useDataMax = true;        // print up to the last row holding data only
+    bool useDataMax = true;        // print up to the last row laid out (text, joins, own heights)
 };
 
 } // namespace temvora

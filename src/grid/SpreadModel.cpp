@@ -563,6 +563,19 @@ int SpreadModel::lastDataRow() const
     return 0;
 }
 
+int SpreadModel::lastLaidOutRow() const
+{
+    int last = lastDataRow();
+    for (const CellSpan& s : bodySpans_)
+        last = std::max(last, std::min(maxRows(), s.row + s.rows - 1));
+    for (int r = maxRows(); r > last; --r)
+        if (rows_[size_t(r - 1)].height > 0) {
+            last = r;
+            break;
+        }
+    return last;
+}
+
 int SpreadModel::lastDataCol() const
 {
     int last = 0;

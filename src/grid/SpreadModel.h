@@ -95,6 +95,9 @@ public:
     // The last data row / column that holds any text (0 when none).
     int lastDataRow() const;
     int lastDataCol() const;
+    // The last row a sheet lays out: holding text, joined, or given a height of its
+    // own (blank rows of a bill still print their boxes).
+    int lastLaidOutRow() const;
     // Header text of one column in one header row (1-based headerRow).
     QString headerText(int col, int headerRow = 1) const { return text(col, SpreadHeader + headerRow - 1); }
     void setHeaderText(int col, const QString& text, int headerRow = 1) { setText(col, SpreadHeader + headerRow - 1, text); }

@@ -109,7 +109,7 @@ void SpreadPageRenderer::layout()
                 headerHeights_.push_back(h);
             }
         }
-    const int lastRow = setup_.useDataMax ? sheet_.lastDataRow() : sheet_.maxRows();
+    const int lastRow = setup_.useDataMax ? sheet_.lastLaidOutRow() : sheet_.maxRows();
     for (int r = 1; r <= lastRow; ++r) {
         const double h = Twips::fromPoints(sheet_.rowHeight(r)).value;
         if (h > 0) {

@@ -76,6 +76,7 @@ TEST(SpreadPageRenderer, LaysRowsOverPagesWithoutHiddenColumnsOrRows)
     buildSheet(m);
     m.setRowHeight(5, 0);   // a removed row is not printed
     m.setMaxRows(12);       // trailing empty rows are not printed either
+    m.setRowHeight(12, 0);
     SpreadPageRenderer r(m, SpreadPageRenderer::a4Page(PrintOrientation::Portrait));
     EXPECT_EQ(r.colsOnPage(1), (std::vector<int>{1, 2, 4}));
     std::vector<int> all;
@@ -84,6 +85,11 @@ TEST(SpreadPageRenderer, LaysRowsOverPagesWithoutHiddenColumnsOrRows)
             all.push_back(row);
     EXPECT_EQ(all, (std::vector<int>{1, 2, 3, 4, 6, 7, 8}));
     EXPECT_EQ(r.rowsOnPage(1).size(), 3u);
+
+    // A blank row the sheet gave a height of its own prints as an empty box.
+    m.setRowHeight(10, 30);
+    SpreadPageRenderer withBlank(m, SpreadPageRenderer::a4Page(PrintOrientation::Portrait));
+    EXPECT_EQ(withBlank.rowsOnPage(withBlank.pageCount()).back(), 10);
 }
 
 TEST(SpreadPageRenderer, WideSheetsContinueInColumnBands)
