@@ -102,12 +102,18 @@ void SpreadPreview::rebuild()
     renderer_.reset();
     if (sheet_)
         renderer_ = std::make_unique<SpreadPageRenderer>(
-            *sheet_, SpreadPageRenderer::a4Page(sheet_->printSetup().orientation));
+            *sheet_, paper_ ? *paper_ : SpreadPageRenderer::a4Page(sheet_->printSetup().orientation));
     const int old = current_;
     current_ = std::clamp(current_, 1, std::max(1, pageCount()));
     pages_->relayout();
     if (old != current_)
         emit pageChange(current_);
+}
+
+void SpreadPreview::setPaper(std::optional<SpreadPageRenderer::PageGeometry> paper)
+{
+    paper_ = paper;
+    rebuild();
 }
 
 int SpreadPreview::pageCount() const

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <memory>
+#include <optional>
 
 namespace temvora {
 
@@ -27,6 +28,9 @@ public:
     void setGrid(const SpreadGrid* grid);
     void setSheet(const SpreadModel* sheet);
     void refresh();
+    // The paper the pages are laid out on: an A4 sheet of the grid's orientation
+    // unless the form names the paper of its printer.
+    void setPaper(std::optional<SpreadPageRenderer::PageGeometry> paper);
 
     // --- paging ------------------------------------------------------------------------
     int pageCount() const;
@@ -50,6 +54,7 @@ private:
     QPointer<const SpreadGrid> grid_;
     const SpreadModel* sheet_ = nullptr;
     std::unique_ptr<SpreadPageRenderer> renderer_;
+    std::optional<SpreadPageRenderer::PageGeometry> paper_;
     Pages* pages_;
     int current_ = 1;
     int perScreen_ = 1;

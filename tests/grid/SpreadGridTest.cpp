@@ -221,3 +221,18 @@ TEST_F(GridFixture, TheCursorAddressesHeaderAndCellsInTheFormsTerms)
     EXPECT_EQ(grid.cellType(), CellType::CheckBox);
     EXPECT_EQ(GetSpreadCell(grid, 3, 1).toString(), QStringLiteral("300"));
 }
+
+TEST_F(GridFixture, MovingTheActiveCellReportsLeavingTheCellAndTheRow)
+{
+    grid.setActiveCell(1, 1);
+    QSignalSpy cells(&grid, &SpreadGrid::leaveCell);
+    QSignalSpy rows(&grid, &SpreadGrid::leaveRow);
+    grid.setActiveCell(2, 1);
+    grid.setActiveCell(2, 3);
+    ASSERT_EQ(cells.count(), 2);
+    EXPECT_EQ(cells.at(1), (QList<QVariant>{2, 1, 2, 3}));
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_EQ(rows.at(0), (QList<QVariant>{1, 3}));
+    grid.setActiveCell(2, 99);   // outside the rows: nothing moves
+    EXPECT_EQ(grid.activeRow(), 3);
+}
