@@ -3,7 +3,6 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -96,7 +95,14 @@ QString Recordset::toText(const QVariant& v)
         const double d = v.toDouble();
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
             return QString::number(qint64(d));
-        return QString::number(d, 'f', 10).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+        QString t = QString::number(d, 'f', 10);
+        qsizetype end = t.size();
+        while (end > 0 && t.at(end - 1) == QLatin1Char('0'))
+            --end;
+        if (end > 0 && t.at(end - 1) == QLatin1Char('.'))
+            --end;
+        t.truncate(end);
+        return t;
     }
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
