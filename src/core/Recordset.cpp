@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <QLocale>
 #include <cmath>
 
 namespace temvora {
@@ -95,14 +96,8 @@ QString Recordset::toText(const QVariant& v)
         const double d = v.toDouble();
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
             return QString::number(qint64(d));
-        QString t = QString::number(d, 'f', 10);
-        qsizetype end = t.size();
-        while (end > 0 && t.at(end - 1) == QLatin1Char('0'))
-            --end;
-        if (end > 0 && t.at(end - 1) == QLatin1Char('.'))
-            --end;
-        t.truncate(end);
-        return t;
+        // The shortest text that reads back as the same number, never an exponent.
+        return QString::number(d, 'f', QLocale::FloatingPointShortest);
     }
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");

@@ -1,4 +1,5 @@
 // The text form of stored values, which lists, exports and comparisons rely on.
+#include "QtPrinters.h"
 #include "core/Recordset.h"
 
 #include <gtest/gtest.h>

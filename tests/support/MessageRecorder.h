@@ -4,6 +4,7 @@
 //   ... EXPECT_TRUE(boxes.contains("保存成功！"));
 #pragma once
 
+#include "QtPrinters.h"
 #include "core/MessageHook.h"
 
 #include <QStringList>

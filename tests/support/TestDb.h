@@ -8,6 +8,7 @@
 //   TEMVORA_INSTANTIATE_DB_TEST(MyTest);
 #pragma once
 
+#include "QtPrinters.h"
 #include "core/Connection.h"
 #include "dbsetup/DbSetup.h"
 
