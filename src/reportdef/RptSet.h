@@ -65,8 +65,10 @@ public:
     RptSetPtr LoadMe_(const QString& key, QString* error = nullptr) const;
     // Inserts the T_RptSet row (empty dNo: the key is the next "T_RptSet" number;
     // the record keeps its empty key) or updates the row of dNo; Rs_Memo is never
-    // touched. The columns are saved one by one with cls_Sys_RptSetDet::SaveMe.
-    // False with *error when the statement fails or the row to update is gone.
+    // touched. Only the T_RptSet row is written: callers store the columns with
+    // cls_Sys_RptSetDet::SaveMe, inside one transaction with this call (see
+    // ReportLayout::Save). False with *error when the statement fails or the row to
+    // update is gone.
     bool SaveMe(const cls_Sys_RptSetPro& record, QString* error = nullptr) const;
     // The key given to a new row by the last SaveMe insert.
     QString lastInsertedKey() const { return lastInsertedKey_; }

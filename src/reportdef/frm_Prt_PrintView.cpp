@@ -148,7 +148,7 @@ void frm_Prt_PrintView::ReloadPreviewGrid()
                           inPPclsExtend);
 }
 
-bool frm_Prt_PrintView::setupPrintPageBody()
+void frm_Prt_PrintView::SetupPrintPage()
 {
     QString organisation;
     Recordset rs = OpenRecordset(QStringLiteral("Select fStatusChsName From tStatus where fid = ?"),
@@ -164,9 +164,10 @@ bool frm_Prt_PrintView::setupPrintPageBody()
         QString error;
         definition_ = cls_Sys_RptSet().LoadMe(inPPRptSetKey, &error);
         if (!definition_ || definition_->columns().Count() == 0) {
+            // No header, footer, sort or preview binding then; the toolbar still works.
             ShowMessage(QStringLiteral("你传入的ReportKey：") + inPPRptSetKey
                         + QStringLiteral(" 可能不存在(Exist)或尚未进行初始化调配！请用Gresmo工具来查看！"));
-            return false;
+            return;
         }
         title = definition_->name(IsEnglish);
     } else {
@@ -188,12 +189,6 @@ bool frm_Prt_PrintView::setupPrintPageBody()
             fpSpread1->sortRows(inSortCol, order, 1, fpSpread1->lastDataRow());
     }
     fspview1->setGrid(fpSpread1);
-    return true;
-}
-
-void frm_Prt_PrintView::SetupPrintPage()
-{
-    setupPrintPageBody();
 }
 
 void frm_Prt_PrintView::UpdateNavigationButtons()

@@ -78,7 +78,6 @@ private:
     void buildUi();
     void printCopies();
     void openLayoutEditor();
-    bool setupPrintPageBody();
 
     RptSetPtr definition_;
     QPrinter printer_;
