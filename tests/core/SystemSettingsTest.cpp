@@ -159,8 +159,9 @@ TEST(SettingNumber, Cases)
     for (const Case& c : cases) {
         int v = 0;
         EXPECT_EQ(ParseSettingNumber(c.text, &v), c.ok) << c.text.toStdString();
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text.toStdString();
+        }
     }
 }
 

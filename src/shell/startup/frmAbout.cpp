@@ -6,6 +6,7 @@
 #include "core/IniFile.h"
 #include "core/MessageHook.h"
 #include "shell/startup/DatabaseFiles.h"
+#include "shell/startup/StartupWidgets.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -81,9 +82,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     Label3->installEventFilter(this);
     Line1[0] = separator(this, 0);
     Line1[1] = separator(this, 1);
-    imgOK = new QPushButton(QStringLiteral("确定"), this);
-    imgOK->setObjectName(QStringLiteral("imgOK"));
-    imgOK->setCursor(Qt::PointingHandCursor);
+    imgOK = MakeImageButton(this, QStringLiteral("imgOK"), QStringLiteral("确定"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblTitle);
@@ -94,10 +93,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     layout->addWidget(Label2);
     layout->addWidget(Label3);
     layout->addWidget(Line1[1]);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(imgOK);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({imgOK}));
     connect(imgOK, &QPushButton::clicked, this, &QDialog::accept);
 
     // Load: the version line, then the installation's four texts as stored.

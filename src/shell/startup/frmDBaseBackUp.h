@@ -4,32 +4,17 @@
 // on every path out.
 #pragma once
 
-#include <QDialog>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QGroupBox;
+#include "shell/startup/DatabaseFileDialog.h"
 
 namespace temvora {
 
-class frmDBaseBackUp : public QDialog {
+class frmDBaseBackUp : public DatabaseFileDialog {
     Q_OBJECT
 public:
     explicit frmDBaseBackUp(QWidget* parent = nullptr);
 
-    QLineEdit* txtPath = nullptr;
-    QPushButton* cmdSelPath = nullptr;
-    QPushButton* imgOK = nullptr;
-    QPushButton* imgCancel = nullptr;
-    QLabel* lblmsg = nullptr;
-    QGroupBox* Frame1 = nullptr;
-
     void cmdSelPath_Click();
     void imgOK_Click();
-
-private:
-    QString chosenFolder_;
 };
 
 } // namespace temvora

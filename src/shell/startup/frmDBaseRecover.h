@@ -5,13 +5,9 @@
 // The main connection is closed around the copy and opened again on every path.
 #pragma once
 
-#include <QDialog>
-#include <functional>
+#include "shell/startup/DatabaseFileDialog.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QGroupBox;
+#include <functional>
 
 namespace temvora {
 
@@ -20,17 +16,10 @@ namespace temvora {
 using RestoreFileChooser = std::function<QString(QWidget* parent, const QString& startFolder, const QString& filter)>;
 RestoreFileChooser SetRestoreFileChooser(RestoreFileChooser chooser);
 
-class frmDBaseRecover : public QDialog {
+class frmDBaseRecover : public DatabaseFileDialog {
     Q_OBJECT
 public:
     explicit frmDBaseRecover(QWidget* parent = nullptr);
-
-    QLineEdit* txtPath = nullptr;
-    QPushButton* cmdSelPath = nullptr;
-    QPushButton* imgOK = nullptr;
-    QPushButton* imgCancel = nullptr;
-    QLabel* lblmsg = nullptr;
-    QGroupBox* Frame1 = nullptr;
 
     // Opens the main connection again and checks the database answers; on failure
     // shows "数据错误,可能是数据格式有误,数据恢复失败!" and gives false.

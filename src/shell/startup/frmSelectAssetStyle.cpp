@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "formkit/Theme.h"
 #include "shell/startup/AssetStyleChoice.h"
+#include "shell/startup/StartupWidgets.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -73,20 +74,14 @@ frmSelectAssetStyle::frmSelectAssetStyle(QWidget* parent) : QDialog(parent)
     txtMessage->setReadOnly(true);
     txtMessage->hide();
 
-    imgOK = new QPushButton(QStringLiteral("确定"), this);
-    imgOK->setObjectName(QStringLiteral("imgOK"));
-    imgOK->setCursor(Qt::PointingHandCursor);
-    imgOK->setAutoDefault(false);
+    imgOK = MakeImageButton(this, QStringLiteral("imgOK"), QStringLiteral("确定"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
     layout->addWidget(Frame2);
     layout->addWidget(Frame3);
     layout->addWidget(txtMessage);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(imgOK);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({imgOK}));
     resize(520, 480);
 
     ApplyFormTheme(this);

@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "formkit/Theme.h"
 #include "shell/startup/AssetStyleChoice.h"
+#include "shell/startup/StartupWidgets.h"
 #include "shell/startup/frmSelectAssetStyle.h"
 
 #include <QGroupBox>
@@ -51,22 +52,12 @@ frmstart::frmstart(QWidget* parent) : QDialog(parent)
     options->addWidget(lblAssetStyle);
     options->addWidget(OptionDemo);
 
-    imgOK = new QPushButton(QStringLiteral("确定"), this);
-    imgOK->setObjectName(QStringLiteral("imgOK"));
-    imgCancel = new QPushButton(QStringLiteral("取消"), this);
-    imgCancel->setObjectName(QStringLiteral("imgCancel"));
-    for (QPushButton* b : {imgOK, imgCancel}) {
-        b->setCursor(Qt::PointingHandCursor);
-        b->setAutoDefault(false);
-    }
+    imgOK = MakeImageButton(this, QStringLiteral("imgOK"), QStringLiteral("确定"));
+    imgCancel = MakeImageButton(this, QStringLiteral("imgCancel"), QStringLiteral("取消"));
     imgOK->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(imgOK);
-    buttons->addWidget(imgCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({imgOK, imgCancel}));
     setMinimumWidth(320);
 
     ApplyFormTheme(this);

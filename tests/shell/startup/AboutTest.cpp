@@ -15,22 +15,13 @@
 
 using namespace temvora;
 
-class AboutTest : public ::testing::Test {
+class AboutTest : public test::HomeTest {
 protected:
-    void SetUp() override
-    {
-        test::ResetStartupState();
-        home_ = std::make_unique<test::PreparedHome>();
-        ASSERT_TRUE(home_->ok()) << home_->error().toStdString();
-        SetConfigPaths();
-    }
     void TearDown() override
     {
         SetAboutUrlOpener({});
-        home_.reset();
-        test::ResetStartupState();
+        test::HomeTest::TearDown();
     }
-    std::unique_ptr<test::PreparedHome> home_;
 };
 
 TEST_F(AboutTest, TheVersionLineTellsTheFileDatabase)

@@ -25,31 +25,17 @@ using namespace temvora;
 
 namespace {
 
-QByteArray digest(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-class FileSchemeTest : public ::testing::Test {
+class FileSchemeTest : public test::HomeTest {
 protected:
     void SetUp() override
     {
-        test::ResetStartupState();
-        home_ = std::make_unique<test::PreparedHome>();
-        ASSERT_TRUE(home_->ok()) << home_->error().toStdString();
-        SetConfigPaths();
+        test::HomeTest::SetUp();
+        if (HasFatalFailure())
+            return;
         IsAccess = true;
         formal_ = FormalDatabasePath();
         standard_ = StandardDatabasePath();
         ASSERT_TRUE(QFile::exists(formal_) && QFile::exists(standard_));
-    }
-    void TearDown() override
-    {
-        home_.reset();
-        test::ResetStartupState();
     }
     void onFormal(const QStringList& statements)
     {
@@ -67,7 +53,6 @@ protected:
         return QDir(ProgramPath(QStringLiteral("backup"))).entryList({QStringLiteral("Qor*.dat")}, QDir::Files);
     }
 
-    std::unique_ptr<test::PreparedHome> home_;
     QString formal_;
     QString standard_;
 };
@@ -77,12 +62,12 @@ protected:
 TEST_F(FileSchemeTest, AnEmptyFormalFileIsReplacedAndKeptAsTheSafetyCopy)
 {
     emptyFormal();
-    const QByteArray before = digest(formal_);
+    const QByteArray before = test::FileDigest(formal_);
     test::MessageRecorder boxes;
     EXPECT_EQ(LoadStandardFileDatabase(nullptr), SchemeLoad::Loaded);
     EXPECT_EQ(boxes.count(), 0) << "nothing to ask about an empty database";
-    EXPECT_EQ(digest(formal_), digest(standard_));
-    EXPECT_EQ(digest(ProgramPath(QStringLiteral("database/Temvora.tmp"))), before);
+    EXPECT_EQ(test::FileDigest(formal_), test::FileDigest(standard_));
+    EXPECT_EQ(test::FileDigest(ProgramPath(QStringLiteral("database/Temvora.tmp"))), before);
     EXPECT_TRUE(QFile::exists(standard_)) << "the standard file stays";
     EXPECT_TRUE(backups().isEmpty());
 }
@@ -91,21 +76,21 @@ TEST_F(FileSchemeTest, WithoutAFormalFileNoSafetyCopyIsWritten)
 {
     ASSERT_TRUE(QFile::remove(formal_));
     EXPECT_EQ(LoadStandardFileDatabase(nullptr), SchemeLoad::Loaded);
-    EXPECT_EQ(digest(formal_), digest(standard_));
+    EXPECT_EQ(test::FileDigest(formal_), test::FileDigest(standard_));
     EXPECT_FALSE(QFile::exists(ProgramPath(QStringLiteral("database/Temvora.tmp"))));
 }
 
 TEST_F(FileSchemeTest, AMissingStandardFileLeavesTheDatabaseAndStoresNothing)
 {
     ASSERT_TRUE(QFile::remove(standard_));
-    const QByteArray before = digest(formal_);
+    const QByteArray before = test::FileDigest(formal_);
     test::MessageRecorder boxes;
     frmSelectAssetStyle dialog;
     dialog.chkAssetStyle->setChecked(true);
     dialog.imgOK_Click();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("无法加载国家标准资产分类数据！")});
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(digest(formal_), before);
+    EXPECT_EQ(test::FileDigest(formal_), before);
     EXPECT_TRUE(AssetStyleStandard.isEmpty());
     EXPECT_TRUE(ReadIniString(QStringLiteral("DBSERVER"), QStringLiteral("ASSETSTYLE"), IniFilePath).isEmpty())
         << "the choice is offered again at the next start";
@@ -115,7 +100,7 @@ TEST_F(FileSchemeTest, AFormalFileWithDataIsReplacedOnlyWhenTheOperatorAgrees)
 {
     emptyFormal();
     onFormal({QStringLiteral("INSERT INTO tStyle (fStyleID, fStyleName) VALUES ('S1', '办公设备')")});
-    const QByteArray before = digest(formal_);
+    const QByteArray before = test::FileDigest(formal_);
     {
         test::MessageRecorder boxes;
         boxes.answers = {MsgResult::No};
@@ -123,16 +108,16 @@ TEST_F(FileSchemeTest, AFormalFileWithDataIsReplacedOnlyWhenTheOperatorAgrees)
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.shown[0].buttons, MsgButtons::YesNo);
         EXPECT_EQ(boxes.shown[0].defaultButton, 1);
-        EXPECT_EQ(digest(formal_), before);
+        EXPECT_EQ(test::FileDigest(formal_), before);
     }
     {
         test::MessageRecorder boxes;
         boxes.answers = {MsgResult::Yes};
         EXPECT_EQ(LoadStandardFileDatabase(nullptr), SchemeLoad::Loaded);
-        EXPECT_EQ(digest(formal_), digest(standard_));
+        EXPECT_EQ(test::FileDigest(formal_), test::FileDigest(standard_));
         const QStringList kept = backups();
         ASSERT_EQ(kept.size(), 1);
-        EXPECT_EQ(digest(ProgramPath(QStringLiteral("backup")) + QLatin1Char('/') + kept[0]), before);
+        EXPECT_EQ(test::FileDigest(ProgramPath(QStringLiteral("backup")) + QLatin1Char('/') + kept[0]), before);
     }
 }
 

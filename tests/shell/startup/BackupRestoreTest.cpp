@@ -27,22 +27,13 @@ using namespace temvora;
 
 namespace {
 
-QByteArray digest(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-class BackupRestoreTest : public ::testing::Test {
+class BackupRestoreTest : public test::HomeTest {
 protected:
     void SetUp() override
     {
-        test::ResetStartupState();
-        home_ = std::make_unique<test::PreparedHome>();
-        ASSERT_TRUE(home_->ok()) << home_->error().toStdString();
-        SetConfigPaths();
+        test::HomeTest::SetUp();
+        if (HasFatalFailure())
+            return;
         IsAccess = true;
         DbFileName = QStringLiteral("/database/Temvora.dat");
         BuildConnectionSettings();
@@ -53,8 +44,7 @@ protected:
     {
         SetFolderChooser({});
         SetRestoreFileChooser({});
-        home_.reset();
-        test::ResetStartupState();
+        test::HomeTest::TearDown();
     }
     void mark(const QString& name)
     {
@@ -75,7 +65,6 @@ protected:
     }
     bool connectionWorks() { return MainConnection && MainConnection->scalar(QStringLiteral("SELECT 1")).isValid(); }
 
-    std::unique_ptr<test::PreparedHome> home_;
     QString database_;
 };
 
@@ -136,7 +125,7 @@ TEST_F(BackupRestoreTest, BackingUpIntoAMissingFolderAsksFirst)
                                           QStringLiteral("数据已备份到") + target + QStringLiteral("!")}));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.lblmsg->text(), QStringLiteral("数据已成功备份!"));
-    EXPECT_EQ(digest(target), digest(database_));
+    EXPECT_EQ(test::FileDigest(target), test::FileDigest(database_));
     EXPECT_TRUE(connectionWorks());
 }
 
@@ -200,7 +189,7 @@ TEST_F(BackupRestoreTest, AFileThatIsNoDatabaseOfThisSystemIsRefused)
         ASSERT_TRUE(c);
         ASSERT_TRUE(c->exec(QStringLiteral("CREATE TABLE other (x INTEGER)")));
     }
-    const QByteArray before = digest(database_);
+    const QByteArray before = test::FileDigest(database_);
     const ConnectionPtr open = MainConnection;
     for (const QString& file : {text.fileName(), foreign}) {
         frmDBaseRecover dialog;
@@ -210,7 +199,7 @@ TEST_F(BackupRestoreTest, AFileThatIsNoDatabaseOfThisSystemIsRefused)
         ASSERT_EQ(boxes.count(), 1) << file.toStdString();
         EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("你指定的文件不是本系统的数据库文件，不能恢复！")));
         EXPECT_NE(dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(digest(database_), before);
+        EXPECT_EQ(test::FileDigest(database_), before);
         EXPECT_EQ(MainConnection, open) << "the working connection was never closed";
         EXPECT_TRUE(connectionWorks());
     }
@@ -220,7 +209,7 @@ TEST_F(BackupRestoreTest, AFailedCopyLeavesTheDatabaseAndOpensTheConnectionAgain
 {
     const QString copy = backupTo(BackupFolder() + QStringLiteral("/before.dat"));
     mark(QStringLiteral("kept"));
-    const QByteArray before = digest(database_);
+    const QByteArray before = test::FileDigest(database_);
     // A folder where a copy has to put its temporary file makes that copy fail:
     // first the safety copy, then the copy over the database.
     for (const QString& obstacle : {SafetyCopyPath() + QStringLiteral(".part"), database_ + QStringLiteral(".part")}) {
@@ -231,7 +220,7 @@ TEST_F(BackupRestoreTest, AFailedCopyLeavesTheDatabaseAndOpensTheConnectionAgain
         dialog.imgOK_Click();
         EXPECT_GE(boxes.count(), 1) << obstacle.toStdString();
         EXPECT_NE(dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(digest(database_), before);
+        EXPECT_EQ(test::FileDigest(database_), before);
         EXPECT_TRUE(connectionWorks());
         EXPECT_EQ(marks(QStringLiteral("kept")), 1);
         ASSERT_TRUE(QDir(obstacle).removeRecursively());

@@ -387,8 +387,9 @@ TEST_F(StartupTest, TheReminderAsksOnlyForAssetsAndOpensOnlyWithTheRight)
         modals.expect(QStringLiteral("frmstart"), choose(true));
         ASSERT_TRUE(run().running);
         EXPECT_EQ(boxes.count(), c.questions) << c.sql.toStdString();
-        if (c.questions)
+        if (c.questions) {
             EXPECT_EQ(boxes.shown[0].text, QStringLiteral("有2个资产即将过保，是否查看？"));
+        }
         EXPECT_EQ(main->reminderClicks, c.opened);
         EXPECT_EQ(main->browseClicks, 0);
         delete result_.mainWindow;
@@ -477,8 +478,9 @@ TEST(StartupNumbers, ConfigNumbersAsTheStartReadsThem)
         int error = -1;
         EXPECT_EQ(ReadConfigNumber(c.text, &value, &error), c.ok) << c.text.toStdString();
         EXPECT_EQ(error, c.error) << c.text.toStdString();
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(value, c.value);
+        }
     }
 }
 

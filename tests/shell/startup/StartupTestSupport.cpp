@@ -2,11 +2,13 @@
 #include "StartupTestSupport.h"
 
 #include "core/AppPaths.h"
+#include "core/ConfigFiles.h"
 #include "core/Globals.h"
 #include "core/SystemSettings.h"
 #include "shell/startup/StartupHooks.h"
 
 #include <QAbstractButton>
+#include <QCryptographicHash>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -90,6 +92,28 @@ PreparedHome::~PreparedHome()
     MainConnection.reset();
     TempConnection.reset();
     SetProgramFolder(QString());
+}
+
+void HomeTest::SetUp()
+{
+    ResetStartupState();
+    home_ = std::make_unique<PreparedHome>();
+    ASSERT_TRUE(home_->ok()) << home_->error().toStdString();
+    SetConfigPaths();
+}
+
+void HomeTest::TearDown()
+{
+    home_.reset();
+    ResetStartupState();
+}
+
+QByteArray FileDigest(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
 void ResetStartupState()

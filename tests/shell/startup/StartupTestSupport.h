@@ -3,6 +3,7 @@
 // starting values, and a driver that answers the modal windows a test expects.
 #pragma once
 
+#include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 class QWidget;
@@ -33,6 +35,18 @@ private:
     bool ok_ = false;
     QString error_;
 };
+
+// A test in a fresh prepared home, with the globals at their starting values and
+// the configuration paths set (IniFilePath, PrinterIniPath).
+class HomeTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<PreparedHome> home_;
+};
+
+// The SHA-256 of a file's bytes (empty when it cannot be read).
+QByteArray FileDigest(const QString& path);
 
 // Puts every global the start-up sets back to its starting value, and empties the
 // start-up hooks.
