@@ -5,17 +5,13 @@
 //     (target: the Recordset within 1.5 times the raw query);
 //   - 10,000 LookupField calls on a warm connection.
 // The large database is built once per process and engine.
-#include "TestDb.h"
+#include "BenchDb.h"
 
 #include "core/Database.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <map>
-#include <memory>
-#include <unistd.h>
 
 using namespace temvora;
 
@@ -28,65 +24,9 @@ const QString kSelect = QStringLiteral(
     "fStoreSiteName, fKeeperName, fUseStatus, fStatusFlag, fFixYears, fMonthDepreciation, fTotalDepreciation, "
     "fAssetType_cn, fDepartIdPath, fWarrantyDate, fSupplierName FROM v_AssetsStock");
 
-// One large database per engine, built on first use and removed at exit.
-struct LargeDatabase {
-    ConnectionPtr conn;
-    QString pgName;
-    QString error;
-    ~LargeDatabase()
-    {
-        conn.reset();
-        if (!pgName.isEmpty())
-            dbsetup::DropPostgresDatabase(test::PostgresServer(), pgName, nullptr);
-    }
-};
-
-QTemporaryDir& folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-std::map<Engine, std::unique_ptr<LargeDatabase>>& builtDatabases()
-{
-    static std::map<Engine, std::unique_ptr<LargeDatabase>> built;
-    return built;
-}
-
-LargeDatabase& large(Engine engine)
-{
-    auto& slot = builtDatabases()[engine];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<LargeDatabase>();
-    dbsetup::BuildOptions options;
-    options.kind = dbsetup::DatabaseKind::Large;
-    options.assetCount = kAssets;
-    ConnectionSettings s;
-    if (engine == Engine::Sqlite) {
-        s.sqliteFile = folder().filePath(QStringLiteral("large.dat"));
-        if (!dbsetup::BuildSqliteDatabase(s.sqliteFile, options, &slot->error))
-            return *slot;
-    } else {
-        slot->pgName = QStringLiteral("tvbench_%1").arg(getpid());
-        if (!dbsetup::CreatePostgresDatabase(test::PostgresServer(), slot->pgName, &slot->error))
-            return *slot;
-        s = test::PostgresServer();
-        s.database = slot->pgName;
-        ConnectionPtr builder = Connection::open(s, &slot->error);
-        if (!builder || !dbsetup::BuildDatabase(*builder, options, &slot->error))
-            return *slot;
-    }
-    slot->conn = Connection::open(s, &slot->error);
-    return *slot;
-}
-
 ConnectionPtr connectionFor(benchmark::State& state, Engine engine)
 {
-    LargeDatabase& db = large(engine);
-    if (!db.conn)
-        state.SkipWithError(("building the large database failed: " + db.error.toStdString()).c_str());
-    return db.conn;
+    return test::BenchmarkDatabase(state, engine, kAssets);
 }
 
 void readIntoRecordset(benchmark::State& state, Engine engine)
@@ -163,10 +103,7 @@ void lookupFields(benchmark::State& state, Engine engine)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<std::pair<Engine, const char*>> engines = {{Engine::Sqlite, "Sqlite"}};
-    if (test::PostgresConfigured())
-        engines.push_back({Engine::Postgres, "Postgres"});
-    for (const auto& [engine, name] : engines) {
+    for (const auto& [engine, name] : test::BenchmarkEngines()) {
         const std::string suffix = std::string("/") + name;
         benchmark::RegisterBenchmark(("Recordset_v_AssetsStock_100k_x20" + suffix).c_str(), readIntoRecordset, engine)
             ->Unit(benchmark::kMillisecond)
@@ -181,6 +118,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    builtDatabases().clear(); // drops the server database while the application still runs
+    test::ReleaseBenchmarkDatabases(); // while the application still runs
     return 0;
 }

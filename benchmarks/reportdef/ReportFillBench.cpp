@@ -6,7 +6,7 @@
 //   - the raw query of the same statement, every value of every row read from a
 //     forward-only QSqlQuery.
 // Target: the fill within 2 times the raw query on the same engine.
-#include "TestDb.h"
+#include "BenchDb.h"
 
 #include "grid/SpreadGrid.h"
 #include "reportdef/ReportSql.h"
@@ -14,11 +14,7 @@
 
 #include <QApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <map>
-#include <memory>
-#include <unistd.h>
 
 using namespace temvora;
 
@@ -27,55 +23,9 @@ namespace {
 constexpr int kAssets = 100000;
 const QString kKey = QStringLiteral("RS05000010");
 
-// One large database per engine, built on first use and removed at exit.
-struct LargeDatabase {
-    ConnectionPtr conn;
-    QString pgName;
-    QString error;
-    ~LargeDatabase()
-    {
-        conn.reset();
-        if (!pgName.isEmpty())
-            dbsetup::DropPostgresDatabase(test::PostgresServer(), pgName, nullptr);
-    }
-};
-
-LargeDatabase& large(Engine engine)
-{
-    static QTemporaryDir folder;
-    static std::map<Engine, std::unique_ptr<LargeDatabase>> built;
-    auto& slot = built[engine];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<LargeDatabase>();
-    dbsetup::BuildOptions options;
-    options.kind = dbsetup::DatabaseKind::Large;
-    options.assetCount = kAssets;
-    ConnectionSettings s;
-    if (engine == Engine::Sqlite) {
-        s.sqliteFile = folder.filePath(QStringLiteral("large.dat"));
-        if (!dbsetup::BuildSqliteDatabase(s.sqliteFile, options, &slot->error))
-            return *slot;
-    } else {
-        slot->pgName = QStringLiteral("tvrdbench_%1").arg(getpid());
-        if (!dbsetup::CreatePostgresDatabase(test::PostgresServer(), slot->pgName, &slot->error))
-            return *slot;
-        s = test::PostgresServer();
-        s.database = slot->pgName;
-        ConnectionPtr builder = Connection::open(s, &slot->error);
-        if (!builder || !dbsetup::BuildDatabase(*builder, options, &slot->error))
-            return *slot;
-    }
-    slot->conn = Connection::open(s, &slot->error);
-    return *slot;
-}
-
 ConnectionPtr connectionFor(benchmark::State& state, Engine engine)
 {
-    LargeDatabase& db = large(engine);
-    if (!db.conn)
-        state.SkipWithError(("building the large database failed: " + db.error.toStdString()).c_str());
-    return db.conn;
+    return test::BenchmarkDatabase(state, engine, kAssets);
 }
 
 void fillFromDefinition(benchmark::State& state, Engine engine, bool totals)
@@ -141,10 +91,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<std::pair<Engine, const char*>> engines = {{Engine::Sqlite, "Sqlite"}};
-    if (test::PostgresConfigured())
-        engines.push_back({Engine::Postgres, "Postgres"});
-    for (const auto& [engine, name] : engines) {
+    for (const auto& [engine, name] : test::BenchmarkEngines()) {
         const std::string suffix = std::string("/") + name;
         benchmark::RegisterBenchmark(("FillGrid_RS05000010_100k" + suffix).c_str(), fillFromDefinition, engine, false)
             ->Unit(benchmark::kMillisecond)
@@ -160,5 +107,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    test::ReleaseBenchmarkDatabases(); // while the application still runs
     return 0;
 }

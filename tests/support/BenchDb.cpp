@@ -1,0 +1,90 @@
+// Large benchmark databases, built once.
+#include "BenchDb.h"
+
+#include "TestDb.h"
+#include "dbsetup/DbSetup.h"
+
+#include <QTemporaryDir>
+#include <map>
+#include <memory>
+#include <unistd.h>
+
+namespace temvora::test {
+
+namespace {
+
+struct LargeDatabase {
+    ConnectionPtr conn;
+    QString pgName;
+    QString error;
+};
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+std::map<std::pair<Engine, int>, std::unique_ptr<LargeDatabase>>& built()
+{
+    static std::map<std::pair<Engine, int>, std::unique_ptr<LargeDatabase>> databases;
+    return databases;
+}
+
+LargeDatabase& large(Engine engine, int assetCount)
+{
+    auto& slot = built()[{engine, assetCount}];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<LargeDatabase>();
+    dbsetup::BuildOptions options;
+    options.kind = dbsetup::DatabaseKind::Large;
+    options.assetCount = assetCount;
+    ConnectionSettings s;
+    if (engine == Engine::Sqlite) {
+        s.sqliteFile = folder().filePath(QStringLiteral("large_%1.dat").arg(assetCount));
+        if (!dbsetup::BuildSqliteDatabase(s.sqliteFile, options, &slot->error))
+            return *slot;
+    } else {
+        slot->pgName = QStringLiteral("tvbench_%1_%2").arg(getpid()).arg(assetCount);
+        if (!dbsetup::CreatePostgresDatabase(PostgresServer(), slot->pgName, &slot->error))
+            return *slot;
+        s = PostgresServer();
+        s.database = slot->pgName;
+        ConnectionPtr builder = Connection::open(s, &slot->error);
+        if (!builder || !dbsetup::BuildDatabase(*builder, options, &slot->error))
+            return *slot;
+    }
+    slot->conn = Connection::open(s, &slot->error);
+    return *slot;
+}
+
+} // namespace
+
+ConnectionPtr BenchmarkDatabase(benchmark::State& state, Engine engine, int assetCount)
+{
+    LargeDatabase& db = large(engine, assetCount);
+    if (!db.conn)
+        state.SkipWithError(("building the large database failed: " + db.error.toStdString()).c_str());
+    return db.conn;
+}
+
+std::vector<std::pair<Engine, const char*>> BenchmarkEngines()
+{
+    std::vector<std::pair<Engine, const char*>> engines = {{Engine::Sqlite, "Sqlite"}};
+    if (PostgresConfigured())
+        engines.push_back({Engine::Postgres, "Postgres"});
+    return engines;
+}
+
+void ReleaseBenchmarkDatabases()
+{
+    for (auto& [key, db] : built()) {
+        db->conn.reset();
+        if (!db->pgName.isEmpty())
+            dbsetup::DropPostgresDatabase(PostgresServer(), db->pgName, nullptr);
+    }
+    built().clear();
+}
+
+} // namespace temvora::test
