@@ -1,4 +1,5 @@
-// The registration calls of the areas built into the program.
+// The registration calls of the areas built into the program. Each area's header
+// is looked for, so an area joins as soon as its library is part of the build.
 #include "AreaRegistration.h"
 
 #include "shell/startup/StartupForms.h"
