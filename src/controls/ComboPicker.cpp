@@ -1,5 +1,6 @@
 // The paired name and id lists of the code-list pickers.
 #include "controls/ComboPicker.h"
+#include "core/ResText.h"
 
 #include "controls/ControlSupport.h"
 #include "core/Database.h"
@@ -15,6 +16,8 @@ namespace temvora {
 ComboPicker::ComboPicker(const QString& nameListName, const QString& idListName, QWidget* parent)
     : QWidget(parent), nameList_(new QComboBox(this)), idList_(new QComboBox(this))
 {
+    // The host relabels a user control through ApplyLanguageToControl, never by walking into it.
+    setProperty(UserControlProperty, true);
     nameList_->setObjectName(nameListName);
     idList_->setObjectName(idListName);
     nameList_->setEditable(false);

@@ -1,5 +1,6 @@
 // The date box and its drop-down calendar.
 #include "controls/TAVIXuclDataSelect.h"
+#include "core/ResText.h"
 
 #include "controls/ControlSupport.h"
 #include "core/Dialect.h"
@@ -25,6 +26,8 @@ TAVIXuclDataSelect::TAVIXuclDataSelect(QWidget* parent)
     : QWidget(parent), txtDate_(new QLineEdit(this)), dtpDate_(new QToolButton(this)),
       popup_(new QFrame(this, Qt::Popup)), calendar_(new QCalendarWidget(popup_))
 {
+    // The host relabels a user control through ApplyLanguageToControl, never by walking into it.
+    setProperty(UserControlProperty, true);
     setObjectName(QStringLiteral("TAVIXuclDataSelect"));
     txtDate_->setObjectName(QStringLiteral("txtDate"));
     // At most ten characters typed; a text the host writes is shown whole.

@@ -1,5 +1,6 @@
 // The button text box.
 #include "controls/uclButtonTextBox.h"
+#include "core/ResText.h"
 
 #include "controls/ControlSupport.h"
 #include "controls/KeyAsciiHook.h"
@@ -37,6 +38,8 @@ uclButtonTextBox::uclButtonTextBox(QWidget* parent)
     : QWidget(parent), txtName_(new QLineEdit(this)), cmdSearch_(new QToolButton(this)),
       txtID_(new QLineEdit(this))
 {
+    // The host relabels a user control through ApplyLanguageToControl, never by walking into it.
+    setProperty(UserControlProperty, true);
     setObjectName(QStringLiteral("uclButtonTextBox"));
     txtName_->setObjectName(QStringLiteral("txtName"));
     cmdSearch_->setObjectName(QStringLiteral("cmdSearch"));

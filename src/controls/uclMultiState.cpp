@@ -1,5 +1,6 @@
 // The multi-mode value editor.
 #include "controls/uclMultiState.h"
+#include "core/ResText.h"
 
 #include "controls/ControlSupport.h"
 #include "controls/KeyAsciiHook.h"
@@ -22,6 +23,8 @@ uclMultiState::uclMultiState(QWidget* parent)
     : QWidget(parent), inPPCombobox(new QComboBox(this)), txtName_(new QLineEdit(this)),
       txtID_(new QLineEdit(this)), date_(new TAVIXuclDataSelect(this)), button_(new uclButtonTextBox(this))
 {
+    // The host relabels a user control through ApplyLanguageToControl, never by walking into it.
+    setProperty(UserControlProperty, true);
     setObjectName(QStringLiteral("uclMultiState"));
     txtName_->setObjectName(QStringLiteral("txtName"));
     txtID_->setObjectName(QStringLiteral("txtID"));

@@ -1,5 +1,6 @@
 // The progress bar drawn from three labels.
 #include "controls/uclProgressBar.h"
+#include "core/ResText.h"
 
 #include "controls/ControlSupport.h"
 
@@ -25,6 +26,8 @@ void setBack(QLabel* label, const QColor& colour)
 uclProgressBar::uclProgressBar(QWidget* parent)
     : QWidget(parent), lblBackground_(new QLabel(this)), lblBar_(new QLabel(this)), lblText_(new QLabel(this))
 {
+    // The host relabels a user control through ApplyLanguageToControl, never by walking into it.
+    setProperty(UserControlProperty, true);
     setObjectName(QStringLiteral("uclProgressBar"));
     lblBackground_->setObjectName(QStringLiteral("lblBackground"));
     lblBar_->setObjectName(QStringLiteral("lblBar"));

@@ -1,5 +1,6 @@
 // The waiting panel.
 #include "controls/uclProgressOnlyCaption.h"
+#include "core/ResText.h"
 
 #include "controls/ControlSupport.h"
 
@@ -16,6 +17,8 @@ constexpr int kHeight = 930;
 uclProgressOnlyCaption::uclProgressOnlyCaption(QWidget* parent)
     : QWidget(parent), picture_(new QFrame(this)), lblTitle_(new QLabel(picture_))
 {
+    // The host relabels a user control through ApplyLanguageToControl, never by walking into it.
+    setProperty(UserControlProperty, true);
     setObjectName(QStringLiteral("uclProgressOnlyCaption"));
     BuildPanelFace(picture_, lblTitle_, kWidth, kHeight, QRect(30, 330, 5610, 360));
 

@@ -1,5 +1,6 @@
 // The progress panel with its cancel button.
 #include "controls/uclProgressWithCaption.h"
+#include "core/ResText.h"
 
 #include "controls/ControlSupport.h"
 #include "controls/uclProgressBar.h"
@@ -22,6 +23,8 @@ uclProgressWithCaption::uclProgressWithCaption(QWidget* parent)
     : QWidget(parent), picture_(new QFrame(this)), lblTitle_(new QLabel(picture_)),
       bar_(new uclProgressBar(picture_)), toolbar_(new QToolBar(picture_))
 {
+    // The host relabels a user control through ApplyLanguageToControl, never by walking into it.
+    setProperty(UserControlProperty, true);
     setObjectName(QStringLiteral("uclProgressWithCaption"));
     BuildPanelFace(picture_, lblTitle_, kWidth, kHeight, QRect(30, 105, 5610, 285));
 
