@@ -57,7 +57,7 @@ struct CodeEditor {
         kit->onButton = [this](const QString& key) { buttons << key; };
         form.show();
         form.activateWindow();
-        QTest::qWaitForWindowActive(&form);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
     }
 
     bool enabled(const char* key) const { return ToolbarButton(toolbar, QLatin1String(key))->isEnabled(); }

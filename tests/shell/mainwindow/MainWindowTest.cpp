@@ -396,8 +396,9 @@ TEST_F(MainWindowTest, ToolbarInBothLanguages)
             EXPECT_EQ(w.toolbarButton(QLatin1String(b.key)), a);
             EXPECT_EQ(a->isSeparator(), b.separator) << b.key;
             EXPECT_EQ(a->isVisible(), b.shown) << b.key;
-            if (!b.separator)
+            if (!b.separator) {
                 EXPECT_EQ(a->text(), QString::fromUtf8(english ? b.english : b.chinese)) << b.key;
+            }
         }
         EXPECT_EQ(w.toolbarButton(14), nullptr);
         EXPECT_EQ(w.toolbarButton(QStringLiteral("B_QUERY")), nullptr); // keys compare exactly
@@ -418,8 +419,9 @@ TEST_F(MainWindowTest, MenusInEnglish)
     // Every other item has an English caption too.
     const QRegularExpression han(QStringLiteral("\\p{Han}"));
     for (const auto& [level, a] : actualTree(w))
-        if (!a->isSeparator())
+        if (!a->isSeparator()) {
             EXPECT_FALSE(a->text().contains(han)) << a->objectName().toStdString() << " " << a->text().toStdString();
+        }
     EXPECT_EQ(expectedTree().size(), actualTree(w).size());
 }
 
