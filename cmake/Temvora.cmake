@@ -43,7 +43,8 @@ function(temvora_add_test name)
   cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} temvora_testsupport temvora_testmain GTest::gtest Qt6::Test)
-  target_precompile_headers(${name} REUSE_FROM temvora_pch)
+  target_precompile_headers(${name} REUSE_FROM temvora_test_pch)
+  temvora_test_pch_options(${name})
   temvora_warnings(${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
@@ -61,4 +62,21 @@ function(temvora_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} temvora_benchsupport benchmark::benchmark)
   target_precompile_headers(${name} REUSE_FROM temvora_pch)
   temvora_warnings(${name})
+endfunction()
+
+# The tests' own precompiled header: the program's Qt headers plus GoogleTest and
+# QtTest, which every test file includes. Called once GoogleTest is found.
+function(temvora_add_test_pch)
+  add_library(temvora_test_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_stub.cpp)
+  target_link_libraries(temvora_test_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql
+                        Qt6::PrintSupport Qt6::Xml Qt6::Test GTest::gtest)
+  target_precompile_headers(temvora_test_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/temvora_test_pch.h)
+  set_target_properties(temvora_test_pch PROPERTIES AUTOMOC OFF)
+  temvora_test_pch_options(temvora_test_pch)
+endfunction()
+
+# QtTest defines the test's build folder per target, which would make the shared
+# header unusable; no test uses that macro (GoogleTest runs them), so it is dropped.
+function(temvora_test_pch_options target)
+  target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 endfunction()
