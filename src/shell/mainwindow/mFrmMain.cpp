@@ -278,9 +278,11 @@ void mFrmMain::buildStatusBar()
             bar->addWidget(label, p.stretch);
         panels_.insert(QLatin1String(p.key), label);
     }
-    // The date and time panels keep themselves current.
+    // The date and time panels keep themselves current, in the run's language
+    // (the workstation's locale may be another one).
     auto tick = [this] {
-        const QLocale locale;
+        const QLocale locale = IsEnglish ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                         : QLocale(QLocale::Chinese, QLocale::China);
         setPanelText(QStringLiteral("date"), locale.toString(QDate::currentDate(), QLocale::ShortFormat));
         setPanelText(QStringLiteral("Time"), locale.toString(QTime::currentTime(), QLocale::ShortFormat));
     };
