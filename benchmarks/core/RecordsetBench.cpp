@@ -51,25 +51,8 @@ void iterateRawQuery(benchmark::State& state, Engine engine)
     if (!conn)
         return;
     for (auto _ : state) {
-        QSqlQuery q(conn->database());
-        q.setForwardOnly(true);
-        if (!q.exec(kSelect)) {
-            state.SkipWithError("the query failed");
+        if (!test::ReadRawQuery(state, *conn, kSelect, kAssets))
             return;
-        }
-        const int cols = 20;
-        int rows = 0;
-        while (q.next()) {
-            for (int c = 0; c < cols; ++c) {
-                QVariant v = q.value(c);
-                benchmark::DoNotOptimize(v);
-            }
-            ++rows;
-        }
-        if (rows != kAssets) {
-            state.SkipWithError("unexpected row count");
-            return;
-        }
     }
     state.SetItemsProcessed(state.iterations() * kAssets);
 }

@@ -61,25 +61,8 @@ void rawQuery(benchmark::State& state, Engine engine)
     }
     const QString sql = ReportSqlBuilder::BuildStatement(*definition, QString(), {}, conn->dialect());
     for (auto _ : state) {
-        QSqlQuery q(conn->database());
-        q.setForwardOnly(true);
-        if (!q.exec(sql)) {
-            state.SkipWithError("the query failed");
+        if (!test::ReadRawQuery(state, *conn, sql, kAssets))
             return;
-        }
-        const int cols = q.record().count();
-        int rows = 0;
-        while (q.next()) {
-            for (int c = 0; c < cols; ++c) {
-                QVariant v = q.value(c);
-                benchmark::DoNotOptimize(v);
-            }
-            ++rows;
-        }
-        if (rows != kAssets) {
-            state.SkipWithError("unexpected row count");
-            return;
-        }
     }
     state.SetItemsProcessed(state.iterations() * kAssets);
 }

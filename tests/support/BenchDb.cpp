@@ -4,6 +4,8 @@
 #include "TestDb.h"
 #include "dbsetup/DbSetup.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
@@ -75,6 +77,30 @@ std::vector<std::pair<Engine, const char*>> BenchmarkEngines()
     if (PostgresConfigured())
         engines.push_back({Engine::Postgres, "Postgres"});
     return engines;
+}
+
+bool ReadRawQuery(benchmark::State& state, Connection& conn, const QString& sql, int expectedRows)
+{
+    QSqlQuery q(conn.database());
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        state.SkipWithError("the query failed");
+        return false;
+    }
+    const int cols = q.record().count();
+    int rows = 0;
+    while (q.next()) {
+        for (int c = 0; c < cols; ++c) {
+            QVariant v = q.value(c);
+            benchmark::DoNotOptimize(v);
+        }
+        ++rows;
+    }
+    if (rows != expectedRows) {
+        state.SkipWithError("unexpected row count");
+        return false;
+    }
+    return true;
 }
 
 void ReleaseBenchmarkDatabases()

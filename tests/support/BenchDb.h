@@ -15,6 +15,10 @@ namespace temvora::test {
 ConnectionPtr BenchmarkDatabase(benchmark::State& state, Engine engine, int assetCount);
 // The engines to measure: SQLite, and PostgreSQL when a server is configured.
 std::vector<std::pair<Engine, const char*>> BenchmarkEngines();
+// One pass of the raw driver over a query: every value of every row read from a
+// forward-only QSqlQuery. False (and the benchmark skipped) when the query fails
+// or does not give expectedRows rows.
+bool ReadRawQuery(benchmark::State& state, Connection& conn, const QString& sql, int expectedRows);
 // Drops the server databases; call before the application ends.
 void ReleaseBenchmarkDatabases();
 
