@@ -47,18 +47,11 @@ QImage LargeCanvas()
     return image;
 }
 
-struct RgbCanvas {
-    const QImage& image;
-    int width() const { return image.width(); }
-    int height() const { return image.height(); }
-    QRgb pixel(int x, int y) const { return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]; }
-};
-
 void BM_LargeCanvasToPcx(benchmark::State& state)
 {
     const QImage image = LargeCanvas();
     for (auto _ : state) {
-        BitmapResult r = CanvasToPcx(RgbCanvas{image}, false);
+        BitmapResult r = CanvasToPcx(ImageCanvas(image), false);
         benchmark::DoNotOptimize(r.scBuf.data());
     }
 }
@@ -68,7 +61,7 @@ void BM_LargeCanvasToDotRows(benchmark::State& state)
     const QImage image = LargeCanvas();
     const int turn = int(state.range(0));
     for (auto _ : state) {
-        BitmapResult r = CanvasToDotRows(RgbCanvas{image}, turn, true);
+        BitmapResult r = CanvasToDotRows(ImageCanvas(image), turn, true);
         benchmark::DoNotOptimize(r.scBuf.data());
     }
 }

@@ -2,7 +2,8 @@
 // (version 5, one plane, run-length coded, no palette block) and uncompressed dot
 // rows, turned in quarter turns. They see the canvas only as its width, height and
 // the colour of each pixel, so any type with width(), height() and pixel(x, y)
-// returning a QRgb will do (QImage among them).
+// returning a QRgb will do (QImage among them); a canvas that can also hand out a
+// whole row of 32-bit pixels (row(y)) is read row by row.
 //
 // A pixel is ink when one of its red, green and blue components is below 128.
 // bWBrev false: bytes start as 0xFF and ink clears its bit (ink 0, paper 1);
@@ -12,7 +13,9 @@
 
 #include "bitmapctl/BitmapConverter.h"
 
+#include <QImage>
 #include <QRgb>
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 
@@ -25,10 +28,30 @@ concept BitmapCanvas = requires(const C& c, int x, int y) {
     { c.pixel(x, y) } -> std::convertible_to<QRgb>;
 };
 
+// A component is below 128 exactly when its top bit is clear.
 constexpr bool IsInk(QRgb c)
 {
-    return qRed(c) < 128 || qGreen(c) < 128 || qBlue(c) < 128;
+    return (c & 0x808080u) != 0x808080u;
 }
+
+// A 32-bit RGB image as a canvas, read a row at a time.
+class ImageCanvas {
+public:
+    explicit ImageCanvas(const QImage& image)
+        : image_(image.depth() == 32 ? image : image.convertToFormat(QImage::Format_RGB32)),
+          bits_(image_.constBits()), stride_(image_.bytesPerLine())
+    {
+    }
+    int width() const { return image_.width(); }
+    int height() const { return image_.height(); }
+    const QRgb* row(int y) const { return reinterpret_cast<const QRgb*>(bits_ + qsizetype(y) * stride_); }
+    QRgb pixel(int x, int y) const { return row(y)[x]; }
+
+private:
+    QImage image_;
+    const uchar* bits_;
+    qsizetype stride_;
+};
 
 // The bit of output column c within its byte is DotBitMask((c + 1) mod 8).
 constexpr std::uint8_t DotBitMask(int k)
@@ -75,17 +98,29 @@ inline void PutWord(QByteArray& h, int offset, int value)
     h[offset + 1] = char((value >> 8) & 0xFF);
 }
 
+// One row of bytes, 8 pixels at a time: column x is bit 0x80 >> (x mod 8) of
+// byte x div 8, the same bit as DotBitMask((x + 1) mod 8).
+template <class PixelAt>
+void PackRow(PixelAt at, int w, bool bWBrev, std::uint8_t* row)
+{
+    for (int x0 = 0; x0 < w; x0 += 8) {
+        const int n = std::min(8, w - x0);
+        unsigned ink = 0;
+        for (int i = 0; i < n; ++i)
+            if ((at(x0 + i) & 0x808080u) != 0x808080u)
+                ink |= 0x80u >> i;
+        row[x0 / 8] = std::uint8_t(bWBrev ? ink : ~ink);
+    }
+}
+
 template <BitmapCanvas C>
 void FillRow(const C& canvas, int y, int w, bool bWBrev, std::uint8_t* row)
 {
-    for (int x = 0; x < w; ++x) {
-        if (!IsInk(canvas.pixel(x, y)))
-            continue;
-        const std::uint8_t mask = DotBitMask((x + 1) % 8);
-        if (bWBrev)
-            row[x / 8] |= mask;
-        else
-            row[x / 8] &= std::uint8_t(~mask);
+    if constexpr (requires { { canvas.row(y) } -> std::convertible_to<const QRgb*>; }) {
+        const QRgb* px = canvas.row(y);
+        PackRow([px](int x) { return px[x]; }, w, bWBrev, row);
+    } else {
+        PackRow([&canvas, y](int x) { return QRgb(canvas.pixel(x, y)); }, w, bWBrev, row);
     }
 }
 
@@ -126,7 +161,6 @@ BitmapResult CanvasToPcx(const C& canvas, bool bWBrev)
     QByteArray row(b, '\0');
     auto* bytes = reinterpret_cast<std::uint8_t*>(row.data());
     for (int y = 0; y < h; ++y) {
-        row.fill(bWBrev ? '\x00' : '\xFF');
         detail::FillRow(canvas, y, w, bWBrev, bytes);
         PcxEncodeRow(bytes, b, out);
     }
@@ -172,7 +206,7 @@ BitmapResult CanvasToDotRows(const C& canvas, int iRT, bool bWBrev)
             default: row = w - 1 - x; col = y; break;
             }
             std::uint8_t& byte = bytes[qsizetype(row) * bw + col / 8];
-            const std::uint8_t mask = DotBitMask((col + 1) % 8);
+            const std::uint8_t mask = std::uint8_t(0x80u >> (col % 8));
             if (bWBrev)
                 byte |= mask;
             else

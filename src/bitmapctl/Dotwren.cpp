@@ -35,18 +35,6 @@ constexpr double kBaselineShare = 220.0 / 256.0;
 // The slant of a drawn italic: an oblique of about 11 degrees about the baseline.
 constexpr double kItalicShear = 0.2;
 
-// The encoders' view of a canvas: a 32-bit RGB image read row by row.
-class ImageCanvas {
-public:
-    explicit ImageCanvas(const QImage& image) : image_(image) {}
-    int width() const { return image_.width(); }
-    int height() const { return image_.height(); }
-    QRgb pixel(int x, int y) const { return reinterpret_cast<const QRgb*>(image_.constScanLine(y))[x]; }
-
-private:
-    const QImage& image_;
-};
-
 bool NewCanvas(int w, int h, QImage& out, BitmapResult& failure)
 {
     if (w <= 0 || h <= 0) {
