@@ -73,8 +73,8 @@ bool IsMetafile(const QString& path)
     const QByteArray head = f.read(44);
     if (head.startsWith(QByteArray::fromHex("d7cdc69a")))
         return true; // placeable metafile
-    if (head.size() >= 4 && (head.startsWith(QByteArray::fromHex("01000900")) || head.startsWith(QByteArray::fromHex("02000900"))))
-        return true;
+    if (head.startsWith(QByteArray::fromHex("01000900")) || head.startsWith(QByteArray::fromHex("02000900")))
+        return true; // plain metafile, in memory or on disk
     return head.size() >= 44 && head.startsWith(QByteArray::fromHex("01000000")) && head.mid(40, 4) == " EMF";
 }
 
@@ -84,7 +84,8 @@ bool ReadPicture(const QString& path, QImage& image, BitmapResult& failure)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || !info.isFile()) {
-        failure = BitmapResult::failure(BitmapStatus::PictureMissing, QStringLiteral("no picture file \"%1\"").arg(path));
+        failure = BitmapResult::failure(BitmapStatus::PictureMissing,
+                                        QStringLiteral("no picture file \"%1\"").arg(path));
         return false;
     }
     QImageReader reader(path);
@@ -103,7 +104,8 @@ bool ReadPicture(const QString& path, QImage& image, BitmapResult& failure)
     }
     image = reader.read();
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
-        failure = BitmapResult::failure(BitmapStatus::PictureUnreadable, path + QStringLiteral(": ") + reader.errorString());
+        failure = BitmapResult::failure(BitmapStatus::PictureUnreadable,
+                                        path + QStringLiteral(": ") + reader.errorString());
         return false;
     }
     return true;
@@ -126,10 +128,9 @@ QList<LineChar> SplitLine(const QString& text)
             out.append({QChar(u'?'), 1}); // outside GBK: drawn as the "?" it becomes
             continue;
         }
-        const int code = GbkCode(c);
         if (c.unicode() < 0x80)
             out.append({c.unicode() > 0x20 && c.unicode() != 0x7F ? c : QChar(), 1});
-        else if (code < 0)
+        else if (GbkCode(c) < 0)
             out.append({QChar(u'?'), 1});
         else
             out.append({c.isSpace() ? QChar() : c, 2});

@@ -2,7 +2,7 @@
 // onto its canvas and encodes the canvas as a 1-bit PCX file or as dot rows for
 // the label printers. One instance serves one label designer; calls on it never
 // overlap. Nothing here shows a window or a message: failures come back as a
-// status in the result.
+// status in the result. Text needs the fonts of a running QGuiApplication.
 #pragma once
 
 #include "bitmapctl/BitmapConverter.h"

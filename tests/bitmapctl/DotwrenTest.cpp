@@ -259,9 +259,9 @@ TEST_F(DotwrenTest, LargePictureConverts)
 TEST_F(DotwrenTest, EveryPictureFormat)
 {
     // A 1 x 1 black GIF (Qt has no GIF writer).
-    const QString gif = writeBytes(QStringLiteral("dot.gif"),
-                                   QByteArray::fromHex("47494638396101000100800000000000ffffff2c000000000100010000020244"
-                                                       "01003b"));
+    const QString gif = writeBytes(QStringLiteral("dot.gif"), QByteArray::fromHex("474946383961010001008000"
+                                                                                   "00000000ffffff2c00000000"
+                                                                                   "010001000002024401003b"));
     struct Case {
         QString path;
         QSize size;
