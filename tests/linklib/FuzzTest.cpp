@@ -147,11 +147,15 @@ TEST(LinkFuzz, RandomAndMutatedFramesNeverBreakTheClient)
     std::vector<uint8_t> buffer(70000);
     FileInfo info;
     long calls = 0;
+    int maxCount = 9000;
 
     while (pipe->frames < 100000) {
         if (random() % 25 == 0) {
             pipe->packet = std::vector<size_t>{4096, 41, 100, 1000, 9000}[random() % 5];
             SetMaxPacketSize(client, std::vector<int32_t>{4096, 41, 100, 1000, 40, 70000}[random() % 6]);
+            // Transfers of a few dozen chunks at most, so small packets do not
+            // spend the frames on one long copy.
+            maxCount = std::min(9000, 24 * (GetMaxPacketSize(client) - 40));
         }
         if (random() % 30 == 0) {
             pipe->reply = Reply(random, {});
@@ -192,7 +196,7 @@ TEST(LinkFuzz, RandomAndMutatedFramesNeverBreakTheClient)
             EXPECT_TRUE(r == 0 || r == -4 || r == -8 || r == -31) << r;
             break;
         case 5: {
-            const int32_t count = static_cast<int32_t>(random() % 9000);
+            const int32_t count = static_cast<int32_t>(random() % maxCount);
             Bytes data(std::min<size_t>(count, 4064) + random() % 3);
             pipe->reply = Reply(random, data);
             int32_t read = 0;
@@ -203,7 +207,7 @@ TEST(LinkFuzz, RandomAndMutatedFramesNeverBreakTheClient)
         }
         case 6: {
             pipe->reply = Reply(random, {});
-            const int32_t count = static_cast<int32_t>(random() % 9000);
+            const int32_t count = static_cast<int32_t>(random() % maxCount);
             int32_t written = 0;
             r = RequestWriteFile(client, 2, buffer.data(), count, &written);
             EXPECT_TRUE(r == 0 || r == -4 || r == -31) << r;

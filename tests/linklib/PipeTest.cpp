@@ -137,11 +137,11 @@ TEST(SerialPipe, ReadTimeOutModes)
     // ... and keeps collecting while pieces come within it.
     std::thread later([&] {
         for (const char* piece : {"12", "34", "56", "78", "90"}) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
             pty.Send(piece);
         }
     });
-    EXPECT_EQ(ReadUartPipe(pipe, buffer, 10, 200), 10);
+    EXPECT_EQ(ReadUartPipe(pipe, buffer, 10, 600), 10);
     later.join();
     EXPECT_EQ(std::string(buffer, 10), "1234567890");
 

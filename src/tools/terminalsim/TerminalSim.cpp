@@ -248,12 +248,16 @@ void TerminalSim::Log(const std::string& line) const
 }
 
 // Bytes on a line of the given rate: each piece leaves no sooner than the line
-// is free, and keeps it busy for its length.
+// is free, and keeps it busy for its length. A piece that follows the last one
+// within a few milliseconds continues the same stream, so the time a sleep
+// overshoots is not charged to the line.
 void TerminalSim::Pace(int64_t* lineFree, size_t count)
 {
     if (options_.baud <= 0)
         return;
-    const int64_t start = std::max(*lineFree, NowUs());
+    constexpr int64_t kStreamGapUs = 20000;
+    const int64_t now = NowUs();
+    const int64_t start = now - *lineFree < kStreamGapUs ? *lineFree : now;
     SleepUntilUs(start);
     *lineFree = start + static_cast<int64_t>(count) * 10 * 1000000 / options_.baud;
 }
