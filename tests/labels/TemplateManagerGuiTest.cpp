@@ -2,6 +2,7 @@
 // designs a new one with the mouse, stores it under a checked name, copies,
 // deletes and marks templates, and reports what it could not store. It also
 // renders the manager in both languages when TEMVORA_RENDER_DIR names a folder.
+#include "labels/LabelDialogs.h"
 #include "labels/LabelTemplateStore.h"
 #include "labels/LabelsRegistration.h"
 #include "labels/frmLabelSetting11.h"
@@ -278,6 +279,31 @@ TEST_P(TemplateManagerTest, IsRegisteredAndRendersInBothLanguages)
         const QRect c = form.designer()->canvasRect();
         QTest::mouseDClick(form.designer(), Qt::LeftButton, {},
                            QPoint((c.left() + b.center().x()) / kPx, (c.top() + b.center().y()) / kPx));
+        // The other dialogs, on the records of the shown template.
+        LabelTemplate& doc = form.designer()->document();
+        const QString suffix = english ? QStringLiteral("-en.png") : QStringLiteral("-zh.png");
+        auto render = [&](QDialog& d, const char* name) {
+            d.show();
+            QTest::qWait(10);
+            d.grab().save(QDir(dir).filePath(QString::fromLatin1(name) + suffix));
+            d.close();
+        };
+        {
+            frmTextSetting d;
+            d.Node = doc.record(ObjectKind::Text, 1);
+            d.SetFields(AssetLabelFieldCaptions(), {});
+            render(d, "text");
+        }
+        {
+            frmQRCodeSetting d;
+            d.Init(AssetLabelFieldCaptions(), {}, doc.append(ObjectKind::QRCode));
+            render(d, "qr");
+        }
+        {
+            frmLabelSetting d;
+            d.Node = doc.label();
+            render(d, "page");
+        }
     }
     IsEnglish = false;
 }
