@@ -619,7 +619,8 @@ TEST_F(MainWindowTest, BackupQuestionClosesEverythingOnlyOnOk)
     boxes.answers.push_back(MsgResult::Cancel);
     click(*w, "menuBackup");
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("备份数据将关闭所有窗体!\n你确定要备份么?"));
+    // The two lines are joined by a line feed and a carriage return, in this order.
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("备份数据将关闭所有窗体!\n\r你确定要备份么?"));
     EXPECT_EQ(boxes.shown[0].title, QStringLiteral("提示"));
     EXPECT_EQ(boxes.shown[0].buttons, MsgButtons::OkCancel);
     EXPECT_EQ(childCount(*w), 1);
@@ -637,6 +638,12 @@ TEST_F(MainWindowTest, BackupQuestionClosesEverythingOnlyOnOk)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(childCount(*w), 0);
     EXPECT_EQ(made().value(QStringLiteral("frmDBaseBackUp")), 1);
+
+    boxes.clear();
+    boxes.answers.push_back(MsgResult::Cancel);
+    click(*w, "menuRecover");
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("数据恢复将关闭所有窗体!\n\r你确定要恢复么?"));
 }
 
 // --- ending -------------------------------------------------------------------------------------------------------
