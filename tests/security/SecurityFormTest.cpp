@@ -298,9 +298,13 @@ TEST_P(SecurityFormTest, FirstStartGuidesToTheGroupsPageAndLimitsTheUserId)
     form.SSTab1->setCurrentWidget(form.Frame1);
     form.imgAdd_Click();
     form.txtUserid->setFocus();
-    QTest::keyClicks(form.txtUserid, QStringLiteral("abcdefghijklm"));  // 13 bytes
-    QTest::keyClicks(form.txtUserid, QStringLiteral("中"));             // 15 bytes
-    QTest::keyClicks(form.txtUserid, QStringLiteral("x文"));            // refused: beyond 15
+    const auto type = [&](const QString& text) {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, form.txtUserid, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    };
+    type(QStringLiteral("abcdefghijklm")); // 13 bytes
+    type(QStringLiteral("中"));            // 15 bytes
+    type(QStringLiteral("x文"));           // refused: beyond 15
     EXPECT_EQ(form.txtUserid->text(), QStringLiteral("abcdefghijklm中"));
     form.txtPwd->setText(QStringLiteral("pw"));
     form.txtPwd2->setText(QStringLiteral("pw"));

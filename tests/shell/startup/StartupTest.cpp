@@ -19,6 +19,8 @@
 #include "shell/startup/Startup.h"
 #include "shell/startup/StartupHooks.h"
 #include "shell/startup/frmstart.h"
+#include "security/frmLogin.h"
+#include "security/frmSecurity.h"
 
 #include <QAction>
 #include <QApplication>
@@ -497,7 +499,8 @@ TEST_F(StartupTest, TheWholeProgramComesToItsMainWindowInTheLanguageOfTheRun)
         EXPECT_TRUE(main->isVisible());
         auto* systemMenu = main->findChild<QMenu*>(QStringLiteral("mnuSystemSetUp"));
         ASSERT_TRUE(systemMenu);
-        EXPECT_EQ(systemMenu->title(), language == UiLanguage::English ? QStringLiteral("System Setting")
+        // English top-level menus open with Alt and a letter too.
+        EXPECT_EQ(systemMenu->title(), language == UiLanguage::English ? QStringLiteral("&System Setting")
                                                                        : QStringLiteral("系统设置(&S)"));
         auto* panel = main->findChild<QLabel*>(QStringLiteral("Operator"));
         ASSERT_TRUE(panel);
@@ -544,4 +547,54 @@ TEST(StartupChooser, SchemeLabelByScheme)
         EXPECT_EQ(frmstart::AssetStyleCaption(c.style, &hidden), c.text);
         EXPECT_EQ(hidden, c.hidden);
     }
+}
+
+TEST_F(StartupTest, TheFirstStartLeadsFromAnEmptySetToASignedInMainWindow)
+{
+    onDatabase(QStringLiteral("QorDemo.dat"), {QStringLiteral("DELETE FROM userid"), QStringLiteral("DELETE FROM usr_gp"),
+                                               QStringLiteral("DELETE FROM UsrGp_Auth")});
+    RegisterAreas();
+    test::MessageRecorder boxes; // every question answered with its first button (OK, Yes)
+    test::ModalDriver modals;
+    modals.expect(QStringLiteral("frmstart"), choose(true));
+    // The operator makes the group, then closes the form before making a user.
+    modals.expect(QStringLiteral("frmSecurity"), [](QWidget* w) {
+        auto* form = qobject_cast<frmSecurity*>(w);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->SSTab1->currentWidget(), form->Frame2) << "a group comes first";
+        form->imgGpAdd_Click();
+        form->txtGp->setText(QStringLiteral("Administrators"));
+        form->txtGpName->setText(QStringLiteral("管理员"));
+        form->imgGpAdd_Click();
+        form->imgClose_Click();
+    });
+    // Back in the form after the warning, the user is made.
+    modals.expect(QStringLiteral("frmSecurity"), [](QWidget* w) {
+        auto* form = qobject_cast<frmSecurity*>(w);
+        ASSERT_TRUE(form);
+        EXPECT_FALSE(form->lblFirstGroup->isVisibleTo(form->Frame1));
+        form->SSTab1->setCurrentWidget(form->Frame1);
+        form->imgAdd_Click();
+        form->txtUserid->setText(QStringLiteral("first"));
+        form->txtName->setText(QStringLiteral("第一"));
+        form->txtPwd->setText(QStringLiteral("pw-1"));
+        form->txtPwd2->setText(QStringLiteral("pw-1"));
+        form->imgAdd_Click();
+        form->imgClose_Click();
+    });
+    modals.expect(QStringLiteral("frmLogin"), [](QWidget* w) {
+        auto* login = qobject_cast<frmLogin*>(w);
+        ASSERT_TRUE(login);
+        login->txtEmployeeNo->setText(QStringLiteral("first"));
+        login->txtPassword->setText(QStringLiteral("pw-1"));
+        login->imgLogin_Click();
+    });
+    ASSERT_TRUE(run().running) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(modals.allAnswered());
+    EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(',').toStdString();
+    EXPECT_TRUE(boxes.contains(QStringLiteral("还没有建立任何用户，无法登录。")));
+    EXPECT_EQ(CurrentUserId, QStringLiteral("first"));
+    auto* panel = result_.mainWindow->findChild<QLabel*>(QStringLiteral("Operator"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->text(), QStringLiteral("用户:第一"));
 }
