@@ -4,6 +4,7 @@
 #include "AreaRegistration.h"
 
 #include "reportdef/ReportDefRegistration.h"
+#include "search/SearchRegistration.h"
 #include "security/SecurityRegistration.h"
 #include "shell/mainwindow/mFrmMain.h"
 #include "shell/startup/StartupForms.h"
@@ -17,6 +18,7 @@ void RegisterAreas()
     Hooks().createMainWindow = [] { return static_cast<QWidget*>(new mFrmMain); };
     RegisterSecurity();
     RegisterReportDefinitions();
+    RegisterSearch();
 }
 
 } // namespace temvora

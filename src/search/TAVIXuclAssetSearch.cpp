@@ -5,6 +5,7 @@
 #include "controls/uclKeeperSelect.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/ResText.h"
 #include "formkit/Theme.h"
 #include "search/TreePickerHook.h"
 
@@ -34,7 +35,7 @@ AssetQueryPanel::AssetQueryPanel(AssetQueryKind kind, QWidget* parent) : QWidget
 {
     const bool assets = kind == AssetQueryKind::Assets;
     setObjectName(assets ? QStringLiteral("TAVIXuclAssetSearch") : QStringLiteral("TAVIXuclWillQuitSearch"));
-    setProperty("UserControl", true);
+    setProperty(UserControlProperty, true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     Frame2 = new QFrame(this);

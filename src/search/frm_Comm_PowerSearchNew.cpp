@@ -42,6 +42,7 @@ frm_Comm_PowerSearchNew::frm_Comm_PowerSearchNew(QWidget* parent) : QDialog(pare
     uclQorCommSearch1 = new uclQorCommSearch(this);
     uclQorCommSearch1->setObjectName(QStringLiteral("uclQorCommSearch1"));
     uclQorCommSearch1->setProperty("Tag", QStringLiteral("#width"));
+    uclQorCommSearch1->setMaximumHeight(190);
     root->addWidget(uclQorCommSearch1);
 
     Frame2 = new QGroupBox(this);

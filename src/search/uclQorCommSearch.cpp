@@ -4,6 +4,7 @@
 #include "controls/uclMultiState.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
+#include "core/ResText.h"
 #include "core/Messages.h"
 #include "formkit/Theme.h"
 #include "search/ValueEditorSetup.h"
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace temvora {
@@ -39,6 +41,10 @@ QToolBar* oneButtonBar(QWidget* parent, const char* name, const char* key, const
     a->setObjectName(QString::fromLatin1(key));
     a->setProperty("Key", QString::fromLatin1(key));
     a->setToolTip(tip);
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
+        button->setAutoRaise(false);
+        button->setMinimumWidth(56);
+    }
     return bar;
 }
 
@@ -53,7 +59,7 @@ ConditionBuilder::ConditionBuilder(BuilderKind kind, QWidget* parent) : QWidget(
 {
     const bool newer = kind == BuilderKind::Newer;
     setObjectName(newer ? QStringLiteral("uclQorCommSearchNew") : QStringLiteral("uclQorCommSearch"));
-    setProperty("UserControl", true);
+    setProperty(UserControlProperty, true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     Frame1 = new QFrame(this);
