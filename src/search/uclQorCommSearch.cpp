@@ -224,9 +224,7 @@ bool ConditionBuilder::outFFInitMe(const QString& key)
         cmbParentheses1->setCurrentIndex(0);
         cmbParentheses2->setCurrentIndex(0);
     }
-    rows_.clear();
-    tags_.clear();
-    ListView1->clear();
+    ClearRows();
     return true;
 }
 
@@ -387,6 +385,13 @@ void ConditionBuilder::RemoveSelectedRow()
     tags_.removeAt(i);
 }
 
+void ConditionBuilder::ClearRows()
+{
+    rows_.clear();
+    tags_.clear();
+    ListView1->clear();
+}
+
 void ConditionBuilder::ShowSqlString()
 {
     ShowMessage(outFFRtnSqlSearchString(), AppTitle);
@@ -461,9 +466,7 @@ bool ConditionBuilder::LoadSavedRows(const QString& searchId)
         ShowError(error, QString(), this);
         return false;
     }
-    rows_.clear();
-    tags_.clear();
-    ListView1->clear();
+    ClearRows();
     // Captions of the other language, for searches saved in it.
     std::vector<ConditionField> otherLanguage;
     if (const RptSetPtr d = cls_Sys_RptSet().LoadMe_(key_))

@@ -58,6 +58,8 @@ public:
     // Validates the inputs and adds one row; false when refused.
     bool BuildConditionRow();
     void RemoveSelectedRow();
+    // Removes every row; the fields stay.
+    void ClearRows();
     void ShowSqlString();
     // Newer builder: the save and load dialogs.
     void SaveSearch();
