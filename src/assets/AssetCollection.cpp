@@ -2,6 +2,7 @@
 
 #include "assets/DepreciationMonths.h"
 #include "assets/PictureCache.h"
+#include "assets/AssetTexts.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -18,8 +19,6 @@ using reportdef::LeadingNumber;
 namespace {
 
 QString tr2(const char* zh, const char* en) { return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh); }
-
-QString notOpenText() { return tr2("数据库连接没有打开。", "The database connection is not open."); }
 
 int pictureSlot(const char* column)
 {
@@ -132,7 +131,7 @@ bool cls_Bus_AssetsStock::PowerLoadMe(const QString& assetId)
     if (assetId.trimmed().isEmpty())
         return false;
     if (!MainConnection) {
-        ShowError(notOpenText());
+        ShowError(DatabaseNotOpenText());
         return false;
     }
     auto loadRows = [&](const QString& column, bool* found) {
@@ -191,7 +190,7 @@ AssetRecordPtr cls_Bus_AssetsStock::LoadMe(const QString& assetId)
 bool cls_Bus_AssetsStock::SaveMe(cls_Bus_AssetsStockPro& record, QString* error)
 {
     if (!MainConnection || !MainConnection->isOpen())
-        return fail(error, notOpenText());
+        return fail(error, DatabaseNotOpenText());
     Connection& conn = *MainConnection;
     const Dialect& dialect = conn.dialect();
     const bool isNew = record.dfAssetId.trimmed().isEmpty();
@@ -331,7 +330,7 @@ bool cls_Bus_AssetsStock::SaveMe(cls_Bus_AssetsStockPro& record, QString* error)
 bool cls_Bus_AssetsStock::DeleteIt(const QString& assetId, QString* error)
 {
     if (!MainConnection)
-        return fail(error, notOpenText());
+        return fail(error, DatabaseNotOpenText());
     if (!MainConnection->exec(QStringLiteral("DELETE FROM tAssetsStock WHERE fAssetId = ?"), {assetId}))
         return fail(error, MainConnection->lastError());
     return true;

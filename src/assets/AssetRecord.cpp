@@ -3,6 +3,7 @@
 #include "assets/PictureCache.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/Recordset.h"
 #include "reportdef/ReportValues.h"
 
 #include <QDate>
@@ -205,21 +206,9 @@ std::optional<double> numberOf(const QVariant& v)
 
 QString textOf(const QVariant& v)
 {
-    if (!v.isValid() || v.isNull())
-        return QString();
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case QMetaType::Bool:
+    if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return reportdef::PlainNumber(v.toDouble());
-    default:
-        return v.toString();
-    }
+    return Recordset::toText(v);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "assets/DepreciationMonths.h"
 
+#include "assets/AssetTexts.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
@@ -87,11 +88,6 @@ QString storedMonth(const QString& text)
     return MonthText(ReadMonthDate(text.trimmed(), &refused));
 }
 
-QString notOpenText()
-{
-    return IsEnglish ? QStringLiteral("The database connection is not open.")
-                     : QStringLiteral("数据库连接没有打开。");
-}
 
 } // namespace
 
@@ -99,7 +95,7 @@ std::optional<QString> GetLastBalanceMonth(QString* error)
 {
     if (!MainConnection) {
         if (error)
-            *error = notOpenText();
+            *error = DatabaseNotOpenText();
         return std::nullopt;
     }
     // Months are few (one a month); each is normalised before comparing, so a
