@@ -4,6 +4,7 @@
 #include "AreaRegistration.h"
 
 #include "assets/AssetsRegistration.h"
+#include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
 #include "security/SecurityRegistration.h"
 #include "shell/mainwindow/mFrmMain.h"
@@ -19,6 +20,7 @@ void RegisterAreas()
     RegisterSecurity();
     RegisterReportDefinitions();
     RegisterAssets();
+    RegisterLabels();
 }
 
 } // namespace temvora
