@@ -197,6 +197,11 @@ public:
     {
         model_->bindRecordset(rs, headers);
     }
+    bool bindQuery(QSqlQuery& query, SpreadModel::BindHeaders headers = SpreadModel::BindHeaders::Keep,
+                   QString* error = nullptr)
+    {
+        return model_->bindQuery(query, headers, error);
+    }
 
     // --- printing ----------------------------------------------------------------------------------------------------
     PrintSetup& printSetup() { return model_->printSetup(); }

@@ -7,9 +7,13 @@
 #include "grid/SpreadModel.h"
 
 #include "core/Recordset.h"
+#include "core/Utf8Pack.h"
 #include "grid/FontMapper.h"
 
 #include <QCollator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QCollatorSortKey>
 #include <QLocale>
 #include <algorithm>
@@ -59,35 +63,6 @@ QString packedText(const QByteArray& p, int i)
     return len > 0 ? QString::fromUtf8(s, len) : QString();
 }
 
-char* putUtf8(char* out, QStringView s)
-{
-    const qsizetype size = s.size();
-    const char16_t* p = s.utf16();
-    for (qsizetype i = 0; i < size; ++i) {
-        char32_t c = p[i];
-        if (c < 0x80) {
-            *out++ = char(c);
-        } else if (c < 0x800) {
-            *out++ = char(0xC0 | (c >> 6));
-            *out++ = char(0x80 | (c & 0x3F));
-        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(s[i + 1].unicode())) {
-            c = QChar::surrogateToUcs4(char16_t(c), s[i + 1].unicode());
-            ++i;
-            *out++ = char(0xF0 | (c >> 18));
-            *out++ = char(0x80 | ((c >> 12) & 0x3F));
-            *out++ = char(0x80 | ((c >> 6) & 0x3F));
-            *out++ = char(0x80 | (c & 0x3F));
-        } else {
-            if (QChar::isSurrogate(c))
-                c = 0xFFFD;
-            *out++ = char(0xE0 | (c >> 12));
-            *out++ = char(0x80 | ((c >> 6) & 0x3F));
-            *out++ = char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 // Packs cells given as UTF-16 views; trailing empty cells are left out. The bytes
 // are encoded once into scratch (worst case three bytes a UTF-16 unit) and copied
 // out at their exact size.
@@ -108,7 +83,7 @@ QByteArray packViews(const std::vector<QStringView>& cells, std::vector<char>& s
     char* const data = base + 4 + 4 * qsizetype(n);
     char* out = data;
     for (int i = 0; i < n; ++i) {
-        out = putUtf8(out, cells[size_t(i)]);
+        out = PutUtf8(out, cells[size_t(i)]);
         store32(base + 4 + 4 * qsizetype(i), qint32(out - data));
     }
     return QByteArray(base, out - base);
@@ -985,17 +960,18 @@ void SpreadModel::sortRows(int keyCol, SortIndicator order, int firstRow, int la
 
 // --- filling and copying --------------------------------------------------------------------------------
 
-void SpreadModel::bindRecordset(const Recordset& rs, BindHeaders headers)
+template <class NextRow>
+bool SpreadModel::loadRows(const QStringList& names, BindHeaders headers, int sizeHint, NextRow&& next)
 {
     beginResetModel();
-    const int fields = rs.fieldCount();
-    const int rowsCount = rs.recordCount();
+    const int fields = int(names.size());
     if (headers == BindHeaders::FromResult)
         columns_.resize(size_t(fields + 1));
     else if (maxCols() < fields)
         columns_.resize(size_t(fields + 1));
     rows_.clear();
-    rows_.resize(size_t(rowsCount));
+    if (sizeHint > 0)
+        rows_.reserve(size_t(sizeHint));
     bodySpans_.clear();
 
     for (int f = 0; f < fields; ++f)
@@ -1005,10 +981,10 @@ void SpreadModel::bindRecordset(const Recordset& rs, BindHeaders headers)
     std::vector<QString> owned(static_cast<size_t>(fields + 1));
     std::vector<QStringView> views(static_cast<size_t>(fields + 1));
     std::vector<char> scratch;
-    for (int r = 0; r < rowsCount; ++r) {
+    bool ok = true;
+    while ((ok = next(values)) && !values.empty()) {
         for (int f = 0; f < fields; ++f) {
             QVariant& v = values[size_t(f)];
-            v = rs.valueAt(r, f);
             QStringView& view = views[size_t(f + 1)];
             if (!v.isValid() || v.isNull()) {
                 view = QStringView();
@@ -1037,13 +1013,16 @@ void SpreadModel::bindRecordset(const Recordset& rs, BindHeaders headers)
                 columns_[size_t(f + 1)].kind = k;
             }
         }
-        rows_[size_t(r)].packed = packViews(views, scratch);
+        rows_.emplace_back();
+        rows_.back().packed = packViews(views, scratch);
     }
+    if (rows_.capacity() > rows_.size() + rows_.size() / 4)
+        rows_.shrink_to_fit();
     if (headers == BindHeaders::FromResult) {
         for (int f = 0; f < fields; ++f) {
-            headers_[0].packed = packedWith(headers_[0].packed, f + 1, rs.fieldName(f));
+            headers_[0].packed = packedWith(headers_[0].packed, f + 1, names[f]);
             if (columns_[size_t(f + 1)].id.isEmpty())
-                columns_[size_t(f + 1)].id = rs.fieldName(f);
+                columns_[size_t(f + 1)].id = names[f];
         }
     }
     endResetModel();
@@ -1051,6 +1030,41 @@ void SpreadModel::bindRecordset(const Recordset& rs, BindHeaders headers)
     emit headerChanged();
     emit columnWidthChanged(-1);
     emit rowHeightChanged(-1);
+    return ok;
+}
+
+void SpreadModel::bindRecordset(const Recordset& rs, BindHeaders headers)
+{
+    int r = 0;
+    loadRows(rs.fieldNames(), headers, rs.recordCount(), [&](std::vector<QVariant>& values) {
+        values.clear();
+        if (r < rs.recordCount())
+            rs.rowValues(r++, values);
+        return true;
+    });
+}
+
+bool SpreadModel::bindQuery(QSqlQuery& query, BindHeaders headers, QString* error)
+{
+    const QSqlRecord rec = query.record();
+    QStringList names;
+    names.reserve(rec.count());
+    for (int c = 0; c < rec.count(); ++c)
+        names << rec.fieldName(c);
+    const int cols = int(names.size());
+    const bool ok = loadRows(names, headers, query.size(), [&](std::vector<QVariant>& values) {
+        values.clear();
+        if (!query.isSelect() || !query.next())
+            return query.lastError().type() == QSqlError::NoError;
+        for (int c = 0; c < cols; ++c)
+            values.push_back(query.value(c));
+        return true;
+    });
+    if (!ok && error) {
+        const QSqlError e = query.lastError();
+        *error = e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText().trimmed();
+    }
+    return ok;
 }
 
 GridBlock SpreadModel::copyBlock(int col, int row, int col2, int row2) const

@@ -25,6 +25,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+class QSqlQuery;
 #include <map>
 #include <memory>
 #include <optional>
@@ -171,6 +173,10 @@ public:
     // no link to it. With FromResult the column count becomes the field count and the
     // field names become the header texts of header row 1.
     void bindRecordset(const Recordset& rs, BindHeaders headers = BindHeaders::Keep);
+    // The same straight from an executed query, row by row as the query gives them,
+    // with no second copy of the result in between. False (and *error) when reading
+    // stops on an error; the rows read by then stay.
+    bool bindQuery(QSqlQuery& query, BindHeaders headers = BindHeaders::Keep, QString* error = nullptr);
     // The cell texts of a block (header rows by their addresses).
     GridBlock copyBlock(int col, int row, int col2, int row2) const;
     void pasteBlock(int col, int row, const GridBlock& block);
@@ -243,6 +249,10 @@ private:
         ValueKind kind = ValueKind::Text;
     };
 
+    // Loads rows from next(values), which gives one row's values or leaves values
+    // empty at the end, and returns false on a failed read.
+    template <class NextRow>
+    bool loadRows(const QStringList& names, BindHeaders headers, int sizeHint, NextRow&& next);
     Row* rowAt(int row);
     const Row* rowAt(int row) const;
     bool validCol(int col) const { return col >= 0 && col <= maxCols(); }

@@ -4,6 +4,8 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "grid/SpreadGrid.h"
+
+#include <QSqlQuery>
 #include "reportdef/ReportSql.h"
 #include "reportdef/ReportTotals.h"
 
@@ -108,12 +110,15 @@ ReportFillResult FillGridFromReportSet(SpreadGrid& grid, const QString& key, con
         }
     }
 
-    Recordset rs = conn->query(statement);
-    if (!rs.isOpen())
-        return fail(result, rs.error(), options.showErrors);
-
-    grid.setMaxRows(0);
-    grid.bindRecordset(rs);
+    // The rows go straight from the query into the grid's packed store: a large
+    // list is never held twice.
+    QString readError;
+    const bool read = conn->select(statement, {}, [&grid, &readError](QSqlQuery& q) {
+        grid.setMaxRows(0);
+        return grid.bindQuery(q, SpreadModel::BindHeaders::Keep, &readError);
+    });
+    if (!read)
+        return fail(result, readError.isEmpty() ? conn->lastError() : readError, options.showErrors);
     grid.setPrintOrientation(definition->dRs_rptPrintOrientation == 1 ? PrintOrientation::Landscape
                                                                       : PrintOrientation::Portrait);
     SetGridColumnsFromReportSet(columns, grid);
