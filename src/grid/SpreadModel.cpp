@@ -525,9 +525,60 @@ QVariant SpreadModel::value(int col, int row) const
 QString SpreadModel::displayText(int col, int row) const
 {
     const QString t = text(col, row);
-    if (row < 1)
+    if (row < 1 || col < 1)
         return t;
-    return cellFormat(col, row).displayText(t);
+    const CellFormat f = cellFormat(col, row);
+    if (f.isNumeric())
+        return f.displayText(t);
+    const int places = validCol(col) ? columns_[size_t(col)].shownDecimals : -1;
+    if (places >= 0 && (f.type == CellType::Edit || f.type == CellType::StaticText)) {
+        bool ok = false;
+        const double v = t.trimmed().toDouble(&ok);
+        if (ok && std::isfinite(v))
+            return QLocale::c().toString(v, 'f', places).remove(QLatin1Char(','));
+    }
+    return t;
+}
+
+bool SpreadModel::showsNumber(int col, int row) const
+{
+    if (row < 1 || col < 1 || !validCol(col))
+        return false;
+    const CellFormat f = cellFormat(col, row);
+    if (f.isNumeric())
+        return true;
+    if (f.type != CellType::Edit && f.type != CellType::StaticText)
+        return false;
+    const Column& c = columns_[size_t(col)];
+    if (c.kind != ValueKind::Number && c.shownDecimals < 0)
+        return false;
+    bool ok = false;
+    text(col, row).trimmed().toDouble(&ok);
+    return ok;
+}
+
+Qt::Alignment SpreadModel::cellAlignment(int col, int row) const
+{
+    const CellFormat f = cellFormat(col, row);
+    Qt::Alignment a = f.alignment();
+    // Default alignment: text left, numbers right.
+    if (f.hAlign == HAlign::Default && !f.isNumeric() && showsNumber(col, row))
+        a = (a & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight;
+    return a;
+}
+
+void SpreadModel::setShownDecimals(int col, int decimals)
+{
+    if (!validCol(col))
+        return;
+    columns_[size_t(col)].shownDecimals = decimals;
+    if (maxRows() > 0)
+        emit dataChanged(index(0, col), index(maxRows() - 1, col));
+}
+
+int SpreadModel::shownDecimals(int col) const
+{
+    return validCol(col) ? columns_[size_t(col)].shownDecimals : -1;
 }
 
 int SpreadModel::lastDataRow() const
@@ -941,12 +992,34 @@ void SpreadModel::sortRows(int keyCol, SortIndicator order, int firstRow, int la
         sorted.push_back(std::move(rows_[size_t(firstRow - 1 + i)]));
     for (int i = 0; i < n; ++i)
         rows_[size_t(firstRow - 1 + i)] = std::move(sorted[size_t(i)]);
+    std::vector<int> newPos(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        newPos[size_t(keep[size_t(i)])] = i;
+    // Joined blocks go with their rows. A block over several rows moves when its
+    // rows stay together; one whose rows the order parts is undone (its text stays
+    // in its first cell).
+    bool spansMoved = false;
+    for (auto it = bodySpans_.begin(); it != bodySpans_.end();) {
+        const int k = it->row - firstRow;
+        const int last = k + it->rows - 1;
+        if (last < 0 || k >= n) {
+            ++it;
+            continue;
+        }
+        bool together = k >= 0 && last < n;
+        for (int i = 1; together && k + i <= last; ++i)
+            together = newPos[size_t(k + i)] == newPos[size_t(k)] + i;
+        spansMoved = true;
+        if (!together) {
+            it = bodySpans_.erase(it);
+            continue;
+        }
+        it->row = firstRow + newPos[size_t(k)];
+        ++it;
+    }
     // Persistent indexes (the view's current cell) follow their rows.
     const QModelIndexList old = persistentIndexList();
     if (!old.isEmpty()) {
-        std::vector<int> newPos(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            newPos[size_t(keep[size_t(i)])] = i;
         QModelIndexList to;
         for (const QModelIndex& idx : old) {
             const int k = idx.row() - (firstRow - 1);
@@ -956,6 +1029,8 @@ void SpreadModel::sortRows(int keyCol, SortIndicator order, int firstRow, int la
     }
     emit layoutChanged();
     emit rowHeightChanged(-1);
+    if (spansMoved)
+        emit spansChanged();
 }
 
 // --- filling and copying --------------------------------------------------------------------------------
@@ -1147,11 +1222,19 @@ void SpreadModel::copyTextsFrom(const SpreadModel& src)
         headers_[h].packed = packedTruncate(src.headers_[h].packed, n);
     for (size_t r = 0; r < rows_.size(); ++r) {
         rows_[r].packed = packedTruncate(src.rows_[r].packed, n);
+        // Which rows are hidden is the source's: a row an earlier copy hid shows
+        // again when the source shows it (a height of its own is kept).
         if (src.rows_[r].height == 0)
             rows_[r].height = 0;
+        else if (rows_[r].height == 0)
+            rows_[r].height = -1;
     }
-    for (int c = 0; c <= maxCols(); ++c)
+    for (int c = 0; c <= maxCols(); ++c) {
         columns_[size_t(c)].width = src.columns_[size_t(c)].width;
+        // How the source shows its numbers goes with them (painting only).
+        if (src.columns_[size_t(c)].shownDecimals >= 0)
+            columns_[size_t(c)].shownDecimals = src.columns_[size_t(c)].shownDecimals;
+    }
     if (maxRows() > 0)
         emit dataChanged(index(0, 0), index(maxRows() - 1, maxCols()));
     emit headerChanged();
@@ -1240,7 +1323,7 @@ QVariant SpreadModel::data(const QModelIndex& index, int role) const
         const CellFormat f = cellFormat(col, row);
         if (f.type == CellType::CheckBox || f.type == CellType::Picture)
             return {};
-        return f.displayText(text(col, row));
+        return displayText(col, row);
     }
     case Qt::EditRole:
     case RawTextRole:
@@ -1251,7 +1334,7 @@ QVariant SpreadModel::data(const QModelIndex& index, int role) const
         return text(col, row).trimmed().toDouble() != 0 ? Qt::Checked : Qt::Unchecked;
     }
     case Qt::TextAlignmentRole:
-        return col == 0 ? QVariant(Qt::AlignCenter) : QVariant(cellFormat(col, row).alignment());
+        return col == 0 ? QVariant(Qt::AlignCenter) : QVariant(cellAlignment(col, row));
     case Qt::FontRole:
         return cellFont(col, row);
     case Qt::BackgroundRole: {

@@ -92,8 +92,22 @@ public:
     // The value as the grid gives it: a number for a number cell that holds one,
     // otherwise the text.
     QVariant value(int col, int row) const;
-    // The text as shown (numbers formatted).
+    // The text as shown (numbers formatted: by a number cell type, or by the
+    // column's shown decimals). Only painting and printing use it; the stored text
+    // stays what text() and value() give.
     QString displayText(int col, int row) const;
+    // Whether a data cell shows a number: a number cell type, or a plain cell
+    // holding a number in a column filled with numbers or given shown decimals.
+    // Such a cell is right-aligned by default and shows an overflow mark ("###")
+    // where the number does not fit.
+    bool showsNumber(int col, int row) const;
+    // The alignment a cell is painted with: its format's, Default resolved as text
+    // left and numbers right.
+    Qt::Alignment cellAlignment(int col, int row) const;
+    // The decimals the numbers of a plain column are shown with; -1 (the default)
+    // shows them as stored.
+    void setShownDecimals(int col, int decimals);
+    int shownDecimals(int col) const;
     // The last data row / column that holds any text (0 when none).
     int lastDataRow() const;
     int lastDataCol() const;
@@ -247,6 +261,7 @@ private:
         CellFormat format;
         SortIndicator sortIndicator = SortIndicator::None;
         ValueKind kind = ValueKind::Text;
+        int shownDecimals = -1;
     };
 
     // Loads rows from next(values), which gives one row's values or leaves values

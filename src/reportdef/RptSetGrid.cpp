@@ -33,6 +33,21 @@ QString BuildSelectColumns(cls_Sys_RptSetDet& columns)
     return ReportSqlBuilder::BuildSelectColumns(columns, IsEnglish);
 }
 
+namespace {
+// Numbers of a definition column show with the decimals of their kind: amounts
+// and other fractional values with two, whole numbers with none; other columns
+// as stored.
+int shownDecimalsOf(const QString& fieldType)
+{
+    const QString t = fieldType.trimmed().toLower();
+    if (t == QLatin1String("double") || t == QLatin1String("currency") || t == QLatin1String("single"))
+        return 2;
+    if (t == QLatin1String("integer") || t == QLatin1String("long") || t == QLatin1String("byte"))
+        return 0;
+    return -1;
+}
+} // namespace
+
 void SetGridColumnsFromReportSet(const cls_Sys_RptSetDet& columns, SpreadGrid& grid)
 {
     const bool english = IsEnglish;
@@ -47,6 +62,7 @@ void SetGridColumnsFromReportSet(const cls_Sys_RptSetDet& columns, SpreadGrid& g
             grid.setHeaderFlag(i, i == 1 ? 1 : (c.dRsd_IsSelfField ? 1 : 0));
         }
         grid.setColWidth(i, c.dRsd_IsVisible ? c.dRsd_Width : 0);
+        grid.setShownDecimals(i, shownDecimalsOf(c.dRsd_FieldType));
     }
 }
 
