@@ -81,7 +81,7 @@ void putText(std::vector<char>& out, const QString& s)
         out.push_back(char(TEmptyText));
         return;
     }
-    const char16_t* u = s.utf16();
+    const char16_t* u = reinterpret_cast<const char16_t*>(s.utf16());
     bool ascii = true;
     for (qsizetype i = 0; i < n && ascii; ++i)
         ascii = u[i] < 0x80;

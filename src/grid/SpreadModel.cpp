@@ -17,6 +17,7 @@
 #include <QCollatorSortKey>
 #include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -194,14 +195,18 @@ QString valueText(const QVariant& v, int type)
             return QString::number(qint64(d));
         if (!std::isfinite(d))
             return Recordset::toText(v);
-        QString t = QString::number(d, 'f', 10);
-        qsizetype end = t.size();
-        while (end > 0 && t[end - 1] == u'0')
+        // Ten decimals, correctly rounded, without trailing zeros (std::to_chars
+        // gives the digits QString::number(d, 'f', 10) gives, without its cost).
+        char buf[400];
+        const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 10);
+        if (res.ec != std::errc())
+            return QString::number(d, 'f', 10);
+        const char* end = res.ptr;
+        while (end > buf && end[-1] == '0')
             --end;
-        if (end > 0 && t[end - 1] == u'.')
+        if (end > buf && end[-1] == '.')
             --end;
-        t.truncate(end);
-        return t;
+        return QString::fromLatin1(buf, end - buf);
     }
     default:
         return Recordset::toText(v);
