@@ -165,8 +165,12 @@ Recordset Recordset::fromQuery(QSqlQuery& query)
             }
             rs.blocks_.emplace_back();
             block = &rs.blocks_.back();
-            const int rowsInBlock = hint > 0 ? std::min(kBlockRows, hint - rs.rows_) : kBlockRows;
-            block->rowStart.reserve(size_t(rowsInBlock));
+            // A known size is reserved exactly; otherwise the first block grows as
+            // needed (most results are small) and later ones are reserved whole.
+            const int rowsInBlock = hint > 0 ? std::min(kBlockRows, hint - rs.rows_)
+                                             : (rs.rows_ == 0 ? 0 : kBlockRows);
+            if (rowsInBlock > 0)
+                block->rowStart.reserve(size_t(rowsInBlock));
             if (expect > 0)
                 block->bytes.reserve(expect);
         }
