@@ -230,6 +230,8 @@ Recordset Connection::query(const QString& sql, const QVariantList& params)
         if (!q)
             return Recordset::failed(lastError_, lastErrorCode_);
         Recordset rs = Recordset::fromQuery(*q);
+        if (!rs.isOpen())
+            setError(q->lastError());
         q->finish();
         return rs;
     }
@@ -237,7 +239,10 @@ Recordset Connection::query(const QString& sql, const QVariantList& params)
     q.setForwardOnly(true);
     if (!prepareAndExec(q, sql, params))
         return Recordset::failed(lastError_, lastErrorCode_);
-    return Recordset::fromQuery(q);
+    Recordset rs = Recordset::fromQuery(q);
+    if (!rs.isOpen())
+        setError(q.lastError()); // the read stopped on an error
+    return rs;
 }
 
 bool Connection::select(const QString& sql, const QVariantList& params, const std::function<bool(QSqlQuery&)>& read)

@@ -287,6 +287,11 @@ ExportOutcome WriteExportWorkbook(Connection& db, const QString& sql, const QStr
         fieldTypes.push_back(record.field(i).metaType().id());
     }
     const Recordset rs = Recordset::fromQuery(query);
+    if (!rs.isOpen()) {
+        if (error)
+            *error = rs.error();
+        return ExportOutcome::Failed;
+    }
     if (rs.recordCount() == 0)
         return ExportOutcome::NoRows;
 
