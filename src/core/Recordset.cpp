@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace temvora {
 
@@ -35,12 +36,46 @@ enum Tag : unsigned char {
     TInt64, TUInt64, TDouble, TDate, TDateTime, TBool, TOther
 };
 
+// One row's values while they are encoded: appending never zero-fills (as a
+// vector's resize would), and the row goes into its block in one copy.
+class RowBuffer {
+public:
+    size_t size() const { return size_; }
+    char* data() { return data_.get(); }
+    void clear() { size_ = 0; }
+    void push_back(char c) { *grow(1) = c; }
+    void append(const char* p, size_t n)
+    {
+        if (n > 0)
+            std::memcpy(grow(n), p, n);
+    }
+    // n more bytes at the end, not initialised.
+    char* grow(size_t n)
+    {
+        if (size_ + n > capacity_) {
+            const size_t cap = std::max<size_t>(std::max<size_t>(256, 2 * capacity_), size_ + n);
+            std::unique_ptr<char[]> bigger(new char[cap]);
+            if (size_ > 0)
+                std::memcpy(bigger.get(), data_.get(), size_);
+            data_ = std::move(bigger);
+            capacity_ = cap;
+        }
+        char* at = data_.get() + size_;
+        size_ += n;
+        return at;
+    }
+    void shrinkTo(size_t n) { size_ = std::min(size_, n); }
+
+private:
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
 template <class T>
-void put(std::vector<char>& out, T v)
+void put(RowBuffer& out, T v)
 {
-    const size_t at = out.size();
-    out.resize(at + sizeof(T));
-    std::memcpy(out.data() + at, &v, sizeof(T));
+    std::memcpy(out.grow(sizeof(T)), &v, sizeof(T));
 }
 
 template <class T>
@@ -52,7 +87,7 @@ T take(const char*& p)
     return v;
 }
 
-void putLength(std::vector<char>& out, quint32 n)
+void putLength(RowBuffer& out, quint32 n)
 {
     while (n >= 0x80) {
         out.push_back(char(0x80 | (n & 0x7F)));
@@ -74,7 +109,7 @@ quint32 takeLength(const char*& p)
     return n;
 }
 
-void putText(std::vector<char>& out, const QString& s)
+void putText(RowBuffer& out, const QString& s)
 {
     const qsizetype n = s.size();
     if (n == 0) {
@@ -88,9 +123,7 @@ void putText(std::vector<char>& out, const QString& s)
     if (ascii) {
         out.push_back(char(TAscii));
         putLength(out, quint32(n));
-        const size_t at = out.size();
-        out.resize(at + size_t(n));
-        char* d = out.data() + at;
+        char* d = out.grow(size_t(n));
         for (qsizetype i = 0; i < n; ++i)
             d[i] = char(u[i]);
         return;
@@ -99,21 +132,20 @@ void putText(std::vector<char>& out, const QString& s)
     out.push_back(char(TUtf8));
     const size_t lengthAt = out.size();
     constexpr size_t kRoom = 5;
-    out.resize(lengthAt + kRoom + 3 * size_t(n));
-    char* begin = out.data() + lengthAt + kRoom;
+    char* begin = out.grow(kRoom + 3 * size_t(n)) + kRoom;
     const char* end = PutUtf8(begin, s);
-    quint32 bytes = quint32(end - begin);
+    const quint32 bytes = quint32(end - begin);
     char length[kRoom];
     int lengthBytes = 0;
-    for (quint32 n = bytes; ; n >>= 7) {
-        length[lengthBytes++] = char(n >= 0x80 ? (0x80 | (n & 0x7F)) : n);
-        if (n < 0x80)
+    for (quint32 m = bytes;; m >>= 7) {
+        length[lengthBytes++] = char(m >= 0x80 ? (0x80 | (m & 0x7F)) : m);
+        if (m < 0x80)
             break;
     }
     char* at = out.data() + lengthAt;
     std::memmove(at + lengthBytes, begin, bytes);
     std::memcpy(at, length, size_t(lengthBytes));
-    out.resize(lengthAt + size_t(lengthBytes) + bytes);
+    out.shrinkTo(lengthAt + size_t(lengthBytes) + bytes);
 }
 
 void skip(const char*& p)
@@ -151,6 +183,7 @@ Recordset Recordset::fromQuery(QSqlQuery& query)
     if (hint > 0)
         rs.blocks_.reserve(size_t((hint + kBlockRows - 1) >> kBlockShift));
     Block* block = nullptr;
+    RowBuffer out;
     auto closeBlock = [](Block& b) {
         // Growth by doubling can leave up to half a block unused: give it back.
         if (b.bytes.capacity() > b.bytes.size() + b.bytes.size() / 4)
@@ -174,8 +207,8 @@ Recordset Recordset::fromQuery(QSqlQuery& query)
             if (expect > 0)
                 block->bytes.reserve(expect);
         }
-        std::vector<char>& out = block->bytes;
-        block->rowStart.push_back(quint32(out.size()));
+        block->rowStart.push_back(quint32(block->bytes.size()));
+        out.clear();
         for (int c = 0; c < cols; ++c) {
             const QVariant v = query.value(c);
             if (!v.isValid()) {
@@ -246,7 +279,7 @@ Recordset Recordset::fromQuery(QSqlQuery& query)
                 const QByteArray b = v.toByteArray();
                 out.push_back(char(TBytes));
                 putLength(out, quint32(b.size()));
-                out.insert(out.end(), b.constData(), b.constData() + b.size());
+                out.append(b.constData(), size_t(b.size()));
                 break;
             }
             default:
@@ -257,6 +290,7 @@ Recordset Recordset::fromQuery(QSqlQuery& query)
                 break;
             }
         }
+        block->bytes.insert(block->bytes.end(), out.data(), out.data() + out.size());
         ++rs.rows_;
     }
     if (block)
