@@ -3,6 +3,7 @@
 // runs. An area that joins the program adds its call here.
 #include "AreaRegistration.h"
 
+#include "basedata/BaseDataRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
 #include "security/SecurityRegistration.h"
 #include "shell/mainwindow/mFrmMain.h"
@@ -17,6 +18,7 @@ void RegisterAreas()
     Hooks().createMainWindow = [] { return static_cast<QWidget*>(new mFrmMain); };
     RegisterSecurity();
     RegisterReportDefinitions();
+    RegisterBaseData();
 }
 
 } // namespace temvora
