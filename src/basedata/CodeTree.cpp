@@ -1,6 +1,7 @@
 // Code trees: reading, placing and the subtree writes.
 #include "basedata/CodeTree.h"
 
+#include "assets/ReferenceChecks.h"
 #include "core/Gbk.h"
 #include "core/Globals.h"
 #include "core/SystemSettings.h"
@@ -15,13 +16,13 @@ namespace {
 
 const CodeTreeSpec kSpecs[] = {
     {TreeKind::Department, QStringLiteral("tDepartment"), QStringLiteral("fDepartID"), QStringLiteral("fDepartNo"),
-     QStringLiteral("fDepartName"), false, 1, QStringLiteral("所有部门"), QStringLiteral("All Department")},
+     QStringLiteral("fDepartName"), false, RefDepartment, QStringLiteral("所有部门"), QStringLiteral("All Department")},
     {TreeKind::StoreSite, QStringLiteral("tStoreSite"), QStringLiteral("fStoreID"), QStringLiteral("fStoreSiteNo"),
-     QStringLiteral("fStoreSiteName"), false, 4, QStringLiteral("所有地点"), QStringLiteral("All Site")},
+     QStringLiteral("fStoreSiteName"), false, RefStoreSite, QStringLiteral("所有地点"), QStringLiteral("All Site")},
     {TreeKind::Category, QStringLiteral("tStyle"), QStringLiteral("fStyleID"), QStringLiteral("fStyleNo"),
-     QStringLiteral("fStyleName"), true, 3, QStringLiteral("所有类别"), QStringLiteral("All Style")},
+     QStringLiteral("fStyleName"), true, RefAssetCategory, QStringLiteral("所有类别"), QStringLiteral("All Style")},
     {TreeKind::PropertyRight, QStringLiteral("tPropertyRight"), QStringLiteral("fPropertyRightID"),
-     QStringLiteral("fPropertyRightNo"), QStringLiteral("fPropertyRightName"), false, 8,
+     QStringLiteral("fPropertyRightNo"), QStringLiteral("fPropertyRightName"), false, RefPropertyRight,
      QStringLiteral("所有产权单位"), QStringLiteral("All Property Right")},
 };
 

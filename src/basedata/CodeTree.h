@@ -37,7 +37,7 @@ struct CodeTreeSpec {
     QString noColumn;
     QString nameColumn;
     bool pathEndsWithOwnId;   // categories
-    int referenceKind;        // the kind of the reference check before a delete
+    int referenceKind;        // the reference kind (assets/ReferenceChecks.h) guarding a delete
     QString rootChinese;      // the root node's caption
     QString rootEnglish;
 };

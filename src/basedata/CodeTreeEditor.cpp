@@ -2,8 +2,8 @@
 // storage-site editors.
 #include "basedata/CodeTreeEditor.h"
 
+#include "assets/ReferenceChecks.h"
 #include "basedata/CodeTreeView.h"
-#include "basedata/NodeReferences.h"
 #include "controls/ComboPicker.h"
 #include "controls/ControlSupport.h"
 #include "core/DuplicateTest.h"
@@ -519,15 +519,12 @@ bool CodeTreeEditor::remove()
         ShowError(error, QString(), this);
         return false;
     }
-    switch (SubtreeReferenced(ids, spec().referenceKind, &error)) {
-    case NodeUse::Free:
-        break;
-    case NodeUse::InUse:
-        ShowDataInUse(QString(), this);
-        return false;
-    case NodeUse::Unknown:
-        ShowError(error, QString(), this);
-        return false;
+    // A failed check counts as in use (its error has been shown).
+    for (const QString& node : ids) {
+        if (IsIdReferenced(node, spec().referenceKind)) {
+            ShowDataInUse(QString(), this);
+            return false;
+        }
     }
     if (!ConfirmDelete(this))
         return false;

@@ -229,7 +229,8 @@ TEST_P(TreeEditorTest, ASubtreeIsDeletedOnlyWhenNoNodeOfItIsInUse)
     CodeTreeView* tree = form->tree();
     tree->selectNode(tree->findNode("X"));
     click(form->toolbar(), "delete");
-    EXPECT_TRUE(boxes->contains("该数据已经被系统使用，不能进行删除操作！"));
+    EXPECT_TRUE(boxes->contains("该数据已经被系统使用，不能进行删除操作！")) << boxes->texts().join(" | ").toStdString()
+                                                                         << form->shownId().toStdString();
     EXPECT_EQ(rowCount("tDepartment"), 4);
     EXPECT_NE(tree->findNode("Z"), nullptr);
 
