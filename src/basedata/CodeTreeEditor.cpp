@@ -104,13 +104,13 @@ void CodeTreeEditor::open()
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QStringLiteral("Toolbar1"));
     toolbar_->setProperty("Tag", QStringLiteral("#top"));
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     QStringList keys{QStringLiteral("add"), QStringLiteral("update"), QStringLiteral("save"),
                      QStringLiteral("cancel"), QStringLiteral("delete")};
     if (options_.hasPrint)
         keys << QStringLiteral("print");
     keys << QStringLiteral("exit");
     AddStandardButtons(toolbar_, keys);
+    DecorateTreeToolbar(toolbar_);
     column->addWidget(toolbar_, 0, Qt::AlignLeft);
 
     auto* body = new QHBoxLayout;

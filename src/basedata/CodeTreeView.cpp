@@ -1,8 +1,13 @@
 // The code-tree view.
 #include "basedata/CodeTreeView.h"
 
+#include "formkit/ToolbarMode.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QStyle>
+#include <QToolBar>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -31,6 +36,22 @@ QCursor dragCursor()
 }
 
 } // namespace
+
+void DecorateTreeToolbar(QToolBar* toolbar)
+{
+    static const std::pair<const char*, QStyle::StandardPixmap> pictures[] = {
+        {"add", QStyle::SP_FileDialogNewFolder}, {"update", QStyle::SP_FileDialogDetailedView},
+        {"save", QStyle::SP_DialogSaveButton},   {"cancel", QStyle::SP_DialogCancelButton},
+        {"delete", QStyle::SP_TrashIcon},        {"print", QStyle::SP_FileIcon},
+        {"exit", QStyle::SP_DialogCloseButton},  {"select", QStyle::SP_DialogApplyButton},
+    };
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar->setIconSize(QSize(20, 20));
+    for (const auto& [key, picture] : pictures) {
+        if (QAction* button = ToolbarButton(toolbar, QString::fromLatin1(key)))
+            button->setIcon(toolbar->style()->standardIcon(picture));
+    }
+}
 
 CodeTreeView::CodeTreeView(QWidget* parent) : QTreeWidget(parent)
 {

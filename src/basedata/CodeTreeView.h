@@ -14,7 +14,13 @@
 #include <QTreeWidget>
 #include <functional>
 
+class QToolBar;
+
 namespace temvora {
+
+// Gives the buttons of a tree editor's or picker's toolbar a picture above their
+// caption, so they read as buttons: the style's standard pictures by key.
+void DecorateTreeToolbar(QToolBar* toolbar);
 
 class CodeTreeView : public QTreeWidget {
     Q_OBJECT

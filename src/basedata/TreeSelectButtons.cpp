@@ -17,7 +17,7 @@ TreeSelectButton::TreeSelectButton(TreeKind kind, const QString& name, const QSt
     nameBox()->setFont(SongTiFont(10.5));
     if (!fixedHeight) {
         // Free height, 360 twips unless the host sizes it.
-        setMinimumHeight(0);
+        setMinimumHeight(Twips(330));
         setMaximumHeight(QWIDGETSIZE_MAX);
         resize(width(), Twips(360));
     }

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -91,10 +92,12 @@ frm_Bas_TreeSelect::frm_Bas_TreeSelect(TreeKind kind, const QString& presetId, Q
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QStringLiteral("Toolbar1"));
     toolbar_->setProperty("Tag", QStringLiteral("#top#left"));
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     AddToolbarButton(toolbar_, QStringLiteral("select"), QStringLiteral("选择"));
     AddToolbarButton(toolbar_, QStringLiteral("cancel"), QStringLiteral("不选"));
     AddToolbarButton(toolbar_, QStringLiteral("exit"), QStringLiteral("退出"));
+    DecorateTreeToolbar(toolbar_);
+    if (QAction* none = ToolbarButton(toolbar_, QStringLiteral("cancel")))
+        none->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
 
     auto* right = new QVBoxLayout;
     right->addLayout(boxes, 1);

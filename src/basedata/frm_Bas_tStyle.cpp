@@ -94,6 +94,7 @@ CodeTreeEditorOptions CategoryEditorOptions()
 frm_Bas_tStyle::frm_Bas_tStyle(QWidget* parent) : CodeTreeEditor(CategoryEditorOptions(), parent)
 {
     open();
+    resize(780, 620);
     if (keeper_)
         keeper_->outFFInitMe();
     showNode(tree()->currentItem());
@@ -141,6 +142,7 @@ void frm_Bas_tStyle::buildDetail(QVBoxLayout* column)
     auto* hint = caption(QStringLiteral("名称缩写请填写英文字母或数字，最好2-4位，用于条码的前缀，不能为中文！"), 0, true);
     hint->setObjectName(QStringLiteral("lblHint"));
     hint->setWordWrap(true);
+    hint->setMinimumHeight(hint->fontMetrics().lineSpacing() * 2 + 4);
     grid->addWidget(hint, row++, 0, 1, 2);
     box(f[3], false, nullptr);
     box(f[4], false, nullptr);
