@@ -2,6 +2,7 @@
 //   BM_ReadCategoryRows   read the 5,110 rows of a four-level category tree (the baseline)
 //   BM_LoadCategoryTree   the same, then place the rows and build the tree view
 //                         (target: at most 3x the read)
+//   BM_BuildCategoryTreeOnly  the placing and the view alone, from rows read once
 //   BM_MoveSubtree        move a department with 999 descendants to another parent
 //                         and back (two moves per iteration)
 #include "BenchDb.h"
@@ -115,6 +116,24 @@ void BM_LoadCategoryTree(benchmark::State& state, Engine engine)
     state.counters["nodes"] = double(rows.size());
 }
 
+// The placing and the view alone, from rows read once.
+void BM_BuildCategoryTreeOnly(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = treeDatabase(state, engine);
+    if (!conn)
+        return;
+    std::vector<CodeTreeRow> rows;
+    QString error;
+    if (!ReadCodeTreeRows(*conn, TreeSpec(TreeKind::Category), &rows, &error)) {
+        state.SkipWithError("read failed");
+        return;
+    }
+    CodeTreeView tree;
+    for (auto _ : state)
+        tree.load(rows, LayOutCodeTree(rows, SiblingOrder::ById), QStringLiteral("所有类别"), true);
+    state.counters["nodes"] = double(rows.size());
+}
+
 void BM_MoveSubtree(benchmark::State& state, Engine engine)
 {
     ConnectionPtr conn = treeDatabase(state, engine);
@@ -146,6 +165,9 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_LoadCategoryTree" + suffix).c_str(), BM_LoadCategoryTree, engine)
             ->Unit(benchmark::kMillisecond);
+        if (engine == Engine::Sqlite)
+            benchmark::RegisterBenchmark("BM_BuildCategoryTreeOnly", BM_BuildCategoryTreeOnly, engine)
+                ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_MoveSubtree" + suffix).c_str(), BM_MoveSubtree, engine)
             ->Unit(benchmark::kMillisecond);
     }

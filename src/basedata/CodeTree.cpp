@@ -8,7 +8,6 @@
 
 #include <QHash>
 #include <algorithm>
-#include <numeric>
 
 namespace temvora {
 
@@ -107,33 +106,36 @@ CodeTreeLayout LayOutCodeTree(const std::vector<CodeTreeRow>& rows, SiblingOrder
     for (int i = 0; i < n; ++i)
         byId.insert(rows[size_t(i)].id, i);
 
-    // Sort keys once, then every sibling list in one sort of all rows.
-    std::vector<QByteArray> keys(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const CodeTreeRow& row = rows[size_t(i)];
-        switch (order) {
-        case SiblingOrder::ByNumber: keys[size_t(i)] = GbkEncode(row.no); break;
-        case SiblingOrder::ByName: keys[size_t(i)] = GbkEncode(row.name); break;
-        case SiblingOrder::ById: keys[size_t(i)] = GbkEncode(row.id); break;
-        }
-    }
-    std::vector<int> sorted(static_cast<size_t>(n));
-    std::iota(sorted.begin(), sorted.end(), 0);
-    std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-        const int c = keys[size_t(a)].compare(keys[size_t(b)]);
-        if (c != 0)
-            return c < 0;
-        return rows[size_t(a)].id < rows[size_t(b)].id;
-    });
-
-    // Children lists in sibling order; the root's list is index n.
+    // Children lists first (the root's list is index n), then each list sorted
+    // on its own: many short sorts cost far less than one sort of every row.
     std::vector<std::vector<int>> children(static_cast<size_t>(n) + 1);
-    for (const int i : sorted) {
+    for (int i = 0; i < n; ++i) {
         const CodeTreeRow& row = rows[size_t(i)];
         int p = row.parentId == Root ? -1 : byId.value(row.parentId, -1);
         if (p == i)
             p = -1;
         children[p < 0 ? size_t(n) : size_t(p)].push_back(i);
+    }
+    std::vector<QByteArray> keys;
+    if (order != SiblingOrder::ById) {
+        keys.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const CodeTreeRow& row = rows[size_t(i)];
+            keys[size_t(i)] = GbkEncode(order == SiblingOrder::ByNumber ? row.no : row.name);
+        }
+    }
+    const auto before = [&](int a, int b) {
+        if (!keys.empty()) {
+            const int c = keys[size_t(a)].compare(keys[size_t(b)]);
+            if (c != 0)
+                return c < 0;
+        }
+        // Ties, and the id order itself, by the ids' characters.
+        return rows[size_t(a)].id < rows[size_t(b)].id;
+    };
+    for (std::vector<int>& kids : children) {
+        if (kids.size() > 1)
+            std::sort(kids.begin(), kids.end(), before);
     }
 
     std::vector<char> placed(static_cast<size_t>(n), 0);
@@ -159,8 +161,15 @@ CodeTreeLayout LayOutCodeTree(const std::vector<CodeTreeRow>& rows, SiblingOrder
     };
     for (const int top : children[size_t(n)])
         walk(top, -1);
-    // Rows on a cycle of parents never meet the root: they hang under it.
-    for (const int i : sorted) {
+    // Rows on a cycle of parents never meet the root: they hang under it, in
+    // sibling order.
+    std::vector<int> left;
+    for (int i = 0; i < n; ++i) {
+        if (!placed[size_t(i)])
+            left.push_back(i);
+    }
+    std::sort(left.begin(), left.end(), before);
+    for (const int i : left) {
         if (!placed[size_t(i)])
             walk(i, -1);
     }
