@@ -4,6 +4,7 @@
 #include "AreaRegistration.h"
 
 #include "basedata/BaseDataRegistration.h"
+#include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
 #include "security/SecurityRegistration.h"
 #include "shell/mainwindow/mFrmMain.h"
@@ -18,6 +19,7 @@ void RegisterAreas()
     Hooks().createMainWindow = [] { return static_cast<QWidget*>(new mFrmMain); };
     RegisterSecurity();
     RegisterReportDefinitions();
+    RegisterLabels();
     RegisterBaseData();
 }
 
