@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <vector>
@@ -95,8 +96,7 @@ frmLabelSetting11::frmLabelSetting11(QWidget* parent)
     imgLock = security::MakeImageButton(this, QStringLiteral("imgLock"), QStringLiteral("锁定"), kLockPicture);
     imgSetDefault = security::MakeImageButton(this, QStringLiteral("imgSetDefault"), QStringLiteral("设为默认"),
                                               QStringLiteral("设为默认.gif"));
-    for (QToolButton* b : {imgLock, imgSetDefault}) {
-        b->setAutoRaise(false);
+    for (QPushButton* b : {imgLock, imgSetDefault}) {
         b->setMinimumWidth(80);
     }
     choose->addWidget(imgLock);
@@ -120,8 +120,8 @@ frmLabelSetting11::frmLabelSetting11(QWidget* parent)
     v->addWidget(hint);
 
     connect(cmbLabelName, &QComboBox::activated, this, [this](int index) { select(index); });
-    connect(imgLock, &QToolButton::clicked, this, &frmLabelSetting11::ToggleLock);
-    connect(imgSetDefault, &QToolButton::clicked, this, &frmLabelSetting11::SetDefault);
+    connect(imgLock, &QPushButton::clicked, this, &frmLabelSetting11::ToggleLock);
+    connect(imgSetDefault, &QPushButton::clicked, this, &frmLabelSetting11::SetDefault);
 
     loadForm();
 }
