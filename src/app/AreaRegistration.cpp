@@ -5,6 +5,7 @@
 
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
+#include "search/SearchRegistration.h"
 #include "security/SecurityRegistration.h"
 #include "shell/mainwindow/mFrmMain.h"
 #include "shell/startup/StartupForms.h"
@@ -19,6 +20,7 @@ void RegisterAreas()
     RegisterSecurity();
     RegisterReportDefinitions();
     RegisterLabels();
+    RegisterSearch();
 }
 
 } // namespace temvora

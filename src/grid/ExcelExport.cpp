@@ -272,9 +272,24 @@ QString pageFont()
 ExportOutcome WriteExportWorkbook(Connection& db, const QString& sql, const QString& reportCode, const QString& path,
                                   QString* error)
 {
+    return WriteExportWorkbook(db, BoundStatement(sql), reportCode, path, error);
+}
+
+ExportOutcome WriteExportWorkbook(Connection& db, const BoundStatement& statement, const QString& reportCode,
+                                  const QString& path, QString* error)
+{
+    const QString& sql = statement.text;
     QSqlQuery query(db.database());
     query.setForwardOnly(true);
-    if (!query.exec(sql)) {
+    bool ran = false;
+    if (statement.values.isEmpty()) {
+        ran = query.exec(sql);
+    } else if (query.prepare(sql)) {
+        for (const QVariant& v : statement.values)
+            query.addBindValue(v);
+        ran = query.exec();
+    }
+    if (!ran) {
         if (error)
             *error = query.lastError().text();
         return ExportOutcome::Failed;
@@ -356,6 +371,11 @@ ExportOutcome WriteExportWorkbook(Connection& db, const QString& sql, const QStr
 }
 
 void ExportToExcel(const QString& sql, const QString& reportCode)
+{
+    ExportToExcel(BoundStatement(sql), reportCode);
+}
+
+void ExportToExcel(const BoundStatement& sql, const QString& reportCode)
 {
     SaveFileRequest request;
     request.filters = {SaveFileDialog::allFilesFilter(), SaveFileDialog::excelFilter()};

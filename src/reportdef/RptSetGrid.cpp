@@ -79,6 +79,13 @@ ReportFillResult fail(ReportFillResult result, const QString& error, bool show)
 ReportFillResult FillGridFromReportSet(SpreadGrid& grid, const QString& key, const QString& condition,
                                        const ReportFillOptions& options)
 {
+    return FillGridFromReportSet(grid, key, BoundStatement(condition), options);
+}
+
+ReportFillResult FillGridFromReportSet(SpreadGrid& grid, const QString& key, const BoundStatement& bound,
+                                       const ReportFillOptions& options)
+{
+    const QString& condition = bound.text;
     ReportFillResult result;
     ConnectionPtr conn = options.connection ? options.connection : MainConnection;
     if (!conn)
@@ -108,7 +115,7 @@ ReportFillResult FillGridFromReportSet(SpreadGrid& grid, const QString& key, con
         }
     }
 
-    Recordset rs = conn->query(statement);
+    Recordset rs = conn->query(statement, bound.values);
     if (!rs.isOpen())
         return fail(result, rs.error(), options.showErrors);
 
@@ -118,6 +125,7 @@ ReportFillResult FillGridFromReportSet(SpreadGrid& grid, const QString& key, con
                                                                       : PrintOrientation::Portrait);
     SetGridColumnsFromReportSet(columns, grid);
     result.statement = statement;
+    result.values = bound.values;
     if (options.totals)
         addTotalsRow(grid);
     grid.setColWidth(0, 6);

@@ -81,9 +81,23 @@ std::vector<std::pair<Engine, const char*>> BenchmarkEngines()
 
 bool ReadRawQuery(benchmark::State& state, Connection& conn, const QString& sql, int expectedRows)
 {
+    return ReadRawQuery(state, conn, sql, {}, expectedRows);
+}
+
+bool ReadRawQuery(benchmark::State& state, Connection& conn, const QString& sql, const QVariantList& values,
+                  int expectedRows)
+{
     QSqlQuery q(conn.database());
     q.setForwardOnly(true);
-    if (!q.exec(sql)) {
+    bool ran = false;
+    if (values.isEmpty()) {
+        ran = q.exec(sql);
+    } else if (q.prepare(sql)) {
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        ran = q.exec();
+    }
+    if (!ran) {
         state.SkipWithError("the query failed");
         return false;
     }

@@ -19,6 +19,9 @@ std::vector<std::pair<Engine, const char*>> BenchmarkEngines();
 // forward-only QSqlQuery. False (and the benchmark skipped) when the query fails
 // or does not give expectedRows rows.
 bool ReadRawQuery(benchmark::State& state, Connection& conn, const QString& sql, int expectedRows);
+// The same for a statement with "?" placeholders and their values.
+bool ReadRawQuery(benchmark::State& state, Connection& conn, const QString& sql, const QVariantList& values,
+                  int expectedRows);
 // Drops the server databases; call before the application ends.
 void ReleaseBenchmarkDatabases();
 
