@@ -16,7 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class QAbstractButton;
 class QToolButton;
 
 namespace temvora::labels {
@@ -45,8 +45,8 @@ protected:
     void addButtons(QBoxLayout* layout, const QString& okName, const QString& cancelName, bool english);
     virtual void onOk() = 0;
 
-    QPushButton* okButton_ = nullptr;
-    QPushButton* cancelButton_ = nullptr;
+    QAbstractButton* okButton_ = nullptr;
+    QAbstractButton* cancelButton_ = nullptr;
 };
 
 // A dialog on the element its caller puts into Node before showing it; the

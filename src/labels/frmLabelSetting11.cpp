@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolBar>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <vector>
@@ -96,7 +95,7 @@ frmLabelSetting11::frmLabelSetting11(QWidget* parent)
     imgLock = security::MakeImageButton(this, QStringLiteral("imgLock"), QStringLiteral("锁定"), kLockPicture);
     imgSetDefault = security::MakeImageButton(this, QStringLiteral("imgSetDefault"), QStringLiteral("设为默认"),
                                               QStringLiteral("设为默认.gif"));
-    for (QPushButton* b : {imgLock, imgSetDefault}) {
+    for (QAbstractButton* b : {imgLock, imgSetDefault}) {
         b->setMinimumWidth(80);
     }
     choose->addWidget(imgLock);
@@ -120,8 +119,8 @@ frmLabelSetting11::frmLabelSetting11(QWidget* parent)
     v->addWidget(hint);
 
     connect(cmbLabelName, &QComboBox::activated, this, [this](int index) { select(index); });
-    connect(imgLock, &QPushButton::clicked, this, &frmLabelSetting11::ToggleLock);
-    connect(imgSetDefault, &QPushButton::clicked, this, &frmLabelSetting11::SetDefault);
+    connect(imgLock, &QAbstractButton::clicked, this, &frmLabelSetting11::ToggleLock);
+    connect(imgSetDefault, &QAbstractButton::clicked, this, &frmLabelSetting11::SetDefault);
 
     loadForm();
 }

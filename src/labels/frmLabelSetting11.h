@@ -15,7 +15,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QToolBar;
-class QPushButton;
+class QAbstractButton;
 class QToolButton;
 
 namespace temvora::labels {
@@ -33,8 +33,8 @@ public:
     LabelDefine* designer() const { return LabelDefine1; }
     QComboBox* templateList() const { return cmbLabelName; }
     QToolBar* toolbar() const { return Toolbar1; }
-    QPushButton* lockButton() const { return imgLock; }
-    QPushButton* setDefaultButton() const { return imgSetDefault; }
+    QAbstractButton* lockButton() const { return imgLock; }
+    QAbstractButton* setDefaultButton() const { return imgSetDefault; }
     // The template the designer shows: its stored name, empty when not stored.
     QString editedName() const { return editedName_; }
     bool locked() const { return locked_; }
@@ -65,8 +65,8 @@ private:
     QComboBox* cmbLabelName = nullptr;
     LabelDefine* LabelDefine1 = nullptr;
     QToolBar* Toolbar1 = nullptr;
-    QPushButton* imgLock = nullptr;
-    QPushButton* imgSetDefault = nullptr;
+    QAbstractButton* imgLock = nullptr;
+    QAbstractButton* imgSetDefault = nullptr;
     QAction* printAction_ = nullptr;
 };
 
