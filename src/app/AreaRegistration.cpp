@@ -3,6 +3,7 @@
 // runs. An area that joins the program adds its call here.
 #include "AreaRegistration.h"
 
+#include "assets/AssetsRegistration.h"
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
 #include "security/SecurityRegistration.h"
@@ -18,6 +19,7 @@ void RegisterAreas()
     Hooks().createMainWindow = [] { return static_cast<QWidget*>(new mFrmMain); };
     RegisterSecurity();
     RegisterReportDefinitions();
+    RegisterAssets();
     RegisterLabels();
 }
 

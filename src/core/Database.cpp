@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -297,18 +298,25 @@ bool SaveFieldToFile(const QByteArray& field, const QString& path)
 {
     if (field.size() < 8)
         return false;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written beside the file and moved over it once complete, readable by its
+    // owner only: a failed write never leaves half a picture behind.
+    QSaveFile f(path);
+    auto fail = [&] {
+        ShowMessage(f.errorString(), QStringLiteral("读图像数据出错!"), MsgIcon::Critical);
+        f.cancelWriting();
+        return false;
+    };
+    if (!f.open(QIODevice::WriteOnly))
+        return fail();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (qsizetype at = 0; at < field.size(); at += 2048) {
+        if (f.write(field.constData() + at, qMin<qsizetype>(2048, field.size() - at)) < 0)
+            return fail();
+    }
+    if (!f.commit()) {
         ShowMessage(f.errorString(), QStringLiteral("读图像数据出错!"), MsgIcon::Critical);
         return false;
     }
-    for (qsizetype at = 0; at < field.size(); at += 2048) {
-        if (f.write(field.constData() + at, qMin<qsizetype>(2048, field.size() - at)) < 0) {
-            ShowMessage(f.errorString(), QStringLiteral("读图像数据出错!"), MsgIcon::Critical);
-            return false;
-        }
-    }
-    f.close();
     return true;
 }
 

@@ -904,6 +904,7 @@ bool SampleBuilder::run(QString* error)
     Transaction tx(conn_, Transaction::Immediate);
     bool ok = tx.isActive() || fail(conn_.lastError());
     ok = ok && writeBaseData() && writeUsers() && writeAssets();
+    ok = ok && (options_.kind != DatabaseKind::Demo || AddSamplePictures(conn_, &error_));
     ok = ok && (serials_.store(conn_, &error_));
     ok = ok && (tx.commit() || fail(conn_.lastError()));
     if (!ok && error)
