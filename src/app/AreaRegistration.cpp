@@ -6,6 +6,7 @@
 #include "assets/AssetsRegistration.h"
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
+#include "search/SearchRegistration.h"
 #include "security/SecurityRegistration.h"
 #include "shell/mainwindow/mFrmMain.h"
 #include "shell/startup/StartupForms.h"
@@ -21,6 +22,7 @@ void RegisterAreas()
     RegisterReportDefinitions();
     RegisterAssets();
     RegisterLabels();
+    RegisterSearch();
 }
 
 } // namespace temvora
