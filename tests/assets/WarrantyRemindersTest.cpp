@@ -6,6 +6,7 @@
 
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/Messages.h"
 #include "core/SystemSettings.h"
 #include "formkit/FormRegistry.h"
 #include "grid/SpreadGrid.h"
@@ -115,7 +116,7 @@ TEST_P(WarrantyRemindersTest, ConfirmDropsTheAssetUntilTheConfirmationIsTakenBac
         EXPECT_EQ(list.fpSpread1->headerText(1), "确认选择");
         const int row = rowOf(list, "W-last");
         ASSERT_GT(row, 0);
-        EXPECT_EQ(list.fpSpread1->getText(8, row), FormatDate(today_.addDays(30)));
+        EXPECT_EQ(list.fpSpread1->getText(8, row), today_.addDays(30).toString("yyyy-MM-dd"));
         list.fpSpread1->setText(1, rowOf(list, "W-today"), "1");
         list.toolbarAction("save")->trigger();
         EXPECT_TRUE(boxes.contains("确认已保存！"));
