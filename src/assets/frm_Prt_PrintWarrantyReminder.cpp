@@ -1,0 +1,226 @@
+// The printout of the warranty reminder list.
+#include "assets/frm_Prt_PrintWarrantyReminder.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/MessageHook.h"
+#include "core/Messages.h"
+#include "core/SystemSettings.h"
+#include "formkit/GridTheme.h"
+#include "formkit/Theme.h"
+#include "grid/SpreadGrid.h"
+#include "grid/SpreadPreview.h"
+#include "reportdef/PrinterDialog.h"
+
+#include <QAction>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace temvora {
+
+namespace {
+
+const QString kPageFont = QStringLiteral("宋体_GB2312");
+constexpr double kRowHeight = 16;
+
+struct PageColumn {
+    const char* heading;
+    double width;
+    const char* field;   // empty: the running number
+    bool date;
+    HAlign align;        // of the data rows
+};
+const PageColumn kPageColumns[] = {
+    {"序号", 4, "", false, HAlign::Center},
+    {"条码", 10, "fbarcode", false, HAlign::Left},
+    {"资产名称", 20, "fmodspec", false, HAlign::Left},
+    {"规格型号", 20, "fspecmod", false, HAlign::Left},
+    {"购置日期", 8, "forderdate", true, HAlign::Center},
+    {"保修天数", 7, "fservice", false, HAlign::Right},
+    {"过保日期", 8, "fwarrantydate", true, HAlign::Center},
+    {"使用部门", 12, "fdepartname", false, HAlign::Left},
+};
+
+struct ToolKey {
+    const char* key;
+    const char* caption;
+};
+const ToolKey kToolKeys[] = {{"print", "打印"}, {"printsetup", "打印设置"}, {"exit", "退出"}};
+
+} // namespace
+
+frm_Prt_PrintWarrantyReminder::frm_Prt_PrintWarrantyReminder(QWidget* parent)
+    : QDialog(parent), printer_(QPrinter::HighResolution)
+{
+    setObjectName(QStringLiteral("frm_Prt_PrintWarrantyReminder"));
+    setWindowTitle(QStringLiteral("打印预览"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Toolbar1 = new QToolBar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (const ToolKey& k : kToolKeys) {
+        QAction* a = Toolbar1->addAction(QString::fromUtf8(k.caption));
+        const QString key = QString::fromLatin1(k.key);
+        a->setObjectName(key);
+        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+    }
+    layout->addWidget(Toolbar1);
+
+    fspview1 = new SpreadPreview(this);
+    fspview1->setObjectName(QStringLiteral("fspview1"));
+    layout->addWidget(fspview1, 1);
+
+    // The page grid holds the rows and the print settings; only its pages are shown.
+    fpSpread1 = new SpreadGrid(this);
+    fpSpread1->setObjectName(QStringLiteral("fpSpread1"));
+    fpSpread1->hide();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(200);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &frm_Prt_PrintWarrantyReminder::Timer1_Timer);
+
+    SetGridTheme(fpSpread1);
+    SetFormBackColor(this);
+    resize(900, 640);
+}
+
+frm_Prt_PrintWarrantyReminder::~frm_Prt_PrintWarrantyReminder() = default;
+
+QAction* frm_Prt_PrintWarrantyReminder::toolbarAction(const QString& key) const
+{
+    return Toolbar1->findChild<QAction*>(key.toLower());
+}
+
+void frm_Prt_PrintWarrantyReminder::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!pageBuilt_ && !Timer1->isActive())
+        Timer1->start();
+}
+
+void frm_Prt_PrintWarrantyReminder::Timer1_Timer()
+{
+    Timer1->stop();
+    if (pageBuilt_)
+        return;
+    BuildPage(WarrantyReminderSql);
+}
+
+QString frm_Prt_PrintWarrantyReminder::PageHeader(const QString& organisation, const QString& title,
+                                                  const QDate& today)
+{
+    return QStringLiteral("/n/n/c/fu0/fn\"") + kPageFont + QStringLiteral("\"/fz\"16\"") + organisation + title
+           + QStringLiteral("/n/n/r/fz\"11\"打印时间：") + today.toString(QStringLiteral("yyyy-MM-dd"))
+           + QStringLiteral("     /n");
+}
+
+void frm_Prt_PrintWarrantyReminder::BuildPage(const QString& sql)
+{
+    pageBuilt_ = true;
+    const int cols = int(std::size(kPageColumns));
+    fpSpread1->setMaxCols(cols);
+    fpSpread1->setMaxRows(1);
+    fpSpread1->setFontName(-1, -1, kPageFont);
+    fpSpread1->setFontSize(-1, -1, 9);
+    fpSpread1->setHAlign(-1, -1, HAlign::Center);
+    fpSpread1->setVAlign(-1, -1, VAlign::Center);
+    for (int c = 0; c < cols; ++c) {
+        fpSpread1->setColWidth(c + 1, kPageColumns[c].width);
+        fpSpread1->setText(c + 1, 1, QString::fromUtf8(kPageColumns[c].heading));
+    }
+    fpSpread1->setRowHeight(1, kRowHeight);
+
+    // A failure while reading leaves the page as far as it got, without a message.
+    if (MainConnection && !sql.isEmpty()) {
+        Recordset rs = MainConnection->query(sql);
+        if (rs.isOpen()) {
+            for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+                const int row = fpSpread1->maxRows() + 1;
+                fpSpread1->setMaxRows(row);
+                for (int c = 0; c < cols; ++c) {
+                    const PageColumn& pc = kPageColumns[c];
+                    QString value;
+                    if (!*pc.field) {
+                        value = QString::number(row - 1);
+                    } else {
+                        const QString field = QString::fromLatin1(pc.field);
+                        value = rs.isNull(field) ? QString() : rs.text(field);
+                        if (pc.date)
+                            value = FormatDate(value);
+                    }
+                    fpSpread1->setText(c + 1, row, value);
+                    if (pc.align != HAlign::Center)
+                        fpSpread1->setHAlign(c + 1, row, pc.align);
+                }
+                fpSpread1->setRowHeight(row, kRowHeight);
+            }
+        }
+    }
+
+    fpSpread1->setColHeadersVisible(false);
+    fpSpread1->setRowHeadersVisible(false);
+    PrintSetup& page = fpSpread1->printSetup();
+    page.printColHeaders = false;
+    page.printRowHeaders = false;
+    page.printBorder = false;
+    page.marginLeft = Twips(500);
+    page.marginTop = Twips(700);
+
+    const QString organisation =
+        LookupField(QStringLiteral("tStatus"), QStringLiteral("fStatusType"), QStringLiteral("fStatusChsName"),
+                    QStringLiteral("公司名称"), MainConnection);
+    const std::optional<QDateTime> now = GetServerNow();
+    const QDate today = now && now->isValid() ? now->date() : QDate::currentDate();
+    fpSpread1->setPrintHeader(PageHeader(organisation, inPPRptTitle, today));
+    fspview1->setGrid(fpSpread1);
+}
+
+void frm_Prt_PrintWarrantyReminder::Toolbar1_ButtonClick(const QString& keyText)
+{
+    const QString key = keyText.toLower();
+    if (key == QLatin1String("print")) {
+        printCopies();
+    } else if (key == QLatin1String("printsetup")) {
+        RunPrinterDialog(printer_, this);
+        fspview1->setGrid(fpSpread1);
+    } else if (key == QLatin1String("exit")) {
+        close();
+    }
+}
+
+void frm_Prt_PrintWarrantyReminder::printCopies()
+{
+    // Cancelling the printer dialog is the operator's choice, not a failure: nothing
+    // is printed and nothing is said.
+    if (!RunPrinterDialog(printer_, this))
+        return;
+    // Each copy is one whole print job of the page; the printer itself is asked for one.
+    const int copies = printer_.copyCount();
+    if (copies <= 0)
+        return;
+    printer_.setCopyCount(1);
+    for (int copy = 1; copy <= copies; ++copy) {
+        QString error;
+        if (!fpSpread1->printSheet(printer_, &error)) {
+            printer_.setCopyCount(copies);
+            ShowError(error, QStringLiteral("Toolbar1"), this);
+            return;
+        }
+        emit copyPrinted(copy);
+    }
+    printer_.setCopyCount(copies); // the dialog offers the same count next time
+    MessageRequest r;
+    r.text = IsEnglish ? QStringLiteral("The command has been send to printer!")
+                       : QStringLiteral("打印作业已发送至打印机！");
+    r.title.clear();
+    r.parent = this;
+    ShowMessage(r);
+}
+
+} // namespace temvora

@@ -1,0 +1,246 @@
+// The warranty reminder list, the confirmed list and the printout, on both
+// engines: which assets are listed around the range limits, confirming and taking
+// back (stored for the next login, all rows or none), and the printed page.
+#include "assets/frm_Bus_Warranty.h"
+#include "assets/frm_Prt_PrintWarrantyReminder.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/SystemSettings.h"
+#include "formkit/FormRegistry.h"
+#include "grid/SpreadGrid.h"
+#include "grid/SpreadPreview.h"
+#include "reportdef/PrinterDialog.h"
+#include "security/Rights.h"
+#include "security/WarrantySql.h"
+
+#include "MessageRecorder.h"
+#include "TestDb.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QProcess>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace temvora;
+
+namespace {
+
+class WarrantyRemindersTest : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        test::DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const std::optional<QDateTime> now = GetServerNow();
+        ASSERT_TRUE(now.has_value());
+        today_ = now->date();
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM tAssetsStock")));
+        // The warranty ends on the order date plus the service days.
+        addAsset("W-before", today_.addDays(-1));
+        addAsset("W-today", today_);
+        addAsset("W-last", today_.addDays(30));
+        addAsset("W-after", today_.addDays(31));
+        addAsset("W-scrapped", today_.addDays(3), "3");
+        addAsset("W-nullflag", today_.addDays(5), "1", QVariant());
+        addAsset("W-other-dept", today_.addDays(6), "1", 0, "D2");
+        SystemSettings = SystemSettingsRecord{};
+        SystemSettings.WarrantyReminderMode = 1;
+        SystemSettings.WarrantyReminderDay = 30;
+        DepartRestrictSql = QStringLiteral(" tAssetsStock.fDepartId<>'D2' ");
+        StyleRestrictSql.clear();
+        login();
+    }
+    void TearDown() override
+    {
+        SetPrinterDialog({});
+        SystemSettings = SystemSettingsRecord{};
+        DepartRestrictSql.clear();
+        WarrantyReminderSql.clear();
+        test::DbTest::TearDown();
+    }
+    // What a new login does: the reminder query of that moment.
+    void login() { ASSERT_TRUE(BuildWarrantyReminderSql()); }
+
+    void addAsset(const char* barcode, const QDate& warrantyEnd, const char* useStatus = "1",
+                  const QVariant& flag = 0, const char* depart = "D1")
+    {
+        const QDate ordered = today_.addDays(-400);
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tAssetsStock (fAssetId, fBarCode, fModSpec, fOrderDate, fService, "
+                                             "fUseStatus, fWarrantyReminderFlag, fDepartId) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                              {QLatin1String(barcode), QLatin1String(barcode), QStringLiteral("名称") + QLatin1String(barcode),
+                               db().dialect().dateParam(ordered), int(ordered.daysTo(warrantyEnd)), QLatin1String(useStatus),
+                               flag, QLatin1String(depart)}))
+            << db().lastError().toStdString();
+    }
+    static QSet<QString> listed(const WarrantyListForm& form)
+    {
+        QSet<QString> out;
+        for (int row = 1; row <= form.fpSpread1->maxRows(); ++row)
+            out.insert(form.fpSpread1->getText(2, row));
+        return out;
+    }
+    static int rowOf(const WarrantyListForm& form, const QString& barcode)
+    {
+        for (int row = 1; row <= form.fpSpread1->maxRows(); ++row)
+            if (form.fpSpread1->getText(2, row) == barcode)
+                return row;
+        return 0;
+    }
+    // The flags as another workstation reads them after a restart.
+    QString flagOf(const char* barcode)
+    {
+        ConnectionPtr other = openAnother();
+        Recordset rs = other->query(QStringLiteral("SELECT fWarrantyReminderFlag FROM tAssetsStock WHERE fBarCode = ?"),
+                                    {QLatin1String(barcode)});
+        return rs.isOpen() && !rs.eof() ? rs.text(0) : QStringLiteral("<none>");
+    }
+
+    QDate today_;
+};
+
+TEST_P(WarrantyRemindersTest, ConfirmDropsTheAssetUntilTheConfirmationIsTakenBack)
+{
+    if (IsSkipped())
+        return;
+    test::MessageRecorder boxes;
+    {
+        frm_Bus_WarrantyReminder list;
+        // Today and the last day inside are listed, the days outside are not, nor
+        // the scrapped asset or another department's; a Null flag is not confirmed.
+        EXPECT_EQ(listed(list), (QSet<QString>{"W-today", "W-last", "W-nullflag"}));
+        EXPECT_EQ(list.txtWarrantyReminderDay->text(), "30");
+        EXPECT_EQ(list.fpSpread1->headerText(1), "确认选择");
+        const int row = rowOf(list, "W-last");
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(list.fpSpread1->getText(8, row), today_.addDays(30).toString("yyyy-MM-dd"));
+        list.fpSpread1->setText(1, rowOf(list, "W-today"), "1");
+        list.toolbarAction("save")->trigger();
+        EXPECT_TRUE(boxes.contains("确认已保存！"));
+    }
+    EXPECT_EQ(flagOf("W-today"), "1");
+    EXPECT_EQ(flagOf("W-last"), "0");
+
+    // The next login counts and lists only the unconfirmed assets.
+    login();
+    EXPECT_EQ(CountWarrantyReminders().value_or(-1), 2);
+    {
+        frm_Bus_WarrantyReminder list;
+        EXPECT_EQ(listed(list), (QSet<QString>{"W-last", "W-nullflag"}));
+    }
+
+    boxes.clear();
+    {
+        frm_Bus_WarrantyCheck confirmed;
+        EXPECT_EQ(confirmed.fpSpread1->headerText(1), "选择");
+        EXPECT_EQ(listed(confirmed), QSet<QString>{"W-today"});
+        confirmed.chkSelectAll->click();
+        confirmed.toolbarAction("save")->trigger();
+        EXPECT_TRUE(boxes.contains("已取消所选择的资产的确认状态！"));
+    }
+    EXPECT_EQ(flagOf("W-today"), "0");
+    login();
+    EXPECT_EQ(CountWarrantyReminders().value_or(-1), 3);
+}
+
+TEST_P(WarrantyRemindersTest, ConfirmingNothingChangesNothingAndAFailureChangesNoRow)
+{
+    if (IsSkipped())
+        return;
+    test::MessageRecorder boxes;
+    {
+        frm_Bus_WarrantyReminder list;
+        list.toolbarAction("save")->trigger();
+        EXPECT_TRUE(boxes.contains("确认已保存！"));
+    }
+    EXPECT_EQ(CountWarrantyReminders().value_or(-1), 3);
+
+    // The second statement of the batch is refused: the first is rolled back too,
+    // the operator sees the error and the form stays open.
+    if (isSqlite()) {
+        ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TRIGGER t_refuse BEFORE UPDATE ON tAssetsStock "
+                                                "WHEN NEW.fBarCode = 'W-last' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    } else {
+        ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE FUNCTION f_refuse() RETURNS trigger AS $$ BEGIN "
+                                                "IF NEW.fBarCode = 'W-last' THEN RAISE EXCEPTION 'refused'; END IF; "
+                                                "RETURN NEW; END $$ LANGUAGE plpgsql")));
+        ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TRIGGER t_refuse BEFORE UPDATE ON tAssetsStock "
+                                                "FOR EACH ROW EXECUTE FUNCTION f_refuse()")));
+    }
+    boxes.clear();
+    frm_Bus_WarrantyReminder list;
+    list.show();
+    list.fpSpread1->setText(1, rowOf(list, "W-today"), "1");
+    list.fpSpread1->setText(1, rowOf(list, "W-last"), "1");
+    list.toolbarAction("save")->trigger();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.contains("refused")) << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(list.isVisible());
+    EXPECT_TRUE(list.toolbarAction("save")->isEnabled());
+    EXPECT_EQ(flagOf("W-today"), "0");
+}
+
+TEST_P(WarrantyRemindersTest, PrintoutCarriesTheOrganisationAndEveryAssetOfTheQuery)
+{
+    if (IsSkipped())
+        return;
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tStatus SET fStatusChsName = ? WHERE fStatusType = ?"),
+                          {QStringLiteral("测试单位"), QStringLiteral("公司名称")}));
+    const QString pdf = home() + "/warranty.pdf";
+    int copies = 3;
+    SetPrinterDialog([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setCopyCount(copies);
+        return true;
+    });
+    frm_Prt_PrintWarrantyReminder page;
+    page.inPPRptTitle = "即将过保资产报表";
+    page.BuildPage(WarrantyReminderSql);
+    SpreadGrid& grid = *page.fpSpread1;
+    ASSERT_EQ(grid.maxRows(), 4); // the header row and three assets
+    EXPECT_EQ(grid.getText(1, 1), "序号");
+    EXPECT_EQ(grid.getText(1, 4), "3");
+    EXPECT_TRUE(grid.printSetup().header.contains("测试单位即将过保资产报表"));
+    EXPECT_GE(page.fspview1->pageCount(), 1);
+
+    int printed = 0;
+    QObject::connect(&page, &frm_Prt_PrintWarrantyReminder::copyPrinted, [&](int) { ++printed; });
+    test::MessageRecorder boxes;
+    page.toolbarAction("print")->trigger();
+    EXPECT_EQ(printed, 3);
+    EXPECT_TRUE(boxes.contains("打印作业已发送至打印机！"));
+    EXPECT_EQ(page.printer().copyCount(), 3);
+
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("测试单位即将过保资产报表")) << out.toStdString();
+    for (const char* barcode : {"W-today", "W-last", "W-nullflag"})
+        EXPECT_TRUE(out.contains(QLatin1String(barcode))) << barcode;
+    EXPECT_FALSE(out.contains("W-after"));
+
+    // Without the organisation row the title stands alone; no rows leave the header row.
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM tStatus WHERE fStatusType = ?"), {QStringLiteral("公司名称")}));
+    frm_Prt_PrintWarrantyReminder empty;
+    empty.inPPRptTitle = "即将过保资产报表";
+    empty.BuildPage(QStringLiteral("Select fbarcode,fmodspec,fspecmod,forderdate,fservice,fwarrantydate,fdepartname "
+                                   "From v_AssetsStock Where 1=2"));
+    EXPECT_EQ(empty.fpSpread1->maxRows(), 1);
+    EXPECT_TRUE(empty.fpSpread1->printSetup().header.contains("\"16\"即将过保资产报表"));
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(WarrantyRemindersTest);
+
+TEST(WarrantyFormsRegistration, TheMenuAndTheStartUpPromptFindTheForms)
+{
+    RegisterWarrantyForms();
+    for (const char* name : {"frm_Bus_WarrantyReminder", "frm_Bus_WarrantyCheck", "frm_Prt_PrintWarrantyReminder"})
+        EXPECT_TRUE(FormRegistry::instance().contains(QLatin1String(name))) << name;
+}
+
+} // namespace
