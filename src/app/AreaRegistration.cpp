@@ -10,6 +10,7 @@
 #include "shell/mainwindow/mFrmMain.h"
 #include "shell/startup/StartupForms.h"
 #include "shell/startup/StartupHooks.h"
+#include "terminal/TerminalRegistration.h"
 
 namespace temvora {
 
@@ -18,6 +19,7 @@ void RegisterAreas()
     RegisterStartupForms();
     Hooks().createMainWindow = [] { return static_cast<QWidget*>(new mFrmMain); };
     RegisterSecurity();
+    RegisterTerminal();
     RegisterReportDefinitions();
     RegisterLabels();
     RegisterSearch();
