@@ -21,7 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSaveFile>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace temvora {
@@ -67,7 +67,7 @@ TerminalListForm::TerminalListForm(const TerminalListSpec& spec, QWidget* parent
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Picture1);
     buttons->addStretch();
-    for (QToolButton* b : {imgSearch, imgLoadOut, imgExit})
+    for (QPushButton* b : {imgSearch, imgLoadOut, imgExit})
         buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(uclQorCommSearch1);
@@ -80,9 +80,9 @@ TerminalListForm::TerminalListForm(const TerminalListSpec& spec, QWidget* parent
     SetGridTheme(fpSpread1);
     SetFormBackColor(this);
 
-    connect(imgSearch, &QToolButton::clicked, this, [this] { Search(); });
-    connect(imgLoadOut, &QToolButton::clicked, this, [this] { LoadOut(); });
-    connect(imgExit, &QToolButton::clicked, this, &QDialog::reject);
+    connect(imgSearch, &QPushButton::clicked, this, [this] { Search(); });
+    connect(imgLoadOut, &QPushButton::clicked, this, [this] { LoadOut(); });
+    connect(imgExit, &QPushButton::clicked, this, &QDialog::reject);
     resize(720, 520);
 }
 

@@ -15,7 +15,7 @@
 
 class QGroupBox;
 class QLabel;
-class QToolButton;
+class QPushButton;
 class QWidget;
 
 namespace temvora {
@@ -66,9 +66,9 @@ public:
     uclQorCommSearch* uclQorCommSearch1;
     QGroupBox* Frame1;
     SpreadGrid* fpSpread1;
-    QToolButton* imgSearch;
-    QToolButton* imgLoadOut;
-    QToolButton* imgExit;
+    QPushButton* imgSearch;
+    QPushButton* imgLoadOut;
+    QPushButton* imgExit;
     QWidget* Picture1;
     QLabel* Label1;
     Pravlink Pravlink1;

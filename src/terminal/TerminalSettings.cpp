@@ -14,7 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace temvora {
@@ -34,7 +34,7 @@ bool writeOrSay(QWidget* parent, const QString& section, const QString& key, con
     return false;
 }
 
-QHBoxLayout* buttonRow(QToolButton* ok, QToolButton* exit)
+QHBoxLayout* buttonRow(QPushButton* ok, QPushButton* exit)
 {
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -73,12 +73,12 @@ frmTerminalSet::frmTerminalSet(QWidget* parent) : QDialog(parent)
     updateHt470Button();
     connect(cmbTerminal, &QComboBox::currentIndexChanged, this, [this] { updateHt470Button(); });
     connect(cmbTerminal, &QComboBox::editTextChanged, this, [this] { updateHt470Button(); });
-    connect(imgHT470Set, &QToolButton::clicked, this, [this] {
+    connect(imgHT470Set, &QPushButton::clicked, this, [this] {
         frmHT470Set form(this);
         form.exec();
     });
-    connect(imgOk, &QToolButton::clicked, this, [this] { save(); });
-    connect(imgExit, &QToolButton::clicked, this, &QDialog::reject);
+    connect(imgOk, &QPushButton::clicked, this, [this] { save(); });
+    connect(imgExit, &QPushButton::clicked, this, &QDialog::reject);
     ApplyFormTheme(this);
     setMinimumSize(sizeHint());
 }
@@ -145,8 +145,8 @@ frmHT470Set::frmHT470Set(QWidget* parent) : QDialog(parent)
         cmbPort->addItem(QStringLiteral("COM%1").arg(port));
     cmbPort->setCurrentIndex(TerminalPort >= 1 && TerminalPort <= 14 ? TerminalPort - 1 : -1);
 
-    connect(imgOk, &QToolButton::clicked, this, [this] { save(); });
-    connect(imgExit, &QToolButton::clicked, this, &QDialog::reject);
+    connect(imgOk, &QPushButton::clicked, this, [this] { save(); });
+    connect(imgExit, &QPushButton::clicked, this, &QDialog::reject);
     ApplyFormTheme(this);
     setMinimumSize(QSize(260, sizeHint().height()));
 }

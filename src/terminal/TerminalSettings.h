@@ -9,7 +9,7 @@
 class QComboBox;
 class QLabel;
 class QRadioButton;
-class QToolButton;
+class QPushButton;
 
 namespace temvora {
 
@@ -19,9 +19,9 @@ public:
     explicit frmTerminalSet(QWidget* parent = nullptr);
 
     QComboBox* cmbTerminal;
-    QToolButton* imgHT470Set;
-    QToolButton* imgOk;
-    QToolButton* imgExit;
+    QPushButton* imgHT470Set;
+    QPushButton* imgOk;
+    QPushButton* imgExit;
 
 private:
     void updateHt470Button();
@@ -37,8 +37,8 @@ public:
     QRadioButton* optCOM;
     QComboBox* cmbPort;
     QComboBox* cmbBaudRate;
-    QToolButton* imgOk;
-    QToolButton* imgExit;
+    QPushButton* imgOk;
+    QPushButton* imgExit;
 
 private:
     void linkChosen();

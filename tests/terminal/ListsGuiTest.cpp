@@ -18,7 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
+#include <QPushButton>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ TEST_P(TerminalListsTest, DepartmentListIsSeventyGbkBytesALineInNumberOrder)
     EXPECT_EQ(column(*form.fpSpread1, 2).first(), QStringLiteral("D01"));
 
     QTemporaryDir chosen;
-    const FolderChooser previous = SetFolderChooser([&](QWidget*, const QString&) { return chosen.path(); });
+    const FolderChooser previous = SetFolderChooser([&](QWidget*, const QString&, const QString&) { return chosen.path(); });
     boxes.clear();
     QTest::mouseClick(form.imgLoadOut, Qt::LeftButton);
     SetFolderChooser(previous);

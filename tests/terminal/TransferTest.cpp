@@ -202,9 +202,9 @@ TEST(TerminalTransfer, WinCeTakesTheFolderRoadAndTouchesNoLink)
     EXPECT_FALSE(transfer.linkFailed());
 
     QTemporaryDir chosen;
-    const FolderChooser previous = SetFolderChooser([&](QWidget*, const QString&) { return chosen.path(); });
+    const FolderChooser previous = SetFolderChooser([&](QWidget*, const QString&, const QString&) { return chosen.path(); });
     EXPECT_EQ(transfer.ChooseFolder(QStringLiteral("请选择导出数据存放路径")), chosen.path());
-    SetFolderChooser([](QWidget*, const QString&) { return QString(); });
+    SetFolderChooser([](QWidget*, const QString&, const QString&) { return QString(); });
     EXPECT_TRUE(transfer.ChooseFolder(QStringLiteral("请选择导出数据存放路径")).isEmpty());
     EXPECT_TRUE(boxes.contains(QStringLiteral("您未选中任何文件夹！")));
     SetFolderChooser(previous);
