@@ -14,6 +14,7 @@
 #include "shell/mainwindow/mFrmMain.h"
 #include "shell/startup/StartupForms.h"
 #include "shell/startup/StartupHooks.h"
+#include "terminal/TerminalRegistration.h"
 
 namespace temvora {
 
@@ -22,6 +23,7 @@ void RegisterAreas()
     RegisterStartupForms();
     Hooks().createMainWindow = [] { return static_cast<QWidget*>(new mFrmMain); };
     RegisterSecurity();
+    RegisterTerminal();
     RegisterReportDefinitions();
     RegisterAssets();
     RegisterLabels();

@@ -1,0 +1,30 @@
+// Reads a terminal file with Python's own GBK codec, which nobody here wrote, so
+// a fixed-width writer cannot agree with itself by mistake.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace temvora::test {
+
+struct GbkLine {
+    int bytes = 0;      // length in bytes, without the CR LF
+    QString text;       // decoded strictly; empty with ok false when not valid GBK
+    bool ok = false;
+};
+
+struct GbkFile {
+    bool readable = false;  // python ran and read the file
+    bool endsWithCrLf = false;
+    std::vector<GbkLine> lines;
+    QString error;
+};
+
+// The file split at CR LF, each line decoded by Python's "gbk" codec in strict mode.
+GbkFile ReadGbkFile(const QString& path);
+// The same for bytes in memory.
+GbkFile ReadGbkBytes(const QByteArray& bytes);
+
+} // namespace temvora::test

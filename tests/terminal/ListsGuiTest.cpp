@@ -1,0 +1,143 @@
+// The department, site and user lists for the terminal, on both engines: listed
+// through the condition builder, written as fixed-width GBK lines that Python's
+// codec reads back, refused when empty, and sent through the simulator.
+#include "GbkChecker.h"
+#include "MessageRecorder.h"
+#include "SimRun.h"
+#include "TestDb.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "grid/SpreadGrid.h"
+#include "grid/mod_SpreadGrid.h"
+#include "kestrup/Kestrup.h"
+#include "terminal/Ht470.h"
+#include "terminal/NlsRapi.h"
+#include "terminal/TerminalLists.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QPushButton>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace temvora;
+
+namespace {
+
+class TerminalListsTest : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(QDir(home()).mkpath(QStringLiteral("HT470Cache")));
+        const struct { const char* id; const char* no; QString name; } departs[] = {
+            {"1", "D02", QStringLiteral("信息部")},
+            {"2", "D01", QStringLiteral("喆") + QString(25, QChar(u'镕'))},   // 52 bytes: cut to 50
+            {"3", "D03", QStringLiteral("A") + QString(25, QChar(u'堃'))},     // 51 bytes: 49 and a blank
+            {"4", "D0400000000000000000X", QStringLiteral("后勤")},             // a 21-byte number
+        };
+        for (const auto& d : departs)
+            ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tDepartment (fDepartID, fDepartNo, fDepartName, "
+                                                 "fParentID, fParentIDPath) VALUES (?, ?, ?, 'A', 'A.')"),
+                                  {QString::fromLatin1(d.id), QString::fromLatin1(d.no), d.name}));
+    }
+};
+
+QStringList column(SpreadGrid& grid, int col)
+{
+    QStringList out;
+    for (int row = 1; row <= grid.maxRows(); ++row)
+        out << GetSpreadCell(grid, col, row).toString();
+    return out;
+}
+
+} // namespace
+
+TEST_P(TerminalListsTest, DepartmentListIsSeventyGbkBytesALineInNumberOrder)
+{
+    if (IsSkipped())
+        return;
+    test::MessageRecorder boxes;
+    frm_Comm_LoadOutDepart form;
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("导出部门"));
+    EXPECT_EQ(form.fpSpread1->maxRows(), 0);
+
+    // Exporting before listing would replace the terminal's list with nothing.
+    form.strTerminal = QStringLiteral("WinCE");
+    QTest::mouseClick(form.imgLoadOut, Qt::LeftButton);
+    EXPECT_TRUE(boxes.contains(QStringLiteral("列表中没有数据，请先查询。")));
+    EXPECT_FALSE(QFile::exists(Ht470CachePath(QStringLiteral("Department.txt"))));
+
+    QTest::mouseClick(form.imgSearch, Qt::LeftButton);
+    ASSERT_EQ(form.fpSpread1->maxRows(), 4);
+    EXPECT_EQ(column(*form.fpSpread1, 2).first(), QStringLiteral("D01"));
+
+    QTemporaryDir chosen;
+    const FolderChooser previous = SetFolderChooser([&](QWidget*, const QString&, const QString&) { return chosen.path(); });
+    boxes.clear();
+    QTest::mouseClick(form.imgLoadOut, Qt::LeftButton);
+    SetFolderChooser(previous);
+    EXPECT_TRUE(boxes.contains(QStringLiteral("导出完毕！")));
+    EXPECT_FALSE(QFile::exists(Ht470CachePath(QStringLiteral("Department.txt"))));
+
+    const QString path = chosen.filePath(QStringLiteral("Department.txt"));
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    const test::GbkFile file = test::ReadGbkFile(path);
+    ASSERT_TRUE(file.readable) << file.error.toStdString();
+    EXPECT_TRUE(file.endsWithCrLf);
+    ASSERT_EQ(file.lines.size(), 4u);
+    for (const test::GbkLine& line : file.lines) {
+        EXPECT_TRUE(line.ok);
+        EXPECT_EQ(line.bytes, 70);
+    }
+    EXPECT_EQ(file.lines[0].text, QStringLiteral("D01").leftJustified(20) + QStringLiteral("喆") + QString(24, QChar(u'镕')));
+    EXPECT_EQ(file.lines[1].text.mid(0, 20), QStringLiteral("D02").leftJustified(20));
+    EXPECT_EQ(file.lines[2].text.mid(20), QStringLiteral("A") + QString(24, QChar(u'堃')) + QStringLiteral(" "));
+    EXPECT_EQ(file.lines[3].text.left(20), QStringLiteral("D0400000000000000000"));
+}
+
+TEST_P(TerminalListsTest, UserListReachesTheTerminalOverTheSerialLink)
+{
+    if (IsSkipped())
+        return;
+    test::MessageRecorder boxes;
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO userid (userid, usr_gp_id, name) VALUES (?, '01', ?)"),
+                          {QStringLiteral("0007"), QStringLiteral("王喆")}));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO userid (userid, usr_gp_id, name) VALUES (?, '01', ?)"),
+                          {QStringLiteral("ABCDEFGHIJKL"), QStringLiteral("欧阳喆镕堃")}));
+
+    QTemporaryDir terminal;
+    const auto sim = test::StartTerminalSim(terminal.path());
+    ASSERT_TRUE(sim);
+    qputenv("TEMVORA_COM5", QByteArray::fromStdString(sim->DevicePath()));
+    TerminalLink = QStringLiteral("USB"); // the user list takes the serial link whatever is set
+    TerminalPort = 5;
+    TerminalBaudRate = 115200;
+
+    frm_Comm_User form;
+    form.show();
+    QTest::mouseClick(form.imgSearch, Qt::LeftButton);
+    QTest::mouseClick(form.imgLoadOut, Qt::LeftButton);
+    sim->Stop();
+    qunsetenv("TEMVORA_COM5");
+
+    EXPECT_TRUE(boxes.contains(QStringLiteral("用户表导出完毕!"))) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    const test::GbkFile file = test::ReadGbkFile(terminal.filePath(QStringLiteral("User.txt")));
+    ASSERT_TRUE(file.readable) << file.error.toStdString();
+    std::vector<QString> texts;
+    for (const test::GbkLine& line : file.lines) {
+        EXPECT_TRUE(line.ok);
+        EXPECT_EQ(line.bytes, 18);
+        texts.push_back(line.text);
+    }
+    // The shipped administrator may be listed too; ours are found by their ids.
+    EXPECT_NE(std::find(texts.begin(), texts.end(), QStringLiteral("0007      王喆    ")), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), QStringLiteral("ABCDEFGHIJ欧阳喆镕")), texts.end());
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(TerminalListsTest);

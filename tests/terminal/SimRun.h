@@ -1,0 +1,29 @@
+// The terminal simulator serving a folder on a new pseudo-terminal, on a thread
+// of its own; DevicePath() names the device to give the program.
+#pragma once
+
+#include "TerminalSim.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace temvora::test {
+
+// baud paces the line (0: as fast as the pty goes). Null after a reported failure.
+inline std::unique_ptr<sim::TerminalSim> StartTerminalSim(const QString& folder, int baud = 0)
+{
+    sim::SimOptions options;
+    options.root = folder.toStdString();
+    options.baud = baud;
+    auto simulator = std::make_unique<sim::TerminalSim>(options);
+    std::string error;
+    if (!simulator->OpenPty(&error)) {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    simulator->Start();
+    return simulator;
+}
+
+} // namespace temvora::test
