@@ -535,3 +535,25 @@ TEST_P(LabelPrintTest, RendersTheWindowsInBothLanguages)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(LabelPrintTest);
+
+TEST(NormalPrinterSet, ACancelIsSilentAndAnUnknownQueueIsReported)
+{
+    MessageRecorder boxes;
+    QStringList answers = {QString(), QStringLiteral("No-Such-Queue-For-Tests")};
+    FrmNormalPrinterSet::PrintDialogRunner previous =
+        FrmNormalPrinterSet::SetPrintDialogRunner([&](QWidget*) { return answers.takeFirst(); });
+    FrmNormalPrinterSet form;
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("普通打印机设置"));
+    EXPECT_EQ(form.cboPrinterSel->currentIndex(), -1);
+    form.imgok->click(); // cancelled: nothing, no message, still open
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(form.isVisible());
+    form.imgok->click();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("No-Such-Queue-For-Tests")));
+    EXPECT_TRUE(form.isVisible());
+    form.imgCancel->click();
+    EXPECT_FALSE(form.isVisible());
+    FrmNormalPrinterSet::SetPrintDialogRunner(previous);
+}
