@@ -3,8 +3,10 @@
 // runs. An area that joins the program adds its call here.
 #include "AreaRegistration.h"
 
+#include "assets/AssetsRegistration.h"
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
+#include "search/SearchRegistration.h"
 #include "security/SecurityRegistration.h"
 #include "shell/mainwindow/mFrmMain.h"
 #include "shell/startup/StartupForms.h"
@@ -18,7 +20,9 @@ void RegisterAreas()
     Hooks().createMainWindow = [] { return static_cast<QWidget*>(new mFrmMain); };
     RegisterSecurity();
     RegisterReportDefinitions();
+    RegisterAssets();
     RegisterLabels();
+    RegisterSearch();
 }
 
 } // namespace temvora

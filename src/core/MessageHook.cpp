@@ -2,6 +2,8 @@
 #include "core/MessageHook.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstdio>
@@ -31,7 +33,12 @@ MsgResult defaultHandler(const MessageRequest& r)
     }
     QMessageBox box(r.parent);
     box.setWindowTitle(r.title);
-    box.setText(r.text);
+    // Texts joined by a line feed and a carriage return (in either order) show as
+    // one line break.
+    QString shown = r.text;
+    shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n")).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(shown);
     switch (r.icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
@@ -59,6 +66,16 @@ MsgResult defaultHandler(const MessageRequest& r)
     box.setStandardButtons(mask);
     const size_t def = size_t(qBound(0, r.defaultButton, int(buttons.size()) - 1));
     box.setDefaultButton(buttons[def].sb);
+    // Window managers shorten a title that does not fit into "...": the box is made
+    // wide enough for its title (with room for the title bar's own buttons) and
+    // never narrower than a comfortable minimum.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const int wanted = qMax(280, QFontMetrics(titleFont).horizontalAdvance(r.title) * 13 / 10 + 160);
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     const int answer = box.exec();
     for (const B& b : buttons)
         if (answer == b.sb)

@@ -288,13 +288,14 @@ FolderChooser SetFolderChooser(FolderChooser chooser)
     return old;
 }
 
-QString BrowseForFolder(QWidget* owner, const QString& title)
+QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder)
 {
     QString folder;
+    const QString start = !startFolder.isEmpty() && QDir(startFolder).exists() ? startFolder : QDir::homePath();
     if (folderChooserSlot())
-        folder = folderChooserSlot()(owner, title);
+        folder = folderChooserSlot()(owner, title, start);
     else
-        folder = QFileDialog::getExistingDirectory(owner, title, QDir::homePath(), QFileDialog::ShowDirsOnly);
+        folder = QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return {};
     folder = QDir::cleanPath(folder);

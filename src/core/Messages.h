@@ -81,10 +81,11 @@ void SelectComboItem(QComboBox* box, const QString& text);
 int ResourceIdOf(const QString& text, bool* overflow = nullptr);
 
 // The folder chooser owned by owner, with title as its prompt, offering folders
-// only. The chosen folder's full path without a trailing "/" (except the root), or
-// "" when the operator cancels. Tests replace the chooser with SetFolderChooser.
-QString BrowseForFolder(QWidget* owner, const QString& title);
-using FolderChooser = std::function<QString(QWidget* owner, const QString& title)>;
+// only and starting in startFolder (the home folder when it is empty or missing).
+// The chosen folder's full path without a trailing "/" (except the root), or ""
+// when the operator cancels. Tests replace the chooser with SetFolderChooser.
+QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder = QString());
+using FolderChooser = std::function<QString(QWidget* owner, const QString& title, const QString& startFolder)>;
 // Replaces the chooser; returns the previous one. An empty chooser restores the dialog.
 FolderChooser SetFolderChooser(FolderChooser chooser);
 

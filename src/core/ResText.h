@@ -56,6 +56,13 @@ QString LoadResText(const QString& source, const QString& defaultText);
 // "english". The start-up stores this in IsEnglish.
 bool DeriveIsEnglish();
 
+// Loads Qt's own translations (the texts of standard buttons, message boxes, file,
+// folder and print dialogs) for the run's language: Chinese loads qtbase_zh_CN
+// from Qt's translations folder, English needs none. Installing again replaces
+// the previous translation. False when the Chinese file is not there (Qt's
+// dialogs then stay English).
+bool InstallQtTranslations();
+
 // Every "低值易耗品" replaced by SystemSettings.ExpendableDspName.
 QString ReplaceExpendableWord(const QString& text);
 

@@ -28,6 +28,11 @@ const FormEntry* FormRegistry::find(const QString& name) const
     return nullptr;
 }
 
+void FormRegistry::remove(const QString& name)
+{
+    std::erase_if(entries_, [&](const FormEntry& e) { return e.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0; });
+}
+
 QWidget* FormRegistry::create(const QString& name, QWidget* parent) const
 {
     const FormEntry* e = find(name);

@@ -31,6 +31,8 @@ public:
     void add(const QString& name, FormKind kind, std::function<QWidget*(QWidget* parent)> create);
     // Lookup without regard to case; nullptr when not registered.
     const FormEntry* find(const QString& name) const;
+    // Takes the form of that name out again (tests; a program never does).
+    void remove(const QString& name);
     bool contains(const QString& name) const { return find(name) != nullptr; }
     // A new window of the registered form, named after it (its objectName is the
     // registered name unless the form named itself); nullptr when not registered

@@ -116,11 +116,15 @@ void SetMenuBarTheme(QMenuBar* menuBar)
     if (!menuBar)
         return;
     // The sheet reaches every drop-down menu, since they are children of the bar.
-    menuBar->setStyleSheet(QStringLiteral("QMenuBar, QMenu { background-color: %1; }"
+    // Disabled items are drawn dark enough to read on the bar colour (contrast
+    // above 4.5:1), yet plainly lighter than the black of enabled items.
+    menuBar->setStyleSheet(QStringLiteral("QMenuBar, QMenu { background-color: %1; color: black; }"
                                           "QMenuBar::item { background: transparent; }"
+                                          "QMenuBar::item:disabled, QMenu::item:disabled { color: %2; }"
                                           "QMenuBar::item:selected, QMenu::item:selected { "
-                                          "background-color: palette(highlight); color: palette(highlighted-text); }")
-                               .arg(rgb(ThemeBarColor)));
+                                          "background-color: palette(highlight); color: palette(highlighted-text); }"
+                                          "QMenu::item:disabled:selected { background-color: %3; color: %2; }")
+                               .arg(rgb(ThemeBarColor), rgb(ThemeDisabledMenuText), rgb(ThemeBarColor)));
 }
 
 void SetStatusBarTheme(QStatusBar* statusBar) { fillWith(statusBar, QPalette::Window, ThemeBarColor); }

@@ -26,6 +26,7 @@ inline const QColor ThemeBackground = QColor(228, 233, 243); // forms, frames, t
 inline const QColor ThemeBarColor = QColor(199, 212, 228);   // the main menu bar and status bar
 inline const QColor ThemeHeaderColor = QColor(137, 165, 199); // grid headers
 inline const QColor ThemeWhite = QColor(255, 255, 255);       // the grids' second colour
+inline const QColor ThemeDisabledMenuText = QColor(72, 72, 72); // disabled menu items on the bar colour
 
 // The application palette takes the theme background for windows; call once before
 // the first window is shown. Buttons and input fields keep their own colours.

@@ -3,34 +3,24 @@
 
 #include "core/AppPaths.h"
 #include "core/Globals.h"
+#include "formkit/CommandButton.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
-#include <QToolButton>
 
 namespace temvora::security {
 
-QToolButton* MakeImageButton(QWidget* parent, const QString& name, const QString& caption, const QString& pictureFile)
+QPushButton* MakeImageButton(QWidget* parent, const QString& name, const QString& caption, const QString& pictureFile,
+                             int resourceId)
 {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor); // the forms' own pointer over their picture buttons
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setFocusPolicy(Qt::StrongFocus);
-    if (!pictureFile.isEmpty())
-        SetButtonPicture(b, pictureFile);
-    return b;
+    return MakeCommandButton(parent, name, caption, pictureFile, resourceId);
 }
 
-void SetButtonPicture(QToolButton* button, const QString& pictureFile)
+void SetButtonPicture(QAbstractButton* button, const QString& pictureFile)
 {
-    const QIcon icon(ProgramPath(QStringLiteral("images/buttons/button/") + pictureFile));
-    if (!icon.isNull() && !icon.availableSizes().isEmpty())
-        button->setIcon(icon);
+    SetCommandButtonPicture(button, pictureFile);
 }
 
 QString Tr2(const char* zh, const char* en)

@@ -1,5 +1,5 @@
-// Small builders the forms of this area share: the picture buttons (a flat tool
-// button named as the form's image control, with the hand pointer over it), the
+// Small builders the forms of this area share: the picture buttons (command
+// buttons named as the form's image control, with the hand pointer over them), the
 // message boxes titled "Ardentis", and texts chosen by the interface language.
 #pragma once
 
@@ -7,17 +7,19 @@
 
 #include <QString>
 
-class QToolButton;
+class QPushButton;
+class QAbstractButton;
 class QWidget;
 
 namespace temvora::security {
 
-// A picture button: objectName = name, caption, optional picture file under
-// images/buttons/button/ of the program folder.
-QToolButton* MakeImageButton(QWidget* parent, const QString& name, const QString& caption,
-                             const QString& pictureFile = QString());
+// A picture button (the form kit's command button): objectName = name, caption,
+// optional picture file under images/buttons/button/ of the program folder, and
+// the string-table id of its caption (0: the caption stays in both languages).
+QPushButton* MakeImageButton(QWidget* parent, const QString& name, const QString& caption,
+                             const QString& pictureFile = QString(), int resourceId = 0);
 // Gives a picture button a new picture (a file that cannot be loaded leaves the old one).
-void SetButtonPicture(QToolButton* button, const QString& pictureFile);
+void SetButtonPicture(QAbstractButton* button, const QString& pictureFile);
 
 // The Chinese or the English text, by IsEnglish.
 QString Tr2(const char* zh, const char* en);

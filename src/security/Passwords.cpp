@@ -90,7 +90,7 @@ PasswordCheck CheckPassword(const QString& stored, const QString& typed)
         // empty password, so a blank one never opens a legacy account.
         if (trimBlanks(typed).isEmpty())
             return PasswordCheck::NoMatch;
-        return HashPassword(typed) == value ? PasswordCheck::MatchRehash : PasswordCheck::NoMatch;
+        return HashPassword(typed) == value ? PasswordCheck::MatchLegacy : PasswordCheck::NoMatch;
     }
     return PasswordCheck::NoMatch;
 }

@@ -1,7 +1,10 @@
 // Login passwords. A stored password is a salted Argon2id hash (libsodium's
 // crypto_pwhash_str, which carries its scheme prefix "$argon2id$"). Databases of
 // the earlier program hold a plain decimal digest instead (HashPassword); such a
-// value is still accepted at the login once and then replaced by a real hash.
+// value is still accepted at the login, which then asks for a new password: only
+// the hash of the password the operator sets replaces it. The typed password is
+// never re-hashed from a digest, since a different password with the same digest
+// is accepted too and would lock the real password out.
 #pragma once
 
 #include <QString>
@@ -29,7 +32,8 @@ bool IsLegacyPasswordDigest(const QString& stored);
 enum class PasswordCheck {
     NoMatch,
     Match,          // the stored hash is current
-    MatchRehash,    // right password, but the stored value must be replaced (legacy digest, old cost)
+    MatchRehash,    // right password under an older hashing cost: re-hash the typed password
+    MatchLegacy,    // the digest of an earlier program matches: accept, then ask for a new password
 };
 
 // Checks a typed password against a stored value. An empty stored value never

@@ -55,6 +55,7 @@ LoginMatch CheckLogin(Connection& conn, const QString& typedId, const QString& p
         result.matched = true;
         result.userId = rs.trimmed(QStringLiteral("userid"));
         result.name = rs.trimmed(QStringLiteral("name"));
+        result.legacyDigest = check == PasswordCheck::MatchLegacy;
         if (check == PasswordCheck::MatchRehash) {
             // Replace the old stored form; only if nobody changed it meanwhile. A
             // failure here leaves the old form for the next login to replace.
@@ -92,10 +93,13 @@ PasswordChange ChangePassword(Connection& conn, const QString& userId, const QSt
         return PasswordChange::Failed;
     }
     int rows = 0;
-    if (!conn.exec(QStringLiteral("UPDATE userid SET pwd = ? WHERE userid = ?"), {fresh, userId}, &rows) || rows != 1) {
-        failWith(error, rows == 1 ? conn.lastError() : tr2("用户不存在！", "The user does not exist!"));
+    if (!conn.exec(QStringLiteral("UPDATE userid SET pwd = ? WHERE userid = ?"), {fresh, userId}, &rows)) {
+        failWith(error, conn.lastError()); // the database's own reason
         return PasswordChange::Failed;
     }
+    if (rows != 1)
+        return PasswordChange::NoSuchUser; // rolled back
+
     if (!tx.commit()) {
         failWith(error, conn.lastError());
         return PasswordChange::Failed;

@@ -20,9 +20,13 @@ struct LoginMatch {
     QString userId;   // as stored, trimmed
     QString name;     // the matched row's name, trimmed
     QString error;    // a database failure (then matched is false)
+    // The row holds an earlier program's digest: the login must have a new
+    // password set (frmChgPwd); until then the digest stays as it is.
+    bool legacyDigest = false;
 };
 // Looks the typed id up without regard to case (an exact spelling wins) and checks
-// the password. A legacy digest that matches is replaced by a new hash at once.
+// the password. A hash of an older cost is replaced by a new hash of the typed
+// password; a legacy digest is left alone (see LoginMatch::legacyDigest).
 LoginMatch CheckLogin(Connection& conn, const QString& typedId, const QString& password);
 
 enum class PasswordChange { Done, OldPasswordWrong, NoSuchUser, Failed };

@@ -13,7 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
+#include <QPushButton>
 
 namespace temvora {
 
@@ -60,8 +60,8 @@ frmChgPwd::frmChgPwd(QWidget* parent) : QDialog(parent)
     TxtPassword = passwordBox(this, "TxtPassword");
     TxtPw1 = passwordBox(this, "TxtPw1");
     TxtPw2 = passwordBox(this, "TxtPw2");
-    imgOK = MakeImageButton(this, QStringLiteral("imgOK"), QStringLiteral("确定"), QStringLiteral("确定.gif"));
-    imgExit = MakeImageButton(this, QStringLiteral("imgExit"), QStringLiteral("退出"), QStringLiteral("退出.gif"));
+    imgOK = MakeImageButton(this, QStringLiteral("imgOK"), QStringLiteral("确定"), QStringLiteral("确定.gif"), 30417);
+    imgExit = MakeImageButton(this, QStringLiteral("imgExit"), QStringLiteral("退出"), QStringLiteral("退出.gif"), 30406);
 
     auto* grid = new QGridLayout(this);
     QLabel* labels[] = {Label1, Label2, Label3, Label4};
@@ -80,8 +80,8 @@ frmChgPwd::frmChgPwd(QWidget* parent) : QDialog(parent)
     connect(TxtPassword, &QLineEdit::returnPressed, TxtPw1, [this] { TxtPw1->setFocus(); });
     connect(TxtPw1, &QLineEdit::returnPressed, TxtPw2, [this] { TxtPw2->setFocus(); });
     connect(TxtPw2, &QLineEdit::returnPressed, this, [] { SendTab(); });
-    connect(imgOK, &QToolButton::clicked, this, &frmChgPwd::imgOK_Click);
-    connect(imgExit, &QToolButton::clicked, this, &frmChgPwd::imgExit_Click);
+    connect(imgOK, &QPushButton::clicked, this, &frmChgPwd::imgOK_Click);
+    connect(imgExit, &QPushButton::clicked, this, &frmChgPwd::imgExit_Click);
 
     // Load.
     TxtUserid->setText(CurrentUserName);

@@ -7,7 +7,7 @@
 
 class QLabel;
 class QLineEdit;
-class QToolButton;
+class QPushButton;
 
 namespace temvora {
 
@@ -20,8 +20,8 @@ public:
     QLineEdit* TxtPassword;
     QLineEdit* TxtPw1;
     QLineEdit* TxtPw2;
-    QToolButton* imgOK;
-    QToolButton* imgExit;
+    QPushButton* imgOK;
+    QPushButton* imgExit;
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;

@@ -9,6 +9,7 @@
 #include "core/ResText.h"
 #include "formkit/Theme.h"
 #include "security/FormParts.h"
+#include "security/frmChgPwd.h"
 #include "security/UserStore.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVersionNumber>
 
 #ifndef TEMVORA_VERSION
@@ -71,8 +72,8 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent)
     txtPassword->setMaxLength(20);
     txtPassword->setEchoMode(QLineEdit::Password);
 
-    imgLogin = MakeImageButton(this, QStringLiteral("imgLogin"), QStringLiteral("登录"), QStringLiteral("登录.gif"));
-    imgExit = MakeImageButton(this, QStringLiteral("imgExit"), QStringLiteral("退出"), QStringLiteral("退出.gif"));
+    imgLogin = MakeImageButton(this, QStringLiteral("imgLogin"), Tr2("登录", "Log In"), QStringLiteral("登录.gif"));
+    imgExit = MakeImageButton(this, QStringLiteral("imgExit"), QStringLiteral("退出"), QStringLiteral("退出.gif"), 30406);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(lblNo, 0, 0);
@@ -97,8 +98,8 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent)
 
     connect(txtEmployeeNo, &QLineEdit::returnPressed, this, [this] { txtPassword->setFocus(); });
     connect(txtPassword, &QLineEdit::returnPressed, this, &frmLogin::imgLogin_Click);
-    connect(imgLogin, &QToolButton::clicked, this, &frmLogin::imgLogin_Click);
-    connect(imgExit, &QToolButton::clicked, this, &frmLogin::imgExit_Click);
+    connect(imgLogin, &QPushButton::clicked, this, &frmLogin::imgLogin_Click);
+    connect(imgExit, &QPushButton::clicked, this, &frmLogin::imgExit_Click);
     txtEmployeeNo->installEventFilter(this);
 
     // Load.
@@ -146,13 +147,20 @@ void frmLogin::imgLogin_Click()
         return;
     }
     if (!match.matched) {
+        txtPassword->clear(); // the wrong password is not left for the next try
         if (failures_ >= 3) {
-            reject(); // the fourth wrong attempt ends the program without a word
+            // The fourth wrong attempt ends the program; the operator is told why.
+            security::Inform(this, Tr2("用户名密码不正确，已连续输错四次，程序将退出！",
+                                       "The password error, four wrong attempts: the program ends."),
+                             MsgIcon::Critical);
+            reject();
             return;
         }
-        security::Inform(this, Tr2("用户名密码不正确，请重新输入！", "The password error,please input again!"),
-                         MsgIcon::Critical);
         ++failures_;
+        QString text = Tr2("用户名密码不正确，请重新输入！", "The password error,please input again!");
+        if (failures_ == 3)
+            text += Tr2("\n再输错一次，程序将退出！", "\nOne more wrong attempt ends the program.");
+        security::Inform(this, text, MsgIcon::Critical);
         txtEmployeeNo->setFocus();
         return;
     }
@@ -161,8 +169,25 @@ void frmLogin::imgLogin_Click()
     txtEmployeeName->setText(match.name);
     success_ = true;
     // Remembered exactly as typed, blanks included.
-    WriteIniString(IniLogin::Section, IniLogin::UserId, IniFilePath, txtEmployeeNo->text());
+    if (!WriteIniString(IniLogin::Section, IniLogin::UserId, IniFilePath, txtEmployeeNo->text()))
+        ShowError(Tr2("无法保存登录编号：", "The login number could not be saved: ") + IniFilePath,
+                  QStringLiteral("frmLogin"), this);
+    if (match.legacyDigest)
+        askForNewPassword(txtPassword->text());
     accept();
+}
+
+void frmLogin::askForNewPassword(const QString& typedPassword)
+{
+    // The stored value is an earlier program's digest, which other passwords match
+    // as well: the operator sets a new password now, and only its hash is stored.
+    // Declining keeps the digest (and this question comes again at the next login).
+    security::Inform(this, Tr2("您的密码仍以旧的、不安全的方式保存，请现在设置新密码。",
+                               "Your password is still stored in an old, unsafe form. Please set a new password now."));
+    frmChgPwd change(this);
+    change.TxtPassword->setText(typedPassword);
+    change.TxtPw1->setFocus();
+    change.exec();
 }
 
 void frmLogin::imgExit_Click()

@@ -2,7 +2,9 @@
 // table. Accepted means signed in (CurrentUserId and CurrentUserName set from the
 // matched user row, the number remembered in BarCode.INI); rejected means the
 // program ends: the exit button, the close box, or a fourth wrong attempt after
-// three that were answered with a message.
+// three that were answered with a message (the third warns that the next ends
+// the program; the fourth says it). A user whose row still holds an earlier
+// program's digest is asked to set a new password within the same login.
 #pragma once
 
 #include <QDialog>
@@ -10,7 +12,7 @@
 class QLabel;
 class QLineEdit;
 class QTimer;
-class QToolButton;
+class QPushButton;
 
 namespace temvora {
 
@@ -22,8 +24,8 @@ public:
     QLineEdit* txtEmployeeNo;
     QLineEdit* txtEmployeeName;
     QLineEdit* txtPassword;
-    QToolButton* imgLogin;
-    QToolButton* imgExit;
+    QPushButton* imgLogin;
+    QPushButton* imgExit;
     QTimer* Timer1;
     QLabel* lblNo;
     QLabel* Label1;
@@ -41,6 +43,7 @@ protected:
 private:
     void Timer1_Timer();
     void showName();
+    void askForNewPassword(const QString& typedPassword);
 
     int failures_ = 0;
     bool success_ = false;

@@ -25,7 +25,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QToolButton>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -46,6 +46,8 @@ const QString PicAdd = QStringLiteral("新增.gif");
 const QString PicEdit = QStringLiteral("修改.gif");
 const QString PicSave = QStringLiteral("保存.gif");
 const QString AllOperations = QString(8, QLatin1Char('1'));
+// The most a login id may hold, in GBK bytes: what the login box accepts.
+constexpr int MaxUserIdBytes = 15;
 const QString NoOperations = QString(8, QLatin1Char('0'));
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int resId = 0)
@@ -79,6 +81,21 @@ QString dateText(const QDate& d)
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
+// The refusal for a group that still has users, with the reason after it.
+QString GroupHasUsersText()
+{
+    return Tr2("不能被删除！该用户组下还有用户，请先删除这些用户或把他们移到其他用户组。",
+               "Can't be delete! The group still has users: delete them or move them to another group first.");
+}
+
+int widestText(const QWidget* w, const QStringList& texts)
+{
+    int widest = 0;
+    for (const QString& t : texts)
+        widest = qMax(widest, w->fontMetrics().horizontalAdvance(t));
+    return widest;
+}
+
 } // namespace
 
 frmSecurity::frmSecurity(QWidget* parent) : QDialog(parent)
@@ -86,7 +103,7 @@ frmSecurity::frmSecurity(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmSecurity"));
     setWindowTitle(QStringLiteral("用户权限"));
     SSTab1 = named(new QTabWidget(this), "SSTab1");
-    imgClose = MakeImageButton(this, QStringLiteral("imgClose"), QStringLiteral("关闭"), QStringLiteral("退出.gif"));
+    imgClose = MakeImageButton(this, QStringLiteral("imgClose"), Tr2("关闭", "Close"), QStringLiteral("退出.gif"));
     buildUsersPage();
     buildGroupsPage();
     Frame3 = named(new QWidget, "Frame3");
@@ -103,24 +120,28 @@ frmSecurity::frmSecurity(QWidget* parent) : QDialog(parent)
     bottom->addWidget(imgClose);
     layout->addLayout(bottom);
 
-    connect(imgClose, &QToolButton::clicked, this, &frmSecurity::imgClose_Click);
+    connect(imgClose, &QPushButton::clicked, this, &frmSecurity::imgClose_Click);
     connect(dbcuserid, qOverload<int>(&QComboBox::activated), this, [this] { dbcuserid_Click(); });
-    connect(imgAdd, &QToolButton::clicked, this, &frmSecurity::imgAdd_Click);
-    connect(imgEdit, &QToolButton::clicked, this, &frmSecurity::imgEdit_Click);
-    connect(imgDel, &QToolButton::clicked, this, &frmSecurity::imgDel_Click);
-    connect(imgCancel, &QToolButton::clicked, this, &frmSecurity::imgCancel_Click);
+    connect(imgAdd, &QPushButton::clicked, this, &frmSecurity::imgAdd_Click);
+    connect(imgEdit, &QPushButton::clicked, this, &frmSecurity::imgEdit_Click);
+    connect(imgDel, &QPushButton::clicked, this, &frmSecurity::imgDel_Click);
+    connect(imgCancel, &QPushButton::clicked, this, &frmSecurity::imgCancel_Click);
     connect(dbcUsrGpList, qOverload<int>(&QComboBox::activated), this, [this] { dbcUsrGpList_Click(); });
-    connect(imgGpAdd, &QToolButton::clicked, this, &frmSecurity::imgGpAdd_Click);
-    connect(imgGpEdit, &QToolButton::clicked, this, &frmSecurity::imgGpEdit_Click);
-    connect(imgGpDel, &QToolButton::clicked, this, &frmSecurity::imgGpDel_Click);
-    connect(imgGpCancel, &QToolButton::clicked, this, &frmSecurity::imgGpCancel_Click);
-    connect(imgAuthFlag, &QToolButton::clicked, this, [this] { checkAllAuth(true); });
-    connect(imgClear, &QToolButton::clicked, this, [this] { checkAllAuth(false); });
-    connect(imgOprAuthFlag, &QToolButton::clicked, this, [this] { checkAllOperate(true); });
-    connect(imgOprClear, &QToolButton::clicked, this, [this] { checkAllOperate(false); });
+    connect(imgGpAdd, &QPushButton::clicked, this, &frmSecurity::imgGpAdd_Click);
+    connect(imgGpEdit, &QPushButton::clicked, this, &frmSecurity::imgGpEdit_Click);
+    connect(imgGpDel, &QPushButton::clicked, this, &frmSecurity::imgGpDel_Click);
+    connect(imgGpCancel, &QPushButton::clicked, this, &frmSecurity::imgGpCancel_Click);
+    connect(imgAuthFlag, &QPushButton::clicked, this, [this] { checkAllAuth(true); });
+    connect(imgClear, &QPushButton::clicked, this, [this] { checkAllAuth(false); });
+    connect(imgOprAuthFlag, &QPushButton::clicked, this, [this] { checkAllOperate(true); });
+    connect(imgOprClear, &QPushButton::clicked, this, [this] { checkAllOperate(false); });
     connect(lsbAuthFlag, &QListWidget::currentRowChanged, this, [this] { ShowOperateAuth(); });
     connect(lsbAuthFlag, &QListWidget::itemChanged, this, &frmSecurity::onAuthItemChanged);
     connect(lsbOperateAuthFlag, &QListWidget::itemChanged, this, &frmSecurity::onOperateItemChanged);
+    connect(txtGp, &QLineEdit::textChanged, this, [this] {
+        if (groupAddMode_)
+            ShowOperateAuth();
+    });
 
     departTree_ = new RestrictionTree(trvDepart, optAllDepart, optSelectDepart, this);
     styleTree_ = new RestrictionTree(trvStyle, optAllStyle, optSelectStyle, this);
@@ -150,27 +171,63 @@ void frmSecurity::buildUsersPage()
     txtName = named(new QLineEdit(Frame1), "txtName");
     lblCreator = label(Frame1, "lblCreator", QString());
     chkPwdChgReq = named(new QCheckBox(Frame1), "chkPwdChgReq");
-    imgAdd = MakeImageButton(Frame1, QStringLiteral("imgAdd"), QStringLiteral("新增"), PicAdd);
-    imgEdit = MakeImageButton(Frame1, QStringLiteral("imgEdit"), QStringLiteral("修改"), PicEdit);
-    imgDel = MakeImageButton(Frame1, QStringLiteral("imgDel"), QStringLiteral("删除"), QStringLiteral("删除.gif"));
-    imgCancel = MakeImageButton(Frame1, QStringLiteral("imgCancel"), QStringLiteral("取消"), QStringLiteral("取消.gif"));
+    imgAdd = MakeImageButton(Frame1, QStringLiteral("imgAdd"), QStringLiteral("新增"), PicAdd, 30401);
+    imgEdit = MakeImageButton(Frame1, QStringLiteral("imgEdit"), QStringLiteral("修改"), PicEdit, 30402);
+    imgDel = MakeImageButton(Frame1, QStringLiteral("imgDel"), QStringLiteral("删除"), QStringLiteral("删除.gif"), 30405);
+    imgCancel = MakeImageButton(Frame1, QStringLiteral("imgCancel"), QStringLiteral("取消"), QStringLiteral("取消.gif"), 30404);
+
+    // The login accepts ids of at most 15 bytes (GBK): a longer one could be saved
+    // here and then never sign in.
+    txtUserid->setProperty("MaxLength", MaxUserIdBytes);
+    lblFirstGroup = label(Frame1, "lblFirstGroup",
+                          Tr2("还没有用户组：请先在“用户组”页建立用户组（例如 Administrators），再回到这里建立用户。",
+                              "There is no user group yet: first create one on the page 用户组 (for example "
+                              "Administrators), then come back here to create the user."));
+    lblFirstGroup->setWordWrap(true);
+    lblFirstGroup->setStyleSheet(QStringLiteral("QLabel { color: #8a1f11; }"));
+    lblFirstGroup->hide();
 
     auto* grid = new QGridLayout(Frame1);
     QLabel* captions[] = {Label1, Label2, Label3, Label4, Label5, Label6};
     QWidget* shown[] = {dbcuserid, lblGp, lblUsrCrtnDte, lblPwdChgDte, lblName, lblCreator};
     QWidget* editors[] = {txtUserid, dbcUsrGp, txtPwd, txtPwd2, txtName, nullptr};
+    grid->addWidget(lblFirstGroup, 0, 0, 1, 2);
     for (int i = 0; i < 6; ++i) {
-        grid->addWidget(captions[i], i, 0);
-        grid->addWidget(shown[i], i, 1);
+        captions[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(captions[i], i + 1, 0);
+        grid->addWidget(shown[i], i + 1, 1);
         if (editors[i])
-            grid->addWidget(editors[i], i, 1); // placed over the display control
+            grid->addWidget(editors[i], i + 1, 1); // placed over the display control
     }
-    grid->addWidget(chkPwdChgReq, 6, 1);
+    grid->addWidget(chkPwdChgReq, 7, 1);
     auto* buttons = new QHBoxLayout;
-    for (QToolButton* b : {imgAdd, imgEdit, imgDel, imgCancel})
+    for (QPushButton* b : {imgAdd, imgEdit, imgDel, imgCancel})
         buttons->addWidget(b);
-    grid->addLayout(buttons, 7, 0, 1, 2);
-    grid->setRowStretch(8, 1);
+    buttons->addStretch();
+    grid->addLayout(buttons, 8, 0, 1, 2);
+    grid->setRowStretch(9, 1);
+    grid->setColumnStretch(2, 1);
+    // Laid out once: the caption column is as wide as its widest caption in any
+    // mode, the field column as wide as a full group id, and each row as high as
+    // its editor, so nothing moves between browsing and editing.
+    QStringList captionTexts;
+    for (QLabel* l : captions)
+        captionTexts << l->text() << LoadResText(l->property("Tag").toString(), l->text());
+    for (const char* zh : {"输入时间：", "密码最后更改时间： ", "输入密码", "确认密码"})
+        captionTexts << QString::fromUtf8(zh);
+    for (const char* en : {"Input date:", "Update date:", "Input password", "Confirm password", "Creator"})
+        captionTexts << QString::fromUtf8(en);
+    grid->setColumnMinimumWidth(0, widestText(Frame1, captionTexts) + 12);
+    for (QComboBox* c : {dbcuserid, dbcUsrGp})
+        c->setMinimumContentsLength(MaxUserIdBytes + 1);
+    const int fieldWidth = qMax(260, dbcUsrGp->sizeHint().width());
+    grid->setColumnMinimumWidth(1, fieldWidth);
+    for (int i = 0; i < 6; ++i) {
+        int h = shown[i]->sizeHint().height();
+        if (editors[i])
+            h = qMax(h, editors[i]->sizeHint().height());
+        grid->setRowMinimumHeight(i + 1, qMax(h, txtName->sizeHint().height()));
+    }
     setTabOrder(txtUserid, dbcUsrGp);
     setTabOrder(dbcUsrGp, txtPwd);
     setTabOrder(txtPwd, txtPwd2);
@@ -196,14 +253,14 @@ void frmSecurity::buildGroupsPage()
     lsbUsersList = named(new QListWidget(Frame2), "lsbUsersList");
     lsbAuthFlag = named(new QListWidget(Frame2), "lsbAuthFlag");
     lsbOperateAuthFlag = named(new QListWidget(Frame2), "lsbOperateAuthFlag");
-    imgGpAdd = MakeImageButton(Frame2, QStringLiteral("imgGpAdd"), QStringLiteral("新增"), PicAdd);
-    imgGpEdit = MakeImageButton(Frame2, QStringLiteral("imgGpEdit"), QStringLiteral("修改"), PicEdit);
-    imgGpDel = MakeImageButton(Frame2, QStringLiteral("imgGpDel"), QStringLiteral("删除"), QStringLiteral("删除.gif"));
-    imgGpCancel = MakeImageButton(Frame2, QStringLiteral("imgGpCancel"), QStringLiteral("取消"), QStringLiteral("取消.gif"));
-    imgAuthFlag = MakeImageButton(Frame2, QStringLiteral("imgAuthFlag"), QStringLiteral("全选"));
-    imgClear = MakeImageButton(Frame2, QStringLiteral("imgClear"), QStringLiteral("全清"));
-    imgOprAuthFlag = MakeImageButton(Frame2, QStringLiteral("imgOprAuthFlag"), QStringLiteral("全选"));
-    imgOprClear = MakeImageButton(Frame2, QStringLiteral("imgOprClear"), QStringLiteral("全清"));
+    imgGpAdd = MakeImageButton(Frame2, QStringLiteral("imgGpAdd"), QStringLiteral("新增"), PicAdd, 30401);
+    imgGpEdit = MakeImageButton(Frame2, QStringLiteral("imgGpEdit"), QStringLiteral("修改"), PicEdit, 30402);
+    imgGpDel = MakeImageButton(Frame2, QStringLiteral("imgGpDel"), QStringLiteral("删除"), QStringLiteral("删除.gif"), 30405);
+    imgGpCancel = MakeImageButton(Frame2, QStringLiteral("imgGpCancel"), QStringLiteral("取消"), QStringLiteral("取消.gif"), 30404);
+    imgAuthFlag = MakeImageButton(Frame2, QStringLiteral("imgAuthFlag"), Tr2("全选", "Select All"));
+    imgClear = MakeImageButton(Frame2, QStringLiteral("imgClear"), Tr2("全清", "Clear All"));
+    imgOprAuthFlag = MakeImageButton(Frame2, QStringLiteral("imgOprAuthFlag"), Tr2("全选", "Select All"));
+    imgOprClear = MakeImageButton(Frame2, QStringLiteral("imgOprClear"), Tr2("全清", "Clear All"));
 
     auto makeFrame = [this](const char* name, const QString& caption, const char* allName, const QString& allText,
                             const char* selName, const QString& selText, const char* treeName, QRadioButton** all,
@@ -239,7 +296,7 @@ void frmSecurity::buildGroupsPage()
     grid->addWidget(lblGpCreBy, 3, 1);
     grid->addWidget(lsbUsersList, 4, 0, 1, 2);
     auto* groupButtons = new QHBoxLayout;
-    for (QToolButton* b : {imgGpAdd, imgGpEdit, imgGpDel, imgGpCancel})
+    for (QPushButton* b : {imgGpAdd, imgGpEdit, imgGpDel, imgGpCancel})
         groupButtons->addWidget(b);
     grid->addLayout(groupButtons, 5, 0, 1, 2);
     grid->addWidget(Label11, 0, 2);
@@ -256,6 +313,19 @@ void frmSecurity::buildGroupsPage()
     grid->addLayout(oprButtons, 5, 3);
     grid->addWidget(frmReDepart, 0, 4, 6, 1);
     grid->addWidget(frmReStyle, 0, 5, 6, 1);
+    // Laid out once: the rows of the group's fields keep their height while their
+    // labels are hidden for an entry, the field column fits a full group id
+    // ("Administrators"), and the lists share the rest.
+    for (QComboBox* c : {dbcUsrGpList})
+        c->setMinimumContentsLength(MaxUserIdBytes + 1);
+    grid->setColumnMinimumWidth(1, qMax(200, dbcUsrGpList->sizeHint().width()));
+    for (int row = 0; row < 4; ++row)
+        grid->setRowMinimumHeight(row, txtGp->sizeHint().height());
+    for (QLabel* l : {Label7, Label8, Label9, Label10})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->setRowStretch(4, 1);
+    for (int column : {2, 3, 4, 5})
+        grid->setColumnStretch(column, 1);
 }
 
 bool frmSecurity::load()
@@ -283,7 +353,15 @@ bool frmSecurity::load()
         SetOptionBackColor(o);
     SetTabTheme(SSTab1);
     InstallKeyFilters(this);
+    updateFirstGroupHint();
+    if (dbcUsrGp->count() == 0)
+        SSTab1->setCurrentWidget(Frame2); // the first start: a group before any user
     return true;
+}
+
+void frmSecurity::updateFirstGroupHint()
+{
+    lblFirstGroup->setVisible(dbcUsrGp->count() == 0);
 }
 
 void frmSecurity::keyPressEvent(QKeyEvent* event)
@@ -381,7 +459,7 @@ void frmSecurity::imgAdd_Click()
         txtUserid->setFocus();
         userAddMode_ = true;
         SetButtonPicture(imgAdd, PicSave);
-        imgAdd->setText(QStringLiteral("保存"));
+        imgAdd->setText(ResString(30403));
         imgCancel->setEnabled(true);
         imgEdit->setEnabled(false);
         imgDel->setEnabled(false);
@@ -401,6 +479,12 @@ void frmSecurity::imgAdd_Click()
     }
     if (id.isEmpty()) {
         say(this, 30657);
+        txtUserid->setFocus();
+        return;
+    }
+    if (GetAnsiLength(id) > MaxUserIdBytes) {
+        Inform(this, Tr2("用户ID最长15个字节（一个汉字占两个字节），否则无法登录！",
+                         "A user ID holds at most 15 bytes (a Chinese character takes two); a longer one cannot sign in!"));
         txtUserid->setFocus();
         return;
     }
@@ -442,7 +526,7 @@ void frmSecurity::imgAdd_Click()
     dbcuserid->setFocus();
     userAddMode_ = false;
     SetButtonPicture(imgAdd, PicAdd);
-    imgAdd->setText(QStringLiteral("新增"));
+    imgAdd->setText(ResString(30401));
     imgCancel->setEnabled(false);
     imgEdit->setEnabled(true);
     imgDel->setEnabled(true);
@@ -463,7 +547,7 @@ void frmSecurity::imgEdit_Click()
         dbcUsrGp->setFocus();
         userEditMode_ = true;
         SetButtonPicture(imgEdit, PicSave);
-        imgEdit->setText(QStringLiteral("保存"));
+        imgEdit->setText(ResString(30403));
         imgCancel->setEnabled(true);
         imgAdd->setEnabled(false);
         imgDel->setEnabled(false);
@@ -501,7 +585,7 @@ void frmSecurity::imgEdit_Click()
     dbcuserid->setFocus();
     userEditMode_ = false;
     SetButtonPicture(imgEdit, PicEdit);
-    imgEdit->setText(QStringLiteral("修改"));
+    imgEdit->setText(ResString(30402));
     imgCancel->setEnabled(false);
     imgAdd->setEnabled(true);
     imgDel->setEnabled(true);
@@ -555,11 +639,11 @@ void frmSecurity::imgCancel_Click()
         userEditMode_ = false;
         imgAdd->setEnabled(true);
         SetButtonPicture(imgEdit, PicEdit);
-        imgEdit->setText(QStringLiteral("修改"));
+        imgEdit->setText(ResString(30402));
     } else {
         userAddMode_ = false;
         SetButtonPicture(imgAdd, PicAdd);
-        imgAdd->setText(QStringLiteral("新增"));
+        imgAdd->setText(ResString(30401));
         imgAdd->setEnabled(true);
     }
     imgCancel->setEnabled(false);
@@ -715,8 +799,12 @@ void frmSecurity::ShowOperateAuth()
     quietLists_ = true;
     lsbOperateAuthFlag->clear();
     QListWidgetItem* current = lsbAuthFlag->currentItem();
+    // A new group named "Administrators" is stored with every operation (it can
+    // never be edited, and it is always shown with every operation), so its entry
+    // shows that too instead of ticks that would not be kept.
+    const bool administratorsEntry = groupAddMode_ && txtGp->text().trimmed() == QLatin1String("Administrators");
     if (current && current->data(OperateRole).toBool()) {
-        const QString s = operateFlags_.value(current->data(IdRole).toInt());
+        const QString s = administratorsEntry ? AllOperations : operateFlags_.value(current->data(IdRole).toInt());
         const cls_Comm_OprAuth captions;
         for (long k = 1; k <= captions.Count(); ++k) {
             auto* item = new QListWidgetItem(captions.Item(k));
@@ -727,7 +815,7 @@ void frmSecurity::ShowOperateAuth()
         }
     }
     quietLists_ = false;
-    lsbOperateAuthFlag->setEnabled((groupAddMode_ || groupEditMode_) && current && checked(current));
+    lsbOperateAuthFlag->setEnabled((groupAddMode_ || groupEditMode_) && !administratorsEntry && current && checked(current));
 }
 
 void frmSecurity::onAuthItemChanged(QListWidgetItem* item)
@@ -796,7 +884,7 @@ void frmSecurity::groupDisplay(bool entry, bool adding)
     txtGpName->setVisible(entry);
     for (QWidget* w : std::initializer_list<QWidget*>{lblGpName, lblGpCrtnDte, lblGpCreBy, Label9, Label10, dbcUsrGpList})
         w->setVisible(!entry);
-    for (QToolButton* b : {imgAuthFlag, imgClear, imgOprAuthFlag, imgOprClear})
+    for (QPushButton* b : {imgAuthFlag, imgClear, imgOprAuthFlag, imgOprClear})
         b->setVisible(entry);
     frmReDepart->setEnabled(entry);
     frmReStyle->setEnabled(entry);
@@ -859,7 +947,7 @@ void frmSecurity::imgGpAdd_Click()
         txtGp->setFocus();
         groupAddMode_ = true;
         SetButtonPicture(imgGpAdd, PicSave);
-        imgGpAdd->setText(QStringLiteral("保存"));
+        imgGpAdd->setText(ResString(30403));
         imgGpEdit->setEnabled(false);
         imgGpDel->setEnabled(false);
         imgGpCancel->setEnabled(true);
@@ -899,11 +987,14 @@ void frmSecurity::imgGpAdd_Click()
     groupBrowseDisplay();
     dbcUsrGpList->addItem(g.id);
     dbcUsrGp->addItem(g.id);
+    if (dbcUsrGp->currentIndex() < 0)
+        dbcUsrGp->setCurrentIndex(0);
+    updateFirstGroupHint();
     dbcUsrGpList->setCurrentIndex(dbcUsrGpList->count() - 1);
     groupAddMode_ = false;
     ShowGroup(g.id);
     SetButtonPicture(imgGpAdd, PicAdd);
-    imgGpAdd->setText(QStringLiteral("新增"));
+    imgGpAdd->setText(ResString(30401));
     imgGpEdit->setEnabled(true);
     imgGpDel->setEnabled(true);
     imgGpCancel->setEnabled(false);
@@ -926,7 +1017,7 @@ void frmSecurity::imgGpEdit_Click()
         txtGpName->setFocus();
         groupEditMode_ = true;
         SetButtonPicture(imgGpEdit, PicSave);
-        imgGpEdit->setText(QStringLiteral("保存"));
+        imgGpEdit->setText(ResString(30403));
         imgGpAdd->setEnabled(false);
         imgGpDel->setEnabled(false);
         imgGpCancel->setEnabled(true);
@@ -954,7 +1045,7 @@ void frmSecurity::imgGpEdit_Click()
     ShowGroup(g.id);
     dbcUsrGpList->setCurrentIndex(dbcUsrGpList->findText(g.id));
     SetButtonPicture(imgGpEdit, PicEdit);
-    imgGpEdit->setText(QStringLiteral("修改"));
+    imgGpEdit->setText(ResString(30402));
     imgGpAdd->setEnabled(true);
     imgGpDel->setEnabled(true);
     imgGpCancel->setEnabled(false);
@@ -968,12 +1059,12 @@ void frmSecurity::imgGpCancel_Click()
     if (groupAddMode_) {
         groupAddMode_ = false;
         SetButtonPicture(imgGpAdd, PicAdd);
-        imgGpAdd->setText(QStringLiteral("新增"));
+        imgGpAdd->setText(ResString(30401));
     } else {
         txtGp->setEnabled(true);
         groupEditMode_ = false;
         SetButtonPicture(imgGpEdit, PicEdit);
-        imgGpEdit->setText(QStringLiteral("修改"));
+        imgGpEdit->setText(ResString(30402));
         imgGpAdd->setEnabled(true);
     }
     ShowGroup(dbcUsrGpList->currentText());
@@ -994,7 +1085,7 @@ void frmSecurity::imgGpDel_Click()
         return;
     }
     if (users.toInt() > 0) {
-        Inform(this, Tr2("不能被删除！", "Can't be delete!"));
+        Inform(this, GroupHasUsersText());
         return;
     }
     if (id.trimmed() == QStringLiteral("系统管理")) {
@@ -1007,7 +1098,7 @@ void frmSecurity::imgGpDel_Click()
     QString error;
     if (!DeleteGroup(*MainConnection, id, &refusal, &error)) {
         if (refusal == GroupDeleteRefusal::HasUsers)
-            Inform(this, Tr2("不能被删除！", "Can't be delete!"));
+            Inform(this, GroupHasUsersText());
         else if (refusal == GroupDeleteRefusal::Protected)
             Inform(this, Tr2("不能被删除", "Can't be delete"));
         else
@@ -1021,6 +1112,7 @@ void frmSecurity::imgGpDel_Click()
     FillListDistinct(ListTargetOf(dbcUsrGp), QStringLiteral("usr_gp"), QStringLiteral("usr_gp_id"));
     if (dbcUsrGp->count() > 0)
         dbcUsrGp->setCurrentIndex(0);
+    updateFirstGroupHint();
     dbcUsrGpList->setFocus();
     imgGpDel->setEnabled(false);
 }

@@ -16,7 +16,7 @@ class QListWidget;
 class QListWidgetItem;
 class QRadioButton;
 class QTabWidget;
-class QToolButton;
+class QPushButton;
 class QTreeWidget;
 
 namespace temvora {
@@ -29,7 +29,7 @@ public:
     explicit frmSecurity(QWidget* parent = nullptr);
 
     QTabWidget* SSTab1;
-    QToolButton* imgClose;
+    QPushButton* imgClose;
 
     // --- users page ---
     QWidget* Frame1;
@@ -45,8 +45,10 @@ public:
     QLabel* lblName;
     QLineEdit* txtName;
     QLabel* lblCreator;
+    // Shown while there is no group: a user needs one, so the groups page comes first.
+    QLabel* lblFirstGroup;
     QCheckBox* chkPwdChgReq;
-    QToolButton *imgAdd, *imgEdit, *imgDel, *imgCancel;
+    QPushButton *imgAdd, *imgEdit, *imgDel, *imgCancel;
 
     // --- groups page ---
     QWidget* Frame2;
@@ -60,8 +62,8 @@ public:
     QListWidget* lsbUsersList;
     QListWidget* lsbAuthFlag;
     QListWidget* lsbOperateAuthFlag;
-    QToolButton *imgGpAdd, *imgGpEdit, *imgGpDel, *imgGpCancel;
-    QToolButton *imgAuthFlag, *imgClear, *imgOprAuthFlag, *imgOprClear;
+    QPushButton *imgGpAdd, *imgGpEdit, *imgGpDel, *imgGpCancel;
+    QPushButton *imgAuthFlag, *imgClear, *imgOprAuthFlag, *imgOprClear;
     QGroupBox* frmReDepart;
     QRadioButton *optAllDepart, *optSelectDepart;
     QTreeWidget* trvDepart;
@@ -109,6 +111,7 @@ private:
     void userEditingDisplay();
     void userDisplay(bool editing);
     void setUserButtonsForShown();
+    void updateFirstGroupHint();
 
     // groups
     bool LoadAuthFlagList();

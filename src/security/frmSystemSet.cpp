@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace temvora {
@@ -124,8 +124,8 @@ frmSystemSet::frmSystemSet(QWidget* parent) : QDialog(parent)
     buttons->addWidget(imgExit);
     layout->addLayout(buttons);
 
-    connect(imgOK, &QToolButton::clicked, this, &frmSystemSet::imgOK_Click);
-    connect(imgExit, &QToolButton::clicked, this, &frmSystemSet::imgExit_Click);
+    connect(imgOK, &QPushButton::clicked, this, &frmSystemSet::imgOK_Click);
+    connect(imgExit, &QPushButton::clicked, this, &frmSystemSet::imgExit_Click);
     connect(optWarrantyReminderYes, &QRadioButton::toggled, this, &frmSystemSet::applyEnabling);
     connect(cmbWarrantyReminderMode, qOverload<int>(&QComboBox::currentIndexChanged), this, &frmSystemSet::applyEnabling);
 

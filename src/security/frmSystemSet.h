@@ -13,7 +13,7 @@ class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class QTabWidget;
-class QToolButton;
+class QPushButton;
 
 namespace temvora {
 
@@ -38,8 +38,8 @@ public:
     QRadioButton* optOldAdvancedSearch;
     QRadioButton* optNewAdvancedSearch;
     QCheckBox* chkRunAssetsBrowse;
-    QToolButton* imgOK;
-    QToolButton* imgExit;
+    QPushButton* imgOK;
+    QPushButton* imgExit;
 
     void imgOK_Click();
     void imgExit_Click();

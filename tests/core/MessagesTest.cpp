@@ -3,15 +3,20 @@
 #include "MessageRecorder.h"
 
 #include "core/Globals.h"
+#include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "core/ResText.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -204,13 +209,13 @@ TEST(SelectComboItem, ExactMatchOrNoSelection)
 TEST(BrowseForFolder, ReturnsTheChosenFolderOrEmpty)
 {
     QString promptSeen;
-    FolderChooser old = SetFolderChooser([&](QWidget*, const QString& title) {
+    FolderChooser old = SetFolderChooser([&](QWidget*, const QString& title, const QString&) {
         promptSeen = title;
         return QStringLiteral("/tmp/some/folder/");
     });
     EXPECT_EQ(BrowseForFolder(nullptr, QStringLiteral("请选择文件夹路径")), QStringLiteral("/tmp/some/folder"));
     EXPECT_EQ(promptSeen, QStringLiteral("请选择文件夹路径"));
-    SetFolderChooser([](QWidget*, const QString&) { return QString(); });
+    SetFolderChooser([](QWidget*, const QString&, const QString&) { return QString(); });
     EXPECT_EQ(BrowseForFolder(nullptr, QStringLiteral("t")), QString());
     SetFolderChooser(old);
 }
@@ -256,4 +261,56 @@ TEST(BringLoadedFormToFront, FindsTopLevelAndChildFormsWithoutRegardToCase)
     EXPECT_FALSE(BringLoadedFormToFront(QStringLiteral("frmNotOpen")));
     sub->close();
     EXPECT_FALSE(BringLoadedFormToFront(QStringLiteral("frm_Bas_Depart")));
+}
+
+// The real box, as an operator sees it: Qt's own buttons in the run's language,
+// the product title, no icon, and wide enough that the title is not shortened.
+TEST(MessageBoxes, RealBoxSpeaksTheRunsLanguage)
+{
+    struct Seen {
+        QStringList buttons;
+        QString title;
+        bool icon = true;
+        int width = 0;
+        int titleWidth = 0;
+    };
+    const auto showOne = [](UiLanguage language) {
+        SetRunLanguage(language);
+        InstallQtTranslations();
+        const MessageHandler previous = SetMessageHandler({});
+        Seen seen;
+        QTimer::singleShot(0, [&seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (QAbstractButton* b : box->buttons())
+                seen.buttons << b->text().remove(QLatin1Char('&'));
+            seen.title = box->windowTitle();
+            seen.icon = box->icon() != QMessageBox::NoIcon;
+            seen.width = box->width();
+            seen.titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+            box->button(QMessageBox::Cancel)->click();
+        });
+        MessageRequest r;
+        r.text = QStringLiteral("?");
+        r.buttons = MsgButtons::OkCancel;
+        EXPECT_EQ(ShowMessage(r), MsgResult::Cancel);
+        SetMessageHandler(previous);
+        return seen;
+    };
+    const UiLanguage saved = RunLanguage();
+    const Seen zh = showOne(UiLanguage::Chinese);
+    const Seen en = showOne(UiLanguage::English);
+    SetRunLanguage(saved);
+    InstallQtTranslations();
+
+    EXPECT_TRUE(zh.buttons.contains(QStringLiteral("确定"))) << zh.buttons.join(',').toStdString();
+    EXPECT_TRUE(zh.buttons.contains(QStringLiteral("取消"))) << zh.buttons.join(',').toStdString();
+    EXPECT_TRUE(en.buttons.contains(QStringLiteral("OK"))) << en.buttons.join(',').toStdString();
+    EXPECT_TRUE(en.buttons.contains(QStringLiteral("Cancel"))) << en.buttons.join(',').toStdString();
+    for (const Seen& s : {zh, en}) {
+        EXPECT_EQ(s.title, QStringLiteral("Ardentis"));
+        EXPECT_FALSE(s.icon);
+        EXPECT_GE(s.width, s.titleWidth + 150); // the title bar's buttons fit beside the title
+    }
 }

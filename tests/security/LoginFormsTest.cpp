@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <algorithm>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -83,7 +84,16 @@ TEST_P(LoginFormsTest, SuccessTakesTheRowsIdAndNameAndRemembersTheTypedText)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(CurrentUserId, QStringLiteral("u01"));
     EXPECT_EQ(CurrentUserName, QStringLiteral("张三"));
-    EXPECT_EQ(ReadIniString(IniLogin::Section, IniLogin::UserId, IniFilePath), QStringLiteral("U01"));
+    // Remembered exactly as typed: the reader trims values, so the file's own line
+    // shows whether the blanks were written.
+    QFile ini(IniFilePath);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = ini.readAll().split('\n');
+    const auto line = std::find_if(lines.begin(), lines.end(), [](const QByteArray& l) {
+        return l.trimmed().toLower().startsWith("userid");
+    });
+    ASSERT_NE(line, lines.end());
+    EXPECT_EQ(line->mid(line->indexOf('=') + 1).chopped(line->endsWith('\r') ? 1 : 0), QByteArray(" U01 "));
     EXPECT_EQ(boxes.count(), 0);
 }
 
@@ -96,33 +106,78 @@ TEST_P(LoginFormsTest, ThreeWrongAttemptsAnsweredTheFourthEndsTheProgram)
         dialog.txtPassword->setText(QStringLiteral("wrong"));
         dialog.imgLogin_Click();
         EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog.txtPassword->text().isEmpty()); // cleared for the next try
     }
-    EXPECT_EQ(boxes.count(), 3);
-    EXPECT_TRUE(boxes.contains(QStringLiteral("用户名密码不正确，请重新输入！")));
-    EXPECT_EQ(boxes.shown.back().icon, MsgIcon::Critical);
+    ASSERT_EQ(boxes.count(), 3);
+    for (const MessageRequest& r : boxes.shown) {
+        EXPECT_TRUE(r.text.startsWith(QStringLiteral("用户名密码不正确，请重新输入！")));
+        EXPECT_EQ(r.icon, MsgIcon::Critical);
+    }
+    // Only the last allowed try is warned that the next failure ends the program.
+    EXPECT_FALSE(boxes.shown[1].text.contains(QStringLiteral("程序将退出")));
+    EXPECT_TRUE(boxes.shown[2].text.contains(QStringLiteral("再输错一次，程序将退出！")));
+    dialog.txtPassword->setText(QStringLiteral("wrong"));
     dialog.imgLogin_Click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(boxes.count(), 3); // silently
+    ASSERT_EQ(boxes.count(), 4); // the end is said, not silent
+    EXPECT_TRUE(boxes.shown.back().text.contains(QStringLiteral("程序将退出")));
     EXPECT_TRUE(CurrentUserId.isEmpty());
     EXPECT_TRUE(ReadIniString(IniLogin::Section, IniLogin::UserId, IniFilePath).isEmpty());
 }
 
-TEST_P(LoginFormsTest, CorrectLoginAfterThreeFailuresAndLegacyDigestRehashed)
+TEST_P(LoginFormsTest, CorrectLoginAfterThreeFailuresAndLegacyDigestAsksForANewPassword)
 {
+    const auto pwd = [this] { return db().scalar(QStringLiteral("SELECT pwd FROM userid WHERE userid = 'old'")).toString(); };
+    // Answers the password change that the login opens: sets newPassword, or
+    // leaves with Exit when it is empty.
+    const auto answerChange = [](const QString& newPassword, bool* seen) {
+        QTimer::singleShot(0, [newPassword, seen] {
+            auto* change = qobject_cast<frmChgPwd*>(QApplication::activeModalWidget());
+            *seen = change != nullptr;
+            if (!change)
+                return;
+            EXPECT_EQ(change->TxtUserid->text(), QStringLiteral("李四"));
+            if (newPassword.isEmpty()) {
+                change->imgExit_Click();
+                return;
+            }
+            change->TxtPw1->setText(newPassword);
+            change->TxtPw2->setText(newPassword);
+            change->imgOK_Click();
+        });
+    };
+    {
+        frmLogin dialog;
+        dialog.show();
+        dialog.txtEmployeeNo->setText(QStringLiteral("old"));
+        for (int i = 0; i < 3; ++i) {
+            dialog.txtPassword->setText(QStringLiteral("4130")); // the stored digest is not the password
+            dialog.imgLogin_Click();
+        }
+        // Declining the change signs in all the same and keeps the digest.
+        bool seen = false;
+        answerChange(QString(), &seen);
+        dialog.txtPassword->setText(QStringLiteral("abc"));
+        dialog.imgLogin_Click();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(CurrentUserName, QStringLiteral("李四"));
+        EXPECT_EQ(pwd(), QStringLiteral("4130"));
+    }
     frmLogin dialog;
     dialog.show();
     dialog.txtEmployeeNo->setText(QStringLiteral("old"));
-    for (int i = 0; i < 3; ++i) {
-        dialog.txtPassword->setText(QStringLiteral("4130")); // the stored digest is not the password
-        dialog.imgLogin_Click();
-    }
     dialog.txtPassword->setText(QStringLiteral("abc"));
+    bool seen = false;
+    answerChange(QStringLiteral("n3w-pass"), &seen);
     dialog.imgLogin_Click();
+    EXPECT_TRUE(seen);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(CurrentUserName, QStringLiteral("李四"));
-    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT pwd FROM userid WHERE userid = 'old'")).toString().startsWith(
-        QLatin1String("$argon2id$")));
+    // Only the hash of the new password is stored; the old one no longer opens it.
+    EXPECT_TRUE(pwd().startsWith(QLatin1String("$argon2id$")));
+    EXPECT_EQ(CheckPassword(pwd(), QStringLiteral("n3w-pass")), PasswordCheck::Match);
+    EXPECT_EQ(CheckPassword(pwd(), QStringLiteral("abc")), PasswordCheck::NoMatch);
 }
 
 TEST_P(LoginFormsTest, ExitEndsTheProgram)

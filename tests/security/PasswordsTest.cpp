@@ -48,12 +48,12 @@ TEST(NewPasswordHash, BlanksAreNotTheEmptyPassword)
     EXPECT_EQ(CheckPassword(HashNewPassword(QString()), QStringLiteral(" ")), PasswordCheck::NoMatch);
 }
 
-TEST(CheckPassword, LegacyDigestMatchesOnceForRehash)
+TEST(CheckPassword, LegacyDigestMatchesAndAsksForANewPassword)
 {
     EXPECT_TRUE(IsLegacyPasswordDigest(QStringLiteral("4130")));
     EXPECT_TRUE(IsLegacyPasswordDigest(QStringLiteral("-12")));
     EXPECT_FALSE(IsLegacyPasswordDigest(QStringLiteral("$argon2id$...")));
-    EXPECT_EQ(CheckPassword(QStringLiteral("4130"), QStringLiteral("abc")), PasswordCheck::MatchRehash);
+    EXPECT_EQ(CheckPassword(QStringLiteral("4130"), QStringLiteral("abc")), PasswordCheck::MatchLegacy);
     EXPECT_EQ(CheckPassword(QStringLiteral("4130"), QStringLiteral("abd")), PasswordCheck::NoMatch);
     // The legacy "0" cannot tell blanks from nothing: never a match.
     EXPECT_EQ(CheckPassword(QStringLiteral("0"), QString()), PasswordCheck::NoMatch);

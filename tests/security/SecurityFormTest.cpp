@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -193,7 +194,10 @@ TEST_P(SecurityFormTest, EditingCreatesMissingRightsRowsAndRefusals)
     EXPECT_FALSE(form.groupEditMode());
     boxes.clear();
     form.imgGpDel_Click(); // still has a user
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("不能被删除！")});
+    // The refusal keeps its words and says why after them.
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("不能被删除！")));
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("还有用户")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM usr_gp")), 2);
 
     boxes.clear();
@@ -265,3 +269,46 @@ TEST_P(SecurityFormTest, UserAddChecksAndGuardedDeletes)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(SecurityFormTest);
+
+TEST_P(SecurityFormTest, FirstStartGuidesToTheGroupsPageAndLimitsTheUserId)
+{
+    frmSecurity form;
+    form.show();
+    // No group yet: the form opens on the groups page, and the users page says
+    // that a group comes first.
+    EXPECT_EQ(form.SSTab1->currentWidget(), form.Frame2);
+    EXPECT_TRUE(form.lblFirstGroup->isVisibleTo(form.Frame1));
+    form.imgGpAdd_Click();
+    form.txtGp->setText(QStringLiteral("Administrators"));
+    form.txtGpName->setText(QStringLiteral("管理员"));
+    // A new "Administrators" shows the full operation rights it is stored with.
+    form.lsbAuthFlag->setCurrentItem(authItem(form, QStringLiteral("mnuDepart")));
+    ASSERT_EQ(form.lsbOperateAuthFlag->count(), 8);
+    EXPECT_EQ(form.lsbOperateAuthFlag->item(0)->checkState(), Qt::Checked);
+    EXPECT_FALSE(form.lsbOperateAuthFlag->isEnabled());
+    form.imgGpAdd_Click();
+    ASSERT_FALSE(form.groupAddMode()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(form.lblFirstGroup->isVisibleTo(form.Frame1));
+    EXPECT_EQ(form.dbcUsrGp->currentText(), QStringLiteral("Administrators"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM UsrGp_Auth WHERE Usr_Gp_Id = 'Administrators' "
+                                   "AND OperateAuth_flg <> '11111111'")),
+              0);
+
+    // The user id takes no more GBK bytes than the login accepts (15).
+    form.SSTab1->setCurrentWidget(form.Frame1);
+    form.imgAdd_Click();
+    form.txtUserid->setFocus();
+    const auto type = [&](const QString& text) {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, form.txtUserid, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    };
+    type(QStringLiteral("abcdefghijklm")); // 13 bytes
+    type(QStringLiteral("中"));            // 15 bytes
+    type(QStringLiteral("x文"));           // refused: beyond 15
+    EXPECT_EQ(form.txtUserid->text(), QStringLiteral("abcdefghijklm中"));
+    form.txtPwd->setText(QStringLiteral("pw"));
+    form.txtPwd2->setText(QStringLiteral("pw"));
+    form.imgAdd_Click();
+    EXPECT_FALSE(form.userAddMode()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM userid")), 1);
+}

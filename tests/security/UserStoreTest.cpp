@@ -37,16 +37,29 @@ TEST_P(UserStoreTest, LoginTakesIdAndNameFromTheMatchedRow)
     EXPECT_FALSE(CheckLogin(db(), QStringLiteral("  "), QStringLiteral("pw")).matched);
 }
 
-TEST_P(UserStoreTest, LegacyDigestLogsInOnceAndIsReplaced)
+TEST_P(UserStoreTest, LegacyDigestLogsInButOnlyANewPasswordReplacesIt)
 {
     addUser(QStringLiteral("old"), HashPassword(QStringLiteral("abc")));
     ASSERT_EQ(pwdOf(QStringLiteral("old")), QStringLiteral("4130"));
-    ASSERT_TRUE(CheckLogin(db(), QStringLiteral("old"), QStringLiteral("abc ")).matched);
+    // "![}" has the digest of "abc" as well. Whatever was typed, it never becomes
+    // the stored password: the digest stays until a new password is set, so the
+    // real password keeps working after a colliding login.
+    for (const char* typed : {"![}", "abc ", "abc"}) {
+        const LoginMatch m = CheckLogin(db(), QStringLiteral("old"), QLatin1String(typed));
+        ASSERT_TRUE(m.matched);
+        EXPECT_TRUE(m.legacyDigest);
+        EXPECT_EQ(pwdOf(QStringLiteral("old")), QStringLiteral("4130"));
+    }
+    QString error;
+    ASSERT_EQ(ChangePassword(db(), QStringLiteral("old"), QStringLiteral("abc"), QStringLiteral("n3w"), &error),
+              PasswordChange::Done);
     const QString now = pwdOf(QStringLiteral("old"));
     EXPECT_TRUE(now.startsWith(QLatin1String("$argon2id$")));
-    EXPECT_EQ(CheckPassword(now, QStringLiteral("abc")), PasswordCheck::Match);
-    EXPECT_TRUE(CheckLogin(db(), QStringLiteral("old"), QStringLiteral("abc")).matched);
-    // The digest itself no longer opens the account.
+    const LoginMatch after = CheckLogin(db(), QStringLiteral("old"), QStringLiteral("n3w"));
+    EXPECT_TRUE(after.matched);
+    EXPECT_FALSE(after.legacyDigest);
+    EXPECT_FALSE(CheckLogin(db(), QStringLiteral("old"), QStringLiteral("abc")).matched);
+    EXPECT_FALSE(CheckLogin(db(), QStringLiteral("old"), QStringLiteral("![}")).matched);
     EXPECT_FALSE(CheckLogin(db(), QStringLiteral("old"), QStringLiteral("4130")).matched);
 }
 
@@ -67,6 +80,35 @@ TEST_P(UserStoreTest, PasswordChangeChecksTheOldPasswordAndTouchesOnlyPwd)
     ASSERT_TRUE(u);
     EXPECT_TRUE(u->changeRequired);
     EXPECT_EQ(u->passwordChanged, QDate(2020, 1, 2));
+}
+
+TEST_P(UserStoreTest, AFailedPasswordUpdateReportsTheDatabasesReason)
+{
+    addUser(QStringLiteral("u1"), HashNewPassword(QStringLiteral("old")));
+    // The database refuses every change of the user table.
+    if (isSqlite()) {
+        ASSERT_TRUE(db().exec(QStringLiteral(
+            "CREATE TRIGGER refuse_pwd BEFORE UPDATE ON userid BEGIN SELECT RAISE(ABORT, 'pwd refused by the database'); END")));
+    } else {
+        ASSERT_TRUE(db().exec(QStringLiteral(
+            "CREATE FUNCTION refuse_pwd() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'pwd refused by the database'; END $$ "
+            "LANGUAGE plpgsql")));
+        ASSERT_TRUE(db().exec(QStringLiteral(
+            "CREATE TRIGGER refuse_pwd BEFORE UPDATE ON userid FOR EACH ROW EXECUTE FUNCTION refuse_pwd()")));
+    }
+    const QString before = pwdOf(QStringLiteral("u1"));
+    QString error;
+    EXPECT_EQ(ChangePassword(db(), QStringLiteral("u1"), QStringLiteral("old"), QStringLiteral("new"), &error),
+              PasswordChange::Failed);
+    EXPECT_TRUE(error.contains(QStringLiteral("pwd refused by the database"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("用户不存在")));
+    EXPECT_EQ(pwdOf(QStringLiteral("u1")), before);
+    if (isSqlite()) {
+        ASSERT_TRUE(db().exec(QStringLiteral("DROP TRIGGER refuse_pwd")));
+    } else {
+        ASSERT_TRUE(db().exec(QStringLiteral("DROP TRIGGER refuse_pwd ON userid")));
+        ASSERT_TRUE(db().exec(QStringLiteral("DROP FUNCTION refuse_pwd()")));
+    }
 }
 
 TEST_P(UserStoreTest, UserInsertUpdateAndGuardedDelete)

@@ -9,8 +9,10 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -99,16 +101,55 @@ ToolCommand ParseToolCommand(const QString& commandLine)
     return c;
 }
 
+ToolCommand DesktopCalculatorCommand(const QStringList& applicationFolders)
+{
+    static const QRegularExpression fieldCode(QStringLiteral("\\s*%[a-zA-Z]"));
+    for (const QString& folder : applicationFolders) {
+        QDir dir(folder);
+        QStringList files = dir.entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
+        for (const QString& name : files) {
+            QFile f(dir.filePath(name));
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+                continue;
+            bool inEntry = false, calculator = false, hidden = false;
+            QString exec;
+            while (!f.atEnd()) {
+                const QString line = QString::fromUtf8(f.readLine()).trimmed();
+                if (line.startsWith(QLatin1Char('['))) {
+                    inEntry = line == QLatin1String("[Desktop Entry]");
+                    continue;
+                }
+                if (!inEntry)
+                    continue;
+                if (line.startsWith(QLatin1String("Categories=")))
+                    calculator = line.mid(11).split(QLatin1Char(';')).contains(QStringLiteral("Calculator"));
+                else if (line.startsWith(QLatin1String("Exec=")))
+                    exec = line.mid(5);
+                else if (line == QLatin1String("NoDisplay=true") || line == QLatin1String("Hidden=true"))
+                    hidden = true;
+            }
+            if (!calculator || hidden || exec.isEmpty())
+                continue;
+            exec.remove(fieldCode); // %f, %U and the like: the calculator gets no file
+            const ToolCommand c = ParseToolCommand(exec);
+            if (!c.isEmpty() && !QStandardPaths::findExecutable(c.program).isEmpty())
+                return c;
+        }
+    }
+    return {};
+}
+
 ToolCommand CalculatorCommand()
 {
     const ToolCommand configured = ParseToolCommand(setting(IniTools::Calculator));
     if (!configured.isEmpty())
         return configured;
-    for (const char* name : {"gnome-calculator", "galculator", "mate-calc", "kcalc", "xcalc"}) {
+    for (const char* name : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc"}) {
         if (!QStandardPaths::findExecutable(QLatin1String(name)).isEmpty())
             return ToolCommand{QLatin1String(name), {}};
     }
-    return {};
+    // Then whatever calculator the desktop has installed.
+    return DesktopCalculatorCommand(QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation));
 }
 
 QString HelpFilePath()

@@ -2,8 +2,9 @@
 // file and the voucher-export tool. Their commands are settings in section [TOOLS]
 // of BarCode.INI, each a command line (a program and its arguments, no shell):
 //
-//   Calculator=   default: the first of gnome-calculator, galculator, mate-calc,
-//                 kcalc and xcalc found on the search path
+//   Calculator=   default: the first of gnome-calculator, kcalc, galculator,
+//                 mate-calc and xcalc found on the search path, else the
+//                 desktop's calculator entry
 //   HelpFile=     default: Help.chm in the program folder
 //   HelpViewer=   default: none, the desktop's handler for the file's type opens it
 //   VoucherTool=  default: tools/Brelsok/Brelsok in the program folder
@@ -48,8 +49,14 @@ ToolLauncher SetToolLauncher(ToolLauncher launcher);
 
 // The setting's command line split into program and arguments ("" gives none).
 ToolCommand ParseToolCommand(const QString& commandLine);
-// The calculator command: the setting, else the first known calculator found.
+// The calculator command: the setting, else the first of gnome-calculator, kcalc,
+// galculator, mate-calc and xcalc on the search path, else the calculator the
+// desktop has installed (a desktop entry of the category Calculator); empty when
+// there is none, and the operator is then told which setting to make.
 ToolCommand CalculatorCommand();
+// The command of the first desktop entry (*.desktop, in the folders in order)
+// whose categories hold Calculator, without its field codes; empty when none.
+ToolCommand DesktopCalculatorCommand(const QStringList& applicationFolders);
 // The help file's path: the setting (relative to the program folder), else Help.chm.
 QString HelpFilePath();
 // The voucher tool's command with its one parameter text

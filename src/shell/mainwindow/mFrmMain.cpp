@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QSet>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTime>
@@ -283,7 +284,8 @@ void mFrmMain::buildStatusBar()
     auto tick = [this] {
         const QLocale locale = IsEnglish ? QLocale(QLocale::English, QLocale::UnitedStates)
                                          : QLocale(QLocale::Chinese, QLocale::China);
-        setPanelText(QStringLiteral("date"), locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+        // The date in the program's own form, yyyy-MM-dd, in both languages.
+        setPanelText(QStringLiteral("date"), FormatDate(QDate::currentDate()));
         setPanelText(QStringLiteral("Time"), locale.toString(QTime::currentTime(), QLocale::ShortFormat));
     };
     tick();
@@ -298,6 +300,56 @@ void mFrmMain::applyEnglishCaptions()
         const QString english = a->property("EnglishCaption").toString();
         if (!english.isEmpty())
             a->setText(english);
+    }
+    // The top-level menus open with Alt and a letter in English as in Chinese: the
+    // Chinese caption's letter when the English caption holds it, else the first
+    // letter no other top-level menu uses.
+    QSet<QChar> used;
+    std::vector<std::pair<QAction*, QChar>> pending;
+    for (const MainMenuItem& item : MainMenuTree()) {
+        if (item.level != 1)
+            continue;
+        QAction* a = items_.value(QLatin1String(item.name));
+        if (!a)
+            continue;
+        const QString text = a->text();
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        if (amp >= 0 && amp + 1 < text.size()) {
+            used.insert(text[amp + 1].toLower());
+            continue;
+        }
+        const QString design = QString::fromUtf8(item.caption);
+        const qsizetype key = design.indexOf(QStringLiteral("(&"));
+        pending.emplace_back(a, key >= 0 && key + 2 < design.size() ? design[key + 2].toLower() : QChar());
+    }
+    for (const auto& [a, preferred] : pending) {
+        const QString text = a->text();
+        qsizetype at = preferred.isNull() || used.contains(preferred) ? -1 : text.indexOf(preferred, 0, Qt::CaseInsensitive);
+        for (qsizetype i = 0; at < 0 && i < text.size(); ++i)
+            if (text[i].isLetter() && !used.contains(text[i].toLower()))
+                at = i;
+        if (at < 0)
+            continue;
+        used.insert(text[at].toLower());
+        a->setText(text.left(at) + QLatin1Char('&') + text.mid(at));
+    }
+}
+
+void mFrmMain::updateSubmenuStates()
+{
+    // Children follow their submenu in menu order: from the end, every submenu is
+    // judged after the submenus inside it. A submenu without an enabled item that
+    // can be seen is disabled itself, rather than opening onto grey items.
+    for (auto it = itemOrder_.rbegin(); it != itemOrder_.rend(); ++it) {
+        QAction* a = *it;
+        QMenu* menu = a->menu();
+        if (!menu || a->objectName() == QLatin1String("WindowsList"))
+            continue;
+        bool any = false;
+        for (QAction* child : menu->actions())
+            any = any || (!child->isSeparator() && child->isVisible() && child->isEnabled());
+        if (!any)
+            a->setEnabled(false);
     }
 }
 
@@ -372,7 +424,12 @@ void mFrmMain::setMenuItemEnabled(const QString& name, bool enabled)
 {
     if (QAction* item = menuItem(name)) {
         asked_.insert(item, enabled);
+        // The submenus above it are judged anew from their own state.
+        for (QAction* a : itemOrder_)
+            if (a->menu())
+                updateItemState(a);
         updateItemState(item);
+        updateSubmenuStates();
     }
 }
 
@@ -390,6 +447,7 @@ void mFrmMain::refreshFormItems()
         updateItemState(a);
     for (QAction* a : buttons_)
         updateItemState(a);
+    updateSubmenuStates();
 }
 
 // --- opening forms -------------------------------------------------------------------------------------
@@ -493,7 +551,8 @@ void mFrmMain::mnuWarrantyReminder_Click()
 bool mFrmMain::confirmDestructivePreparation(const QString& first, const QString& second)
 {
     MessageRequest r;
-    r.text = first + QLatin1Char('\n') + second;
+    // The two lines are joined by a line feed and then a carriage return.
+    r.text = first + QStringLiteral("\n\r") + second;
     r.title = QStringLiteral("提示");
     r.icon = MsgIcon::Information;
     r.buttons = MsgButtons::OkCancel;

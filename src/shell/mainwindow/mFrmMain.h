@@ -125,6 +125,7 @@ private:
     bool confirmDestructivePreparation(const QString& first, const QString& second);
     QString formOfItem(const QString& name) const;
     void updateItemState(QAction* item);
+    void updateSubmenuStates();
 
     QMdiArea* mdi_ = nullptr;
     QToolBar* toolbar_ = nullptr;

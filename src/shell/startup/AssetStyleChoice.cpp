@@ -103,7 +103,7 @@ SchemeLoad LoadStandardFileDatabase(QWidget* parent)
     }
     QString error;
     if (formalExists) {
-        if (!CopyFileReplacing(formal, SafetyCopyPath(), &error)) {
+        if (!CopyFileReplacing(formal, SafetyCopyPath(QStringLiteral("scheme")), &error)) {
             tell(parent, CannotLoad + QLatin1Char('\n') + error);
             return SchemeLoad::Failed;
         }

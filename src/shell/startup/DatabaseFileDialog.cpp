@@ -39,8 +39,8 @@ DatabaseFileDialog::DatabaseFileDialog(QWidget* parent, const QString& name, con
     grid->addWidget(cmdSelPath, 0, 2);
     grid->addWidget(lblmsg, 1, 0, 1, 3);
 
-    imgOK = MakeImageButton(this, QStringLiteral("imgOK"), QStringLiteral("确定"));
-    imgCancel = MakeImageButton(this, QStringLiteral("imgCancel"), QStringLiteral("取消"));
+    imgOK = MakeImageButton(this, QStringLiteral("imgOK"), QStringLiteral("确定"), 30417);
+    imgCancel = MakeImageButton(this, QStringLiteral("imgCancel"), QStringLiteral("取消"), 30404);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
     layout->addLayout(ButtonRow({imgOK, imgCancel}));

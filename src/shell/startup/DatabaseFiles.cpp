@@ -44,9 +44,14 @@ QString DatabaseFilePath()
     return ProgramPath(DbFileName);
 }
 
-QString SafetyCopyPath()
+QString SafetyCopyPath(const QString& purpose)
 {
-    return ProgramPath(QStringLiteral("database/Temvora.tmp"));
+    const QString base = ProgramPath(QStringLiteral("database/Temvora-") + purpose + QLatin1Char('-') +
+                                     QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+    QString path = base + QStringLiteral(".tmp");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".tmp");
+    return path;
 }
 
 bool CopyFileReplacing(const QString& from, const QString& to, QString* error)
@@ -60,7 +65,10 @@ bool CopyFileReplacing(const QString& from, const QString& to, QString* error)
     const QString part = to + QStringLiteral(".part");
     QFile::remove(part);
     QFile target(part);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Database copies are readable by their owner only, like every file the
+    // program makes; the mode is given at creation, so no other user can open the
+    // copy even while it is written.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         if (error)
             *error = target.errorString() + QStringLiteral(": ") + to;
         return false;
@@ -87,6 +95,13 @@ bool CopyFileReplacing(const QString& from, const QString& to, QString* error)
         return false;
     }
     target.close();
+    if (target.error() != QFileDevice::NoError
+        || !target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        if (error)
+            *error = target.errorString() + QStringLiteral(": ") + to;
+        QFile::remove(part);
+        return false;
+    }
     // rename(2) replaces the target atomically.
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
         if (error)

@@ -20,8 +20,11 @@ QString BackupFileName(const QDateTime& when);
 QString BackupFolder();
 // The database file of the open account set (program folder + DbFileName).
 QString DatabaseFilePath();
-// The safety copy a restore (and the scheme choice) makes of the formal file.
-QString SafetyCopyPath();
+// A new, time-stamped name for a safety copy of the database file:
+// database/Temvora-<purpose>-yyyyMMddHHmmss.tmp ("-2", "-3"... when that name is
+// taken), so the copy a restore keeps and the one the loading of the national
+// classification keeps never overwrite each other or an earlier one.
+QString SafetyCopyPath(const QString& purpose);
 
 // Copies from over to: into a temporary file beside the target first, which then
 // replaces the target in one step, so the target is either the old file or the

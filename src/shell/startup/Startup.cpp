@@ -39,6 +39,14 @@ struct StartupError {
     QString description;
 };
 
+// A default written back to BarCode.INI that did not reach the file: the start
+// goes on with the value, and the operator learns that the file is not writable.
+void reportUnwritten(bool written)
+{
+    if (!written)
+        ShowMessage(QStringLiteral("无法写入系统配置文件：") + IniFilePath, AppTitle);
+}
+
 void showTrapped(const StartupError& e)
 {
     if (e.number == 70) {
@@ -147,6 +155,8 @@ private:
 
     std::optional<StartupError> beforeMainWindow()
     {
+        // Qt's own buttons and dialogs speak the run's language from the first box on.
+        InstallQtTranslations();
         // 1. The paths beside the program.
         SetConfigPaths();
         const QString wq = BarCodeWqPath();
@@ -169,7 +179,7 @@ private:
         TerminalModel = ReadIniString(IniTerminal::Section, IniTerminal::Terminal, IniFilePath);
         if (TerminalModel.isEmpty()) {
             TerminalModel = TerminalModelHt470;
-            WriteIniString(IniTerminal::Section, IniTerminal::Terminal, IniFilePath, TerminalModel);
+            reportUnwritten(WriteIniString(IniTerminal::Section, IniTerminal::Terminal, IniFilePath, TerminalModel));
         }
         for (const auto& [key, target] : {std::pair<QLatin1String, int*>{IniHt470::BaudRate, &TerminalBaudRate},
                                           std::pair<QLatin1String, int*>{IniHt470::Port, &TerminalPort}}) {
@@ -182,7 +192,7 @@ private:
         TerminalLink = ReadIniString(IniHt470::Section, IniHt470::ComOrUsb, IniFilePath);
         if (TerminalLink.isEmpty()) {
             TerminalLink = TerminalLinkCom;
-            WriteIniString(IniHt470::Section, IniHt470::ComOrUsb, IniFilePath, TerminalLink);
+            reportUnwritten(WriteIniString(IniHt470::Section, IniHt470::ComOrUsb, IniFilePath, TerminalLink));
         }
         // 6.-7. Decoded login and engine.
         DbUserName = DecodeConfigValue(DbUserName);
@@ -265,10 +275,8 @@ private:
         if (users.eof()) {
             ShowMessage(QStringLiteral("Please create the user group:Administrators"), QStringLiteral("Alert"),
                         MsgIcon::Critical, MsgButtons::Ok);
-            if (Hooks().showSecurityForEmptyUsers)
-                Hooks().showSecurityForEmptyUsers(main_);
-            else
-                showRegisteredModal(QStringLiteral("frmSecurity"), main_);
+            if (!firstUserCreated())
+                return end();
         }
         // 16. The login.
         if (Hooks().login) {
@@ -291,7 +299,9 @@ private:
                                                                       : Hooks().buildWarrantyMonthsSql;
         WarrantyReminderSql = build ? build() : QString();
         // 22.
-        if (SystemSettings.WarrantyReminder && !WarrantyReminderSql.isEmpty()) {
+        // The question is only asked when its answer can open the list.
+        if (SystemSettings.WarrantyReminder && !WarrantyReminderSql.isEmpty()
+            && FormRegistry::instance().contains(QStringLiteral("frm_Bus_WarrantyReminder"))) {
             const Recordset rs = MainConnection->query(WarrantyReminderSql);
             if (!rs.isOpen())
                 return StartupError{0, rs.error()};
@@ -306,6 +316,39 @@ private:
             }
         }
         return std::nullopt;
+    }
+
+    // The rights form of the first start, shown until a user exists: closing it
+    // earlier would leave a login nobody can pass, so the operator is told and
+    // may go back to it or end the program. False when the program ends.
+    bool firstUserCreated()
+    {
+        const bool english = IsEnglish;
+        for (;;) {
+            if (Hooks().showSecurityForEmptyUsers)
+                Hooks().showSecurityForEmptyUsers(main_);
+            else if (!showRegisteredModal(QStringLiteral("frmSecurity"), main_))
+                return true; // no rights form in this program: nothing to wait for
+            const QVariant n = MainConnection->scalar(QStringLiteral("SELECT COUNT(*) FROM userid"));
+            if (!n.isValid()) {
+                ShowMessage(MainConnection->lastError(), AppTitle);
+                return false;
+            }
+            if (n.toInt() > 0)
+                return true;
+            MessageRequest ask;
+            ask.text = english ? QStringLiteral("No user has been created yet, so nobody could sign in.\n"
+                                                "Go back to the rights form to create a group and a user?")
+                               : QStringLiteral("还没有建立任何用户，无法登录。\n要回到用户权限窗口建立用户组和用户吗？");
+            ask.buttons = MsgButtons::YesNo;
+            ask.parent = main_;
+            if (ShowMessage(ask) == MsgResult::Yes)
+                continue;
+            ShowMessage(english ? QStringLiteral("No user exists: the program ends.")
+                                : QStringLiteral("没有可以登录的用户，程序将退出。"),
+                        AppTitle);
+            return false;
+        }
     }
 
     StartupOptions options_;

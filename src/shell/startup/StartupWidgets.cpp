@@ -1,18 +1,16 @@
 // Shared pieces of the start-up's dialogs.
 #include "shell/startup/StartupWidgets.h"
 
+#include "formkit/CommandButton.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 
 namespace temvora {
 
-QPushButton* MakeImageButton(QWidget* parent, const QString& name, const QString& text)
+QPushButton* MakeImageButton(QWidget* parent, const QString& name, const QString& text, int resourceId)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoDefault(false);
-    return b;
+    return MakeCommandButton(parent, name, text, QString(), resourceId);
 }
 
 QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons)

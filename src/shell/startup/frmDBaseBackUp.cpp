@@ -31,11 +31,13 @@ frmDBaseBackUp::frmDBaseBackUp(QWidget* parent)
 
 void frmDBaseBackUp::cmdSelPath_Click()
 {
-    const QString folder = BrowseForFolder(this, QStringLiteral("请选择文件夹路径"));
-    if (folder.isEmpty()) {
-        ShowHint(this, QStringLiteral("您未选中任何文件夹！"));
+    // The chooser starts where the backup would go now; cancelling it keeps the
+    // target as it is, without a message (the operator knows they cancelled).
+    const QString current = QFileInfo(QDir::fromNativeSeparators(txtPath->text().trimmed())).absolutePath();
+    const QString folder =
+        BrowseForFolder(this, QStringLiteral("请选择文件夹路径"), QDir(current).exists() ? current : BackupFolder());
+    if (folder.isEmpty())
         return;
-    }
     QString joined = folder;
     if (!joined.endsWith(QLatin1Char('/')))
         joined += QLatin1Char('/');

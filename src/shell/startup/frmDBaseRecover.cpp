@@ -88,7 +88,8 @@ void frmDBaseRecover::imgOK_Click()
     }
 
     const QString database = DatabaseFilePath();
-    const QString safety = SafetyCopyPath();
+    const QString safety = SafetyCopyPath(QStringLiteral("restore"));
+    lastSafetyCopy_ = safety;
     CloseMainConnection();
     showProgress();
     bool safetyMade = false;

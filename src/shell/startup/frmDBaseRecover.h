@@ -27,6 +27,12 @@ public:
 
     void cmdSelPath_Click();
     void imgOK_Click();
+
+    // The safety copy the last restore made (time-stamped; it stays on disk).
+    QString lastSafetyCopy() const { return lastSafetyCopy_; }
+
+private:
+    QString lastSafetyCopy_;
 };
 
 } // namespace temvora

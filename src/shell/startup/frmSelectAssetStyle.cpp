@@ -74,7 +74,7 @@ frmSelectAssetStyle::frmSelectAssetStyle(QWidget* parent) : QDialog(parent)
     txtMessage->setReadOnly(true);
     txtMessage->hide();
 
-    imgOK = MakeImageButton(this, QStringLiteral("imgOK"), QStringLiteral("确定"));
+    imgOK = MakeImageButton(this, QStringLiteral("imgOK"), QStringLiteral("确定"), 30417);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);

@@ -5,6 +5,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
+#include "formkit/Theme.h"
 
 #include <QFont>
 #include <QKeyEvent>
@@ -38,8 +39,11 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     lblVers->setObjectName(QStringLiteral("lblVers"));
     lblVers->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 6);
+    layout->setSpacing(6);
     layout->addWidget(imgLogo);
     layout->addWidget(lblVers);
+    SetFormBackColor(this);
     setFocusPolicy(Qt::StrongFocus);
 }
 

@@ -52,8 +52,9 @@ frmstart::frmstart(QWidget* parent) : QDialog(parent)
     options->addWidget(lblAssetStyle);
     options->addWidget(OptionDemo);
 
-    imgOK = MakeImageButton(this, QStringLiteral("imgOK"), QStringLiteral("确定"));
-    imgCancel = MakeImageButton(this, QStringLiteral("imgCancel"), QStringLiteral("取消"));
+    imgOK = MakeImageButton(this, QStringLiteral("imgOK"), QStringLiteral("确定"), 30417);
+    imgCancel = MakeImageButton(this, QStringLiteral("imgCancel"), QStringLiteral("取消"), 30404);
+    // The chooser has no text box: Enter may accept the choice.
     imgOK->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);

@@ -140,6 +140,36 @@ TEST_F(ExternalToolsTest, NoCalculatorAnywhere)
     EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Calculator")));
 }
 
+TEST_F(ExternalToolsTest, TheDesktopsCalculatorEntryComesAfterTheKnownNames)
+{
+    // A calculator known only through its desktop entry, on a search path
+    // without any of the known names.
+    const QString bin = home_.path() + QStringLiteral("/bin");
+    const QString apps = home_.path() + QStringLiteral("/applications");
+    ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(apps));
+    QFile program(bin + QStringLiteral("/deskcalc"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\n");
+    program.close();
+    program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const auto entry = [&](const char* file, const char* text) {
+        QFile f(apps + QLatin1Char('/') + QLatin1String(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    entry("a-editor.desktop", "[Desktop Entry]\nExec=deskcalc --edit %F\nCategories=Utility;TextEditor;\n");
+    entry("b-hidden.desktop", "[Desktop Entry]\nExec=deskcalc --hidden\nCategories=Calculator;\nNoDisplay=true\n");
+    entry("c-calc.desktop", "[Desktop Entry]\nName=Calc\nExec=deskcalc --basic %U\nCategories=Utility;Calculator;\n"
+                            "[Desktop Action x]\nExec=other\n");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toLocal8Bit());
+    const ToolCommand c = DesktopCalculatorCommand({apps});
+    qputenv("PATH", path);
+    EXPECT_EQ(c.program, QStringLiteral("deskcalc"));
+    EXPECT_EQ(c.arguments, QStringList{QStringLiteral("--basic")});
+    EXPECT_TRUE(DesktopCalculatorCommand({home_.path() + QStringLiteral("/none")}).isEmpty());
+}
+
 TEST_F(ExternalToolsTest, HelpFileOpensWithTheDesktopOrTheConfiguredViewer)
 {
     Launches launches;

@@ -13,6 +13,7 @@
 #include "grid/SpreadGrid.h"
 
 #include <QAction>
+#include <QSet>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -107,7 +108,7 @@ void registerStandIns()
         registerStandIn(QLatin1String(name), FormKind::MdiChild);
     for (const char* name : {"frm_bus_AssetNewMode", "frmPrint"})
         registerStandIn(QLatin1String(name), FormKind::Modeless);
-    for (const char* name : {"frmDBaseBackUp", "frmAbout"})
+    for (const char* name : {"frmDBaseBackUp", "frmDBaseRecover", "frmAbout"})
         registerStandIn(QLatin1String(name), FormKind::Modal);
 }
 
@@ -410,12 +411,21 @@ TEST_F(MainWindowTest, MenusInEnglish)
     setLanguage(true);
     mFrmMain w;
     const struct { const char* name; const char* caption; } relabelled[] = {
-        {"mnuSystemSetUp", "System Setting"}, {"mnuLanguage", "Language"}, {"mnuChinese", "Chinese"},
-        {"mnuEnglish", "English"},            {"mnuProcode", "Basic Information"}, {"mnuFluent", "Operation"},
-        {"mnuPD", "Inventory"},              {"mnuReport", "System Report"},      {"WindowsList", "Windows"},
+        {"mnuSystemSetUp", "&System Setting"}, {"mnuLanguage", "Language"}, {"mnuChinese", "Chinese"},
+        {"mnuEnglish", "English"},            {"mnuProcode", "&Basic Information"}, {"mnuFluent", "&Operation"},
+        {"mnuPD", "&Inventory"},              {"mnuReport", "System &Report"},      {"WindowsList", "&Windows"},
     };
     for (const auto& r : relabelled)
         EXPECT_EQ(w.menuItem(QLatin1String(r.name))->text(), QLatin1String(r.caption)) << r.name;
+    // Every top-level menu opens with its own Alt+letter, as in Chinese.
+    QSet<QChar> keys;
+    for (QAction* top : w.menuBar()->actions()) {
+        const QString t = top->text();
+        const qsizetype amp = t.indexOf(QLatin1Char('&'));
+        ASSERT_GE(amp, 0) << t.toStdString();
+        keys.insert(t[amp + 1].toLower());
+    }
+    EXPECT_EQ(keys.size(), w.menuBar()->actions().size()) << "no two menus share a key";
     // Every other item has an English caption too.
     const QRegularExpression han(QStringLiteral("\\p{Han}"));
     for (const auto& [level, a] : actualTree(w))
@@ -423,6 +433,32 @@ TEST_F(MainWindowTest, MenusInEnglish)
             EXPECT_FALSE(a->text().contains(han)) << a->objectName().toStdString() << " " << a->text().toStdString();
         }
     EXPECT_EQ(expectedTree().size(), actualTree(w).size());
+}
+
+TEST_F(MainWindowTest, ASubmenuWithoutAnEnabledItemIsDisabledItself)
+{
+    mFrmMain w;
+    // No form of the import submenu is installed: it does not open onto grey items.
+    QAction* import = w.menuItem(QStringLiteral("mnuImportData"));
+    QAction* kingdee = w.menuItem(QStringLiteral("mnuImportKD"));
+    ASSERT_TRUE(import && kingdee);
+    EXPECT_FALSE(w.menuItem(QStringLiteral("mnuImportKD1"))->isEnabled());
+    EXPECT_FALSE(kingdee->isEnabled());
+    EXPECT_FALSE(import->isEnabled());
+    // One installed form deep inside enables the submenus above it.
+    registerStandIn(QStringLiteral("frmImportKD1"), FormKind::Modal);
+    w.refreshFormItems();
+    EXPECT_TRUE(kingdee->isEnabled());
+    EXPECT_TRUE(import->isEnabled());
+    // Rights that take that item away disable them again.
+    w.setMenuItemEnabled(QStringLiteral("mnuImportKD1"), false);
+    EXPECT_FALSE(kingdee->isEnabled());
+    EXPECT_FALSE(import->isEnabled());
+    w.setMenuItemEnabled(QStringLiteral("mnuImportKD1"), true);
+    EXPECT_TRUE(import->isEnabled());
+    FormRegistry::instance().remove(QStringLiteral("frmImportKD1"));
+    w.refreshFormItems();
+    EXPECT_FALSE(import->isEnabled());
 }
 
 TEST_F(MainWindowTest, SharedWidgetsAndStatusPanels)
@@ -619,7 +655,8 @@ TEST_F(MainWindowTest, BackupQuestionClosesEverythingOnlyOnOk)
     boxes.answers.push_back(MsgResult::Cancel);
     click(*w, "menuBackup");
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("备份数据将关闭所有窗体!\n你确定要备份么?"));
+    // The two lines are joined by a line feed and a carriage return, in this order.
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("备份数据将关闭所有窗体!\n\r你确定要备份么?"));
     EXPECT_EQ(boxes.shown[0].title, QStringLiteral("提示"));
     EXPECT_EQ(boxes.shown[0].buttons, MsgButtons::OkCancel);
     EXPECT_EQ(childCount(*w), 1);
@@ -637,6 +674,12 @@ TEST_F(MainWindowTest, BackupQuestionClosesEverythingOnlyOnOk)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(childCount(*w), 0);
     EXPECT_EQ(made().value(QStringLiteral("frmDBaseBackUp")), 1);
+
+    boxes.clear();
+    boxes.answers.push_back(MsgResult::Cancel);
+    click(*w, "menuRecover");
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("数据恢复将关闭所有窗体!\n\r你确定要恢复么?"));
 }
 
 // --- ending -------------------------------------------------------------------------------------------------------

@@ -67,7 +67,10 @@ TEST_F(FileSchemeTest, AnEmptyFormalFileIsReplacedAndKeptAsTheSafetyCopy)
     EXPECT_EQ(LoadStandardFileDatabase(nullptr), SchemeLoad::Loaded);
     EXPECT_EQ(boxes.count(), 0) << "nothing to ask about an empty database";
     EXPECT_EQ(test::FileDigest(formal_), test::FileDigest(standard_));
-    EXPECT_EQ(test::FileDigest(ProgramPath(QStringLiteral("database/Temvora.tmp"))), before);
+    const QStringList kept = QDir(ProgramPath(QStringLiteral("database")))
+                                 .entryList({QStringLiteral("Temvora-scheme-*.tmp")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(test::FileDigest(ProgramPath(QStringLiteral("database/") + kept.first())), before);
     EXPECT_TRUE(QFile::exists(standard_)) << "the standard file stays";
     EXPECT_TRUE(backups().isEmpty());
 }
@@ -77,7 +80,9 @@ TEST_F(FileSchemeTest, WithoutAFormalFileNoSafetyCopyIsWritten)
     ASSERT_TRUE(QFile::remove(formal_));
     EXPECT_EQ(LoadStandardFileDatabase(nullptr), SchemeLoad::Loaded);
     EXPECT_EQ(test::FileDigest(formal_), test::FileDigest(standard_));
-    EXPECT_FALSE(QFile::exists(ProgramPath(QStringLiteral("database/Temvora.tmp"))));
+    EXPECT_TRUE(QDir(ProgramPath(QStringLiteral("database")))
+                    .entryList({QStringLiteral("Temvora-*.tmp")}, QDir::Files)
+                    .isEmpty());
 }
 
 TEST_F(FileSchemeTest, AMissingStandardFileLeavesTheDatabaseAndStoresNothing)

@@ -61,6 +61,8 @@ protected:
         test::MessageRecorder boxes;
         dialog.imgOK_Click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted) << boxes.texts().join('|').toStdString();
+        EXPECT_FALSE(QFileInfo(target).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
+            << "a backup is readable by its owner only";
         return target;
     }
     bool connectionWorks() { return MainConnection && MainConnection->scalar(QStringLiteral("SELECT 1")).isValid(); }
@@ -88,8 +90,10 @@ TEST_F(BackupRestoreTest, TheDefaultTargetIsTheBackupFolderAndAChosenFolderRepla
     EXPECT_TRUE(name.match(dialog.txtPath->text()).hasMatch());
 
     test::MessageRecorder boxes;
-    SetFolderChooser([](QWidget*, const QString& prompt) {
+    QDir().mkpath(BackupFolder());
+    SetFolderChooser([](QWidget*, const QString& prompt, const QString& start) {
         EXPECT_EQ(prompt, QStringLiteral("请选择文件夹路径"));
+        EXPECT_EQ(start, BackupFolder()); // where the backup would go now
         return QStringLiteral("/srv/elsewhere");
     });
     dialog.cmdSelPath_Click();
@@ -97,10 +101,10 @@ TEST_F(BackupRestoreTest, TheDefaultTargetIsTheBackupFolderAndAChosenFolderRepla
     EXPECT_TRUE(name.match(dialog.txtPath->text()).hasMatch());
     const QString chosen = dialog.txtPath->text();
 
-    SetFolderChooser([](QWidget*, const QString&) { return QString(); });
+    // Cancelling the chooser is silent and keeps the target.
+    SetFolderChooser([](QWidget*, const QString&, const QString&) { return QString(); });
     dialog.cmdSelPath_Click();
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您未选中任何文件夹！")});
-    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(dialog.txtPath->text(), chosen);
 }
 
@@ -167,7 +171,13 @@ TEST_F(BackupRestoreTest, ARestoreBringsBackTheBackupAndKeepsTheSafetyCopy)
     EXPECT_EQ(marks(QStringLiteral("after the backup")), 0);
     // The safety copy is the database as it was before the restore.
     ConnectionSettings s;
-    s.sqliteFile = SafetyCopyPath();
+    s.sqliteFile = dialog.lastSafetyCopy();
+    EXPECT_TRUE(QFileInfo(s.sqliteFile).fileName().startsWith(QStringLiteral("Temvora-restore-")));
+    // Readable by its owner only, like the restored database itself.
+    for (const QString& file : {s.sqliteFile, database_})
+        EXPECT_EQ(QFileInfo(file).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            << file.toStdString();
     ConnectionPtr safety = Connection::open(s);
     ASSERT_TRUE(safety);
     EXPECT_EQ(safety->scalar(QStringLiteral("SELECT count(*) FROM T_SystemSet WHERE S_EName = 'after the backup'")).toInt(), 1);
@@ -212,8 +222,20 @@ TEST_F(BackupRestoreTest, AFailedCopyLeavesTheDatabaseAndOpensTheConnectionAgain
     const QByteArray before = test::FileDigest(database_);
     // A folder where a copy has to put its temporary file makes that copy fail:
     // first the safety copy, then the copy over the database.
-    for (const QString& obstacle : {SafetyCopyPath() + QStringLiteral(".part"), database_ + QStringLiteral(".part")}) {
-        ASSERT_TRUE(QDir().mkpath(obstacle));
+    // The safety copy is named by the second it is made: the obstacle stands at
+    // every name of the next few seconds.
+    const auto safetyNames = [] {
+        QStringList names;
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int s = 0; s < 4; ++s)
+            names << ProgramPath(QStringLiteral("database/Temvora-restore-") +
+                                 now.addSecs(s).toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".tmp.part"));
+        return names;
+    };
+    for (const QStringList& obstacles : {safetyNames(), QStringList{database_ + QStringLiteral(".part")}}) {
+        for (const QString& o : obstacles)
+            ASSERT_TRUE(QDir().mkpath(o));
+        const QString obstacle = obstacles.join(QLatin1Char(','));
         frmDBaseRecover dialog;
         dialog.txtPath->setText(copy);
         test::MessageRecorder boxes;
@@ -223,7 +245,8 @@ TEST_F(BackupRestoreTest, AFailedCopyLeavesTheDatabaseAndOpensTheConnectionAgain
         EXPECT_EQ(test::FileDigest(database_), before);
         EXPECT_TRUE(connectionWorks());
         EXPECT_EQ(marks(QStringLiteral("kept")), 1);
-        ASSERT_TRUE(QDir(obstacle).removeRecursively());
+        for (const QString& o : obstacles)
+            ASSERT_TRUE(QDir(o).removeRecursively());
     }
 }
 

@@ -15,9 +15,12 @@
 #include "core/IniFile.h"
 #include "core/ResText.h"
 #include "core/SystemSettings.h"
+#include "formkit/FormRegistry.h"
 #include "shell/startup/Startup.h"
 #include "shell/startup/StartupHooks.h"
 #include "shell/startup/frmstart.h"
+#include "security/frmLogin.h"
+#include "security/frmSecurity.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,6 +87,19 @@ struct FakeMainWindow : QMainWindow {
         operatorPanel->setObjectName(QStringLiteral("Operator"));
         statusBar()->addWidget(operatorPanel);
     }
+};
+
+// The warranty list registered as a form for as long as it lives (or taken out).
+struct ReminderListRegistered {
+    explicit ReminderListRegistered(bool installed)
+    {
+        if (installed)
+            FormRegistry::instance().add(QStringLiteral("frm_Bus_WarrantyReminder"), FormKind::MdiChild,
+                                         [](QWidget* parent) { return new QWidget(parent); });
+        else
+            FormRegistry::instance().remove(QStringLiteral("frm_Bus_WarrantyReminder"));
+    }
+    ~ReminderListRegistered() { FormRegistry::instance().remove(QStringLiteral("frm_Bus_WarrantyReminder")); }
 };
 
 class StartupTest : public ::testing::Test {
@@ -340,6 +356,7 @@ TEST_F(StartupTest, AfterTheLoginTheMainWindowIsPreparedAndTheRemindersRun)
         return QStringLiteral("SELECT 1 AS n");
     };
     Hooks().buildWarrantyMonthsSql = [] { return QStringLiteral("SELECT 1 AS n WHERE 1 = 0"); };
+    const ReminderListRegistered list(true);
     test::MessageRecorder boxes;
     boxes.answers = {MsgResult::Yes};
     test::ModalDriver modals;
@@ -365,14 +382,16 @@ TEST_F(StartupTest, TheReminderAsksOnlyForAssetsAndOpensOnlyWithTheRight)
                {QStringLiteral("UPDATE T_SystemSet SET S_Value = 'True' WHERE S_EName = 'WarrantyReminder'"),
                 QStringLiteral("UPDATE T_SystemSet SET S_Value = 'False' WHERE S_EName = 'RunAssetsBrowse'"),
                 QStringLiteral("UPDATE T_SystemSet SET S_Value = '2' WHERE S_EName = 'WarrantyReminderMode'")});
-    struct Case { QString sql; bool right; int questions; int opened; };
+    struct Case { QString sql; bool right; bool listInstalled; int questions; int opened; };
     const Case cases[] = {
-        {QStringLiteral("SELECT 1 AS n WHERE 1 = 0"), true, 0, 0},     // nothing near its warranty end
-        {QStringLiteral("SELECT 1 AS n UNION ALL SELECT 2"), false, 1, 0}, // Yes without the right
-        {QStringLiteral("SELECT 1 AS n UNION ALL SELECT 2"), true, 1, 1},
+        {QStringLiteral("SELECT 1 AS n WHERE 1 = 0"), true, true, 0, 0},     // nothing near its warranty end
+        {QStringLiteral("SELECT 1 AS n UNION ALL SELECT 2"), false, true, 1, 0}, // Yes without the right
+        {QStringLiteral("SELECT 1 AS n UNION ALL SELECT 2"), true, true, 1, 1},
+        {QStringLiteral("SELECT 1 AS n UNION ALL SELECT 2"), true, false, 0, 0}, // no list to open: no question
     };
     for (const Case& c : cases) {
         test::ResetStartupState();
+        const ReminderListRegistered list(c.listInstalled);
         FakeMainWindow* main = nullptr;
         Hooks().createMainWindow = [&] {
             main = new FakeMainWindow;
@@ -401,20 +420,49 @@ TEST_F(StartupTest, AnEmptyUserTableAsksForTheFirstGroupBeforeTheLogin)
 {
     onDatabase(QStringLiteral("QorDemo.dat"), {QStringLiteral("DELETE FROM userid")});
     QStringList order;
-    Hooks().showSecurityForEmptyUsers = [&](QWidget*) { order << QStringLiteral("security"); };
+    // The first time the rights form is closed before a user exists; the second
+    // time a user is made.
+    int shown = 0;
+    Hooks().showSecurityForEmptyUsers = [&](QWidget*) {
+        order << QStringLiteral("security");
+        if (++shown == 2)
+            ASSERT_TRUE(MainConnection->exec(QStringLiteral("INSERT INTO userid (userid, usr_gp_id, name, pwd) "
+                                                            "VALUES ('first', 'Administrators', 'first', 'x')")));
+    };
     Hooks().login = [&](QWidget*) {
         order << QStringLiteral("login");
         return false;
     };
     test::MessageRecorder boxes;
+    boxes.answers = {MsgResult::Ok, MsgResult::Yes}; // back to the rights form
     test::ModalDriver modals;
     modals.expect(QStringLiteral("frmstart"), choose(true));
     run();
-    ASSERT_EQ(boxes.count(), 1);
+    ASSERT_EQ(boxes.count(), 2);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Please create the user group:Administrators"));
     EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Alert"));
     EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Critical);
-    EXPECT_EQ(order, (QStringList{QStringLiteral("security"), QStringLiteral("login")}));
+    EXPECT_TRUE(boxes.shown[1].text.startsWith(QStringLiteral("还没有建立任何用户，无法登录。")));
+    EXPECT_EQ(boxes.shown[1].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("security"), QStringLiteral("security"), QStringLiteral("login")}));
+}
+
+TEST_F(StartupTest, ClosingTheFirstRightsFormWithoutAUserEndsWithAMessage)
+{
+    onDatabase(QStringLiteral("QorDemo.dat"), {QStringLiteral("DELETE FROM userid")});
+    int shown = 0;
+    Hooks().showSecurityForEmptyUsers = [&](QWidget*) { ++shown; };
+    bool loginShown = false;
+    Hooks().login = [&](QWidget*) { return loginShown = true; };
+    test::MessageRecorder boxes;
+    boxes.answers = {MsgResult::Ok, MsgResult::No};
+    test::ModalDriver modals;
+    modals.expect(QStringLiteral("frmstart"), choose(true));
+    EXPECT_FALSE(run().running);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(loginShown); // no login that nobody could pass
+    ASSERT_EQ(boxes.count(), 3);
+    EXPECT_EQ(boxes.shown[2].text, QStringLiteral("没有可以登录的用户，程序将退出。"));
 }
 
 TEST_F(StartupTest, TheWholeProgramComesToItsLogin)
@@ -451,7 +499,8 @@ TEST_F(StartupTest, TheWholeProgramComesToItsMainWindowInTheLanguageOfTheRun)
         EXPECT_TRUE(main->isVisible());
         auto* systemMenu = main->findChild<QMenu*>(QStringLiteral("mnuSystemSetUp"));
         ASSERT_TRUE(systemMenu);
-        EXPECT_EQ(systemMenu->title(), language == UiLanguage::English ? QStringLiteral("System Setting")
+        // English top-level menus open with Alt and a letter too.
+        EXPECT_EQ(systemMenu->title(), language == UiLanguage::English ? QStringLiteral("&System Setting")
                                                                        : QStringLiteral("系统设置(&S)"));
         auto* panel = main->findChild<QLabel*>(QStringLiteral("Operator"));
         ASSERT_TRUE(panel);
@@ -498,4 +547,54 @@ TEST(StartupChooser, SchemeLabelByScheme)
         EXPECT_EQ(frmstart::AssetStyleCaption(c.style, &hidden), c.text);
         EXPECT_EQ(hidden, c.hidden);
     }
+}
+
+TEST_F(StartupTest, TheFirstStartLeadsFromAnEmptySetToASignedInMainWindow)
+{
+    onDatabase(QStringLiteral("QorDemo.dat"), {QStringLiteral("DELETE FROM userid"), QStringLiteral("DELETE FROM usr_gp"),
+                                               QStringLiteral("DELETE FROM UsrGp_Auth")});
+    RegisterAreas();
+    test::MessageRecorder boxes; // every question answered with its first button (OK, Yes)
+    test::ModalDriver modals;
+    modals.expect(QStringLiteral("frmstart"), choose(true));
+    // The operator makes the group, then closes the form before making a user.
+    modals.expect(QStringLiteral("frmSecurity"), [](QWidget* w) {
+        auto* form = qobject_cast<frmSecurity*>(w);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->SSTab1->currentWidget(), form->Frame2) << "a group comes first";
+        form->imgGpAdd_Click();
+        form->txtGp->setText(QStringLiteral("Administrators"));
+        form->txtGpName->setText(QStringLiteral("管理员"));
+        form->imgGpAdd_Click();
+        form->imgClose_Click();
+    });
+    // Back in the form after the warning, the user is made.
+    modals.expect(QStringLiteral("frmSecurity"), [](QWidget* w) {
+        auto* form = qobject_cast<frmSecurity*>(w);
+        ASSERT_TRUE(form);
+        EXPECT_FALSE(form->lblFirstGroup->isVisibleTo(form->Frame1));
+        form->SSTab1->setCurrentWidget(form->Frame1);
+        form->imgAdd_Click();
+        form->txtUserid->setText(QStringLiteral("first"));
+        form->txtName->setText(QStringLiteral("第一"));
+        form->txtPwd->setText(QStringLiteral("pw-1"));
+        form->txtPwd2->setText(QStringLiteral("pw-1"));
+        form->imgAdd_Click();
+        form->imgClose_Click();
+    });
+    modals.expect(QStringLiteral("frmLogin"), [](QWidget* w) {
+        auto* login = qobject_cast<frmLogin*>(w);
+        ASSERT_TRUE(login);
+        login->txtEmployeeNo->setText(QStringLiteral("first"));
+        login->txtPassword->setText(QStringLiteral("pw-1"));
+        login->imgLogin_Click();
+    });
+    ASSERT_TRUE(run().running) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(modals.allAnswered());
+    EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(',').toStdString();
+    EXPECT_TRUE(boxes.contains(QStringLiteral("还没有建立任何用户，无法登录。")));
+    EXPECT_EQ(CurrentUserId, QStringLiteral("first"));
+    auto* panel = result_.mainWindow->findChild<QLabel*>(QStringLiteral("Operator"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->text(), QStringLiteral("用户:第一"));
 }
