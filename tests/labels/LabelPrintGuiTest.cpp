@@ -13,10 +13,13 @@
 #include "labels/PrinterPort.h"
 #include "labels/PrinterSettingsForms.h"
 #include "labels/PrinterSettingsStore.h"
+#include "labels/generators/LabelGenerator.h"
 
 #include "MessageRecorder.h"
 #include "TestDb.h"
 #include "controls/uclProgressWithCaption.h"
+#include "core/AppPaths.h"
+#include "core/ConfigFiles.h"
 #include "core/Globals.h"
 #include "grid/SpreadGrid.h"
 
@@ -348,6 +351,31 @@ TEST_P(LabelPrintTest, CaptureFileSocketAndOfflineDevice)
     EXPECT_TRUE(w.isVisible());
 }
 
+TEST_P(LabelPrintTest, ALanguagePrinterWritesToTheMappedPort)
+{
+    const QString capture = dir.filePath(QStringLiteral("lpt1.prn"));
+    SetProgramFolder(dir.path());
+    QFile ini(PrinterSelectIniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QStringLiteral("[PORTS]\r\nLPT1:=file:%1\r\n").arg(capture).toUtf8());
+    ini.close();
+    makeCurrent(QStringLiteral("Zebra"), QStringLiteral("Zebra TLP2844"));
+    frmPrint w;
+    w.show();
+    EXPECT_EQ(w.LabelDefine1->printer().printerName, QStringLiteral("Zebra TLP2844"));
+    fill(w, QStringLiteral("A0000000001"), QStringLiteral("A0000000003"));
+    boxes.clear();
+    w.PrintAllRows();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("3个条码被打印！请查收！")});
+    QFile f(capture);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    for (const char* barcode : {"A0000000001", "A0000000002", "A0000000003"})
+        EXPECT_TRUE(bytes.contains(barcode)) << barcode;
+    EXPECT_FALSE(bytes.contains("A0000000004"));
+    SetProgramFolder(QString());
+}
+
 TEST_P(LabelPrintTest, OsPrinterPageOfTheShippedTemplateReadsBack)
 {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
@@ -430,8 +458,8 @@ TEST_P(LabelPrintTest, PrinterSettingsChooseTheCurrentPrinter)
         if (auto* select = qobject_cast<frmSelectPrint*>(&d))
             select->printerName = QStringLiteral("Office-Laser");
         else if (auto* prefs = qobject_cast<FrmPrintPreferences*>(&d)) {
-            EXPECT_EQ(prefs->cboSpeed->count(), 3);
-            EXPECT_EQ(prefs->cboSpeed->currentText(), QStringLiteral("101.6"));
+            EXPECT_EQ(prefs->cboSpeed->count(), 2);
+            EXPECT_EQ(prefs->cboSpeed->currentText(), QStringLiteral("50"));
             EXPECT_EQ(prefs->SliderDens->minimum(), -10);
             prefs->SliderDens->setValue(5);
             prefs->save();
@@ -493,6 +521,24 @@ TEST_P(LabelPrintTest, PrinterSettingsChooseTheCurrentPrinter)
     EXPECT_EQ(FormatDarkness(QStringLiteral("TEC"), -3), QStringLiteral("-03"));
     EXPECT_EQ(FormatDarkness(QStringLiteral("TEC"), 0), QStringLiteral("+00"));
     EXPECT_EQ(FormatDarkness(QStringLiteral("Zebra"), -3), QStringLiteral("-3"));
+}
+
+TEST_P(LabelPrintTest, DeliveredPrinterRowsAreTheGeneratorsModels)
+{
+    PrinterSettingsStore store(db());
+    int rows = db().scalar(QStringLiteral("SELECT count(*) FROM tPrinterSet WHERE Manufacturer <> ?"),
+                           {kOsPrinterManufacturer})
+                   .toInt();
+    EXPECT_EQ(rows, int(LabelPrinterModels().size()));
+    for (const LabelPrinterModel& m : LabelPrinterModels()) {
+        std::optional<PrinterSetRow> row;
+        ASSERT_TRUE(store.read(QString::fromUtf8(m.manufacturer), QString::fromUtf8(m.model), &row, nullptr));
+        ASSERT_TRUE(row) << m.model;
+        EXPECT_EQ(row->speed, QString::fromUtf8(m.speeds)) << m.model;
+        EXPECT_EQ(row->darkness, QString::fromUtf8(m.darkness)) << m.model;
+        EXPECT_EQ(row->speedDefault, QString::fromUtf8(m.speedDefault)) << m.model;
+        EXPECT_EQ(row->darknessDefault, QString::fromUtf8(m.darknessDefault)) << m.model;
+    }
 }
 
 TEST_P(LabelPrintTest, RendersTheWindowsInBothLanguages)

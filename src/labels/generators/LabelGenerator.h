@@ -107,4 +107,8 @@ bool LabelValueToDots(bool raw, const QDomElement& element, const QString& child
 // character code page 936 cannot hold counts as "?", so as ASCII.
 bool HasNonAsciiText(const QString& text);
 
+// A TPCL number: at least four digits, zero-padded, a minus sign before them
+// ("0050", "-0021", "12345").
+QString PadTpclNumber(int n);
+
 } // namespace temvora::labels

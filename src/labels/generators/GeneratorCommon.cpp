@@ -1,0 +1,264 @@
+// Shared routines of the printer language generators and the model table.
+#include "labels/generators/GeneratorCommon.h"
+
+#include "core/Gbk.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <array>
+#include <cmath>
+
+namespace temvora::labels {
+
+namespace {
+// The delivered tPrinterSet rows: one per model a generator serves. Speeds are
+// the exact texts the generator maps; darkness ranges are the printers' own.
+const std::array<LabelPrinterModel, 8> kModels{{
+    {"Zebra", "Zebra 888-TT", 203, "25.4|38.1|50.8|63.8|88.9", "0~15", "50.8", "8", &GenerateEpl2Zebra, "LPT1:"},
+    {"Zebra", "Zebra TLP2844", 203, "25.4|38.1|50.8|63.8|88.9", "0~15", "50.8", "8", &GenerateEpl2Zebra, "LPT1:"},
+    {"Zebra", "Zebra Z4M", 203, "50.8|76.2|101.6|127|152.4|177.8|203.2|228.6|254", "0~30", "101.6", "15",
+     &GenerateZpl, "LPT1:"},
+    {"Intermec", "EasyCoder C4", 203, "30|40|50", "0~15", "50", "8", &GenerateEpl2EasyCoder, "LPT1:"},
+    {"Intermec", "EasyCoder PC4", 203, "30|40|50", "0~15", "50", "8", &GenerateEpl2EasyCoder, "LPT1:"},
+    {"TSC", "TSC TTP-243E", 203, "2|3|4", "0~15", "3", "8", &GenerateTspl203, "LPT1:"},
+    {"TSC", "TSC TTP-342", 300, "2|3", "0~15", "2", "8", &GenerateTspl300, "LPT1:"},
+    {"TEC", "TEC B-452", 300, "50|100", "-10~10", "50", "+00", &GenerateTpcl, "LPT1:"},
+}};
+} // namespace
+
+std::span<const LabelPrinterModel> LabelPrinterModels()
+{
+    return kModels;
+}
+
+const LabelPrinterModel* FindLabelPrinterModel(const QString& model)
+{
+    for (const LabelPrinterModel& m : kModels)
+        if (model == QLatin1String(m.model))
+            return &m;
+    return nullptr;
+}
+
+LabelGenerator FindLabelGenerator(const QString& manufacturer, const QString& model)
+{
+    if (manufacturer == QStringLiteral("通用打印机"))
+        return nullptr;
+    const LabelPrinterModel* m = FindLabelPrinterModel(model);
+    return m ? m->generate : nullptr;
+}
+
+int LabelFamilyOffset(const QString& family)
+{
+    const QString f = family.toLower();
+    if (f == QLatin1String("tsc243e") || f == QLatin1String("tsc342"))
+        return 1;
+    if (f == QLatin1String("zebra"))
+        return 0;
+    return 15;
+}
+
+bool LabelWholeMm(const QDomElement& element, const QString& child, int* value, QString* error)
+{
+    const QDomElement c = element.firstChildElement(child);
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (c.isNull())
+        return fail(QStringLiteral("%1 缺少 %2").arg(element.tagName(), child));
+    const QString text = c.text();
+    if (!IsLabelNumber(text))
+        return fail(QStringLiteral("%1 的 %2“%3”不是数字").arg(element.tagName(), child, text));
+    const qint64 whole = RoundHalfEven(LabelNumber(text));
+    if (whole < -32768 || whole > 32767)
+        return fail(QStringLiteral("%1 的 %2“%3”超出范围").arg(element.tagName(), child, text));
+    *value = int(whole);
+    return true;
+}
+
+bool LabelValueToDots(bool raw, const QDomElement& element, const QString& child, const QString& family,
+                      int dotsPerMm, int* value, QString* error)
+{
+    int mm = 0;
+    if (!LabelWholeMm(element, child, &mm, error))
+        return false;
+    if (raw) {
+        *value = mm;
+        return true;
+    }
+    const qint64 dots = qint64(mm) * dotsPerMm + LabelFamilyOffset(family);
+    if (dots < -32768 || dots > 32767) {
+        if (error)
+            *error = QStringLiteral("%1 的 %2“%3”超出范围").arg(element.tagName(), child, element.firstChildElement(child).text());
+        return false;
+    }
+    *value = int(dots);
+    return true;
+}
+
+bool HasNonAsciiText(const QString& text)
+{
+    for (const QChar c : text) {
+        const int code = GbkCode(c);
+        if (code > 128)
+            return true;
+    }
+    return false;
+}
+
+namespace gen {
+
+void Refuse(const QString& message)
+{
+    throw Refusal{message};
+}
+
+QString ObjectName(const QString& kind, int index)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("Label"), QStringLiteral("标签")},     {QStringLiteral("Text"), QStringLiteral("文本")},
+        {QStringLiteral("Barcode"), QStringLiteral("条码")},   {QStringLiteral("QRCode"), QStringLiteral("二维码")},
+        {QStringLiteral("Picture"), QStringLiteral("图片")},   {QStringLiteral("Box"), QStringLiteral("方框")},
+        {QStringLiteral("Line"), QStringLiteral("线条")},
+    };
+    const QString name = names.value(kind, kind);
+    return index < 0 ? name : QStringLiteral("%1 %2").arg(name).arg(index + 1);
+}
+
+void RefuseValue(const QString& kind, int index, const QString& child, const QString& value)
+{
+    Refuse(QStringLiteral("%1 的 %2“%3”不能用于此打印机，标签未打印。").arg(ObjectName(kind, index), child, value));
+}
+
+QString Child(const QDomElement& element, const QString& child, const QString& kind, int index)
+{
+    const QDomElement c = element.firstChildElement(child);
+    if (c.isNull())
+        Refuse(QStringLiteral("%1 缺少 %2，标签未打印。").arg(ObjectName(kind, index), child));
+    return c.text();
+}
+
+bool IsHiddenRecord(const QDomElement& element, const QString& kind, int index)
+{
+    return Child(element, QStringLiteral("Visible"), kind, index).toLower() == QLatin1String("false");
+}
+
+int WholeMm(const QDomElement& element, const QString& child, const QString& kind, int index)
+{
+    const QString text = Child(element, child, kind, index);
+    if (!IsLabelNumber(text))
+        Refuse(QStringLiteral("%1 的 %2“%3”不是数字，标签未打印。").arg(ObjectName(kind, index), child, text));
+    return Checked16(RoundHalfEven(LabelNumber(text)), kind, index, child);
+}
+
+int Checked16(qint64 value, const QString& kind, int index, const QString& child)
+{
+    if (value < -32768 || value > 32767)
+        Refuse(QStringLiteral("%1 的 %2 超出打印范围，标签未打印。").arg(ObjectName(kind, index), child));
+    return int(value);
+}
+
+int Dots(const QDomElement& element, const QString& child, int dotsPerMm, int offset, const QString& kind, int index)
+{
+    return Checked16(qint64(WholeMm(element, child, kind, index)) * dotsPerMm + offset, kind, index, child);
+}
+
+int TextSize(const QDomElement& text, int index)
+{
+    return WholeMm(text, QStringLiteral("Size"), QStringLiteral("Text"), index);
+}
+
+void RefuseSpeed(const QString& speed)
+{
+    Refuse(QStringLiteral("打印速度“%1”不能用于此打印机，请在标签打印机设置中重新选择，标签未打印。").arg(speed));
+}
+
+void RefuseDarkness(const QString& darkness)
+{
+    Refuse(QStringLiteral("打印浓度“%1”不能用于此打印机，请在标签打印机设置中重新选择，标签未打印。").arg(darkness));
+}
+
+int Darkness(const QString& darkness)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]{1,3}$"));
+    if (!whole.match(darkness).hasMatch())
+        RefuseDarkness(darkness);
+    return darkness.toInt();
+}
+
+namespace {
+void CheckBitmap(const BitmapResult& r, const QString& kind, int index)
+{
+    if (r.ok() && !r.scBuf.isEmpty() && r.iLenByteW > 0 && r.iLenbitH > 0)
+        return;
+    Refuse(QStringLiteral("%1 无法转换为点阵（%2），标签未打印。")
+               .arg(ObjectName(kind, index), r.detail.isEmpty() ? QStringLiteral("空白图像") : r.detail));
+}
+} // namespace
+
+BitmapResult PictureBitmap(const LabelGeneratorInput& input, int index, double scale, bool dotRows, bool darkIsOne)
+{
+    const QString kind = QStringLiteral("Picture");
+    if (index >= int(input.pictures.size()))
+        Refuse(QStringLiteral("%1 未显示，标签未打印。").arg(ObjectName(kind, index)));
+    const PictureMetrics& m = input.pictures[size_t(index)];
+    if (m.naturalWidthHiMetric <= 0 || m.naturalHeightHiMetric <= 0) {
+        if (!m.path.isEmpty() && !QFileInfo(m.path).isFile())
+            Refuse(QStringLiteral("无法找到") + m.path);
+        Refuse(QStringLiteral("%1 未显示图片：%2，标签未打印。").arg(ObjectName(kind, index), m.path));
+    }
+    const double xRate = double(m.displayWidthTwips) / double(m.naturalWidthHiMetric) * scale;
+    const double yRate = double(m.displayHeightTwips) / double(m.naturalHeightHiMetric) * scale;
+    BitmapResult r = dotRows ? input.bitmaps.ConvIMG2IMCDOT(m.path, xRate, yRate, 0, darkIsOne)
+                             : input.bitmaps.ConvDotwren(m.path, xRate, yRate, darkIsOne);
+    if (r.status == BitmapStatus::PictureMissing)
+        Refuse(QStringLiteral("无法找到") + m.path);
+    CheckBitmap(r, kind, index);
+    return r;
+}
+
+BitmapResult TextDots(const LabelGeneratorInput& input, int index, const QString& text, int height, bool darkIsOne)
+{
+    BitmapResult r = input.bitmaps.ConvTTF2IMCDOT(text, QStringLiteral("黑体"), height, 1, false, false, 0, darkIsOne);
+    CheckBitmap(r, QStringLiteral("Text"), index);
+    return r;
+}
+
+BitmapResult TextPcx(const LabelGeneratorInput& input, int index, const QString& text, int height)
+{
+    BitmapResult r = input.bitmaps.ConvTTF2IMCPCX(text, QStringLiteral("黑体"), height, 1, false, false);
+    CheckBitmap(r, QStringLiteral("Text"), index);
+    return r;
+}
+
+int BitmapFontHeight(int size, double factor)
+{
+    const int h = int(RoundHalfEven(TextSizeToPoints(size) * factor));
+    return h == 27 ? 26 : h;
+}
+
+QByteArray Ansi(const QString& text)
+{
+    return GbkEncode(text);
+}
+
+bool HasControl(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    return false;
+}
+
+QList<QDomElement> Records(const LabelTemplate& document, const QString& listTag, const QString& tag)
+{
+    QList<QDomElement> out;
+    const QDomElement list = document.root().firstChildElement(listTag);
+    for (QDomElement e = list.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag))
+        out.append(e);
+    return out;
+}
+
+} // namespace gen
+} // namespace temvora::labels

@@ -1,0 +1,196 @@
+// TEC TPCL for the TEC B-452: every position in tenths of a millimetre, graphics
+// sent with each job, and one issue command for one label.
+//
+// The printer takes unsigned coordinates, so nothing is written below 0. A {, |
+// or } ends a command and TPCL has no escape for them: data that holds one (or a
+// control character) refuses the label with a message naming the object.
+#include "labels/generators/GeneratorCommon.h"
+
+namespace temvora::labels {
+
+QString PadTpclNumber(int n)
+{
+    const QString digits = QString::number(qAbs(n)).rightJustified(4, QLatin1Char('0'));
+    return n < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+namespace {
+using namespace gen;
+
+QString Data(const QString& data, const QString& kind, int index)
+{
+    for (const QChar c : data)
+        if (c == QLatin1Char('{') || c == QLatin1Char('|') || c == QLatin1Char('}') || HasControl(QString(c)))
+            RefuseValue(kind, index, QStringLiteral("Content"), data.simplified());
+    return data;
+}
+
+int Tenths(const QDomElement& e, const QString& child, const QString& kind, int index)
+{
+    return Dots(e, child, 10, 0, kind, index);
+}
+
+// A position: tenths of a millimetre, never below 0.
+QString Pos(const QDomElement& e, const QString& child, const QString& kind, int index)
+{
+    return PadTpclNumber(qMax(0, Tenths(e, child, kind, index)));
+}
+
+// The line width field: tenths of a millimetre, 1 to 9.
+QString Width(int tenths)
+{
+    return QString::number(qBound(1, tenths, 9));
+}
+
+QString DarknessField(const QString& dens)
+{
+    const int d = Darkness(dens);
+    if (d < -10 || d > 10)
+        RefuseDarkness(dens);
+    return (d < 0 ? QStringLiteral("-") : QStringLiteral("+")) + QString::number(qAbs(d)).rightJustified(2, QLatin1Char('0'));
+}
+
+void AppendGraphic(QByteArray& out, int x, int y, const BitmapResult& bitmap)
+{
+    out += Ansi(QStringLiteral("{SG;%1,%2,%3,%4,1,")
+                    .arg(PadTpclNumber(x), PadTpclNumber(y), PadTpclNumber(bitmap.iLenByteW * 8), PadTpclNumber(bitmap.iLenbitH)));
+    out += bitmap.scBuf;
+    out += "|}\r\n";
+}
+
+LabelJob Generate(const LabelGeneratorInput& in)
+{
+    return Run([&] {
+        const LabelTemplate& doc = in.document;
+        const QString L = QStringLiteral("Label"), T = QStringLiteral("Text"), BC = QStringLiteral("Barcode"),
+                      P = QStringLiteral("Picture");
+        const QDomElement label = doc.label();
+        if (label.isNull())
+            Refuse(QStringLiteral("标签模板缺少 Label，标签未打印。"));
+        const int length = Tenths(label, "Height", L, -1), width = Tenths(label, "Width", L, -1);
+        const int pitch = Checked16(qint64(length) + Tenths(label, "Gap", L, -1), L, -1, QStringLiteral("Gap"));
+        static const QHash<QString, QString> speeds{{"50", "2"}, {"100", "4"}};
+        if (!speeds.contains(in.printer.PrinterSpeed))
+            RefuseSpeed(in.printer.PrinterSpeed);
+        const QString speed = speeds.value(in.printer.PrinterSpeed);
+        QByteArray out = Ansi(QStringLiteral("{D%1,%2,%3|}\r\n{AY;%4,0|}\r\n{C|}\r\n")
+                                  .arg(PadTpclNumber(pitch), PadTpclNumber(width), PadTpclNumber(length),
+                                       DarknessField(in.printer.PrinterDens)));
+
+        const QList<QDomElement> pictures = doc.records(ObjectKind::Picture);
+        for (int p = 0; p < pictures.size(); ++p) {
+            const QDomElement& e = pictures[p];
+            if (Child(e, QStringLiteral("PicturePath"), P, p).isEmpty())
+                continue;
+            const int x = qMax(0, Tenths(e, "Left", P, p)), y = qMax(0, Tenths(e, "Top", P, p));
+            AppendGraphic(out, x, y, PictureBitmap(in, p, 3.5, true, true));
+        }
+        const QList<QDomElement> texts = doc.records(ObjectKind::Text);
+        for (int i = 0; i < texts.size(); ++i) {
+            const QDomElement& e = texts[i];
+            if (IsHiddenRecord(e, T, i))
+                continue;
+            const QString content = Child(e, QStringLiteral("Content"), T, i);
+            if (!HasNonAsciiText(content))
+                continue;
+            const int x = qMax(0, Tenths(e, "Left", T, i));
+            const BitmapResult bitmap = TextDots(in, i, content, BitmapFontHeight(TextSize(e, i), 4), true);
+            const int y = qMax(0, int(Tenths(e, "Top", T, i) - RoundHalfEven(2.0 * bitmap.iLenbitH / 3.0)));
+            AppendGraphic(out, x, y, bitmap);
+        }
+
+        QString script;
+        const QList<QDomElement> boxes = Records(doc, QStringLiteral("BoxList"), QStringLiteral("Box"));
+        for (int i = 0; i < boxes.size(); ++i) {
+            const QDomElement& e = boxes[i];
+            const QString B = QStringLiteral("Box");
+            script += QStringLiteral("{LC;%1,%2,%3,%4,1,%5|}\r\n")
+                          .arg(Pos(e, "StartX", B, i), Pos(e, "StartY", B, i), Pos(e, "EndX", B, i), Pos(e, "EndY", B, i),
+                               Width(Tenths(e, "Thickness", B, i)));
+        }
+        // A line is a bar LengthX across and LengthY down: drawn along its
+        // longer side, as wide as its shorter one.
+        const QList<QDomElement> lines = Records(doc, QStringLiteral("LineList"), QStringLiteral("Line"));
+        for (int i = 0; i < lines.size(); ++i) {
+            const QDomElement& e = lines[i];
+            const QString N = QStringLiteral("Line");
+            const int sx = qMax(0, Tenths(e, "StartX", N, i)), sy = qMax(0, Tenths(e, "StartY", N, i));
+            const int lx = qMax(0, Tenths(e, "LengthX", N, i)), ly = qMax(0, Tenths(e, "LengthY", N, i));
+            const bool across = lx >= ly;
+            const int ex = Checked16(qint64(sx) + (across ? lx : 0), N, i, QStringLiteral("LengthX"));
+            const int ey = Checked16(qint64(sy) + (across ? 0 : ly), N, i, QStringLiteral("LengthY"));
+            script += QStringLiteral("{LC;%1,%2,%3,%4,0,%5|}\r\n")
+                          .arg(PadTpclNumber(sx), PadTpclNumber(sy), PadTpclNumber(ex), PadTpclNumber(ey),
+                               Width(across ? ly : lx));
+        }
+        const QList<QDomElement> barcodes = doc.records(ObjectKind::Barcode);
+        int number = 0;
+        for (int b = 0; b < barcodes.size(); ++b) {
+            const QDomElement& e = barcodes[b];
+            if (IsHiddenRecord(e, BC, b))
+                continue;
+            const QString n = QString::number(number++).rightJustified(2, QLatin1Char('0'));
+            const QString type = Child(e, QStringLiteral("Type"), BC, b);
+            if (type != QLatin1String("Code128") && type != QLatin1String("Code39"))
+                RefuseValue(BC, b, QStringLiteral("Type"), type);
+            int m = 0;
+            if (e.firstChildElement(QStringLiteral("Dimension")).isNull()) {
+                m = type == QLatin1String("Code39") ? 1 : 2;
+            } else {
+                static const QHash<QString, int> widths{{"0.12", 1}, {"0.25", 2}, {"0.38", 3}, {"0.50", 4}};
+                const QString dim = Child(e, QStringLiteral("Dimension"), BC, b);
+                if (!widths.contains(dim))
+                    RefuseValue(BC, b, QStringLiteral("Dimension"), dim);
+                m = widths.value(dim);
+            }
+            const QString data = Data(Child(e, QStringLiteral("Content"), BC, b), BC, b);
+            const QString at = QStringLiteral("%1,%2").arg(Pos(e, "Left", BC, b), Pos(e, "Top", BC, b));
+            const QString h = PadTpclNumber(qMax(0, Tenths(e, "Height", BC, b)));
+            auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
+            if (type == QLatin1String("Code128")) {
+                // Type 9 (automatic code selection), its check digit attached
+                // by the printer, 1-module width m dots.
+                script += QStringLiteral("{XB%1;%2,9,3,%3,0,%4,+0000000000,000,0,00=%5|}\r\n").arg(n, at, two(m), h, data);
+            } else {
+                // Full-ASCII Code 39 without a check digit: narrow bar and space
+                // m dots, wide ones 2.5 times that, gaps between characters m.
+                const QString nb = two(m), wb = two((5 * m + 1) / 2);
+                script += QStringLiteral("{XB%1;%2,B,1,%3,%3,%4,%4,%3,0,%5,+0000000000,0,00=%6|}\r\n")
+                              .arg(n, at, nb, wb, h, data);
+            }
+        }
+        static const char* const kFonts[12] = {"05,05,G", "05,05,H", "05,05,I", "15,15,G", "1,1,H", "1,1,I",
+                                               "15,15,H", "15,15,I", "2,2,I", "25,25,I", "3,3,I", "35,35,I"};
+        int textNumber = 0;
+        for (int i = 0; i < texts.size(); ++i) {
+            const QDomElement& e = texts[i];
+            if (IsHiddenRecord(e, T, i))
+                continue;
+            const QString content = Child(e, QStringLiteral("Content"), T, i);
+            if (HasNonAsciiText(content) || content.trimmed().isEmpty())
+                continue;
+            const int size = TextSize(e, i);
+            if (size < 1 || size > 12)
+                RefuseValue(T, i, QStringLiteral("Size"), QString::number(size));
+            const QString k = QString::number(textNumber++).rightJustified(3, QLatin1Char('0'));
+            script += QStringLiteral("{PC%1;%2,%3,%4,00,B=%5|}\r\n")
+                          .arg(k, Pos(e, "Left", T, i), Pos(e, "Top", T, i), QLatin1String(kFonts[size - 1]), Data(content, T, i));
+        }
+        script += QStringLiteral("{XS;I,0001,0002C") + speed + QStringLiteral("100|} \r\n");
+        out += Ansi(script);
+
+        LabelJob job;
+        job.bytes = out;
+        job.printScript = script;
+        job.keepsScript = true;
+        return job;
+    });
+}
+} // namespace
+
+LabelJob GenerateTpcl(const LabelGeneratorInput& input)
+{
+    return Generate(input);
+}
+
+} // namespace temvora::labels

@@ -1,0 +1,195 @@
+// TSPL for the TSC printers at 203 and 300 dpi.
+//
+// The set-up commands (SIZE, GAP and the others) come first, then one CLS, then
+// the drawing: every picture is downloaded as a PCX file of its own name and
+// placed, so several pictures print together; texts the printer's fonts cannot
+// print go the same way. The resolution belongs to the call: nothing outside it
+// changes, so the next label of another model is converted at its own scale.
+#include "labels/generators/GeneratorCommon.h"
+
+#include <QRegularExpression>
+
+namespace temvora::labels {
+namespace {
+using namespace gen;
+
+struct Tspl {
+    int dotsPerMm;
+    QString family;
+    double pictureScale;
+    double fontFactor;
+    int narrowOffset; // added to the 203-dpi narrow bar widths
+    const char* const* fonts;
+    QStringList speeds; // the SPEED values of the printer, in inches per second
+};
+
+const char* const kFonts203[12] = {"\"1\",0,1,1", "\"2\",0,1,1", "\"3\",0,1,1", "\"4\",0,1,1",
+                                   "\"2\",0,2,2", "\"1\",0,3,3", "\"5\",0,1,1", "\"2\",0,3,3",
+                                   "\"1\",0,4,4", "\"4\",0,2,2", "\"1\",0,5,5", "\"2\",0,5,5"};
+const char* const kFonts300[12] = {"\"2\",0,1,1", "\"3\",0,1,1", "\"1\",0,2,2", "\"4\",0,1,1",
+                                   "\"3\",0,2,2", "\"2\",0,3,3", "\"4\",0,2,2", "\"1\",0,5,5",
+                                   "\"2\",0,5,5", "\"4\",0,3,3", "\"5\",0,2,2", "\"4\",0,4,4"};
+
+// Data between the quotes of TEXT and BARCODE: a double quote is written \["],
+// a carriage return \[R] and a line feed \[L]. A backslash that would start such
+// an escape, and any other control character, cannot be carried.
+QString QuotedData(const QString& data, const QString& kind, int index)
+{
+    QString out;
+    out.reserve(data.size());
+    for (qsizetype k = 0; k < data.size(); ++k) {
+        const QChar c = data[k];
+        if (c == QLatin1Char('"'))
+            out += QLatin1String("\\[\"]");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("\\[R]");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\[L]");
+        else if ((c == QLatin1Char('\\') && k + 1 < data.size() && data[k + 1] == QLatin1Char('['))
+                 || HasControl(QString(c)))
+            RefuseValue(kind, index, QStringLiteral("Content"), data.simplified());
+        else
+            out += c;
+    }
+    return out;
+}
+
+void CheckDensity(const QString& value)
+{
+    static const QRegularExpression number(QStringLiteral("^[0-9]{1,2}$"));
+    if (!number.match(value).hasMatch())
+        RefuseDarkness(value);
+}
+
+void AppendPcx(QByteArray& out, const QString& name, int x, int y, const BitmapResult& pcx)
+{
+    out += Ansi(QStringLiteral("DOWNLOAD \"%1\",%2,").arg(name).arg(pcx.scBuf.size()));
+    out += pcx.scBuf;
+    out += Ansi(QStringLiteral("\r\nPUTPCX %1,%2,\"%3\"\r\n").arg(x).arg(y).arg(name));
+}
+
+LabelJob GenerateTspl(const LabelGeneratorInput& in, const Tspl& t)
+{
+    return Run([&] {
+        const LabelTemplate& doc = in.document;
+        const QString L = QStringLiteral("Label"), T = QStringLiteral("Text"), BC = QStringLiteral("Barcode");
+        const QDomElement label = doc.label();
+        if (label.isNull())
+            Refuse(QStringLiteral("标签模板缺少 Label，标签未打印。"));
+        const int off = LabelFamilyOffset(t.family);
+        const int dpm = t.dotsPerMm;
+        if (!t.speeds.contains(in.printer.PrinterSpeed))
+            RefuseSpeed(in.printer.PrinterSpeed);
+        CheckDensity(in.printer.PrinterDens);
+        QString setup = QStringLiteral("\r\nSPEED %1\r\nDENSITY %2\r\nSET RIBBON ON\r\nDIRECTION 1\r\nREFERENCE 0,0\r\n"
+                                       "OFFSET 0\r\nSET STRIPER OFF\r\nSET PEEL OFF\r\nSET CUTTER OFF\r\n")
+                            .arg(in.printer.PrinterSpeed, in.printer.PrinterDens);
+        setup += QStringLiteral("SIZE %1 mm,%2 mm\r\nGAP %3 mm,0\r\nCLS\r\n")
+                     .arg(WholeMm(label, "Width", L, -1)).arg(WholeMm(label, "Height", L, -1)).arg(WholeMm(label, "Gap", L, -1));
+        QByteArray out = Ansi(setup);
+
+        const QList<QDomElement> pictures = doc.records(ObjectKind::Picture);
+        for (int p = 0; p < pictures.size(); ++p) {
+            const QDomElement& e = pictures[p];
+            const QString P = QStringLiteral("Picture");
+            if (Child(e, QStringLiteral("PicturePath"), P, p).isEmpty())
+                continue;
+            const int x = Dots(e, "Left", dpm, 0, P, p), y = Dots(e, "Top", dpm, 0, P, p);
+            AppendPcx(out, QStringLiteral("LOGO_%1.PCX").arg(p), x, y, PictureBitmap(in, p, t.pictureScale, false, false));
+        }
+        const QList<QDomElement> texts = doc.records(ObjectKind::Text);
+        for (int i = 0; i < texts.size(); ++i) {
+            const QDomElement& e = texts[i];
+            if (IsHiddenRecord(e, T, i))
+                continue;
+            const QString content = Child(e, QStringLiteral("Content"), T, i);
+            if (!HasNonAsciiText(content))
+                continue;
+            const int size = BitmapFontHeight(TextSize(e, i), t.fontFactor);
+            const int x = Dots(e, "Left", dpm, off, T, i), y = Dots(e, "Top", dpm, off, T, i);
+            AppendPcx(out, QStringLiteral("CHN_%1.PCX").arg(i + 1), x, y, TextPcx(in, i, content, size));
+        }
+
+        QString block;
+        const QList<QDomElement> boxes = Records(doc, QStringLiteral("BoxList"), QStringLiteral("Box"));
+        for (int i = 0; i < boxes.size(); ++i) {
+            const QDomElement& e = boxes[i];
+            const QString B = QStringLiteral("Box");
+            block += QStringLiteral("BOX %1,%2,%3,%4,%5\r\n")
+                         .arg(Dots(e, "StartX", dpm, off, B, i)).arg(Dots(e, "StartY", dpm, off, B, i))
+                         .arg(Dots(e, "EndX", dpm, off, B, i)).arg(Dots(e, "EndY", dpm, off, B, i))
+                         .arg(Dots(e, "Thickness", dpm, off, B, i));
+        }
+        const QList<QDomElement> lines = Records(doc, QStringLiteral("LineList"), QStringLiteral("Line"));
+        for (int i = 0; i < lines.size(); ++i) {
+            const QDomElement& e = lines[i];
+            const QString N = QStringLiteral("Line");
+            block += QStringLiteral("BAR %1,%2,%3,%4\r\n")
+                         .arg(Dots(e, "StartX", dpm, off, N, i)).arg(Dots(e, "StartY", dpm, off, N, i))
+                         .arg(Dots(e, "LengthX", dpm, off, N, i)).arg(Dots(e, "LengthY", dpm, off, N, i));
+        }
+        const QList<QDomElement> barcodes = doc.records(ObjectKind::Barcode);
+        for (int b = 0; b < barcodes.size(); ++b) {
+            const QDomElement& e = barcodes[b];
+            if (IsHiddenRecord(e, BC, b))
+                continue;
+            const QString type = Child(e, QStringLiteral("Type"), BC, b);
+            static const QHash<QString, QString> codes{{"Code128", "128"}, {"Code39", "39"}, {"Code93", "93"}, {"EAN13", "EAN13"}};
+            if (!codes.contains(type))
+                RefuseValue(BC, b, QStringLiteral("Type"), type);
+            int narrow = 0;
+            if (e.firstChildElement(QStringLiteral("Dimension")).isNull()) {
+                narrow = (type == QLatin1String("Code39") ? 1 : 2) + t.narrowOffset;
+            } else {
+                static const QHash<QString, int> widths{{"0.12", 1}, {"0.25", 2}, {"0.38", 3}, {"0.50", 4}};
+                const QString dim = Child(e, QStringLiteral("Dimension"), BC, b);
+                if (!widths.contains(dim))
+                    RefuseValue(BC, b, QStringLiteral("Dimension"), dim);
+                narrow = widths.value(dim) + t.narrowOffset;
+            }
+            const QString data = QuotedData(Child(e, QStringLiteral("Content"), BC, b), BC, b);
+            const int x = Dots(e, "Left", dpm, 1, BC, b), y = Dots(e, "Top", dpm, 1, BC, b);
+            const int h = Dots(e, "Height", dpm, 0, BC, b);
+            const int wide = WholeMm(e, QStringLiteral("WideBarWidth"), BC, b);
+            const int hr = Child(e, QStringLiteral("HumanReadable"), BC, b) == QLatin1String("True") ? 1 : 0;
+            block += QStringLiteral("BARCODE %1,%2,\"%3\",%4,%5,0,%6,%7,\"%8\"\r\n")
+                         .arg(x).arg(y).arg(codes.value(type)).arg(h).arg(hr).arg(narrow).arg(wide).arg(data);
+        }
+        for (int i = 0; i < texts.size(); ++i) {
+            const QDomElement& e = texts[i];
+            if (IsHiddenRecord(e, T, i))
+                continue;
+            const QString content = Child(e, QStringLiteral("Content"), T, i);
+            if (HasNonAsciiText(content) || content.trimmed().isEmpty())
+                continue;
+            const int size = TextSize(e, i);
+            if (size < 1 || size > 12)
+                RefuseValue(T, i, QStringLiteral("Size"), QString::number(size));
+            const QString data = QuotedData(content, T, i);
+            block += QStringLiteral("TEXT %1,%2,%3,\"%4\"\r\n")
+                         .arg(Dots(e, "Left", dpm, off, T, i)).arg(Dots(e, "Top", dpm, off, T, i))
+                         .arg(QLatin1String(t.fonts[size - 1]), data);
+        }
+        block += QStringLiteral("PRINT 1,1\r\nKILL \"*\"\r\n");
+        out += Ansi(block);
+
+        LabelJob job;
+        job.bytes = out;
+        return job;
+    });
+}
+} // namespace
+
+LabelJob GenerateTspl203(const LabelGeneratorInput& input)
+{
+    const Tspl t{input.printer.intMMToDot200, QStringLiteral("tsc243e"), 3.5, 3.0, 0, kFonts203, {"2", "3", "4"}};
+    return GenerateTspl(input, t);
+}
+
+LabelJob GenerateTspl300(const LabelGeneratorInput& input)
+{
+    const Tspl t{input.printer.intMMToDot300, QStringLiteral("tsc342"), 5.25, 4.5, 1, kFonts300, {"2", "3", "4"}};
+    return GenerateTspl(input, t);
+}
+
+} // namespace temvora::labels
