@@ -13,7 +13,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTabWidget>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cups/cups.h>
@@ -73,15 +73,14 @@ FrmNormalPrinterSet::FrmNormalPrinterSet(QWidget* parent) : QDialog(parent)
     bar->addStretch(1);
     imgok = security::MakeImageButton(this, QStringLiteral("imgok"), QStringLiteral("确定"));
     imgCancel = security::MakeImageButton(this, QStringLiteral("imgCancel"), QStringLiteral("取消"));
-    for (QToolButton* b : {imgok, imgCancel}) {
-        b->setAutoRaise(false);
+    for (QPushButton* b : {imgok, imgCancel}) {
         b->setMinimumWidth(84);
         bar->addWidget(b);
     }
     v->addLayout(bar);
     setMinimumSize(400, 200);
-    connect(imgok, &QToolButton::clicked, this, &FrmNormalPrinterSet::choosePrinter);
-    connect(imgCancel, &QToolButton::clicked, this, &QDialog::reject);
+    connect(imgok, &QPushButton::clicked, this, &FrmNormalPrinterSet::choosePrinter);
+    connect(imgCancel, &QPushButton::clicked, this, &QDialog::reject);
     ApplyFormTheme(this);
 }
 

@@ -8,7 +8,7 @@
 #include <functional>
 
 class QComboBox;
-class QToolButton;
+class QPushButton;
 
 namespace temvora::labels {
 
@@ -18,8 +18,8 @@ public:
     explicit FrmNormalPrinterSet(QWidget* parent = nullptr);
 
     QComboBox* cboPrinterSel = nullptr;
-    QToolButton* imgok = nullptr;
-    QToolButton* imgCancel = nullptr;
+    QPushButton* imgok = nullptr;
+    QPushButton* imgCancel = nullptr;
 
     // Shows the print dialog: the printer chosen, or empty when cancelled. Tests
     // replace it; the default is the system's print dialog.

@@ -16,7 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QToolButton;
+class QPushButton;
 
 namespace temvora::labels {
 
@@ -44,8 +44,8 @@ protected:
     void addButtons(QBoxLayout* layout, const QString& okName, const QString& cancelName, bool english);
     virtual void onOk() = 0;
 
-    QToolButton* okButton_ = nullptr;
-    QToolButton* cancelButton_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };
 
 // A dialog on the element its caller puts into Node before showing it; the

@@ -22,7 +22,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace temvora::labels {
@@ -35,11 +35,10 @@ LabelPrintWindow::ManagerRunner& managerRunner()
     return r;
 }
 
-QToolButton* commandButton(QWidget* parent, const char* name, const char* caption, const char* picture)
+QPushButton* commandButton(QWidget* parent, const char* name, const char* caption, const char* picture)
 {
-    QToolButton* b = security::MakeImageButton(parent, QString::fromLatin1(name), QString::fromUtf8(caption),
+    QPushButton* b = security::MakeImageButton(parent, QString::fromLatin1(name), QString::fromUtf8(caption),
                                                QString::fromUtf8(picture));
-    b->setAutoRaise(false);
     b->setMinimumWidth(88);
     return b;
 }
@@ -139,17 +138,17 @@ LabelPrintWindow::LabelPrintWindow(QWidget* parent, const QString& name, const Q
     imgPrintAll = commandButton(this, "imgPrintAll", "全部打印", "全部打印.gif");
     imgClear = commandButton(this, "imgClear", "清除", "清除.gif");
     imgCancel = commandButton(this, "imgCancel", "退出", "退出.gif");
-    for (QToolButton* b : {imgPrintOne, imgPrintAll, imgClear, imgCancel})
+    for (QPushButton* b : {imgPrintOne, imgPrintAll, imgClear, imgCancel})
         bottom->addWidget(b);
     v->addLayout(bottom);
 
-    connect(imgAppendBarcodes, &QToolButton::clicked, this, &LabelPrintWindow::AppendRange);
-    connect(imgPreview, &QToolButton::clicked, this, [this] { PreviewRange(); });
-    connect(imgLabelSetting, &QToolButton::clicked, this, &LabelPrintWindow::OpenTemplateManager);
-    connect(imgClear, &QToolButton::clicked, this, [this] { ClearRows(); });
-    connect(imgPrintOne, &QToolButton::clicked, this, &LabelPrintWindow::PrintActiveRow);
-    connect(imgPrintAll, &QToolButton::clicked, this, &LabelPrintWindow::PrintAllRows);
-    connect(imgCancel, &QToolButton::clicked, this, &QDialog::close);
+    connect(imgAppendBarcodes, &QPushButton::clicked, this, &LabelPrintWindow::AppendRange);
+    connect(imgPreview, &QPushButton::clicked, this, [this] { PreviewRange(); });
+    connect(imgLabelSetting, &QPushButton::clicked, this, &LabelPrintWindow::OpenTemplateManager);
+    connect(imgClear, &QPushButton::clicked, this, [this] { ClearRows(); });
+    connect(imgPrintOne, &QPushButton::clicked, this, &LabelPrintWindow::PrintActiveRow);
+    connect(imgPrintAll, &QPushButton::clicked, this, &LabelPrintWindow::PrintAllRows);
+    connect(imgCancel, &QPushButton::clicked, this, &QDialog::close);
     connect(txtBarcodeFrom, &QLineEdit::returnPressed, this, [this] { txtBarcodeTo->setFocus(); });
     connect(fpsBarcode, &SpreadGrid::leaveRow, this, [this](int, int newRow) {
         if (newRow >= 1 && newRow <= fpsBarcode->maxRows())

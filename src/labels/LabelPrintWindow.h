@@ -19,7 +19,7 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QToolButton;
+class QPushButton;
 
 namespace temvora {
 class SpreadGrid;
@@ -65,13 +65,13 @@ public:
     QLineEdit* txtCopyNum = nullptr;
     SpreadGrid* fpsBarcode = nullptr;
     LabelDefine* LabelDefine1 = nullptr;
-    QToolButton* imgAppendBarcodes = nullptr;
-    QToolButton* imgPreview = nullptr;
-    QToolButton* imgLabelSetting = nullptr;
-    QToolButton* imgClear = nullptr;
-    QToolButton* imgPrintOne = nullptr;
-    QToolButton* imgPrintAll = nullptr;
-    QToolButton* imgCancel = nullptr;
+    QPushButton* imgAppendBarcodes = nullptr;
+    QPushButton* imgPreview = nullptr;
+    QPushButton* imgLabelSetting = nullptr;
+    QPushButton* imgClear = nullptr;
+    QPushButton* imgPrintOne = nullptr;
+    QPushButton* imgPrintAll = nullptr;
+    QPushButton* imgCancel = nullptr;
     uclProgressWithCaption* uclProgressWithCaption1 = nullptr;
 
     // One grid column: Chinese header, the field caption the designer binds,

@@ -19,7 +19,7 @@
 #include <QMenu>
 #include <QPrinterInfo>
 #include <QSlider>
-#include <QToolButton>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -30,17 +30,15 @@ using security::Inform;
 
 namespace {
 
-QToolButton* button(QWidget* parent, const char* name, const char* caption)
+QPushButton* button(QWidget* parent, const char* name, const char* caption)
 {
-    QToolButton* b = security::MakeImageButton(parent, QString::fromLatin1(name), QString::fromUtf8(caption));
-    b->setAutoRaise(false);
+    QPushButton* b = security::MakeImageButton(parent, QString::fromLatin1(name), QString::fromUtf8(caption));
     b->setMinimumWidth(84);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return b;
 }
 
 // The "保存" and "取消" buttons at the bottom right of a settings dialog.
-void saveCancelBar(QDialog* dialog, QVBoxLayout* layout, QToolButton** save, QToolButton** cancel)
+void saveCancelBar(QDialog* dialog, QVBoxLayout* layout, QPushButton** save, QPushButton** cancel)
 {
     auto* bar = new QHBoxLayout;
     bar->addStretch(1);
@@ -115,8 +113,8 @@ frmSelectPrint::frmSelectPrint(QWidget* parent) : QDialog(parent)
         printerName = item->text();
         accept();
     });
-    connect(cmdSelect, &QToolButton::clicked, this, &QDialog::accept);
-    connect(cmdExit, &QToolButton::clicked, this, [this] {
+    connect(cmdSelect, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdExit, &QPushButton::clicked, this, [this] {
         printerName.clear();
         reject();
     });
@@ -150,8 +148,8 @@ FrmPrintPreferences::FrmPrintPreferences(const QString& manufacturer, const QStr
     v->addWidget(frame);
     saveCancelBar(this, v, &imgok, &imgExit);
     connect(SliderDens, &QSlider::valueChanged, this, [this](int value) { lblDens->setText(QString::number(value)); });
-    connect(imgok, &QToolButton::clicked, this, &FrmPrintPreferences::save);
-    connect(imgExit, &QToolButton::clicked, this, &QDialog::reject);
+    connect(imgok, &QPushButton::clicked, this, &FrmPrintPreferences::save);
+    connect(imgExit, &QPushButton::clicked, this, &QDialog::reject);
     ApplyFormTheme(this);
     SetSliderTheme(SliderDens);
     fill();
@@ -244,8 +242,8 @@ FrmCommonPrinterSet::FrmCommonPrinterSet(const QString& manufacturer, const QStr
     v->addWidget(frame);
     saveCancelBar(this, v, &imgok, &imgExit);
     setMinimumWidth(460);
-    connect(imgok, &QToolButton::clicked, this, &FrmCommonPrinterSet::save);
-    connect(imgExit, &QToolButton::clicked, this, &QDialog::reject);
+    connect(imgok, &QPushButton::clicked, this, &FrmCommonPrinterSet::save);
+    connect(imgExit, &QPushButton::clicked, this, &QDialog::reject);
     if (MainConnection) {
         PrinterSettingsStore store(*MainConnection);
         std::optional<PrinterSetRow> row;
@@ -328,10 +326,10 @@ FrmPrintTypeSet::FrmPrintTypeSet(QWidget* parent) : QDialog(parent)
             ->setObjectName(QStringLiteral("mnudelete"));
         popmenu.exec(ListView2->viewport()->mapToGlobal(at));
     });
-    connect(imgAdd, &QToolButton::clicked, this, &FrmPrintTypeSet::addOsPrinter);
-    connect(imgPreferences, &QToolButton::clicked, this, &FrmPrintTypeSet::openPreferences);
-    connect(imgOK, &QToolButton::clicked, this, &FrmPrintTypeSet::makeCurrent);
-    connect(imgExit, &QToolButton::clicked, this, &QDialog::reject);
+    connect(imgAdd, &QPushButton::clicked, this, &FrmPrintTypeSet::addOsPrinter);
+    connect(imgPreferences, &QPushButton::clicked, this, &FrmPrintTypeSet::openPreferences);
+    connect(imgOK, &QPushButton::clicked, this, &FrmPrintTypeSet::makeCurrent);
+    connect(imgExit, &QPushButton::clicked, this, &QDialog::reject);
     ApplyFormTheme(this);
     loadForm();
 }

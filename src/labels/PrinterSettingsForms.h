@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QSlider;
-class QToolButton;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -26,8 +26,8 @@ public:
     explicit frmSelectPrint(QWidget* parent = nullptr);
     QString printerName;  // the chosen queue; empty when none was chosen
     QListWidget* listPrint = nullptr;
-    QToolButton* cmdSelect = nullptr;
-    QToolButton* cmdExit = nullptr;
+    QPushButton* cmdSelect = nullptr;
+    QPushButton* cmdExit = nullptr;
 };
 
 class FrmPrintPreferences : public QDialog {
@@ -39,8 +39,8 @@ public:
     QComboBox* cboSpeed = nullptr;
     QSlider* SliderDens = nullptr;
     QLabel* lblDens = nullptr;
-    QToolButton* imgok = nullptr;
-    QToolButton* imgExit = nullptr;
+    QPushButton* imgok = nullptr;
+    QPushButton* imgExit = nullptr;
     void save();
 
 private:
@@ -55,8 +55,8 @@ public:
     QString inPrinterName;
     QLineEdit* txtBarcodeFont = nullptr;
     QLineEdit* txtQRCodeFontName = nullptr;
-    QToolButton* imgok = nullptr;
-    QToolButton* imgExit = nullptr;
+    QPushButton* imgok = nullptr;
+    QPushButton* imgExit = nullptr;
     void save();
 };
 
@@ -67,10 +67,10 @@ public:
 
     QTreeWidget* ListView1 = nullptr; // manufacturers
     QTreeWidget* ListView2 = nullptr; // models of the selected manufacturer
-    QToolButton* imgAdd = nullptr;
-    QToolButton* imgPreferences = nullptr;
-    QToolButton* imgOK = nullptr;
-    QToolButton* imgExit = nullptr;
+    QPushButton* imgAdd = nullptr;
+    QPushButton* imgPreferences = nullptr;
+    QPushButton* imgOK = nullptr;
+    QPushButton* imgExit = nullptr;
 
     // The dialogs it opens, so tests can drive them; the default runs them modal.
     using Runner = std::function<void(QDialog&)>;
