@@ -8,7 +8,7 @@ packages=(
   libsodium-dev libzint-dev libxlsxwriter-dev libfreexl-dev libzip-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   postgresql-15 sqlite3 poppler-utils python3 python3-openpyxl
-  fonts-wqy-zenhei qt6-translations-l10n
+  fonts-wqy-zenhei qt6-translations-l10n libcups2-dev zbar-tools
 )
 
 missing=()

@@ -13,11 +13,13 @@
 #include "core/ResText.h"
 #include "core/SerialNumbers.h"
 #include "formkit/EditorForm.h"
+#include "formkit/FormRegistry.h"
 #include "formkit/ToolbarMode.h"
 #include "security/Rights.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,10 +27,14 @@
 #include <QLineEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace temvora {
 
 namespace {
+
+// The storage-site label window of the label printing.
+const QString kSiteLabelWindow = QStringLiteral("frm_PrintLocation");
 
 const QString Root = QStringLiteral("A");
 const QString DetailTag = QStringLiteral("|enabled|temp|");
@@ -131,6 +137,14 @@ void CodeTreeEditor::open()
     kit_->onCancel = [this] { return cancel(); };
     kit_->onDelete = [this] { return remove(); };
     kit_->onExit = [this] { return ConfirmExit(this); };
+    kit_->onButton = [this](const QString& key) {
+        if (key.compare(QLatin1String("print"), Qt::CaseInsensitive) != 0 || !options_.hasPrint)
+            return;
+        // A new site label window each time, shown modal; nothing is passed.
+        std::unique_ptr<QWidget> window(FormRegistry::instance().create(kSiteLabelWindow, this));
+        if (auto* dialog = qobject_cast<QDialog*>(window.get()))
+            dialog->exec();
+    };
     connect(kit_, &EditorForm::modeChanged, this, &CodeTreeEditor::modeChanged);
     kit_->setMode(ModeInitial);
     if (MainConnection)
@@ -330,9 +344,10 @@ void CodeTreeEditor::modeChanged(int mode)
     const bool editing = IsEditingMode(mode);
     tree_->setEnabled(!editing);
     tree_->setBoldNode(editing ? shownNode() : nullptr);
-    // Site labels are printed from a window of the label printing, not yet here.
+    // Site labels are printed by the label printing's site window, when the
+    // program carries it.
     if (QAction* print = ToolbarButton(toolbar_, QStringLiteral("print")))
-        print->setEnabled(false);
+        print->setEnabled(!editing && FormRegistry::instance().contains(kSiteLabelWindow));
 }
 
 bool CodeTreeEditor::add()

@@ -1,6 +1,8 @@
 // Long runs behind a progress panel, with a busy guard on the host form.
 #include "controls/ProgressSession.h"
 
+#include "core/MessageHook.h"
+
 #include "controls/uclProgressOnlyCaption.h"
 #include "controls/uclProgressWithCaption.h"
 #include "core/Messages.h"
@@ -127,7 +129,10 @@ void ProgressSession::requestCancel()
         return;
     if (options_.confirmCancel) {
         confirming_ = true;
-        const bool yes = ConfirmCancel(host_);
+        const bool yes = options_.cancelQuestion.isEmpty()
+                             ? ConfirmCancel(host_)
+                             : ShowMessage(MessageRequest{options_.cancelQuestion, AppTitle, MsgIcon::None,
+                                                          MsgButtons::YesNo, 0, host_}) == MsgResult::Yes;
         confirming_ = false;
         if (!yes)
             return;

@@ -35,6 +35,8 @@ public:
         // Ask "要取消当前操作吗？" before a click on the cancel button (or a close
         // of the form) cancels.
         bool confirmCancel = true;
+        // The question asked instead of the general one, when not empty.
+        QString cancelQuestion;
         // Show the panel's cancel button (hide it for work that cannot stop).
         bool cancellable = true;
     };

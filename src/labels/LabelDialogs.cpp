@@ -16,7 +16,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace temvora::labels {
@@ -138,13 +138,13 @@ void LabelDialogBase::addButtons(QBoxLayout* layout, const QString& okName, cons
     cancelButton_ = security::MakeImageButton(this, cancelName,
                                               english ? QStringLiteral("Cancel") : QStringLiteral("取消"),
                                               QStringLiteral("取消.gif"));
-    for (QAbstractButton* b : {okButton_, cancelButton_}) {
+    for (QPushButton* b : {okButton_, cancelButton_}) {
         b->setMinimumWidth(72);
         row->addWidget(b);
     }
     layout->addLayout(row);
-    connect(okButton_, &QAbstractButton::clicked, this, [this] { onOk(); });
-    connect(cancelButton_, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(okButton_, &QPushButton::clicked, this, [this] { onOk(); });
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void NodeDialog::showEvent(QShowEvent* event)
@@ -418,8 +418,8 @@ frmPictureSetting::frmPictureSetting(QWidget* parent)
     auto* ph = new QHBoxLayout(pathRow);
     ph->setContentsMargins(0, 0, 0, 0);
     ph->addWidget(txtPicturePath, 1);
-    QAbstractButton* imgSelect = security::MakeImageButton(pathRow, QStringLiteral("imgSelect"), Tr2("浏览", "Browse"));
-    QAbstractButton* imgPreView1 = security::MakeImageButton(pathRow, QStringLiteral("imgPreView1"), Tr2("预览", "Preview"));
+    QPushButton* imgSelect = security::MakeImageButton(pathRow, QStringLiteral("imgSelect"), Tr2("浏览", "Browse"));
+    QPushButton* imgPreView1 = security::MakeImageButton(pathRow, QStringLiteral("imgPreView1"), Tr2("预览", "Preview"));
     ph->addWidget(imgSelect);
     ph->addWidget(imgPreView1);
     txtLeft = makeBox(this, "txtLeft");
@@ -439,8 +439,8 @@ frmPictureSetting::frmPictureSetting(QWidget* parent)
     imgPreView->setFrameShape(QFrame::StyledPanel);
     v->addWidget(imgPreView, 0, Qt::AlignHCenter);
     addButtons(v, QStringLiteral("imgOk"), QStringLiteral("imgCancel"), IsEnglish);
-    connect(imgSelect, &QAbstractButton::clicked, this, &frmPictureSetting::browse);
-    connect(imgPreView1, &QAbstractButton::clicked, this, [this] { preview(); });
+    connect(imgSelect, &QPushButton::clicked, this, &frmPictureSetting::browse);
+    connect(imgPreView1, &QPushButton::clicked, this, [this] { preview(); });
     ApplyFormTheme(this);
 }
 

@@ -16,8 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QAbstractButton;
-class QToolButton;
+class QPushButton;
 
 namespace temvora::labels {
 
@@ -45,8 +44,8 @@ protected:
     void addButtons(QBoxLayout* layout, const QString& okName, const QString& cancelName, bool english);
     virtual void onOk() = 0;
 
-    QAbstractButton* okButton_ = nullptr;
-    QAbstractButton* cancelButton_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };
 
 // A dialog on the element its caller puts into Node before showing it; the

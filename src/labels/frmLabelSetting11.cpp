@@ -15,7 +15,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolBar>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -58,10 +58,10 @@ frmLabelSetting11::frmLabelSetting11(QWidget* parent)
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Toolbar1->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #9fb0c8; border-radius: 3px; "
+    Toolbar1->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #9fb0c8; border-radius: 3px; "
                                            "background: white; padding: 3px 12px; margin: 2px; }"
-                                           "QToolButton:disabled { color: #a0a0a0; background: #f0f0f0; }"
-                                           "QToolButton:hover { background: #dde6f2; }"));
+                                           "QPushButton:disabled { color: #a0a0a0; background: #f0f0f0; }"
+                                           "QPushButton:hover { background: #dde6f2; }"));
     struct Button {
         const char* caption;
         const char* key;
@@ -95,7 +95,7 @@ frmLabelSetting11::frmLabelSetting11(QWidget* parent)
     imgLock = security::MakeImageButton(this, QStringLiteral("imgLock"), QStringLiteral("锁定"), kLockPicture);
     imgSetDefault = security::MakeImageButton(this, QStringLiteral("imgSetDefault"), QStringLiteral("设为默认"),
                                               QStringLiteral("设为默认.gif"));
-    for (QAbstractButton* b : {imgLock, imgSetDefault}) {
+    for (QPushButton* b : {imgLock, imgSetDefault}) {
         b->setMinimumWidth(80);
     }
     choose->addWidget(imgLock);
@@ -119,8 +119,8 @@ frmLabelSetting11::frmLabelSetting11(QWidget* parent)
     v->addWidget(hint);
 
     connect(cmbLabelName, &QComboBox::activated, this, [this](int index) { select(index); });
-    connect(imgLock, &QAbstractButton::clicked, this, &frmLabelSetting11::ToggleLock);
-    connect(imgSetDefault, &QAbstractButton::clicked, this, &frmLabelSetting11::SetDefault);
+    connect(imgLock, &QPushButton::clicked, this, &frmLabelSetting11::ToggleLock);
+    connect(imgSetDefault, &QPushButton::clicked, this, &frmLabelSetting11::SetDefault);
 
     loadForm();
 }

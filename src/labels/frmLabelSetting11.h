@@ -15,8 +15,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QToolBar;
-class QAbstractButton;
-class QToolButton;
+class QPushButton;
 
 namespace temvora::labels {
 
@@ -33,8 +32,8 @@ public:
     LabelDefine* designer() const { return LabelDefine1; }
     QComboBox* templateList() const { return cmbLabelName; }
     QToolBar* toolbar() const { return Toolbar1; }
-    QAbstractButton* lockButton() const { return imgLock; }
-    QAbstractButton* setDefaultButton() const { return imgSetDefault; }
+    QPushButton* lockButton() const { return imgLock; }
+    QPushButton* setDefaultButton() const { return imgSetDefault; }
     // The template the designer shows: its stored name, empty when not stored.
     QString editedName() const { return editedName_; }
     bool locked() const { return locked_; }
@@ -65,8 +64,8 @@ private:
     QComboBox* cmbLabelName = nullptr;
     LabelDefine* LabelDefine1 = nullptr;
     QToolBar* Toolbar1 = nullptr;
-    QAbstractButton* imgLock = nullptr;
-    QAbstractButton* imgSetDefault = nullptr;
+    QPushButton* imgLock = nullptr;
+    QPushButton* imgSetDefault = nullptr;
     QAction* printAction_ = nullptr;
 };
 

@@ -21,7 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace temvora;
@@ -236,7 +236,7 @@ TEST_F(LabelDesignerTest, DoubleClickOpensTheDialogsOnlyWhileLocked)
         d->findChild<QComboBox*>(QStringLiteral("cboWideBarWidth"))->setCurrentText(QStringLiteral("6"));
         d->findChild<QLineEdit*>(QStringLiteral("txtHeight"))->setText(QStringLiteral("12"));
         d->findChild<QCheckBox*>(QStringLiteral("chkHumanReadable"))->setChecked(true);
-        d->findChild<QAbstractButton*>(QStringLiteral("imgOK"))->click();
+        d->findChild<QPushButton*>(QStringLiteral("imgOK"))->click();
     });
     QTest::mouseDClick(&designer, Qt::LeftButton, {}, onBarcode);
     EXPECT_EQ(entries, 22); // the fixed entry and 21 captions, never the spare slot
@@ -255,7 +255,7 @@ TEST_F(LabelDesignerTest, DoubleClickOpensTheDialogsOnlyWhileLocked)
         d->findChild<QLineEdit*>(QStringLiteral("txtWidth"))->setText(QStringLiteral("60"));
         d->findChild<QLineEdit*>(QStringLiteral("txtHeight"))->setText(QStringLiteral("40"));
         d->findChild<QComboBox*>(QStringLiteral("cboStartPrintFrom"))->setCurrentIndex(0);
-        d->findChild<QAbstractButton*>(QStringLiteral("imgOk"))->click();
+        d->findChild<QPushButton*>(QStringLiteral("imgOk"))->click();
     });
     QTest::mouseDClick(&designer, Qt::LeftButton, {}, canvasPx(4500, 3000));
     EXPECT_EQ(designer.canvasRect().size(), QSize(3402, 2268));
@@ -289,7 +289,7 @@ TEST_F(LabelDesignerTest, DialogChecksRunInOrderAndWriteNothingOnFailure)
         EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("txtContent"))->text(), QStringLiteral("New Text"));
         d.findChild<QLineEdit*>(QStringLiteral("txtLeft"))->setText(QString::fromLatin1(c.left));
         boxes.clear();
-        d.findChild<QAbstractButton*>(QStringLiteral("imgOk"))->click();
+        d.findChild<QPushButton*>(QStringLiteral("imgOk"))->click();
         ASSERT_EQ(boxes.count(), 1) << c.left;
         EXPECT_EQ(boxes.shown[0].text, QString::fromUtf8(c.message));
         EXPECT_TRUE(d.isVisible());
@@ -304,7 +304,7 @@ TEST_F(LabelDesignerTest, DialogChecksRunInOrderAndWriteNothingOnFailure)
         d.findChild<QComboBox*>(QStringLiteral("cboData"))->setCurrentIndex(3);
         d.findChild<QLineEdit*>(QStringLiteral("txtLeft"))->setText(QStringLiteral(" 0 "));
         boxes.clear();
-        d.findChild<QAbstractButton*>(QStringLiteral("imgOk"))->click();
+        d.findChild<QPushButton*>(QStringLiteral("imgOk"))->click();
         EXPECT_EQ(boxes.count(), 0);
         EXPECT_EQ(Child(text, "Left"), QStringLiteral("0"));
         EXPECT_EQ(Child(text, "DataField"), QStringLiteral("2"));
@@ -322,7 +322,7 @@ TEST_F(LabelDesignerTest, DialogChecksRunInOrderAndWriteNothingOnFailure)
         EXPECT_FALSE(d.findChild<QCheckBox*>(QStringLiteral("chkHumanReadable"))->isChecked());
         d.findChild<QLineEdit*>(QStringLiteral("txtHeight"))->clear();
         boxes.clear();
-        d.findChild<QAbstractButton*>(QStringLiteral("imgOK"))->click();
+        d.findChild<QPushButton*>(QStringLiteral("imgOK"))->click();
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.shown[0].text, QStringLiteral("请输入height！"));
         d.findChild<QLineEdit*>(QStringLiteral("txtHeight"))->setText(QStringLiteral("9"));
@@ -330,12 +330,12 @@ TEST_F(LabelDesignerTest, DialogChecksRunInOrderAndWriteNothingOnFailure)
         d.findChild<QLineEdit*>(QStringLiteral("txtTop"))->setText(QStringLiteral("1"));
         d.findChild<QComboBox*>(QStringLiteral("cmbDimension"))->setCurrentIndex(-1);
         boxes.clear();
-        d.findChild<QAbstractButton*>(QStringLiteral("imgOK"))->click();
+        d.findChild<QPushButton*>(QStringLiteral("imgOK"))->click();
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.shown[0].text, QStringLiteral("请选择密度尺寸！"));
         EXPECT_EQ(Child(barcode, "HumanReadable"), QStringLiteral("true"));
         d.findChild<QComboBox*>(QStringLiteral("cmbDimension"))->setCurrentIndex(3);
-        d.findChild<QAbstractButton*>(QStringLiteral("imgOK"))->click();
+        d.findChild<QPushButton*>(QStringLiteral("imgOK"))->click();
         EXPECT_EQ(Child(barcode, "HumanReadable"), QStringLiteral("False"));
         EXPECT_EQ(Child(barcode, "Dimension"), QStringLiteral("0.50"));
     }
@@ -352,12 +352,12 @@ TEST_F(LabelDesignerTest, DialogChecksRunInOrderAndWriteNothingOnFailure)
         d.findChild<QLineEdit*>(QStringLiteral("txtPositionX"))->setText(QStringLiteral("-5"));
         d.findChild<QLineEdit*>(QStringLiteral("txtPositionY"))->setText(QStringLiteral("-5"));
         boxes.clear();
-        d.findChild<QAbstractButton*>(QStringLiteral("imgOK"))->click();
+        d.findChild<QPushButton*>(QStringLiteral("imgOK"))->click();
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.shown[0].text, QStringLiteral("请输入一个大于0的数字。"));
         EXPECT_EQ(d.DialogResult(), 0);
         d.findChild<QLineEdit*>(QStringLiteral("txtHeight"))->setText(QStringLiteral("15"));
-        d.findChild<QAbstractButton*>(QStringLiteral("imgOK"))->click();
+        d.findChild<QPushButton*>(QStringLiteral("imgOK"))->click();
         EXPECT_EQ(d.DialogResult(), 1);
         EXPECT_EQ(Child(qr, "Left"), QStringLiteral("-5"));
         EXPECT_EQ(Child(qr, "Height"), QStringLiteral("15"));
@@ -398,13 +398,13 @@ TEST_F(LabelDesignerTest, PictureDialogPreviewsTheFileAndRefusesAMissingOne)
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.shown[0].text, QStringLiteral("指定图片文件不存在。请输入合法路径，如：d:\\aaa.jpg"));
         boxes.clear();
-        d.findChild<QAbstractButton*>(QStringLiteral("imgOk"))->click();
+        d.findChild<QPushButton*>(QStringLiteral("imgOk"))->click();
         EXPECT_EQ(boxes.count(), 1);
         EXPECT_TRUE(d.isVisible());
-        d.findChild<QAbstractButton*>(QStringLiteral("imgSelect"))->click();
+        d.findChild<QPushButton*>(QStringLiteral("imgSelect"))->click();
         EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("txtPicturePath"))->text(), file);
         boxes.clear();
-        d.findChild<QAbstractButton*>(QStringLiteral("imgOk"))->click();
+        d.findChild<QPushButton*>(QStringLiteral("imgOk"))->click();
         EXPECT_EQ(boxes.count(), 0);
         EXPECT_EQ(Child(picture, "PicturePath"), file);
     }
@@ -414,7 +414,7 @@ TEST_F(LabelDesignerTest, PictureDialogPreviewsTheFileAndRefusesAMissingOne)
         d.Node = picture;
         d.show();
         d.findChild<QLineEdit*>(QStringLiteral("txtPicturePath"))->clear();
-        d.findChild<QAbstractButton*>(QStringLiteral("imgOk"))->click();
+        d.findChild<QPushButton*>(QStringLiteral("imgOk"))->click();
         EXPECT_EQ(Child(picture, "PicturePath"), QString());
     }
     frmPictureSetting::SetFileChooser({});

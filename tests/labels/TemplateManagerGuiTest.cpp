@@ -20,7 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
+#include <QPushButton>
 #include <deque>
 #include <gtest/gtest.h>
 
