@@ -3,6 +3,7 @@
 // runs. An area that joins the program adds its call here.
 #include "AreaRegistration.h"
 
+#include "basedata/BaseDataRegistration.h"
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
 #include "security/SecurityRegistration.h"
@@ -19,6 +20,7 @@ void RegisterAreas()
     RegisterSecurity();
     RegisterReportDefinitions();
     RegisterLabels();
+    RegisterBaseData();
 }
 
 } // namespace temvora

@@ -310,4 +310,17 @@ void Transaction::rollback()
     active_ = false;
 }
 
+JoinedTransaction::JoinedTransaction(Connection& conn, Transaction::Mode mode) : joined_(conn.inTransaction())
+{
+    if (!joined_)
+        own_ = std::make_unique<Transaction>(conn, mode);
+}
+
+bool JoinedTransaction::commit()
+{
+    if (joined_)
+        return true;
+    return own_ && own_->commit();
+}
+
 } // namespace temvora

@@ -106,4 +106,25 @@ private:
     bool active_ = false;
 };
 
+// A unit of work that joins the transaction its caller already holds on the
+// connection, or else opens one of its own: a routine written with it is one
+// transaction when called alone and part of the caller's when called inside a
+// larger one (a batch save, a delete with archive). Joined, commit() only says
+// whether the transaction is still usable and the caller decides; its own is
+// committed, or rolled back on scope exit.
+class JoinedTransaction {
+public:
+    explicit JoinedTransaction(Connection& conn, Transaction::Mode mode = Transaction::Deferred);
+    JoinedTransaction(const JoinedTransaction&) = delete;
+    JoinedTransaction& operator=(const JoinedTransaction&) = delete;
+
+    bool isActive() const { return joined_ || (own_ && own_->isActive()); }
+    bool ownsTransaction() const { return !joined_; }
+    bool commit();
+
+private:
+    bool joined_ = false;
+    std::unique_ptr<Transaction> own_;
+};
+
 } // namespace temvora

@@ -88,7 +88,15 @@ TEST_P(SchemaTest, EveryTableAndViewOfTheseAreasIsReadable)
                                "UsrGp_Auth", "auth_flg_dscp", "tAssetsStock", "v_AssetsStock", "v_AssetsStockBase",
                                "tDepartment", "tPropertyRight", "tStoreSite", "tStyle", "tStyleExtendDscp",
                                "tKeeper", "tPurchaseMode", "tQuitMode", "tUseOfAsset", "tAssetStatus",
-                               "tManufacturer"})
+                               "tManufacturer", "tStockCheck", "tStockCheckDet", "v_CheckMainTitle", "tAssetQuit",
+                               "tAssetQuitDet", "tAssetMove", "tMoveList", "tLendList", "tLendReport", "tReturnList",
+                               "tReturnReport", "tRepair", "tBalanceHistory", "tBalance", "tExpendableStyle",
+                               "tExpendable", "tExpendableOrder", "tExpendableRuku", "tExpendableRukuDet",
+                               "tExpendableChuku", "tExpendableChukuDet", "tExpendableBaofei", "tExpendableBaofeiDet",
+                               "tExpendablePandian", "tExpendablePandianDet", "tExpendableStockOrder",
+                               "tExpendableRukuOrder", "tExpendableRukuDetOrder", "tExpendableChukuOrder",
+                               "tExpendableChukuDetOrder", "tExpendableBaofeiOrder", "tExpendableBaofeiDetOrder",
+                               "tExpendablePandianOrder", "tExpendablePandianDetOrder"})
         EXPECT_FALSE(fieldsOf(QLatin1String(source)).isEmpty()) << source;
 }
 
