@@ -257,3 +257,8 @@ INSERT INTO T_RptSetDet (Rsd_No, Rsd_FNo, Rsd_ChineseName, Rsd_EnglishName, Rsd_
 GO
 INSERT INTO T_RptSetDet (Rsd_No, Rsd_FNo, Rsd_ChineseName, Rsd_EnglishName, Rsd_ExpressionCN, Rsd_ExpressionEN, Rsd_ClassName, Rsd_TableName, Rsd_FieldName, Rsd_FieldType, Rsd_Sn, Rsd_IsVisible, Rsd_IsUserSet, Rsd_IsEdit, Rsd_Width, Rsd_IsSelfField, Rsd_NewFormTag, Rsd_NewFormRtnClass, Rsd_DisplayMode, Rsd_ComboText, Rsd_ComboFillMode, Rsd_ComboValueType) VALUES ('D07000004-15', 'RS07000004', '制单人', 'Operator', 'x.fusername', 'x.fusername', 'dfusername', 'tBalance', 'x.fUserName', 'string', 15, 1, 1, 0, 10, 0, '', '', 0, '', 0, 0)
 GO
+
+-- The definitions whose rows are assets (their source has the asset's department
+-- and category columns): the group's data scope applies to them.
+UPDATE T_RptSet SET Rs_DataScope = 1 WHERE Rs_No IN ('RS05000010', 'RS07000004')
+GO

@@ -25,7 +25,10 @@ CREATE TABLE T_RptSet (
     Rs_rptPaperWidth       SMALLINT DEFAULT 0,
     Rs_rptPaperHeight      SMALLINT DEFAULT 0,
     Rs_rptPrintOrientation SMALLINT DEFAULT 0,
-    Rs_Memo                TEXT DEFAULT ''
+    Rs_Memo                TEXT DEFAULT '',
+    -- 1: the source carries the asset's fDepartId and fStyleId, so the user
+    -- group's data scope applies to every list and report of this definition.
+    Rs_DataScope           SMALLINT NOT NULL DEFAULT 0
 )
 GO
 

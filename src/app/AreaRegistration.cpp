@@ -3,9 +3,13 @@
 // runs. An area that joins the program adds its call here.
 #include "AreaRegistration.h"
 
+#include "assets/AssetsRegistration.h"
 #include "basedata/BaseDataRegistration.h"
+#include "basedata/TreePickResult.h"
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
+#include "search/SearchRegistration.h"
+#include "search/TreePickerHook.h"
 #include "security/SecurityRegistration.h"
 #include "shell/mainwindow/mFrmMain.h"
 #include "shell/startup/StartupForms.h"
@@ -19,8 +23,14 @@ void RegisterAreas()
     Hooks().createMainWindow = [] { return static_cast<QWidget*>(new mFrmMain); };
     RegisterSecurity();
     RegisterReportDefinitions();
+    RegisterAssets();
     RegisterLabels();
+    RegisterSearch();
     RegisterBaseData();
+    // The search framework opens the base data's tree pickers without linking them.
+    SetTreePicker([](TreeKind kind, const QString& presetId, QWidget* parent) {
+        return PickTreeNode(kind, presetId, parent);
+    });
 }
 
 } // namespace temvora

@@ -1,5 +1,6 @@
 #include "assets/ReferenceChecks.h"
 
+#include "assets/AssetTexts.h"
 #include "core/Database.h"
 #include "core/DuplicateTest.h"
 #include "core/Globals.h"
@@ -82,11 +83,6 @@ const std::initializer_list<Column>& columnsOf(int kind)
 constexpr std::array<const char*, 8> kHistoryTables = {"tAssetQuitDet", "tMoveList", "tLendList",      "tLendReport",
                                                        "tReturnReport", "tBalance",  "tStockCheckDet", "tRepair"};
 
-QString notOpenText()
-{
-    return IsEnglish ? QStringLiteral("The database connection is not open.")
-                     : QStringLiteral("数据库连接没有打开。");
-}
 
 } // namespace
 
@@ -96,7 +92,7 @@ bool IsIdReferenced(const QString& id, int kind)
     if (columns.size() == 0)
         return false;
     if (!MainConnection || !MainConnection->isOpen()) {
-        ShowError(notOpenText());
+        ShowError(DatabaseNotOpenText());
         return true;
     }
     for (const Column& c : columns) {
@@ -117,7 +113,7 @@ bool DeleteAssetHistory(const QString& assetId, int mode)
     if (mode != 2)
         return false;
     if (!MainConnection || !MainConnection->isOpen()) {
-        ShowError(notOpenText());
+        ShowError(DatabaseNotOpenText());
         return false;
     }
     Connection& conn = *MainConnection;

@@ -42,4 +42,14 @@ QSize uclProgressOnlyCaption::sizeHint() const
     return {Twips(kWidth), Twips(kHeight)};
 }
 
+void uclProgressOnlyCaption::showCentred(const QString& caption)
+{
+    setCaption(caption);
+    adjustSize();
+    if (const QWidget* host = parentWidget())
+        move((host->width() - width()) / 2, (host->height() - height()) / 2);
+    show();
+    raise();
+}
+
 } // namespace temvora

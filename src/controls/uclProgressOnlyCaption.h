@@ -21,6 +21,8 @@ public:
     QString Caption() const;
     void setCaption(const QString& caption);
     void Refresh() {}
+    // Shows the panel with a caption in the middle of its parent, above the rest.
+    void showCentred(const QString& caption);
 
     // --- stored only --------------------------------------------------------------
     quint32 BackColor = 0;

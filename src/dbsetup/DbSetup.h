@@ -41,6 +41,8 @@ bool BuildSqliteDatabase(const QString& path, const BuildOptions& options, QStri
 // The sample data of the demonstration and large kinds, on a database that holds
 // the schema and the fixed rows: one transaction, every value bound.
 bool GenerateSampleData(Connection& conn, const BuildOptions& options, QString* error);
+// Small generated JPEG pictures on some main assets of the demonstration register.
+bool AddSamplePictures(Connection& conn, QString* error);
 
 // The national-standard classification (GB/T 14885-94): the ten top classes with
 // the barcode heads "1".."10" and the extension labels of the card layouts, as

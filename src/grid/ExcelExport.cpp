@@ -272,9 +272,24 @@ QString pageFont()
 ExportOutcome WriteExportWorkbook(Connection& db, const QString& sql, const QString& reportCode, const QString& path,
                                   QString* error)
 {
+    return WriteExportWorkbook(db, BoundStatement(sql), reportCode, path, error);
+}
+
+ExportOutcome WriteExportWorkbook(Connection& db, const BoundStatement& statement, const QString& reportCode,
+                                  const QString& path, QString* error)
+{
+    const QString& sql = statement.text;
     QSqlQuery query(db.database());
     query.setForwardOnly(true);
-    if (!query.exec(sql)) {
+    bool ran = false;
+    if (statement.values.isEmpty()) {
+        ran = query.exec(sql);
+    } else if (query.prepare(sql)) {
+        for (const QVariant& v : statement.values)
+            query.addBindValue(v);
+        ran = query.exec();
+    }
+    if (!ran) {
         if (error)
             *error = query.lastError().text();
         return ExportOutcome::Failed;
@@ -287,6 +302,11 @@ ExportOutcome WriteExportWorkbook(Connection& db, const QString& sql, const QStr
         fieldTypes.push_back(record.field(i).metaType().id());
     }
     const Recordset rs = Recordset::fromQuery(query);
+    if (!rs.isOpen()) {
+        if (error)
+            *error = rs.error();
+        return ExportOutcome::Failed;
+    }
     if (rs.recordCount() == 0)
         return ExportOutcome::NoRows;
 
@@ -301,8 +321,6 @@ ExportOutcome WriteExportWorkbook(Connection& db, const QString& sql, const QStr
         book.writeText(0, int(c), columns[c].caption, headerStyle);
         widths[c] = GbkLength(columns[c].caption);
     }
-    static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    static const QRegularExpression isoDateTime(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}(:\\d{2})?"));
     for (int r = 0; r < rs.recordCount(); ++r) {
         for (size_t c = 0; c < columns.size(); ++c) {
             const int f = columns[c].field;
@@ -327,21 +345,8 @@ ExportOutcome WriteExportWorkbook(Connection& db, const QString& sql, const QStr
                     book.writeText(r + 1, out, shown);
             } else {
                 shown = Recordset::toText(v);
-                const QString t = shown.trimmed();
-                if (isoDate.match(t).hasMatch() && QDate::fromString(t, QStringLiteral("yyyy-MM-dd")).isValid()) {
-                    book.writeDate(r + 1, out, QDate::fromString(t, QStringLiteral("yyyy-MM-dd")));
-                } else if (isoDateTime.match(t).hasMatch()) {
-                    QString s = t.left(19);
-                    s.replace(u'T', u' ');
-                    const QDateTime dt = QDateTime::fromString(s, s.size() == 16 ? QStringLiteral("yyyy-MM-dd HH:mm")
-                                                                                 : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                    if (dt.isValid())
-                        book.writeDateTime(r + 1, out, dt);
-                    else
-                        book.writeText(r + 1, out, shown);
-                } else {
+                if (!book.writeIsoDateText(r + 1, out, shown))
                     book.writeText(r + 1, out, shown);
-                }
             }
             widths[c] = std::max(widths[c], GbkLength(shown));
         }
@@ -356,6 +361,11 @@ ExportOutcome WriteExportWorkbook(Connection& db, const QString& sql, const QStr
 }
 
 void ExportToExcel(const QString& sql, const QString& reportCode)
+{
+    ExportToExcel(BoundStatement(sql), reportCode);
+}
+
+void ExportToExcel(const BoundStatement& sql, const QString& reportCode)
 {
     SaveFileRequest request;
     request.filters = {SaveFileDialog::allFilesFilter(), SaveFileDialog::excelFilter()};

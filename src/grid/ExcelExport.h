@@ -10,6 +10,8 @@
 // rewrite list's removals drop those result columns.
 #pragma once
 
+#include "core/BoundStatement.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -37,10 +39,15 @@ enum class ExportOutcome { Written, NoRows, Failed };
 // Runs sql on db and writes the workbook; no dialogs, no messages.
 ExportOutcome WriteExportWorkbook(Connection& db, const QString& sql, const QString& reportCode,
                                   const QString& path, QString* error);
+// The same for a statement whose placeholders take its values.
+ExportOutcome WriteExportWorkbook(Connection& db, const BoundStatement& statement, const QString& reportCode,
+                                  const QString& path, QString* error);
 
 // The export as the list forms call it: the save dialog (cancel ends it silently),
 // the query on MainConnection, "没有记录!" when there are no rows (no file is
 // written), "数据已成功导出！" after success, the error's description otherwise.
 void ExportToExcel(const QString& sql, const QString& reportCode);
+// The same for a statement with its bound values (the last load of a list).
+void ExportToExcel(const BoundStatement& statement, const QString& reportCode);
 
 } // namespace temvora

@@ -10,6 +10,7 @@
 // working column; row-header column width 6 after a fill.
 #pragma once
 
+#include "core/BoundStatement.h"
 #include "core/Connection.h"
 #include "reportdef/RptSet.h"
 
@@ -35,6 +36,9 @@ struct ReportFillResult {
     bool ok = false;
     QString statement;   // the statement run; empty when the fill failed before the layout
     QString error;       // the failure's description
+    QVariantList values; // the values bound to the statement's placeholders
+    // The statement with its values, to run again (print, export).
+    BoundStatement bound() const { return BoundStatement(statement, values); }
 };
 
 // Builds the definition's statement, runs it, loads the rows into the grid, lays
@@ -42,6 +46,9 @@ struct ReportFillResult {
 // so) and adds the totals row when asked. A failure is shown (unless showErrors is
 // off); the grid keeps what it had received by then.
 ReportFillResult FillGridFromReportSet(SpreadGrid& grid, const QString& key, const QString& condition,
+                                       const ReportFillOptions& options);
+// The same with a condition whose "?" placeholders take the condition's values.
+ReportFillResult FillGridFromReportSet(SpreadGrid& grid, const QString& key, const BoundStatement& condition,
                                        const ReportFillOptions& options);
 // The routine as the forms call it: the statement run, "" after an early failure.
 QString FillGridFromReportSet(SpreadGrid& grid, const QString& key, const QString& condition, bool top100 = false,
@@ -64,5 +71,6 @@ void SwapGridRows(int rowA, int rowB, SpreadGrid& grid);
 // Opens the generic print preview on the rows of a key and a condition, modally,
 // and returns when it closes.
 void ShowReportPreview(const QString& key, const QString& condition, QWidget* parent = nullptr);
+void ShowReportPreview(const QString& key, const BoundStatement& condition, QWidget* parent = nullptr);
 
 } // namespace temvora

@@ -112,19 +112,15 @@ QAction* frm_Prt_PrintView::toolbarAction(const QString& key) const
 void frm_Prt_PrintView::Timer1_Timer()
 {
     Timer1->stop();
-    uclProgressOnlyCaption1->setCaption(IsEnglish ? QStringLiteral("Now is loading data,please waitting....")
-                                                  : QStringLiteral("正在加载数据，请稍候......"));
-    uclProgressOnlyCaption1->adjustSize();
-    uclProgressOnlyCaption1->move((width() - uclProgressOnlyCaption1->width()) / 2,
-                                  (height() - uclProgressOnlyCaption1->height()) / 2);
-    uclProgressOnlyCaption1->show();
-    uclProgressOnlyCaption1->raise();
+    uclProgressOnlyCaption1->showCentred(IsEnglish ? QStringLiteral("Now is loading data,please waitting....")
+                                                   : QStringLiteral("正在加载数据，请稍候......"));
     QApplication::processEvents();
 
     if (inPPGridGetMode < 0 || inPPGridGetMode > 2) {
         ShowMessage(QStringLiteral("请指定数据的获取模式，当前模式为：") + QString::number(inPPGridGetMode));
     } else if (inPPGridGetMode == 2) {
-        FillGridFromReportSet(*fpSpread1, inPPRptSetKey, inPPWhereString, false, false, QString(), nullptr);
+        FillGridFromReportSet(*fpSpread1, inPPRptSetKey, BoundStatement(inPPWhereString, inPPWhereValues),
+                              ReportFillOptions{});
     } else if (inPPSpreadGrid) {
         fpSpread1->sheet().copyTextsFrom(inPPSpreadGrid->sheet());
     }
@@ -144,8 +140,11 @@ void frm_Prt_PrintView::Timer1_Timer()
 
 void frm_Prt_PrintView::ReloadPreviewGrid()
 {
-    FillGridFromReportSet(*fpSpread1, inPPRptSetKey, inPPWhereString, false, inPPisTotal, inPPExtendField,
-                          inPPclsExtend);
+    ReportFillOptions options;
+    options.totals = inPPisTotal;
+    options.extraSelect = inPPExtendField;
+    options.extraColumns = inPPclsExtend;
+    FillGridFromReportSet(*fpSpread1, inPPRptSetKey, BoundStatement(inPPWhereString, inPPWhereValues), options);
 }
 
 void frm_Prt_PrintView::SetupPrintPage()
@@ -277,6 +276,16 @@ void ShowReportPreview(const QString& key, const QString& condition, QWidget* pa
     view.inPPRptSetKey = key;
     view.inPPGridGetMode = 2;
     view.inPPWhereString = condition;
+    view.exec();
+}
+
+void ShowReportPreview(const QString& key, const BoundStatement& condition, QWidget* parent)
+{
+    frm_Prt_PrintView view(parent);
+    view.inPPRptSetKey = key;
+    view.inPPGridGetMode = 2;
+    view.inPPWhereString = condition.text;
+    view.inPPWhereValues = condition.values;
     view.exec();
 }
 

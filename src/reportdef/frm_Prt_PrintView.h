@@ -35,6 +35,7 @@ public:
     QString inPPRptSetKey;                // definition key: rows by its query, its name as the title
     QString inPPRptTitle;                 // the title when no key is given
     QString inPPWhereString;              // condition of the definition's query
+    QVariantList inPPWhereValues;         // values of the condition's "?" placeholders
     int inPPGridGetMode = 0;              // 0, 1 copy the caller's grid; 2 the definition's query
     QString inPPRptHeaderMiddle;          // printed before the print time
     bool inPPisTotal = false;             // totals row when filled from the definition

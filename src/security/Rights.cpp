@@ -1,6 +1,8 @@
 // Menu rights, operation rights and restriction clauses.
 #include "security/Rights.h"
 
+#include "core/ResText.h"
+
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
@@ -401,6 +403,16 @@ QString actionKey(QAction* action)
     return (key.isValid() ? key.toString() : action->objectName()).trimmed().toLower();
 }
 
+// Whether w lies inside a user control placed on the form: the control's own
+// buttons (a condition builder's "add") are not the form's operations.
+bool insideUserControl(const QWidget* w, const QWidget* form)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != form; p = p->parentWidget())
+        if (p->property(UserControlProperty).toBool())
+            return true;
+    return false;
+}
+
 } // namespace
 
 void ApplyOperateAuthString(QWidget* form, const QString& rights)
@@ -408,6 +420,8 @@ void ApplyOperateAuthString(QWidget* form, const QString& rights)
     if (!form)
         return;
     for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (insideUserControl(w, form))
+            continue;
         if (auto* bar = qobject_cast<QToolBar*>(w)) {
             for (QAction* action : bar->actions()) {
                 if (action->isSeparator())

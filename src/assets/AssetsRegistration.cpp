@@ -1,0 +1,12 @@
+#include "assets/AssetsRegistration.h"
+
+#include "assets/PictureCache.h"
+
+namespace temvora {
+
+void RegisterAssets()
+{
+    RemoveStalePictureCache();
+}
+
+} // namespace temvora

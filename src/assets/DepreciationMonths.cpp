@@ -1,0 +1,195 @@
+#include "assets/DepreciationMonths.h"
+
+#include "assets/AssetTexts.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/MessageHook.h"
+#include "core/Messages.h"
+#include "reportdef/ReportValues.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace temvora {
+
+using reportdef::LeadingNumber;
+using reportdef::PlainNumber;
+
+double RoundTwoDecimals(double value)
+{
+    return reportdef::FormatTwoDecimals(PlainNumber(value)).toDouble();
+}
+
+double CalcMonthDepreciation(double value, double rate, int years)
+{
+    if (years <= 0 || rate >= 1)
+        return 0;
+    return RoundTwoDecimals((1 - rate) * value / (years * 12.0));
+}
+
+QDate ReadMonthDate(const QString& text, bool* refused)
+{
+    if (refused)
+        *refused = false;
+    if (text.size() == 6) {
+        bool yearOk = false;
+        bool monthOk = false;
+        const int year = text.left(4).toInt(&yearOk);
+        const QString mm = text.right(2);
+        const int month = mm.toInt(&monthOk);
+        const bool digits = mm.at(0).isDigit() && mm.at(1).isDigit() && text.left(4).at(0).isDigit();
+        const QDate d = yearOk && monthOk && digits ? QDate(year, month, 1) : QDate();
+        if (!d.isValid() && refused)
+            *refused = true;
+        return d;
+    }
+    // A month text "yyyy-mm" stands for the month's first day.
+    static const QRegularExpression month(QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})\\s*$"));
+    if (const QRegularExpressionMatch m = month.match(text); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), 1);
+    return ParseDateText(text);
+}
+
+QString MonthText(const QDate& date) { return date.isValid() ? date.toString(QStringLiteral("yyyy-MM")) : QString(); }
+QString NextMonthText(const QDate& date) { return date.isValid() ? MonthText(date.addMonths(1)) : QString(); }
+
+QString NormalizeYearMonth(const QString& text, bool* ok)
+{
+    bool refused = false;
+    const QDate d = ReadMonthDate(text, &refused);
+    if (ok)
+        *ok = !refused;
+    if (refused)
+        return QString();
+    return MonthText(d.isValid() ? d : QDate::currentDate());
+}
+
+QString NextMonthOf(const QString& text, bool* ok)
+{
+    bool refused = false;
+    const QDate d = ReadMonthDate(text, &refused);
+    if (ok)
+        *ok = !refused;
+    return refused ? QString() : NextMonthText(d);
+}
+
+namespace {
+
+// A stored month "yyyy-m" or "yyyy-mm" (or any month text) as "yyyy-mm".
+QString storedMonth(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})\\s*$"));
+    const QRegularExpressionMatch m = shape.match(text);
+    if (m.hasMatch()) {
+        const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), 1);
+        return MonthText(d);
+    }
+    bool refused = false;
+    return MonthText(ReadMonthDate(text.trimmed(), &refused));
+}
+
+
+} // namespace
+
+std::optional<QString> GetLastBalanceMonth(QString* error)
+{
+    if (!MainConnection) {
+        if (error)
+            *error = DatabaseNotOpenText();
+        return std::nullopt;
+    }
+    // Months are few (one a month); each is normalised before comparing, so a
+    // stored "2024-5" does not sort after "2024-12".
+    const Recordset rs = MainConnection->query(QStringLiteral("SELECT fYearMonth FROM tBalanceHistory"));
+    if (!rs.isOpen()) {
+        if (error)
+            *error = rs.error();
+        return std::nullopt;
+    }
+    QString last;
+    for (int row = 0; row < rs.recordCount(); ++row) {
+        const QString m = storedMonth(rs.textAt(row, 0));
+        if (m > last)
+            last = m;
+    }
+    return last;
+}
+
+std::optional<QString> GetNextDepreciationMonth(QString* error)
+{
+    const std::optional<QString> last = GetLastBalanceMonth(error);
+    if (!last)
+        return std::nullopt;
+    if (!last->isEmpty())
+        return NextMonthOf(*last);
+    const Recordset rs = MainConnection->query(
+        QStringLiteral("SELECT fNextDepreciationTime FROM tAssetsStock WHERE fNextDepreciationTime IS NOT NULL "
+                       "AND fNextDepreciationTime <> '' ORDER BY fNextDepreciationTime")
+        + MainConnection->dialect().limit(1));
+    if (!rs.isOpen()) {
+        if (error)
+            *error = rs.error();
+        return std::nullopt;
+    }
+    if (rs.recordCount() > 0)
+        return rs.textAt(0, 0);
+    const std::optional<QDateTime> now = GetServerNow();
+    if (!now) {
+        if (error)
+            *error = MainConnection->lastError();
+        return std::nullopt;
+    }
+    return MonthText(now->date());
+}
+
+QString NewAssetNextDepreciationMonth(const QDate& accountDate, const QDate& now, const QString& lastPosted)
+{
+    const QString current = MonthText(now);
+    QString month = MonthText(accountDate) == current ? NextMonthText(now) : current;
+    if (!lastPosted.isEmpty()) {
+        const QString open = NextMonthOf(storedMonth(lastPosted));
+        if (open > month)
+            month = open;
+    }
+    return month;
+}
+
+void RecalculateAssetValues(AssetValueTexts& t, AssetValueChange changed, bool isNewAsset, NavText navText)
+{
+    const double money = LeadingNumber(t.money);
+    const double remain = LeadingNumber(t.remain);
+    const double years = LeadingNumber(t.fixYears);
+    const std::optional<qint16> wholeYears = reportdef::ToInt16(years);
+    t.monthDepreciation = PlainNumber(CalcMonthDepreciation(money, remain, wholeYears.value_or(0)));
+    if (isNewAsset) {
+        if (changed == AssetValueChange::FixYears) {
+            t.remainMonth = PlainNumber(std::round(years * 12));
+        } else {
+            const double nav = money * (1 - remain);
+            t.nav = navText == NavText::Plain ? PlainNumber(nav) : reportdef::FormatTwoDecimals(PlainNumber(nav));
+        }
+        return;
+    }
+    const double monthly = LeadingNumber(t.monthDepreciation);
+    if (monthly == 0)
+        return;
+    // The smallest whole number of months that covers the net value; a quotient
+    // a rounding error above a whole number is that whole number.
+    const double months = std::ceil(LeadingNumber(t.nav) / monthly - 1e-9);
+    t.remainMonth = months <= 0 ? QStringLiteral("0") : PlainNumber(months);
+}
+
+bool AccountMonthDiffers(const QDate& picked, const QDateTime& now)
+{
+    return MonthText(picked) != MonthText(now.date());
+}
+
+void WarnIfNotCurrentAccountMonth(const QDate& picked, QWidget* parent)
+{
+    Q_UNUSED(parent);
+    const std::optional<QDateTime> now = GetServerNow();
+    if (now && AccountMonthDiffers(picked, *now))
+        ShowMessage(QStringLiteral("非当月新增资产，请修改净值和剩余月份！"));
+}
+
+} // namespace temvora
