@@ -251,6 +251,41 @@ void RegisterCodeListForms(FormRegistry& forms)
               [](QWidget* parent) { return new frm_Bas_Manufacturer(parent); });
 }
 
+bool DeleteListRow(const QString& table, const QString& idColumn, const QString& id,
+                   std::initializer_list<int> referenceKinds, QWidget* parent)
+{
+    if (id.isEmpty()) {
+        ShowNoDataToDelete(parent);
+        return false;
+    }
+    // A failed check counts as in use (its error has been shown).
+    for (const int kind : referenceKinds) {
+        if (IsIdReferenced(id, kind)) {
+            ShowDataInUse(QString(), parent);
+            return false;
+        }
+    }
+    return ConfirmDelete(parent) && DeleteWhere(table, idColumn, id);
+}
+
+bool ListValueFree(const QString& table, const QString& column, const QString& idColumn, const QString& id,
+                   QLineEdit* box, bool isName, QWidget* parent)
+{
+    const std::optional<bool> taken =
+        IsDuplicate(table, column, box->text(), true, idColumn, id, true, id.isEmpty() ? 0 : 1);
+    if (!taken)
+        return false;
+    if (*taken) {
+        if (isName)
+            say(parent, IsEnglish ? QStringLiteral("The name already exist in database!") : QStringLiteral("名称已存在!"));
+        else
+            say(parent, IsEnglish ? QStringLiteral("This No. already exist in database!") : QStringLiteral("编号已存在!"));
+        box->setFocus();
+        return false;
+    }
+    return true;
+}
+
 // --- the form -------------------------------------------------------------------------
 
 CodeListEditor::CodeListEditor(const CodeListSpec& spec, QWidget* parent) : QWidget(parent), spec_(spec)
@@ -421,27 +456,10 @@ bool CodeListEditor::save()
     }
     const QString id = shownId();
     const bool editing = !id.isEmpty();
-    const std::optional<bool> numberTaken =
-        IsDuplicate(spec_.table, spec_.noColumn, no_->text(), true, spec_.idColumn, id, true, editing ? 1 : 0);
-    if (!numberTaken)
+    if (!ListValueFree(spec_.table, spec_.noColumn, spec_.idColumn, id, no_, false, this))
         return false;
-    if (*numberTaken) {
-        say(this, IsEnglish ? QStringLiteral("This No. already exist in database!") : QStringLiteral("编号已存在!"));
-        no_->setFocus();
+    if (spec_.nameUnique && !ListValueFree(spec_.table, spec_.nameColumn, spec_.idColumn, id, name_, true, this))
         return false;
-    }
-    if (spec_.nameUnique) {
-        const std::optional<bool> nameTaken = IsDuplicate(spec_.table, spec_.nameColumn, name_->text(), true,
-                                                          spec_.idColumn, id, true, editing ? 1 : 0);
-        if (!nameTaken)
-            return false;
-        if (*nameTaken) {
-            say(this, IsEnglish ? QStringLiteral("The name already exist in database!")
-                                : QStringLiteral("名称已存在!"));
-            name_->setFocus();
-            return false;
-        }
-    }
     if (!editing && spec_.newNumberTrimmedTest) {
         // A number that differs from a stored one only by surrounding blanks is
         // the same number to the operator.
@@ -485,19 +503,7 @@ bool CodeListEditor::cancel()
 
 bool CodeListEditor::remove()
 {
-    const QString id = shownId();
-    if (id.isEmpty()) {
-        ShowNoDataToDelete(this);
-        return false;
-    }
-    // A failed check counts as in use (its error has been shown).
-    if (IsIdReferenced(id, spec_.referenceKind)) {
-        ShowDataInUse(QString(), this);
-        return false;
-    }
-    if (!ConfirmDelete(this))
-        return false;
-    if (!DeleteWhere(spec_.table, spec_.idColumn, id))
+    if (!DeleteListRow(spec_.table, spec_.idColumn, shownId(), {spec_.referenceKind}, this))
         return false;
     clearInputs();
     loadList();

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
 #include <QWidget>
 
 class QLineEdit;
@@ -66,6 +67,17 @@ void FillCodeListView(QTableWidget* list, const Recordset& rs, const QStringList
 QString CodeListIdAt(const QTableWidget* list, int row);
 // Makes the line of id current without signalling; false when no line holds it.
 bool SelectCodeListId(QTableWidget* list, const QString& id);
+
+// The guard and the delete of a list row: refused with its message when id is
+// empty or named anywhere under one of the reference kinds; asked; then deleted.
+// True when the row is gone.
+bool DeleteListRow(const QString& table, const QString& idColumn, const QString& id,
+                   std::initializer_list<int> referenceKinds, QWidget* parent);
+// Whether the value of box is free in column (the row id left out when given);
+// a taken value is told with the number's or the name's message and the box gets
+// the focus. False also when the test could not be made (its error shown).
+bool ListValueFree(const QString& table, const QString& column, const QString& idColumn, const QString& id,
+                   QLineEdit* box, bool isName, QWidget* parent);
 
 // The list query in the current language.
 QString CodeListQuery(const CodeListSpec& spec);

@@ -365,24 +365,9 @@ bool frm_Bas_Manufacturer::save()
         return false;
     }
     const QString id = shownId();
-    const int exclude = id.isEmpty() ? 0 : 1;
-    const std::optional<bool> noTaken = IsDuplicate(Table, QStringLiteral("fManufNo"), no->text(), true, IdColumn, id, true, exclude);
-    if (!noTaken)
+    if (!ListValueFree(Table, QStringLiteral("fManufNo"), IdColumn, id, no, false, this)
+        || !ListValueFree(Table, QStringLiteral("fManufName"), IdColumn, id, name, true, this))
         return false;
-    if (*noTaken) {
-        say(this, IsEnglish ? QStringLiteral("This No. already exist in database!") : QStringLiteral("编号已存在!"));
-        no->setFocus();
-        return false;
-    }
-    const std::optional<bool> nameTaken =
-        IsDuplicate(Table, QStringLiteral("fManufName"), name->text(), true, IdColumn, id, true, exclude);
-    if (!nameTaken)
-        return false;
-    if (*nameTaken) {
-        say(this, IsEnglish ? QStringLiteral("The name already exist in database!") : QStringLiteral("名称已存在!"));
-        name->setFocus();
-        return false;
-    }
     if (!MainConnection)
         return false;
     Connection& conn = *MainConnection;
@@ -459,19 +444,8 @@ bool frm_Bas_Manufacturer::cancel()
 
 bool frm_Bas_Manufacturer::remove()
 {
-    const QString id = shownId();
-    if (id.isEmpty()) {
-        ShowNoDataToDelete(this);
-        return false;
-    }
-    // A failed check counts as in use (its error has been shown).
-    if (IsIdReferenced(id, RefManufacturer) || IsIdReferenced(id, RefSupplier)) {
-        ShowDataInUse(QString(), this);
-        return false;
-    }
-    if (!ConfirmDelete(this))
-        return false;
-    if (!DeleteWhere(Table, IdColumn, id))
+    // Firms are named by assets as manufacturer and as supplier.
+    if (!DeleteListRow(Table, IdColumn, shownId(), {RefManufacturer, RefSupplier}, this))
         return false;
     clearInputs();
     loadList();

@@ -133,24 +133,15 @@ ReportFillResult FillGridFromReportSet(SpreadGrid& grid, const QString& key, con
         }
     }
 
-<<<<<<< HEAD
-    Recordset rs = conn->query(statement, bound.values);
-    if (!rs.isOpen())
-        return fail(result, rs.error(), options.showErrors);
-
-    grid.setMaxRows(0);
-    grid.bindRecordset(rs);
-=======
     // The rows go straight from the query into the grid's packed store: a large
     // list is never held twice.
     QString readError;
-    const bool read = conn->select(statement, {}, [&grid, &readError](QSqlQuery& q) {
+    const bool read = conn->select(statement, bound.values, [&grid, &readError](QSqlQuery& q) {
         grid.setMaxRows(0);
         return grid.bindQuery(q, SpreadModel::BindHeaders::Keep, &readError);
     });
     if (!read)
         return fail(result, readError.isEmpty() ? conn->lastError() : readError, options.showErrors);
->>>>>>> issue-11
     grid.setPrintOrientation(definition->dRs_rptPrintOrientation == 1 ? PrintOrientation::Landscape
                                                                       : PrintOrientation::Portrait);
     SetGridColumnsFromReportSet(columns, grid);
