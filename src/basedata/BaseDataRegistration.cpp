@@ -1,6 +1,7 @@
 // Registration of the base-data forms.
 #include "basedata/BaseDataRegistration.h"
 
+#include "basedata/CodeListEditor.h"
 #include "basedata/CodeTreeEditor.h"
 #include "basedata/frm_Bas_tStyle.h"
 #include "formkit/FormRegistry.h"
@@ -18,6 +19,7 @@ void RegisterBaseData()
               [](QWidget* parent) { return new frm_Bas_StoreSite(parent); });
     forms.add(QStringLiteral("frm_Bas_tStyle"), FormKind::MdiChild,
               [](QWidget* parent) { return new frm_Bas_tStyle(parent); });
+    RegisterCodeListForms(forms);
 }
 
 } // namespace temvora
