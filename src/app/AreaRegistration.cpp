@@ -4,6 +4,7 @@
 #include "AreaRegistration.h"
 
 #include "assets/AssetsRegistration.h"
+#include "basedata/BaseDataRegistration.h"
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
 #include "search/SearchRegistration.h"
@@ -23,6 +24,7 @@ void RegisterAreas()
     RegisterAssets();
     RegisterLabels();
     RegisterSearch();
+    RegisterBaseData();
 }
 
 } // namespace temvora

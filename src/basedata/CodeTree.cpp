@@ -1,0 +1,321 @@
+// Code trees: reading, placing and the subtree writes.
+#include "basedata/CodeTree.h"
+
+#include "assets/ReferenceChecks.h"
+#include "core/Gbk.h"
+#include "core/Globals.h"
+#include "core/SystemSettings.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace temvora {
+
+namespace {
+
+const CodeTreeSpec kSpecs[] = {
+    {TreeKind::Department, QStringLiteral("tDepartment"), QStringLiteral("fDepartID"), QStringLiteral("fDepartNo"),
+     QStringLiteral("fDepartName"), false, RefDepartment, QStringLiteral("所有部门"), QStringLiteral("All Department")},
+    {TreeKind::StoreSite, QStringLiteral("tStoreSite"), QStringLiteral("fStoreID"), QStringLiteral("fStoreSiteNo"),
+     QStringLiteral("fStoreSiteName"), false, RefStoreSite, QStringLiteral("所有地点"), QStringLiteral("All Site")},
+    {TreeKind::Category, QStringLiteral("tStyle"), QStringLiteral("fStyleID"), QStringLiteral("fStyleNo"),
+     QStringLiteral("fStyleName"), true, RefAssetCategory, QStringLiteral("所有类别"), QStringLiteral("All Style")},
+    {TreeKind::PropertyRight, QStringLiteral("tPropertyRight"), QStringLiteral("fPropertyRightID"),
+     QStringLiteral("fPropertyRightNo"), QStringLiteral("fPropertyRightName"), false, RefPropertyRight,
+     QStringLiteral("所有产权单位"), QStringLiteral("All Property Right")},
+};
+
+const QString Root = QStringLiteral("A");
+
+// The LIKE pattern of the rows below key: its wildcards and the escape character
+// taken literally.
+QString belowPattern(const QString& key)
+{
+    QString escaped;
+    escaped.reserve(key.size() + 4);
+    for (const QChar c : key) {
+        if (c == u'!' || c == u'%' || c == u'_')
+            escaped += u'!';
+        escaped += c;
+    }
+    return escaped + QStringLiteral(".%");
+}
+
+} // namespace
+
+const CodeTreeSpec& TreeSpec(TreeKind kind)
+{
+    return kSpecs[int(kind)];
+}
+
+QString RootCaption(const CodeTreeSpec& spec)
+{
+    return IsEnglish ? spec.rootEnglish : spec.rootChinese;
+}
+
+SiblingOrder SiblingOrderOf(TreeKind kind)
+{
+    switch (kind) {
+    case TreeKind::Department:
+        return SystemSettings.DepartmentSort == 1 ? SiblingOrder::ByNumber : SiblingOrder::ByName;
+    case TreeKind::StoreSite:
+        return SystemSettings.StoreSiteSort == 1 ? SiblingOrder::ByNumber : SiblingOrder::ByName;
+    case TreeKind::Category:
+        return SiblingOrder::ById;
+    case TreeKind::PropertyRight:
+        return SiblingOrder::ByName;
+    }
+    return SiblingOrder::ByName;
+}
+
+bool ReadCodeTreeRows(Connection& conn, const CodeTreeSpec& spec, std::vector<CodeTreeRow>* rows, QString* error)
+{
+    const QString tip = spec.kind == TreeKind::Category ? QStringLiteral(", fStyleTip") : QString();
+    const Recordset rs = conn.query(QStringLiteral("SELECT %1, %2, %3, fParentID, fParentIDPath%4 FROM %5")
+                                        .arg(spec.idColumn, spec.noColumn, spec.nameColumn, tip, spec.table));
+    if (!rs.isOpen()) {
+        if (error)
+            *error = rs.error();
+        return false;
+    }
+    rows->clear();
+    rows->reserve(size_t(rs.recordCount()));
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        CodeTreeRow row;
+        row.id = rs.textAt(r, 0).trimmed();
+        row.no = rs.textAt(r, 1);
+        row.name = rs.textAt(r, 2);
+        row.parentId = rs.textAt(r, 3).trimmed();
+        row.path = rs.textAt(r, 4);
+        if (!tip.isEmpty())
+            row.tip = rs.valueAt(r, 5);
+        rows->push_back(std::move(row));
+    }
+    return true;
+}
+
+CodeTreeLayout LayOutCodeTree(const std::vector<CodeTreeRow>& rows, SiblingOrder order)
+{
+    const int n = int(rows.size());
+    CodeTreeLayout layout;
+    layout.parent.assign(size_t(n), -1);
+    layout.preorder.reserve(size_t(n));
+
+    QHash<QString, int> byId;
+    byId.reserve(n);
+    for (int i = 0; i < n; ++i)
+        byId.insert(rows[size_t(i)].id, i);
+
+    // Children lists first (the root's list is index n), then each list sorted
+    // on its own: many short sorts cost far less than one sort of every row.
+    std::vector<std::vector<int>> children(static_cast<size_t>(n) + 1);
+    for (int i = 0; i < n; ++i) {
+        const CodeTreeRow& row = rows[size_t(i)];
+        int p = row.parentId == Root ? -1 : byId.value(row.parentId, -1);
+        if (p == i)
+            p = -1;
+        children[p < 0 ? size_t(n) : size_t(p)].push_back(i);
+    }
+    std::vector<QByteArray> keys;
+    if (order != SiblingOrder::ById) {
+        keys.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const CodeTreeRow& row = rows[size_t(i)];
+            keys[size_t(i)] = GbkEncode(order == SiblingOrder::ByNumber ? row.no : row.name);
+        }
+    }
+    const auto before = [&](int a, int b) {
+        if (!keys.empty()) {
+            const int c = keys[size_t(a)].compare(keys[size_t(b)]);
+            if (c != 0)
+                return c < 0;
+        }
+        // Ties, and the id order itself, by the ids' characters.
+        return rows[size_t(a)].id < rows[size_t(b)].id;
+    };
+    for (std::vector<int>& kids : children) {
+        if (kids.size() > 1)
+            std::sort(kids.begin(), kids.end(), before);
+    }
+
+    std::vector<char> placed(static_cast<size_t>(n), 0);
+    std::vector<int> stack;
+    const auto walk = [&](int top, int parent) {
+        stack.push_back(top);
+        layout.parent[size_t(top)] = parent;
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            if (placed[size_t(i)])
+                continue;
+            placed[size_t(i)] = 1;
+            layout.preorder.push_back(i);
+            const std::vector<int>& kids = children[size_t(i)];
+            for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+                if (!placed[size_t(*it)]) {
+                    layout.parent[size_t(*it)] = i;
+                    stack.push_back(*it);
+                }
+            }
+        }
+    };
+    for (const int top : children[size_t(n)])
+        walk(top, -1);
+    // Rows on a cycle of parents never meet the root: they hang under it, in
+    // sibling order.
+    std::vector<int> left;
+    for (int i = 0; i < n; ++i) {
+        if (!placed[size_t(i)])
+            left.push_back(i);
+    }
+    std::sort(left.begin(), left.end(), before);
+    for (const int i : left) {
+        if (!placed[size_t(i)])
+            walk(i, -1);
+    }
+    return layout;
+}
+
+QString SubtreeKey(const CodeTreeSpec& spec, const QString& id, const QString& path)
+{
+    return spec.pathEndsWithOwnId ? path : path + id;
+}
+
+QString ChildPath(const CodeTreeSpec& spec, const QString& parentId, const QString& parentPath, const QString& id)
+{
+    const bool root = parentId.isEmpty() || parentId == Root;
+    if (spec.pathEndsWithOwnId)
+        return (root ? Root : parentPath) + u'.' + id;
+    return root ? QStringLiteral("A.") : parentPath + parentId + u'.';
+}
+
+SubtreeCondition SubtreeMatch(const QString& column, const QString& key)
+{
+    return {QStringLiteral("(%1 = ? OR %1 LIKE ? ESCAPE '!')").arg(column), {key, belowPattern(key)}};
+}
+
+bool ReadNodePath(Connection& conn, const CodeTreeSpec& spec, const QString& id, QString* path, bool* found,
+                  QString* error)
+{
+    const Recordset rs = conn.query(
+        QStringLiteral("SELECT fParentIDPath FROM %1 WHERE %2 = ?").arg(spec.table, spec.idColumn), {id});
+    if (!rs.isOpen()) {
+        if (error)
+            *error = rs.error();
+        return false;
+    }
+    *found = rs.recordCount() > 0;
+    *path = *found ? rs.textAt(0, 0) : QString();
+    return true;
+}
+
+bool ReadSubtreeIds(Connection& conn, const CodeTreeSpec& spec, const QString& id, QStringList* ids, QString* error)
+{
+    QString path;
+    bool found = false;
+    if (!ReadNodePath(conn, spec, id, &path, &found, error))
+        return false;
+    ids->clear();
+    if (!found)
+        return true;
+    ids->append(id);
+    const SubtreeCondition below = SubtreeMatch(QStringLiteral("fParentIDPath"), SubtreeKey(spec, id, path));
+    const Recordset rs = conn.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %1 <> ?")
+                                        .arg(spec.idColumn, spec.table, below.sql),
+                                    below.params + QVariantList{id});
+    if (!rs.isOpen()) {
+        if (error)
+            *error = rs.error();
+        return false;
+    }
+    for (int r = 0; r < rs.recordCount(); ++r)
+        ids->append(rs.textAt(r, 0));
+    return true;
+}
+
+namespace {
+
+// Runs one subtree write in a transaction that takes the write lock at once:
+// reads the node's stored path, hands its subtree key to body and commits when
+// body answers Done. Anything else rolls back.
+template <typename Body>
+TreeWrite writeSubtree(Connection& conn, const CodeTreeSpec& spec, const QString& id, QString* error, Body body)
+{
+    const auto fail = [&] {
+        if (error)
+            *error = conn.lastError();
+        return TreeWrite::Failed;
+    };
+    Transaction tx(conn, Transaction::Immediate);
+    if (!tx.isActive())
+        return fail();
+    QString path;
+    bool found = false;
+    if (!ReadNodePath(conn, spec, id, &path, &found, error))
+        return TreeWrite::Failed;
+    if (!found)
+        return TreeWrite::NotFound;
+    const TreeWrite result = body(SubtreeKey(spec, id, path));
+    if (result == TreeWrite::Failed && error && error->isEmpty())
+        *error = conn.lastError();
+    if (result != TreeWrite::Done)
+        return result;
+    if (!tx.commit())
+        return fail();
+    return TreeWrite::Done;
+}
+
+} // namespace
+
+TreeWrite MoveCodeTreeNode(Connection& conn, const CodeTreeSpec& spec, const QString& id, const QString& newParentId,
+                           QString* error)
+{
+    if (error)
+        error->clear();
+    return writeSubtree(conn, spec, id, error, [&](const QString& oldKey) {
+        QString parentPath;
+        if (newParentId != Root) {
+            if (newParentId == id)
+                return TreeWrite::Refused;
+            bool found = false;
+            if (!ReadNodePath(conn, spec, newParentId, &parentPath, &found, error))
+                return TreeWrite::Failed;
+            if (!found)
+                return TreeWrite::NotFound;
+            if (SubtreeKey(spec, newParentId, parentPath).startsWith(oldKey + u'.'))
+                return TreeWrite::Refused;
+        }
+        const QString newPath = ChildPath(spec, newParentId, parentPath, id);
+        const QString newKey = SubtreeKey(spec, id, newPath);
+        if (!conn.exec(QStringLiteral("UPDATE %1 SET fParentID = ?, fParentIDPath = ? WHERE %2 = ?")
+                           .arg(spec.table, spec.idColumn),
+                       {newParentId, newPath, id}))
+            return TreeWrite::Failed;
+        if (newKey == oldKey)
+            return TreeWrite::Done;
+        // Only the rows below: the node itself was written above.
+        const SubtreeCondition below = SubtreeMatch(QStringLiteral("fParentIDPath"), oldKey);
+        const QString sql = QStringLiteral("UPDATE %1 SET fParentIDPath = %2 || substr(fParentIDPath, %3) "
+                                           "WHERE fParentIDPath LIKE ? ESCAPE '!'")
+                                .arg(spec.table, conn.dialect().typedParam(QStringLiteral("text")),
+                                     conn.dialect().typedParam(QStringLiteral("integer")));
+        if (!conn.exec(sql, {newKey, int(oldKey.size()) + 1, below.params.at(1)}))
+            return TreeWrite::Failed;
+        return TreeWrite::Done;
+    });
+}
+
+TreeWrite DeleteCodeTreeSubtree(Connection& conn, const CodeTreeSpec& spec, const QString& id, QString* error)
+{
+    if (error)
+        error->clear();
+    return writeSubtree(conn, spec, id, error, [&](const QString& key) {
+        const SubtreeCondition below = SubtreeMatch(QStringLiteral("fParentIDPath"), key);
+        if (!conn.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? OR %3").arg(spec.table, spec.idColumn, below.sql),
+                       QVariantList{id} + below.params))
+            return TreeWrite::Failed;
+        return TreeWrite::Done;
+    });
+}
+
+} // namespace temvora

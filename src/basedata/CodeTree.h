@@ -1,0 +1,116 @@
+// The code trees of departments, storage sites, property-right units and asset
+// categories: one table per tree, one row per node, the root "A" being no row.
+//
+// Paths: a department, site or property-right unit stores "A." followed by each
+// ancestor's id and "." ("A." at the top, "A.X.Y." two levels down); a category
+// stores the same with its own id at the end instead ("A.X.K"). Either way a node
+// has a subtree key K (path + id, or the category's own path), and its descendants
+// are exactly the rows whose path is K followed by "." and more. Subtree tests are
+// written "path = K or path LIKE K || '.%'" with the wildcards of K escaped, so
+// they stay exact when ids of one tree differ in width (imports, grown counters).
+//
+// Sibling order is computed here, not by the database, so both engines list a
+// tree alike: by number or by name (departments and sites as the settings say,
+// property-right units always by name), categories by id. Texts compare by their
+// GBK bytes: for Chinese names this is pinyin order (GBK keeps the GB2312 level-1
+// characters in pinyin order, the rarer level-2 characters after them by
+// radical), for Latin letters and digits the plain character order. Ties go by id.
+#pragma once
+
+#include "basedata/TreePickResult.h"
+#include "core/Connection.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace temvora {
+
+enum class SiblingOrder { ByNumber, ByName, ById };
+
+// The table and columns of one tree.
+struct CodeTreeSpec {
+    TreeKind kind;
+    QString table;
+    QString idColumn;
+    QString noColumn;
+    QString nameColumn;
+    bool pathEndsWithOwnId;   // categories
+    int referenceKind;        // the reference kind (assets/ReferenceChecks.h) guarding a delete
+    QString rootChinese;      // the root node's caption
+    QString rootEnglish;
+};
+
+const CodeTreeSpec& TreeSpec(TreeKind kind);
+// The root caption in the run's language.
+QString RootCaption(const CodeTreeSpec& spec);
+// The order of siblings for a tree under the current settings.
+SiblingOrder SiblingOrderOf(TreeKind kind);
+
+// One node as the tree loads it. tip is fStyleTip of a category (Null for the
+// other trees).
+struct CodeTreeRow {
+    QString id;
+    QString no;
+    QString name;
+    QString parentId;
+    QString path;
+    QVariant tip;
+};
+
+// Every row of the tree's table, in no particular order. False with *error set
+// when the table cannot be read.
+bool ReadCodeTreeRows(Connection& conn, const CodeTreeSpec& spec, std::vector<CodeTreeRow>* rows,
+                      QString* error);
+
+// Where each row goes in the tree: parent[i] is the index of row i's parent row,
+// -1 for a child of the root; preorder lists the rows parents first, siblings in
+// order. A row is placed under its stored parent whatever the order the rows came
+// in; a row whose parent is missing, or that sits on a cycle of parents, hangs
+// directly under the root.
+struct CodeTreeLayout {
+    std::vector<int> parent;
+    std::vector<int> preorder;
+};
+CodeTreeLayout LayOutCodeTree(const std::vector<CodeTreeRow>& rows, SiblingOrder order);
+
+// --- paths ------------------------------------------------------------------------
+// The subtree key of a node with that id and stored path.
+QString SubtreeKey(const CodeTreeSpec& spec, const QString& id, const QString& path);
+// The path of a node with id placed under parentId ("A" for the root) whose
+// stored path is parentPath (ignored for the root).
+QString ChildPath(const CodeTreeSpec& spec, const QString& parentId, const QString& parentPath, const QString& id);
+// "(column = ? OR column LIKE ? ESCAPE '!')" and its two values for key.
+struct SubtreeCondition {
+    QString sql;
+    QVariantList params;
+};
+SubtreeCondition SubtreeMatch(const QString& column, const QString& key);
+
+// --- reading and writing -------------------------------------------------------------
+enum class TreeWrite {
+    Done,
+    NotFound,  // the node (or the new parent) is no longer in the table
+    Refused,   // the move would put a node under itself or its own subtree
+    Failed,    // a database error; nothing was changed
+};
+
+// The stored path of a node; *found false when there is no such row. False on a
+// database error.
+bool ReadNodePath(Connection& conn, const CodeTreeSpec& spec, const QString& id, QString* path, bool* found,
+                  QString* error);
+// The ids of the node and of every node below it, by the stored paths.
+bool ReadSubtreeIds(Connection& conn, const CodeTreeSpec& spec, const QString& id, QStringList* ids,
+                    QString* error);
+// Moves the node with its whole subtree under newParentId, in one transaction:
+// the node takes the new parent and path, and every descendant's path has the
+// node's old subtree key replaced by the new one. The paths come from the table,
+// never from a view.
+TreeWrite MoveCodeTreeNode(Connection& conn, const CodeTreeSpec& spec, const QString& id,
+                           const QString& newParentId, QString* error);
+// Deletes the node and every node below it, in one transaction. NotFound (and
+// nothing deleted) when the node is no longer in the table.
+TreeWrite DeleteCodeTreeSubtree(Connection& conn, const CodeTreeSpec& spec, const QString& id, QString* error);
+
+} // namespace temvora

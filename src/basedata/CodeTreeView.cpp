@@ -1,0 +1,300 @@
+// The code-tree view.
+#include "basedata/CodeTreeView.h"
+
+#include "formkit/ToolbarMode.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QStyle>
+#include <QToolBar>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace temvora {
+
+namespace {
+
+constexpr int KeyRole = Qt::UserRole;
+
+// The 32 x 32 picture shown while a node is dragged: a folder with an arrow.
+QCursor dragCursor()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(120, 90, 20), 1.5));
+    p.setBrush(QColor(250, 215, 110));
+    p.drawRoundedRect(QRectF(4, 10, 22, 16), 2, 2);
+    p.drawRect(QRectF(4, 7, 9, 4));
+    p.setPen(QPen(QColor(30, 60, 140), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(18, 20), QPointF(28, 30));
+    p.drawLine(QPointF(28, 30), QPointF(28, 24));
+    p.drawLine(QPointF(28, 30), QPointF(22, 30));
+    return QCursor(pm, 2, 2);
+}
+
+} // namespace
+
+void DecorateTreeToolbar(QToolBar* toolbar)
+{
+    static const std::pair<const char*, QStyle::StandardPixmap> pictures[] = {
+        {"add", QStyle::SP_FileDialogNewFolder}, {"update", QStyle::SP_FileDialogDetailedView},
+        {"save", QStyle::SP_DialogSaveButton},   {"cancel", QStyle::SP_DialogCancelButton},
+        {"delete", QStyle::SP_TrashIcon},        {"print", QStyle::SP_FileIcon},
+        {"exit", QStyle::SP_DialogCloseButton},  {"select", QStyle::SP_DialogApplyButton},
+    };
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar->setIconSize(QSize(20, 20));
+    for (const auto& [key, picture] : pictures) {
+        if (QAction* button = ToolbarButton(toolbar, QString::fromLatin1(key)))
+            button->setIcon(toolbar->style()->standardIcon(picture));
+    }
+}
+
+CodeTreeView::CodeTreeView(QWidget* parent) : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("TreeView1"));
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setExpandsOnDoubleClick(false);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+}
+
+QString CodeTreeView::keyOf(const QTreeWidgetItem* node)
+{
+    return node ? node->data(0, KeyRole).toString() : QString();
+}
+
+bool CodeTreeView::isAncestor(const QTreeWidgetItem* a, const QTreeWidgetItem* b)
+{
+    if (!a || !b)
+        return false;
+    for (const QTreeWidgetItem* p = b->parent(); p; p = p->parent()) {
+        if (p == a)
+            return true;
+    }
+    return false;
+}
+
+QTreeWidgetItem* CodeTreeView::makeNode(const QString& key, const QString& caption)
+{
+    auto* node = new QTreeWidgetItem(QStringList{caption});
+    node->setData(0, KeyRole, key);
+    index_.insert(key, node);
+    return node;
+}
+
+void CodeTreeView::loadRootOnly(const QString& rootCaption)
+{
+    load({}, {}, rootCaption, true);
+}
+
+void CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayout& layout,
+                        const QString& rootCaption, bool expandBelowRoot)
+{
+    endDrag();
+    bold_ = nullptr;
+    clear();
+    index_.clear();
+    index_.reserve(int(rows.size()) + 1);
+    QTreeWidgetItem* root = makeNode(QStringLiteral("A"), rootCaption);
+
+    // Nodes are made in preorder and attached to their parents before the tree
+    // holds any of them, so the view lays out once at the end.
+    std::vector<QTreeWidgetItem*> nodes(rows.size(), nullptr);
+    std::vector<QList<QTreeWidgetItem*>> kids(rows.size());
+    QList<QTreeWidgetItem*> top;
+    for (const int i : layout.preorder) {
+        const CodeTreeRow& row = rows[size_t(i)];
+        nodes[size_t(i)] = makeNode(row.id, row.name);
+        const int p = layout.parent[size_t(i)];
+        (p < 0 ? top : kids[size_t(p)]).append(nodes[size_t(i)]);
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i] && !kids[i].isEmpty())
+            nodes[i]->addChildren(kids[i]);
+    }
+    root->addChildren(top);
+    addTopLevelItem(root);
+    if (expandBelowRoot)
+        expandAll();
+    else
+        root->setExpanded(true);
+}
+
+QTreeWidgetItem* CodeTreeView::addNode(const QString& parentKey, const QString& key, const QString& caption)
+{
+    QTreeWidgetItem* parent = findNode(parentKey);
+    if (!parent)
+        parent = rootNode();
+    QTreeWidgetItem* node = makeNode(key, caption);
+    if (parent) {
+        parent->addChild(node);
+        parent->setExpanded(true);
+    } else {
+        addTopLevelItem(node);
+    }
+    return node;
+}
+
+void CodeTreeView::setCaption(const QString& key, const QString& caption)
+{
+    if (QTreeWidgetItem* node = findNode(key))
+        node->setText(0, caption);
+}
+
+void CodeTreeView::unindex(QTreeWidgetItem* node)
+{
+    if (node == dragNode_ || node == lastTarget_ || node == highlight_)
+        endDrag();
+    if (node == bold_)
+        bold_ = nullptr;
+    index_.remove(keyOf(node));
+    for (int i = 0; i < node->childCount(); ++i)
+        unindex(node->child(i));
+}
+
+void CodeTreeView::removeNode(const QString& key)
+{
+    QTreeWidgetItem* node = findNode(key);
+    if (!node || isRoot(node))
+        return;
+    unindex(node);
+    delete node;
+}
+
+void CodeTreeView::moveNode(const QString& key, const QString& newParentKey)
+{
+    QTreeWidgetItem* node = findNode(key);
+    QTreeWidgetItem* target = findNode(newParentKey);
+    if (!node || !target || node == target || isRoot(node) || isAncestor(node, target))
+        return;
+    const bool expanded = node->isExpanded();
+    QTreeWidgetItem* parent = node->parent();
+    parent->removeChild(node);
+    target->addChild(node);
+    target->setExpanded(true);
+    node->setExpanded(expanded);
+}
+
+void CodeTreeView::selectNode(QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    setCurrentItem(node);
+    scrollToItem(node);
+}
+
+void CodeTreeView::setBoldNode(QTreeWidgetItem* node)
+{
+    if (bold_ == node)
+        return;
+    const auto mark = [](QTreeWidgetItem* n, bool bold) {
+        if (!n)
+            return;
+        QFont f = n->font(0);
+        f.setBold(bold);
+        n->setFont(0, f);
+    };
+    mark(bold_, false);
+    bold_ = node;
+    mark(bold_, true);
+}
+
+void CodeTreeView::setAllExpanded(bool expanded, bool includeRoot)
+{
+    if (expanded) {
+        expandAll();
+        return;
+    }
+    collapseAll();
+    if (!includeRoot) {
+        if (QTreeWidgetItem* root = rootNode())
+            root->setExpanded(true);
+    }
+}
+
+// --- dragging ----------------------------------------------------------------------
+
+bool CodeTreeView::validTarget(const QTreeWidgetItem* target) const
+{
+    return dragNode_ && target && dragNode_ != target && dragNode_->text(0) != target->text(0)
+        && !isAncestor(dragNode_, target) && !isRoot(dragNode_);
+}
+
+void CodeTreeView::setHighlight(QTreeWidgetItem* node)
+{
+    if (highlight_ == node)
+        return;
+    if (highlight_)
+        highlight_->setData(0, Qt::BackgroundRole, QVariant());
+    highlight_ = node;
+    if (highlight_)
+        highlight_->setData(0, Qt::BackgroundRole, palette().color(QPalette::Highlight).lighter(160));
+}
+
+void CodeTreeView::endDrag()
+{
+    if (dragging_)
+        QApplication::restoreOverrideCursor();
+    dragging_ = false;
+    setHighlight(nullptr);
+    dragNode_ = nullptr;
+    lastTarget_ = nullptr;
+}
+
+void CodeTreeView::mousePressEvent(QMouseEvent* event)
+{
+    QTreeWidgetItem* node = itemAt(event->position().toPoint());
+    if (!dragging_)
+        dragNode_ = node;
+    // The right button selects too, so the node shown is the node dragged.
+    if (node && event->button() == Qt::RightButton)
+        setCurrentItem(node);
+    QTreeWidget::mousePressEvent(event);
+    emit nodePressed(node);
+}
+
+void CodeTreeView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() != Qt::RightButton) {
+        QTreeWidget::mouseMoveEvent(event);
+        return;
+    }
+    if (!dragging_) {
+        if (!dragNode_ || !canDrag || !canDrag())
+            return;
+        dragging_ = true;
+        setCurrentItem(dragNode_);
+        QApplication::setOverrideCursor(dragCursor());
+    }
+    QTreeWidgetItem* target = itemAt(event->position().toPoint());
+    if (target == lastTarget_)
+        return;
+    lastTarget_ = target;
+    setHighlight(validTarget(target) ? target : nullptr);
+}
+
+void CodeTreeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (dragging_ && event->button() == Qt::RightButton) {
+        const QString key = keyOf(dragNode_);
+        const QString target = highlight_ ? keyOf(highlight_) : QString();
+        // The highlight stays while the editor asks whether to move.
+        QApplication::restoreOverrideCursor();
+        dragging_ = false;
+        if (!target.isEmpty())
+            emit nodeDropped(key, target);
+        endDrag();
+        return;
+    }
+    QTreeWidget::mouseReleaseEvent(event);
+}
+
+} // namespace temvora

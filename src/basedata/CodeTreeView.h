@@ -1,0 +1,93 @@
+// The tree view of a code tree ("TreeView1"): the root "A" and one node per row,
+// each keyed by its id, with a key index so a node is found without a search.
+// Editors that allow it let the operator move a node by holding the right mouse
+// button on it and dragging it onto its new parent: while the button is held the
+// node under the pointer is highlighted when it is a valid target, and releasing
+// the button over a highlighted node asks the editor to move the node there.
+#pragma once
+
+#include "basedata/CodeTree.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QPointer>
+#include <QTreeWidget>
+#include <functional>
+
+class QToolBar;
+
+namespace temvora {
+
+// Gives the buttons of a tree editor's or picker's toolbar a picture above their
+// caption, so they read as buttons: the style's standard pictures by key.
+void DecorateTreeToolbar(QToolBar* toolbar);
+
+class CodeTreeView : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit CodeTreeView(QWidget* parent = nullptr);
+
+    // Replaces the whole tree: the root with caption rootCaption, then the rows
+    // where the layout puts them. The root is always expanded; the nodes below it
+    // are expanded when expandBelowRoot.
+    void load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayout& layout, const QString& rootCaption,
+              bool expandBelowRoot);
+    // Only the root (after a failed read).
+    void loadRootOnly(const QString& rootCaption);
+
+    QTreeWidgetItem* rootNode() const { return topLevelItemCount() ? topLevelItem(0) : nullptr; }
+    QTreeWidgetItem* findNode(const QString& key) const { return index_.value(key, nullptr); }
+    static QString keyOf(const QTreeWidgetItem* node);
+    bool isRoot(const QTreeWidgetItem* node) const { return node && node == rootNode(); }
+    // Whether a is a proper ancestor of b.
+    static bool isAncestor(const QTreeWidgetItem* a, const QTreeWidgetItem* b);
+
+    // Adds a node for a new row as the last child of parentKey's node (the root
+    // when there is none); replaces a node's caption.
+    QTreeWidgetItem* addNode(const QString& parentKey, const QString& key, const QString& caption);
+    void setCaption(const QString& key, const QString& caption);
+    // Removes a node with everything below it.
+    void removeNode(const QString& key);
+    // Moves a node with its subtree to the end of newParentKey's children.
+    void moveNode(const QString& key, const QString& newParentKey);
+    // Selects the node (opening its ancestors) and scrolls to it.
+    void selectNode(QTreeWidgetItem* node);
+    // Marks one node bold (nullptr: none).
+    void setBoldNode(QTreeWidgetItem* node);
+    // Expands or collapses every node; the root too when includeRoot.
+    void setAllExpanded(bool expanded, bool includeRoot);
+
+    // --- dragging ----------------------------------------------------------------
+    // Whether a right-button drag may start, asked when the drag would start (the
+    // editor answers from its rights, its mode and the scheme). Unset: never.
+    std::function<bool()> canDrag;
+    QTreeWidgetItem* dropHighlight() const { return highlight_; }
+    bool isDragging() const { return dragging_; }
+
+signals:
+    // A mouse button went down on a node (or on empty space: nullptr).
+    void nodePressed(QTreeWidgetItem* node);
+    // The right button was released over a highlighted target.
+    void nodeDropped(const QString& key, const QString& targetKey);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QTreeWidgetItem* makeNode(const QString& key, const QString& caption);
+    void unindex(QTreeWidgetItem* node);
+    void setHighlight(QTreeWidgetItem* node);
+    bool validTarget(const QTreeWidgetItem* target) const;
+    void endDrag();
+
+    QHash<QString, QTreeWidgetItem*> index_;
+    QTreeWidgetItem* dragNode_ = nullptr;
+    QTreeWidgetItem* lastTarget_ = nullptr;
+    QTreeWidgetItem* highlight_ = nullptr;
+    QTreeWidgetItem* bold_ = nullptr;
+    bool dragging_ = false;
+};
+
+} // namespace temvora

@@ -1,0 +1,273 @@
+// The tree pickers.
+#include "basedata/frm_Bas_TreeSelect.h"
+
+#include "basedata/CodeTree.h"
+#include "basedata/CodeTreeView.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "formkit/EditorForm.h"
+#include "formkit/ToolbarMode.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace temvora {
+
+namespace {
+
+struct PickerFace {
+    const char* formName;
+    const char* caption;      // the same in both languages
+    const char* numberBox;
+    const char* nameBox;
+    const char* thirdBox;     // "" for none
+    const char* thirdColumn;
+    const char* labels[3][2]; // Chinese, English
+};
+
+const PickerFace kFaces[] = {
+    {"frm_Bas_DepartmentSelect", "使用部门选择", "txtfDepartNo", "txtfDepartName", "txtfShortName", "fShortName",
+     {{"部门编号", "Department No."}, {"部门名称", "Department Name"}, {"部门简称", "Short Name"}}},
+    {"frm_Bas_StoreSiteSelect", "存放地点选择", "txtfStoreSiteNo", "txtfStoreSiteName", "", "",
+     {{"存放地点编号", "Location No."}, {"存放地点名称", "Location Name"}, {"", ""}}},
+    {"frm_Bas_StyleSelect", "资产类型选择", "txtfStyleNo", "txtfStyleName", "txtfBarCodeHead", "fBarCodeHead",
+     {{"编号", "Number"}, {"分类名称", "Category"}, {"名称缩写", "Name Abbreviation"}}},
+    {"frm_Bas_PropertyRightSelect", "产权单位选择", "txtfPropertyRightNo", "txtfPropertyRightName", "txtfShortName",
+     "fShortName",
+     {{"产权单位编号", "Property Right No."}, {"产权单位名称", "Property Right Name"},
+      {"产权单位缩写", "Abbreviation"}}},
+};
+
+QString label(const char* const text[2])
+{
+    return QString::fromUtf8(IsEnglish ? text[1] : text[0]);
+}
+
+} // namespace
+
+frm_Bas_TreeSelect::frm_Bas_TreeSelect(TreeKind kind, const QString& presetId, QWidget* parent)
+    : QDialog(parent), kind_(kind)
+{
+    const PickerFace& face = kFaces[int(kind)];
+    const CodeTreeSpec& spec = TreeSpec(kind);
+    setObjectName(QString::fromUtf8(face.formName));
+    setWindowTitle(QString::fromUtf8(face.caption));
+    setModal(true);
+
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setProperty("Tag", QStringLiteral("#height"));
+    tree_ = new CodeTreeView(frame);
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(2, 2, 2, 2);
+    frameLayout->addWidget(tree_);
+
+    auto* boxes = new QGridLayout;
+    const auto addBox = [&](int row, const char* name, const char* const text[2]) {
+        auto* caption = new QLabel(label(text), this);
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QString::fromUtf8(name));
+        box->setProperty("Tag", QStringLiteral("#width"));
+        caption->setBuddy(box);
+        boxes->addWidget(caption, row, 0);
+        boxes->addWidget(box, row, 1);
+        return box;
+    };
+    number_ = addBox(0, face.numberBox, face.labels[0]);
+    name_ = addBox(1, face.nameBox, face.labels[1]);
+    if (*face.thirdBox)
+        third_ = addBox(2, face.thirdBox, face.labels[2]);
+    boxes->setRowStretch(3, 1);
+    boxes->setColumnStretch(1, 1);
+
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar_->setProperty("Tag", QStringLiteral("#top#left"));
+    AddToolbarButton(toolbar_, QStringLiteral("select"), QStringLiteral("选择"));
+    AddToolbarButton(toolbar_, QStringLiteral("cancel"), QStringLiteral("不选"));
+    AddToolbarButton(toolbar_, QStringLiteral("exit"), QStringLiteral("退出"));
+    DecorateTreeToolbar(toolbar_);
+    if (QAction* none = ToolbarButton(toolbar_, QStringLiteral("cancel")))
+        none->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+
+    auto* right = new QVBoxLayout;
+    right->addLayout(boxes, 1);
+    auto* bar = new QHBoxLayout;
+    bar->addStretch(1);
+    bar->addWidget(toolbar_);
+    right->addLayout(bar);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(frame, 1);
+    layout->addLayout(right, 1);
+    resize(560, 400);
+
+    // 1. the tree
+    std::vector<CodeTreeRow> rows;
+    QString error;
+    const bool standard = kind == TreeKind::Category && AssetStyleStandard == QLatin1String("STANDARD");
+    if (MainConnection && ReadCodeTreeRows(*MainConnection, spec, &rows, &error)) {
+        tree_->load(rows, LayOutCodeTree(rows, SiblingOrderOf(kind)), RootCaption(spec), !standard);
+    } else {
+        tree_->loadRootOnly(RootCaption(spec));
+        ShowError(MainConnection ? error : QStringLiteral("No database connection"), QString(), this);
+    }
+    // 2. language (the box labels were set by language above), theme, key filter
+    PrepareForm(this);
+    // 3. nothing chosen yet
+    setSelectEnabled(false);
+
+    connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) { showNode(node); });
+    connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
+        if (node && !tree_->isRoot(node) && selectEnabled()) {
+            tree_->setCurrentItem(node);
+            choose();
+        }
+    });
+    connect(toolbar_, &QToolBar::actionTriggered, this, [this](QAction* button) {
+        const QString key = ToolbarKeyOf(button);
+        if (key == QLatin1String("select"))
+            choose();
+        else if (key == QLatin1String("cancel"))
+            finish(TreePickEnd::Cancelled);
+        else if (key == QLatin1String("exit"))
+            finish(TreePickEnd::Exited);
+    });
+
+    // 4. the preset node
+    result_.id = presetId;
+    result_.end = TreePickEnd::Exited;
+    QTreeWidgetItem* preset = presetId.isEmpty() ? nullptr : tree_->findNode(presetId);
+    if (preset && !tree_->isRoot(preset)) {
+        tree_->selectNode(preset);
+        showNode(preset);
+        result_.name = name_->text();
+    } else {
+        tree_->setCurrentItem(tree_->rootNode());
+    }
+    tree_->setFocus();
+}
+
+bool frm_Bas_TreeSelect::selectEnabled() const
+{
+    QAction* select = ToolbarButton(toolbar_, QStringLiteral("select"));
+    return select && select->isEnabled();
+}
+
+void frm_Bas_TreeSelect::setSelectEnabled(bool on)
+{
+    if (QAction* select = ToolbarButton(toolbar_, QStringLiteral("select")))
+        select->setEnabled(on);
+}
+
+void frm_Bas_TreeSelect::showNode(QTreeWidgetItem* node)
+{
+    const auto empty = [this] {
+        number_->clear();
+        name_->clear();
+        if (third_)
+            third_->clear();
+        setSelectEnabled(false);
+    };
+    if (!node || tree_->isRoot(node)) {
+        empty();
+        return;
+    }
+    const PickerFace& face = kFaces[int(kind_)];
+    const CodeTreeSpec& spec = TreeSpec(kind_);
+    QStringList columns{spec.noColumn, spec.nameColumn};
+    if (*face.thirdColumn)
+        columns << QString::fromUtf8(face.thirdColumn);
+    if (kind_ == TreeKind::Category)
+        columns << QStringLiteral("fStyleTip");
+    const Recordset rs = MainConnection->query(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(columns.join(QStringLiteral(", ")), spec.table,
+                                                              spec.idColumn),
+        {CodeTreeView::keyOf(node)});
+    if (!rs.isOpen()) {
+        empty();
+        ShowError(rs.error(), QString(), this);
+        return;
+    }
+    if (rs.recordCount() == 0) {
+        // Deleted at another workstation after the tree was read.
+        empty();
+        return;
+    }
+    number_->setText(rs.text(spec.noColumn));
+    name_->setText(rs.text(spec.nameColumn));
+    if (third_)
+        third_->setText(rs.text(QString::fromUtf8(face.thirdColumn)));
+    bool allowed = true;
+    if (kind_ == TreeKind::Category)
+        allowed = rs.isNull(QStringLiteral("fStyleTip")) || rs.integer(QStringLiteral("fStyleTip")) == 1;
+    setSelectEnabled(allowed);
+}
+
+void frm_Bas_TreeSelect::choose()
+{
+    QTreeWidgetItem* node = tree_->currentItem();
+    if (!selectEnabled() || !node || tree_->isRoot(node))
+        return;
+    result_.id = CodeTreeView::keyOf(node);
+    result_.name = name_->text();
+    finish(TreePickEnd::Selected);
+}
+
+void frm_Bas_TreeSelect::finish(TreePickEnd end)
+{
+    if (end == TreePickEnd::Cancelled) {
+        result_.id.clear();
+        result_.name.clear();
+    }
+    result_.end = end;
+    finished_ = true;
+    if (end == TreePickEnd::Selected)
+        accept();
+    else
+        reject();
+}
+
+void frm_Bas_TreeSelect::closeEvent(QCloseEvent* event)
+{
+    // The close box ends as "exit" does: the preset choice stays.
+    if (!finished_)
+        result_.end = TreePickEnd::Exited;
+    QDialog::closeEvent(event);
+}
+
+TreePickResult PickTreeNode(TreeKind kind, const QString& presetId, QWidget* parent)
+{
+    frm_Bas_TreeSelect picker(kind, presetId, parent);
+    picker.exec();
+    return picker.result();
+}
+
+bool TreeKindOfPickerKey(const QString& key, TreeKind* kind)
+{
+    const QString k = key.trimmed().toUpper();
+    static const std::pair<const char*, TreeKind> keys[] = {
+        {"RS05000012", TreeKind::Department},
+        {"RS05000003", TreeKind::StoreSite},
+        {"RS05000004", TreeKind::Category},
+        {"RS05000042", TreeKind::PropertyRight},
+    };
+    for (const auto& [name, tree] : keys) {
+        if (k == QLatin1String(name)) {
+            if (kind)
+                *kind = tree;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace temvora
