@@ -1,12 +1,16 @@
 #include "assets/AssetsRegistration.h"
 
 #include "assets/PictureCache.h"
+#include "assets/frm_bus_AssetNewMode.h"
+#include "formkit/FormRegistry.h"
 
 namespace temvora {
 
 void RegisterAssets()
 {
     RemoveStalePictureCache();
+    FormRegistry::instance().add(QStringLiteral("frm_bus_AssetNewMode"), FormKind::Modal,
+                                 [](QWidget* parent) { return new frm_bus_AssetNewMode(parent); });
 }
 
 } // namespace temvora
