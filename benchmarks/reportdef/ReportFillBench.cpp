@@ -4,8 +4,11 @@
 //     loading the rows into the grid and laying the columns out (with and without
 //     the totals row);
 //   - the raw query of the same statement, every value of every row read from a
-//     forward-only QSqlQuery.
-// Target: the fill within 2 times the raw query on the same engine.
+//     forward-only QSqlQuery;
+// each warm (in a loop) and as the first of a fresh process ("_Fresh": this
+// program run again for one fill; counters peak_MB, text_MB, peak_per_text).
+// Target: the fill with the totals row within 1.5 times the raw query on the same
+// engine, warm and fresh.
 #include "BenchDb.h"
 
 #include "grid/SpreadGrid.h"
@@ -13,6 +16,7 @@
 #include "reportdef/RptSetGrid.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
@@ -67,6 +71,43 @@ void rawQuery(benchmark::State& state, Engine engine)
     state.SetItemsProcessed(state.iterations() * kAssets);
 }
 
+bool freshJob(const QString& job, const ConnectionPtr& conn, test::FreshRun* result)
+{
+    if (job == QLatin1String("raw")) {
+        RptSetPtr definition = LoadReportSet(kKey, nullptr, conn);
+        if (!definition)
+            return false;
+        return test::FreshRawQuery(*conn, ReportSqlBuilder::BuildStatement(*definition, QString(), {}, conn->dialect()),
+                                   result);
+    }
+    if (job != QLatin1String("fill_totals"))
+        return false;
+    ReportFillOptions options;
+    options.connection = conn;
+    options.showErrors = false;
+    options.totals = true;
+    SpreadGrid grid;
+    QElapsedTimer timer;
+    timer.start();
+    const ReportFillResult r = FillGridFromReportSet(grid, kKey, QString(), options);
+    result->seconds = double(timer.nsecsElapsed()) / 1e9;
+    result->peakBytes = test::PeakMemoryGrowth();
+    if (!r.ok || grid.maxRows() < kAssets) {
+        result->error = r.error;
+        return false;
+    }
+    for (int row = 1; row <= grid.maxRows(); ++row)
+        for (int c = 1; c <= grid.maxCols(); ++c)
+            result->textBytes += double(grid.getText(c, row).toUtf8().size());
+    return true;
+}
+
+void freshProcess(benchmark::State& state, Engine engine, const char* job)
+{
+    test::RunFreshIterations(state, QString::fromLatin1(job), connectionFor(state, engine));
+    state.SetItemsProcessed(state.iterations() * kAssets);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -74,6 +115,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    int exitCode = 0;
+    if (test::RunFreshProcessJob(argc, argv, freshJob, &exitCode))
+        return exitCode;
     for (const auto& [engine, name] : test::BenchmarkEngines()) {
         const std::string suffix = std::string("/") + name;
         benchmark::RegisterBenchmark(("FillGrid_RS05000010_100k" + suffix).c_str(), fillFromDefinition, engine, false)
@@ -86,6 +130,15 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("RawQuery_RS05000010_100k" + suffix).c_str(), rawQuery, engine)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(3);
+        benchmark::RegisterBenchmark(("FillGrid_RS05000010_100k_Totals_Fresh" + suffix).c_str(), freshProcess, engine,
+                                     "fill_totals")
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(5);
+        benchmark::RegisterBenchmark(("RawQuery_RS05000010_100k_Fresh" + suffix).c_str(), freshProcess, engine, "raw")
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(5);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -5,9 +5,11 @@
 
 #include "assets/AssetsRegistration.h"
 #include "basedata/BaseDataRegistration.h"
+#include "basedata/TreePickResult.h"
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
 #include "search/SearchRegistration.h"
+#include "search/TreePickerHook.h"
 #include "security/SecurityRegistration.h"
 #include "shell/mainwindow/mFrmMain.h"
 #include "shell/startup/StartupForms.h"
@@ -25,6 +27,10 @@ void RegisterAreas()
     RegisterLabels();
     RegisterSearch();
     RegisterBaseData();
+    // The search framework opens the base data's tree pickers without linking them.
+    SetTreePicker([](TreeKind kind, const QString& presetId, QWidget* parent) {
+        return PickTreeNode(kind, presetId, parent);
+    });
 }
 
 } // namespace temvora

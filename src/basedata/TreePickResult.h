@@ -7,25 +7,13 @@
 // An empty name never means "nothing chosen": look at how the picker ended.
 #pragma once
 
+#include "controls/TreePick.h"
+
 #include <QString>
 
 class QWidget;
 
 namespace temvora {
-
-// The four code trees.
-enum class TreeKind { Department, StoreSite, Category, PropertyRight };
-
-enum class TreePickEnd { Selected, Cancelled, Exited };
-
-struct TreePickResult {
-    QString id;
-    QString name;
-    TreePickEnd end = TreePickEnd::Exited;
-
-    bool selected() const { return end == TreePickEnd::Selected; }
-    bool cancelled() const { return end == TreePickEnd::Cancelled; }
-};
 
 // Opens the picker of the tree modally over parent with presetId preselected
 // (empty: nothing preselected) and returns how it ended.

@@ -45,8 +45,9 @@ Connection::~Connection()
     close();
 }
 
-ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* error)
+ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* error, QString* errorCode)
 {
+    QString code;
     const QString name = QStringLiteral("temvora_%1").arg(g_connectionCounter.fetchAndAddRelaxed(1) + 1);
     ConnectionPtr conn(new Connection(settings, name));
     QString err;
@@ -72,8 +73,10 @@ ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* erro
             db.setPassword(settings.password);
             db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, settings.connectTimeoutSeconds)));
         }
-        if (err.isEmpty() && !db.open())
+        if (err.isEmpty() && !db.open()) {
             err = errorText(db.lastError());
+            code = db.lastError().nativeErrorCode();
+        }
         if (err.isEmpty() && settings.engine == Engine::Sqlite) {
             QSqlQuery q(db);
             q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
@@ -87,10 +90,24 @@ ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* erro
     if (!err.isEmpty()) {
         if (error)
             *error = err;
+        if (errorCode)
+            *errorCode = code;
         conn->close();
         return nullptr;
     }
     return conn;
+}
+
+void Connection::setError(const QSqlError& e)
+{
+    lastError_ = errorText(e);
+    lastErrorCode_ = e.nativeErrorCode();
+}
+
+void Connection::clearError()
+{
+    lastError_.clear();
+    lastErrorCode_.clear();
 }
 
 bool Connection::isOpen() const
@@ -119,26 +136,26 @@ void Connection::close()
 
 bool Connection::prepareAndExec(QSqlQuery& q, const QString& sql, const QVariantList& params)
 {
-    lastError_.clear();
+    clearError();
     if (!isOpen()) {
         lastError_ = QStringLiteral("The database connection is not open.");
         return false;
     }
     if (params.isEmpty()) {
         if (!q.exec(sql)) {
-            lastError_ = errorText(q.lastError());
+            setError(q.lastError());
             return false;
         }
         return true;
     }
     if (!q.prepare(sql)) {
-        lastError_ = errorText(q.lastError());
+        setError(q.lastError());
         return false;
     }
     for (const QVariant& p : params)
         q.addBindValue(p);
     if (!q.exec()) {
-        lastError_ = errorText(q.lastError());
+        setError(q.lastError());
         return false;
     }
     return true;
@@ -146,7 +163,7 @@ bool Connection::prepareAndExec(QSqlQuery& q, const QString& sql, const QVariant
 
 QSqlQuery* Connection::cachedExec(const QString& sql, const QVariantList& params, bool forwardOnly)
 {
-    lastError_.clear();
+    clearError();
     if (!isOpen()) {
         lastError_ = QStringLiteral("The database connection is not open.");
         return nullptr;
@@ -167,7 +184,7 @@ QSqlQuery* Connection::cachedExec(const QString& sql, const QVariantList& params
         fresh->query = std::make_unique<QSqlQuery>(database());
         fresh->query->setForwardOnly(forwardOnly);
         if (!fresh->query->prepare(sql)) {
-            lastError_ = errorText(fresh->query->lastError());
+            setError(fresh->query->lastError());
             return nullptr;
         }
         if (cache_.size() >= kStatementCacheSize)
@@ -179,7 +196,7 @@ QSqlQuery* Connection::cachedExec(const QString& sql, const QVariantList& params
     for (int i = 0; i < params.size(); ++i)
         q->bindValue(i, params[i]);
     if (!q->exec()) {
-        lastError_ = errorText(q->lastError());
+        setError(q->lastError());
         // A failed statement may have left the prepared one unusable (a dropped
         // table, an aborted transaction): prepare it afresh next time.
         cache_.pop_back();
@@ -211,16 +228,47 @@ Recordset Connection::query(const QString& sql, const QVariantList& params)
     if (isPostgres() && !params.isEmpty()) {
         QSqlQuery* q = cachedExec(sql, params, true);
         if (!q)
-            return Recordset::failed(lastError_);
+            return Recordset::failed(lastError_, lastErrorCode_);
         Recordset rs = Recordset::fromQuery(*q);
+        if (!rs.isOpen())
+            setError(q->lastError());
         q->finish();
         return rs;
     }
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!prepareAndExec(q, sql, params))
-        return Recordset::failed(lastError_);
-    return Recordset::fromQuery(q);
+        return Recordset::failed(lastError_, lastErrorCode_);
+    Recordset rs = Recordset::fromQuery(q);
+    if (!rs.isOpen())
+        setError(q.lastError()); // the read stopped on an error
+    return rs;
+}
+
+bool Connection::select(const QString& sql, const QVariantList& params, const std::function<bool(QSqlQuery&)>& read)
+{
+    auto finish = [this](QSqlQuery& q, bool ok) {
+        if (!ok) {
+            if (q.lastError().type() != QSqlError::NoError)
+                setError(q.lastError());
+            else if (lastError_.isEmpty())
+                lastError_ = QStringLiteral("Reading the rows failed.");
+        }
+        return ok;
+    };
+    if (isPostgres() && !params.isEmpty()) {
+        QSqlQuery* q = cachedExec(sql, params, true);
+        if (!q)
+            return false;
+        const bool ok = finish(*q, read(*q));
+        q->finish();
+        return ok;
+    }
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!prepareAndExec(q, sql, params))
+        return false;
+    return finish(q, read(q));
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params)
@@ -275,9 +323,11 @@ bool Connection::commit()
 bool Connection::rollback()
 {
     const QString saved = lastError_;
+    const QString savedCode = lastErrorCode_;
     const bool ok = execRaw(QStringLiteral("ROLLBACK"));
     inTransaction_ = false;
     lastError_ = saved; // keep the error that caused the rollback
+    lastErrorCode_ = savedCode;
     return ok;
 }
 

@@ -8,8 +8,10 @@
 #include "core/Recordset.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,8 +37,10 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Opens a new connection; nullptr with *error set when it cannot be opened.
-    static ConnectionPtr open(const ConnectionSettings& settings, QString* error = nullptr);
+    // Opens a new connection; nullptr with *error set when it cannot be opened
+    // (and *errorCode to the driver's own error code, "" when it has none).
+    static ConnectionPtr open(const ConnectionSettings& settings, QString* error = nullptr,
+                              QString* errorCode = nullptr);
 
     const ConnectionSettings& settings() const { return settings_; }
     const Dialect& dialect() const { return dialect_; }
@@ -53,6 +57,10 @@ public:
     // Runs a query and reads its rows; a failed query gives a Recordset that is
     // not open and carries the error.
     Recordset query(const QString& sql, const QVariantList& params = {});
+    // Runs a query and hands it, executed and forward-only, to read, which takes
+    // the rows straight from it (no copy in between) and returns false when reading
+    // failed. False with lastError() set when the statement or the read fails.
+    bool select(const QString& sql, const QVariantList& params, const std::function<bool(QSqlQuery&)>& read);
     // First column of the first row, or an invalid QVariant (no row, or failure:
     // then lastError() is set).
     QVariant scalar(const QString& sql, const QVariantList& params = {});
@@ -60,6 +68,9 @@ public:
     bool execRaw(const QString& sql);
 
     QString lastError() const { return lastError_; }
+    // The driver's own code of the last error (SQLite's result code, PostgreSQL's
+    // SQLSTATE); "" when the error came from no driver.
+    QString lastErrorCode() const { return lastErrorCode_; }
 
     // Transactions: plain, or (SQLite) taking the write lock at once so that a
     // read-then-write step cannot interleave with another process.
@@ -81,7 +92,10 @@ private:
     ConnectionSettings settings_;
     Dialect dialect_;
     QString name_;
+    void setError(const QSqlError& e);
+    void clearError();
     QString lastError_;
+    QString lastErrorCode_;
     bool inTransaction_ = false;
     struct CachedQuery;
     std::vector<std::unique_ptr<CachedQuery>> cache_; // most recently used last

@@ -10,9 +10,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlError>
 
 namespace temvora {
@@ -145,21 +145,27 @@ ListTarget ListTargetOf(QListWidget* list)
 void FillListDistinct(const ListTarget& list, const QString& table, const QString& column)
 {
     // Each step that fails offers Retry (go on with the next step) or Cancel (leave
-    // the list as it is), as the operator expects from this routine.
-    auto failed = [](const QString& error) {
+    // the list as it is), as the operator expects from this routine. The title
+    // carries the driver's own error code, 0 when it has none.
+    auto failed = [](const QString& error, const QString& code) {
         MessageRequest r;
         r.text = error;
-        r.title = QStringLiteral("ERR_NO 1");
+        r.title = QStringLiteral("ERR_NO ") + (code.isEmpty() ? QStringLiteral("0") : code);
         r.buttons = MsgButtons::RetryCancel;
         return ShowMessage(r) == MsgResult::Cancel;
     };
+    // The temporary connection is opened here rather than by OpenTempConnection,
+    // whose own box would make one failure two.
     Recordset rs;
-    if (!OpenTempConnection()) {
-        if (failed(QStringLiteral("数据库连接超时！请检查网络配置。")))
+    TempConnection.reset();
+    QString error, code;
+    TempConnection = Connection::open(DatabaseSettings, &error, &code);
+    if (!TempConnection) {
+        if (failed(error, code))
             return;
     } else {
         rs = TempConnection->query(QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(column, table));
-        if (!rs.isOpen() && failed(rs.error())) {
+        if (!rs.isOpen() && failed(rs.error(), rs.errorCode())) {
             ReleaseTempConnection();
             return;
         }
@@ -240,8 +246,13 @@ std::optional<bool> RecordExists(const QString& table, const QString& column, co
 std::optional<QDateTime> GetServerNow()
 {
     QDateTime now;
-    if (!MainConnection || MainConnection->isSqlite()) {
+    const bool local = MainConnection ? MainConnection->isSqlite() : IsAccess;
+    if (local) {
         now = QDateTime::currentDateTime();
+    } else if (!MainConnection) {
+        // A server database without its connection: the workstation's clock is not
+        // the server's, so there is no answer.
+        return std::nullopt;
     } else {
         const QVariant v = MainConnection->scalar(QStringLiteral("SELECT LOCALTIMESTAMP(0) AS sysTime"));
         if (!v.isValid() || v.isNull())
@@ -260,20 +271,23 @@ std::optional<QDateTime> GetServerNow()
 QString LoadFileIntoField(QByteArray& field, const QString& path, bool showMessage)
 {
     QFile f(path);
-    const QString empty = path + QStringLiteral("无内容或不存在！");
-    if (!f.exists() || (f.open(QIODevice::ReadOnly) && f.size() == 0)) {
-        if (showMessage) {
-            ShowMessage(empty, QStringLiteral("提示"), MsgIcon::Critical);
-            return QString();
-        }
-        return empty;
-    }
-    if (!f.isOpen()) {
+    // A file that cannot be opened (one that does not exist among them) is a read
+    // error; only an opened file without bytes is "empty".
+    if (!f.open(QIODevice::ReadOnly)) {
         if (showMessage) {
             ShowMessage(f.errorString(), QStringLiteral("读图像文件出错!"), MsgIcon::Critical);
             return QString();
         }
         return QStringLiteral("读图像文件出错: ") + f.errorString();
+    }
+    if (f.size() == 0) {
+        f.close();
+        const QString empty = path + QStringLiteral("无内容或不存在！");
+        if (showMessage) {
+            ShowMessage(empty, QStringLiteral("提示"), MsgIcon::Critical);
+            return QString();
+        }
+        return empty;
     }
     // Read in pieces so a large picture never needs a second whole-file buffer.
     QByteArray data;
@@ -298,22 +312,23 @@ bool SaveFieldToFile(const QByteArray& field, const QString& path)
 {
     if (field.size() < 8)
         return false;
-    // Written beside the file and moved over it once complete, readable by its
-    // owner only: a failed write never leaves half a picture behind.
+    // Written beside the target and moved over it only when every byte reached the
+    // disk, so a full disk leaves the old file (or none), never a short one.
     QSaveFile f(path);
-    auto fail = [&] {
+    auto failed = [&f] {
         ShowMessage(f.errorString(), QStringLiteral("读图像数据出错!"), MsgIcon::Critical);
         f.cancelWriting();
         return false;
     };
     if (!f.open(QIODevice::WriteOnly))
-        return fail();
+        return failed();
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     for (qsizetype at = 0; at < field.size(); at += 2048) {
-        if (f.write(field.constData() + at, qMin<qsizetype>(2048, field.size() - at)) < 0)
-            return fail();
+        const qsizetype piece = qMin<qsizetype>(2048, field.size() - at);
+        if (f.write(field.constData() + at, piece) != piece)
+            return failed();
     }
-    if (!f.commit()) {
+    if (!f.flush() || !f.commit()) {
         ShowMessage(f.errorString(), QStringLiteral("读图像数据出错!"), MsgIcon::Critical);
         return false;
     }

@@ -1,13 +1,166 @@
 // In-memory result set.
 #include "core/Recordset.h"
 
+#include "core/Utf8Pack.h"
+
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
 #include <QLocale>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace temvora {
+
+// --- the packed store ----------------------------------------------------------
+//
+// A row is its values one after the other; a value is a type byte followed by
+// its payload:
+//   Invalid, EmptyText             nothing
+//   Null                           int32 type id (a Null keeps its type)
+//   Ascii, Utf8, Bytes             length (7-bit groups, low first) and the bytes
+//   Int32, UInt32, Time            4 bytes (Time: milliseconds of the day)
+//   Int64, UInt64, Double, Date    8 bytes (Date: Julian day)
+//   DateTime                       8 bytes Julian day, 4 bytes milliseconds, 1 byte
+//                                  time spec (local or UTC)
+//   Bool                           1 byte
+//   Other                          uint32 index into others_ (any other type)
+// Payloads are unaligned and read with memcpy.
+
+namespace {
+
+enum Tag : unsigned char {
+    TInvalid, TNull, TEmptyText, TAscii, TUtf8, TBytes, TInt32, TUInt32, TTime,
+    TInt64, TUInt64, TDouble, TDate, TDateTime, TBool, TOther
+};
+
+// One row's values while they are encoded: appending never zero-fills (as a
+// vector's resize would), and the row goes into its block in one copy.
+class RowBuffer {
+public:
+    size_t size() const { return size_; }
+    char* data() { return data_.get(); }
+    void clear() { size_ = 0; }
+    void push_back(char c) { *grow(1) = c; }
+    void append(const char* p, size_t n)
+    {
+        if (n > 0)
+            std::memcpy(grow(n), p, n);
+    }
+    // n more bytes at the end, not initialised.
+    char* grow(size_t n)
+    {
+        if (size_ + n > capacity_) {
+            const size_t cap = std::max<size_t>(std::max<size_t>(256, 2 * capacity_), size_ + n);
+            std::unique_ptr<char[]> bigger(new char[cap]);
+            if (size_ > 0)
+                std::memcpy(bigger.get(), data_.get(), size_);
+            data_ = std::move(bigger);
+            capacity_ = cap;
+        }
+        char* at = data_.get() + size_;
+        size_ += n;
+        return at;
+    }
+    void shrinkTo(size_t n) { size_ = std::min(size_, n); }
+
+private:
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
+template <class T>
+void put(RowBuffer& out, T v)
+{
+    std::memcpy(out.grow(sizeof(T)), &v, sizeof(T));
+}
+
+template <class T>
+T take(const char*& p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    p += sizeof(T);
+    return v;
+}
+
+void putLength(RowBuffer& out, quint32 n)
+{
+    while (n >= 0x80) {
+        out.push_back(char(0x80 | (n & 0x7F)));
+        n >>= 7;
+    }
+    out.push_back(char(n));
+}
+
+quint32 takeLength(const char*& p)
+{
+    quint32 n = 0;
+    int shift = 0;
+    unsigned char b;
+    do {
+        b = static_cast<unsigned char>(*p++);
+        n |= quint32(b & 0x7F) << shift;
+        shift += 7;
+    } while (b & 0x80);
+    return n;
+}
+
+void putText(RowBuffer& out, const QString& s)
+{
+    const qsizetype n = s.size();
+    if (n == 0) {
+        out.push_back(char(TEmptyText));
+        return;
+    }
+    const char16_t* u = reinterpret_cast<const char16_t*>(s.utf16());
+    bool ascii = true;
+    for (qsizetype i = 0; i < n && ascii; ++i)
+        ascii = u[i] < 0x80;
+    if (ascii) {
+        out.push_back(char(TAscii));
+        putLength(out, quint32(n));
+        char* d = out.grow(size_t(n));
+        for (qsizetype i = 0; i < n; ++i)
+            d[i] = char(u[i]);
+        return;
+    }
+    // Encoded after room for the longest length, then moved up to its length.
+    out.push_back(char(TUtf8));
+    const size_t lengthAt = out.size();
+    constexpr size_t kRoom = 5;
+    char* begin = out.grow(kRoom + 3 * size_t(n)) + kRoom;
+    const char* end = PutUtf8(begin, s);
+    const quint32 bytes = quint32(end - begin);
+    char length[kRoom];
+    int lengthBytes = 0;
+    for (quint32 m = bytes;; m >>= 7) {
+        length[lengthBytes++] = char(m >= 0x80 ? (0x80 | (m & 0x7F)) : m);
+        if (m < 0x80)
+            break;
+    }
+    char* at = out.data() + lengthAt;
+    std::memmove(at + lengthBytes, begin, bytes);
+    std::memcpy(at, length, size_t(lengthBytes));
+    out.shrinkTo(lengthAt + size_t(lengthBytes) + bytes);
+}
+
+void skip(const char*& p)
+{
+    switch (Tag(static_cast<unsigned char>(*p++))) {
+    case TInvalid: case TEmptyText: return;
+    case TNull: case TInt32: case TUInt32: case TTime: case TOther: p += 4; return;
+    case TInt64: case TUInt64: case TDouble: case TDate: p += 8; return;
+    case TDateTime: p += 13; return;
+    case TBool: p += 1; return;
+    case TAscii: case TUtf8: case TBytes: { const quint32 n = takeLength(p); p += n; return; }
+    }
+}
+
+} // namespace
 
 Recordset Recordset::fromQuery(QSqlQuery& query)
 {
@@ -23,31 +176,139 @@ Recordset Recordset::fromQuery(QSqlQuery& query)
         if (!rs.index_.contains(key))
             rs.index_.insert(key, c);
     }
-    if (query.isSelect()) {
-        const int hint = query.size(); // -1 when the driver cannot tell
-        while (query.next()) {
-            if ((rs.rows_ & (kBlockRows - 1)) == 0) {
-                rs.blocks_.emplace_back();
-                // A known size is reserved exactly; otherwise the first block grows
-                // as needed (most results are small) and later ones are reserved whole.
-                const int rowsInBlock = hint > 0 ? std::min(kBlockRows, hint - rs.rows_)
-                                                 : (rs.rows_ == 0 ? 0 : kBlockRows);
-                if (rowsInBlock > 0)
-                    rs.blocks_.back().reserve(size_t(rowsInBlock) * size_t(cols));
+    if (!query.isSelect())
+        return rs;
+
+    const int hint = query.size(); // -1 when the driver cannot tell
+    if (hint > 0)
+        rs.blocks_.reserve(size_t((hint + kBlockRows - 1) >> kBlockShift));
+    Block* block = nullptr;
+    RowBuffer out;
+    auto closeBlock = [](Block& b) {
+        // Growth by doubling can leave up to half a block unused: give it back.
+        if (b.bytes.capacity() > b.bytes.size() + b.bytes.size() / 4)
+            b.bytes.shrink_to_fit();
+    };
+    while (query.next()) {
+        if ((rs.rows_ & (kBlockRows - 1)) == 0) {
+            size_t expect = 0;
+            if (block) {
+                closeBlock(*block);
+                expect = block->bytes.size() + block->bytes.size() / 16;
             }
-            std::vector<QVariant>& block = rs.blocks_.back();
-            for (int c = 0; c < cols; ++c)
-                block.push_back(query.value(c));
-            ++rs.rows_;
+            rs.blocks_.emplace_back();
+            block = &rs.blocks_.back();
+            // A known size is reserved exactly; otherwise the first block grows as
+            // needed (most results are small) and later ones are reserved whole.
+            const int rowsInBlock = hint > 0 ? std::min(kBlockRows, hint - rs.rows_)
+                                             : (rs.rows_ == 0 ? 0 : kBlockRows);
+            if (rowsInBlock > 0)
+                block->rowStart.reserve(size_t(rowsInBlock));
+            if (expect > 0)
+                block->bytes.reserve(expect);
         }
+        block->rowStart.push_back(quint32(block->bytes.size()));
+        out.clear();
+        for (int c = 0; c < cols; ++c) {
+            const QVariant v = query.value(c);
+            if (!v.isValid()) {
+                out.push_back(char(TInvalid));
+                continue;
+            }
+            const int type = v.typeId();
+            if (v.isNull()) {
+                out.push_back(char(TNull));
+                put<qint32>(out, qint32(type));
+                continue;
+            }
+            switch (type) {
+            case QMetaType::QString:
+                putText(out, *static_cast<const QString*>(v.constData()));
+                break;
+            case QMetaType::LongLong:
+                out.push_back(char(TInt64));
+                put<qint64>(out, *static_cast<const qlonglong*>(v.constData()));
+                break;
+            case QMetaType::Int:
+                out.push_back(char(TInt32));
+                put<qint32>(out, *static_cast<const int*>(v.constData()));
+                break;
+            case QMetaType::Double:
+                out.push_back(char(TDouble));
+                put<double>(out, *static_cast<const double*>(v.constData()));
+                break;
+            case QMetaType::UInt:
+                out.push_back(char(TUInt32));
+                put<quint32>(out, *static_cast<const uint*>(v.constData()));
+                break;
+            case QMetaType::ULongLong:
+                out.push_back(char(TUInt64));
+                put<quint64>(out, *static_cast<const qulonglong*>(v.constData()));
+                break;
+            case QMetaType::Bool:
+                out.push_back(char(TBool));
+                out.push_back(char(v.toBool() ? 1 : 0));
+                break;
+            case QMetaType::QDate: {
+                const QDate d = v.toDate();
+                if (!d.isValid())
+                    goto other;
+                out.push_back(char(TDate));
+                put<qint64>(out, d.toJulianDay());
+                break;
+            }
+            case QMetaType::QTime: {
+                const QTime t = v.toTime();
+                if (!t.isValid())
+                    goto other;
+                out.push_back(char(TTime));
+                put<qint32>(out, t.msecsSinceStartOfDay());
+                break;
+            }
+            case QMetaType::QDateTime: {
+                const QDateTime dt = v.toDateTime();
+                if (!dt.isValid() || (dt.timeSpec() != Qt::LocalTime && dt.timeSpec() != Qt::UTC))
+                    goto other;
+                out.push_back(char(TDateTime));
+                put<qint64>(out, dt.date().toJulianDay());
+                put<qint32>(out, dt.time().msecsSinceStartOfDay());
+                out.push_back(char(dt.timeSpec() == Qt::UTC ? 1 : 0));
+                break;
+            }
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                out.push_back(char(TBytes));
+                putLength(out, quint32(b.size()));
+                out.append(b.constData(), size_t(b.size()));
+                break;
+            }
+            default:
+            other:
+                out.push_back(char(TOther));
+                put<quint32>(out, quint32(rs.others_.size()));
+                rs.others_.push_back(v);
+                break;
+            }
+        }
+        block->bytes.insert(block->bytes.end(), out.data(), out.data() + out.size());
+        ++rs.rows_;
     }
+    if (block)
+        closeBlock(*block);
+    // A read that stops on an error (a lost server, a value the driver cannot
+    // convert) is a failure, not a shorter result.
+    if (query.lastError().type() != QSqlError::NoError)
+        return failed(query.lastError().databaseText().trimmed().isEmpty() ? query.lastError().text()
+                                                                           : query.lastError().databaseText().trimmed(),
+                      query.lastError().nativeErrorCode());
     return rs;
 }
 
-Recordset Recordset::failed(const QString& error)
+Recordset Recordset::failed(const QString& error, const QString& errorCode)
 {
     Recordset rs;
     rs.error_ = error;
+    rs.errorCode_ = errorCode;
     return rs;
 }
 
@@ -56,12 +317,68 @@ int Recordset::indexOf(const QString& name) const
     return index_.value(name.trimmed().toLower(), -1);
 }
 
-QVariant Recordset::valueAt(int row, int column) const
+const char* Recordset::cellAt(int row, int column) const
 {
     if (row < 0 || row >= rows_ || column < 0 || column >= names_.size())
-        return {};
-    return blocks_[size_t(row >> kBlockShift)]
-                  [size_t(row & (kBlockRows - 1)) * size_t(names_.size()) + size_t(column)];
+        return nullptr;
+    const Block& b = blocks_[size_t(row >> kBlockShift)];
+    const char* p = b.bytes.data() + b.rowStart[size_t(row & (kBlockRows - 1))];
+    for (int c = 0; c < column; ++c)
+        skip(p);
+    return p;
+}
+
+QVariant Recordset::decode(const char*& p) const
+{
+    switch (Tag(static_cast<unsigned char>(*p++))) {
+    case TInvalid: return {};
+    case TNull: return QVariant(QMetaType(take<qint32>(p)));
+    case TEmptyText: return QString(QLatin1String(""));
+    case TAscii: { const quint32 n = takeLength(p); p += n; return QString::fromLatin1(p - n, qsizetype(n)); }
+    case TUtf8: { const quint32 n = takeLength(p); p += n; return QString::fromUtf8(p - n, qsizetype(n)); }
+    case TBytes: { const quint32 n = takeLength(p); p += n; return QByteArray(p - n, qsizetype(n)); }
+    case TInt32: return int(take<qint32>(p));
+    case TUInt32: return uint(take<quint32>(p));
+    case TTime: return QTime::fromMSecsSinceStartOfDay(take<qint32>(p));
+    case TInt64: return qlonglong(take<qint64>(p));
+    case TUInt64: return qulonglong(take<quint64>(p));
+    case TDouble: return take<double>(p);
+    case TDate: return QDate::fromJulianDay(take<qint64>(p));
+    case TDateTime: {
+        const QDate d = QDate::fromJulianDay(take<qint64>(p));
+        const QTime t = QTime::fromMSecsSinceStartOfDay(take<qint32>(p));
+        const bool utc = *p++ != 0;
+        return QDateTime(d, t, utc ? Qt::UTC : Qt::LocalTime);
+    }
+    case TBool: return bool(*p++ != 0);
+    case TOther: return others_[take<quint32>(p)];
+    }
+    return {};
+}
+
+QVariant Recordset::valueAt(int row, int column) const
+{
+    const char* p = cellAt(row, column);
+    return p ? decode(p) : QVariant();
+}
+
+void Recordset::rowValues(int row, std::vector<QVariant>& out) const
+{
+    out.clear();
+    const char* p = cellAt(row, 0);
+    if (!p)
+        return;
+    out.reserve(names_.size());
+    for (int c = 0; c < names_.size(); ++c)
+        out.push_back(decode(p));
+}
+
+size_t Recordset::storeBytes() const
+{
+    size_t n = blocks_.capacity() * sizeof(Block) + others_.capacity() * sizeof(QVariant);
+    for (const Block& b : blocks_)
+        n += b.bytes.capacity() + b.rowStart.capacity() * sizeof(quint32);
+    return n;
 }
 
 QString Recordset::textAt(int row, int column) const

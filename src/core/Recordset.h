@@ -22,11 +22,13 @@ public:
 
     // Reads every remaining row of an executed query.
     static Recordset fromQuery(QSqlQuery& query);
-    // A failed open: isOpen() is false and error() holds the description.
-    static Recordset failed(const QString& error);
+    // A failed open: isOpen() is false, error() holds the description and
+    // errorCode() the driver's own code ("" when it has none).
+    static Recordset failed(const QString& error, const QString& errorCode = QString());
 
     bool isOpen() const { return open_; }
     const QString& error() const { return error_; }
+    const QString& errorCode() const { return errorCode_; }
 
     // --- shape ------------------------------------------------------------------
     int fieldCount() const { return int(names_.size()); }
@@ -69,6 +71,11 @@ public:
     // Values of any row, without moving.
     QVariant valueAt(int row, int column) const;
     QString textAt(int row, int column) const;
+    // Every value of one row at once (cheaper than one valueAt per column); out
+    // gets fieldCount() values, or none outside the rows.
+    void rowValues(int row, std::vector<QVariant>& out) const;
+    // Heap bytes of the stored values, for measurements.
+    size_t storeBytes() const;
 
     // Turns any stored value into the program's text form (see text()).
     static QString toText(const QVariant& v);
@@ -76,14 +83,24 @@ public:
 private:
     bool open_ = false;
     QString error_;
+    QString errorCode_;
     QStringList names_;
     QHash<QString, int> index_;
-    // Row-major cells in blocks of kBlockRows rows: a result of unknown length
-    // (SQLite does not tell it) is read without ever moving the values already
-    // read, which would cost more than reading them.
+    // The values are stored packed, row after row, in blocks of kBlockRows rows:
+    // each value is a type byte and its payload (texts as UTF-8), so a result costs
+    // little more than its text and is read without one allocation per value. A
+    // result of unknown length (SQLite does not tell it) is read without ever
+    // moving the values already read. See Recordset.cpp for the layout.
     static constexpr int kBlockShift = 10;
     static constexpr int kBlockRows = 1 << kBlockShift;
-    std::vector<std::vector<QVariant>> blocks_;
+    struct Block {
+        std::vector<char> bytes;
+        std::vector<quint32> rowStart; // offset of each row's first value in bytes
+    };
+    std::vector<Block> blocks_;
+    std::vector<QVariant> others_; // values of types the packing does not cover
+    const char* cellAt(int row, int column) const;
+    QVariant decode(const char*& p) const;
     int rows_ = 0;
     int pos_ = 0;
 };

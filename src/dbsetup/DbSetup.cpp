@@ -169,12 +169,20 @@ bool CreateSqliteFile(const QString& path, QString* error)
     for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(path + suffix);
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    // The database holds the register and the password hashes: its owner's only.
+    if (!f.open(QIODevice::WriteOnly)
+        || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         if (error)
             *error = f.errorString();
         return false;
     }
     f.close();
+    if (f.error() != QFileDevice::NoError) {
+        if (error)
+            *error = f.errorString();
+        QFile::remove(path);
+        return false;
+    }
     return true;
 }
 

@@ -840,8 +840,9 @@ bool SampleBuilder::writeAssets()
         const Category& cat = cats[size_t(b.category)];
         const QString styleId = styles_[QLatin1String(cat.key)].id;
         const QString name = QString::fromUtf16(rng_.pick(cat.names));
-        const QString model = QString::fromLatin1(rng_.pick(cat.models));
-        const double money = round2(rng_.real(cat.minMoney, cat.maxMoney) / 10.0) * 10.0;
+        const QString model = QString::fromUtf8(rng_.pick(cat.models));
+        // Whole tens of yuan; rounded again so that the product is an exact cent amount.
+        const double money = round2(round2(rng_.real(cat.minMoney, cat.maxMoney) / 10.0) * 10.0);
         const QString dept = *cat.department && rng_.chance(0.7) ? departments_[QLatin1String(cat.department)].id
                                                                 : departmentIds_.at(rng_.between(0, int(departmentIds_.size()) - 1));
         const QString site = *cat.site && rng_.chance(0.7) ? sites_[QLatin1String(cat.site)].id
@@ -881,7 +882,7 @@ bool SampleBuilder::writeAssets()
                 // parts stay in their main asset's category.
                 const Category& partCat = p == &kMonitor ? cats[0] : cat;
                 if (writeOne(b, partCat, styles_[QLatin1String(partCat.key)].id, QString::fromUtf16(p->name),
-                             QString::fromLatin1(p->model), round2(rng_.real(p->minMoney, p->maxMoney)),
+                             QString::fromUtf8(p->model), round2(rng_.real(p->minMoney, p->maxMoney)),
                              QLatin1String(p->type), id, shared, QStringList(), batchNo)
                         .isEmpty())
                     return false;

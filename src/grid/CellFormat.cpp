@@ -1,7 +1,9 @@
 // Cell formats: merging overrides and showing stored texts.
 #include "grid/CellFormat.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
+#include <algorithm>
 
 namespace temvora {
 
@@ -69,6 +71,15 @@ Qt::Alignment CellFormat::alignment() const
     case VAlign::Center: a |= Qt::AlignVCenter; break;
     }
     return a;
+}
+
+QString FitNumberText(const QString& text, const QFontMetricsF& metrics, qreal width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const qreal mark = metrics.horizontalAdvance(QLatin1Char('#'));
+    const int count = mark > 0 ? std::max(1, int(width / mark)) : 1;
+    return QString(count, QLatin1Char('#'));
 }
 
 } // namespace temvora

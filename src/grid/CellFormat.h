@@ -10,6 +10,8 @@
 #include <QString>
 #include <cstdint>
 
+class QFontMetricsF;
+
 namespace temvora {
 
 enum class CellType {
@@ -73,5 +75,10 @@ struct CellFormat {
     // The Qt alignment flags for painting.
     Qt::Alignment alignment() const;
 };
+
+// What a cell showing a number paints in width: the text when it fits, otherwise
+// the overflow mark, as many "#" as fit (at least one), as spreadsheets do, so a
+// number too wide for its column is never shown cut to a wrong value.
+QString FitNumberText(const QString& text, const QFontMetricsF& metrics, qreal width);
 
 } // namespace temvora

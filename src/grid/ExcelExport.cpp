@@ -302,6 +302,11 @@ ExportOutcome WriteExportWorkbook(Connection& db, const BoundStatement& statemen
         fieldTypes.push_back(record.field(i).metaType().id());
     }
     const Recordset rs = Recordset::fromQuery(query);
+    if (!rs.isOpen()) {
+        if (error)
+            *error = rs.error();
+        return ExportOutcome::Failed;
+    }
     if (rs.recordCount() == 0)
         return ExportOutcome::NoRows;
 
@@ -316,8 +321,6 @@ ExportOutcome WriteExportWorkbook(Connection& db, const BoundStatement& statemen
         book.writeText(0, int(c), columns[c].caption, headerStyle);
         widths[c] = GbkLength(columns[c].caption);
     }
-    static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    static const QRegularExpression isoDateTime(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}(:\\d{2})?"));
     for (int r = 0; r < rs.recordCount(); ++r) {
         for (size_t c = 0; c < columns.size(); ++c) {
             const int f = columns[c].field;
@@ -342,21 +345,8 @@ ExportOutcome WriteExportWorkbook(Connection& db, const BoundStatement& statemen
                     book.writeText(r + 1, out, shown);
             } else {
                 shown = Recordset::toText(v);
-                const QString t = shown.trimmed();
-                if (isoDate.match(t).hasMatch() && QDate::fromString(t, QStringLiteral("yyyy-MM-dd")).isValid()) {
-                    book.writeDate(r + 1, out, QDate::fromString(t, QStringLiteral("yyyy-MM-dd")));
-                } else if (isoDateTime.match(t).hasMatch()) {
-                    QString s = t.left(19);
-                    s.replace(u'T', u' ');
-                    const QDateTime dt = QDateTime::fromString(s, s.size() == 16 ? QStringLiteral("yyyy-MM-dd HH:mm")
-                                                                                 : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                    if (dt.isValid())
-                        book.writeDateTime(r + 1, out, dt);
-                    else
-                        book.writeText(r + 1, out, shown);
-                } else {
+                if (!book.writeIsoDateText(r + 1, out, shown))
                     book.writeText(r + 1, out, shown);
-                }
             }
             widths[c] = std::max(widths[c], GbkLength(shown));
         }

@@ -61,6 +61,10 @@ bool GridWorkbookExport::save(const SpreadModel& sheet, const QString& path, con
                     book.writeDateTime(out, c - 1, dt);
                     continue;
                 }
+            } else if (book.writeIsoDateText(out, c - 1, text)) {
+                // Dates stored as ISO text (SQLite) go out as dates, as the query
+                // export writes them.
+                continue;
             }
             book.writeText(out, c - 1, text);
         }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleValidator>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -68,9 +69,12 @@ void SpreadDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
         const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
         const SpreadModel& sheet = grid_->sheet();
         const bool wrap = sheet.cellFormat(index.column(), index.row() + 1).wrap;
+        const QRect textRect = r.adjusted(2, 0, -2, 0);
+        QString shown = index.data(Qt::DisplayRole).toString();
+        if (!wrap && sheet.showsNumber(index.column(), index.row() + 1))
+            shown = FitNumberText(shown, QFontMetricsF(p->font()), textRect.width());
         p->setClipRect(r);
-        p->drawText(r.adjusted(2, 0, -2, 0), int(align) | (wrap ? Qt::TextWordWrap : 0),
-                    index.data(Qt::DisplayRole).toString());
+        p->drawText(textRect, int(align) | (wrap ? Qt::TextWordWrap : 0), shown);
     }
     if (option.state & QStyle::State_HasFocus) {
         p->setClipping(false);

@@ -91,6 +91,8 @@ public:
     // A number cell holding a number gives the number, every other cell its text.
     QVariant getValue(int col, int row) const { return model_->value(col, row); }
     QString displayText(int col, int row) const { return model_->displayText(col, row); }
+    // The decimals a plain column's numbers are shown with (-1: as stored).
+    void setShownDecimals(int col, int decimals) { model_->setShownDecimals(col, decimals); }
     int lastDataRow() const { return model_->lastDataRow(); }
 
     // --- the Row/Col cursor -----------------------------------------------------------------
@@ -196,6 +198,11 @@ public:
     void bindRecordset(const Recordset& rs, SpreadModel::BindHeaders headers = SpreadModel::BindHeaders::Keep)
     {
         model_->bindRecordset(rs, headers);
+    }
+    bool bindQuery(QSqlQuery& query, SpreadModel::BindHeaders headers = SpreadModel::BindHeaders::Keep,
+                   QString* error = nullptr)
+    {
+        return model_->bindQuery(query, headers, error);
     }
 
     // --- printing ----------------------------------------------------------------------------------------------------

@@ -7,12 +7,17 @@
 #include "grid/SpreadModel.h"
 
 #include "core/Recordset.h"
+#include "core/Utf8Pack.h"
 #include "grid/FontMapper.h"
 
 #include <QCollator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QCollatorSortKey>
 #include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -59,35 +64,6 @@ QString packedText(const QByteArray& p, int i)
     return len > 0 ? QString::fromUtf8(s, len) : QString();
 }
 
-char* putUtf8(char* out, QStringView s)
-{
-    const qsizetype size = s.size();
-    const char16_t* p = s.utf16();
-    for (qsizetype i = 0; i < size; ++i) {
-        char32_t c = p[i];
-        if (c < 0x80) {
-            *out++ = char(c);
-        } else if (c < 0x800) {
-            *out++ = char(0xC0 | (c >> 6));
-            *out++ = char(0x80 | (c & 0x3F));
-        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(s[i + 1].unicode())) {
-            c = QChar::surrogateToUcs4(char16_t(c), s[i + 1].unicode());
-            ++i;
-            *out++ = char(0xF0 | (c >> 18));
-            *out++ = char(0x80 | ((c >> 12) & 0x3F));
-            *out++ = char(0x80 | ((c >> 6) & 0x3F));
-            *out++ = char(0x80 | (c & 0x3F));
-        } else {
-            if (QChar::isSurrogate(c))
-                c = 0xFFFD;
-            *out++ = char(0xE0 | (c >> 12));
-            *out++ = char(0x80 | ((c >> 6) & 0x3F));
-            *out++ = char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 // Packs cells given as UTF-16 views; trailing empty cells are left out. The bytes
 // are encoded once into scratch (worst case three bytes a UTF-16 unit) and copied
 // out at their exact size.
@@ -108,7 +84,7 @@ QByteArray packViews(const std::vector<QStringView>& cells, std::vector<char>& s
     char* const data = base + 4 + 4 * qsizetype(n);
     char* out = data;
     for (int i = 0; i < n; ++i) {
-        out = putUtf8(out, cells[size_t(i)]);
+        out = PutUtf8(out, cells[size_t(i)]);
         store32(base + 4 + 4 * qsizetype(i), qint32(out - data));
     }
     return QByteArray(base, out - base);
@@ -219,14 +195,18 @@ QString valueText(const QVariant& v, int type)
             return QString::number(qint64(d));
         if (!std::isfinite(d))
             return Recordset::toText(v);
-        QString t = QString::number(d, 'f', 10);
-        qsizetype end = t.size();
-        while (end > 0 && t[end - 1] == u'0')
+        // Ten decimals, correctly rounded, without trailing zeros (std::to_chars
+        // gives the digits QString::number(d, 'f', 10) gives, without its cost).
+        char buf[400];
+        const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 10);
+        if (res.ec != std::errc())
+            return QString::number(d, 'f', 10);
+        const char* end = res.ptr;
+        while (end > buf && end[-1] == '0')
             --end;
-        if (end > 0 && t[end - 1] == u'.')
+        if (end > buf && end[-1] == '.')
             --end;
-        t.truncate(end);
-        return t;
+        return QString::fromLatin1(buf, end - buf);
     }
     default:
         return Recordset::toText(v);
@@ -550,9 +530,60 @@ QVariant SpreadModel::value(int col, int row) const
 QString SpreadModel::displayText(int col, int row) const
 {
     const QString t = text(col, row);
-    if (row < 1)
+    if (row < 1 || col < 1)
         return t;
-    return cellFormat(col, row).displayText(t);
+    const CellFormat f = cellFormat(col, row);
+    if (f.isNumeric())
+        return f.displayText(t);
+    const int places = validCol(col) ? columns_[size_t(col)].shownDecimals : -1;
+    if (places >= 0 && (f.type == CellType::Edit || f.type == CellType::StaticText)) {
+        bool ok = false;
+        const double v = t.trimmed().toDouble(&ok);
+        if (ok && std::isfinite(v))
+            return QLocale::c().toString(v, 'f', places).remove(QLatin1Char(','));
+    }
+    return t;
+}
+
+bool SpreadModel::showsNumber(int col, int row) const
+{
+    if (row < 1 || col < 1 || !validCol(col))
+        return false;
+    const CellFormat f = cellFormat(col, row);
+    if (f.isNumeric())
+        return true;
+    if (f.type != CellType::Edit && f.type != CellType::StaticText)
+        return false;
+    const Column& c = columns_[size_t(col)];
+    if (c.kind != ValueKind::Number && c.shownDecimals < 0)
+        return false;
+    bool ok = false;
+    text(col, row).trimmed().toDouble(&ok);
+    return ok;
+}
+
+Qt::Alignment SpreadModel::cellAlignment(int col, int row) const
+{
+    const CellFormat f = cellFormat(col, row);
+    Qt::Alignment a = f.alignment();
+    // Default alignment: text left, numbers right.
+    if (f.hAlign == HAlign::Default && !f.isNumeric() && showsNumber(col, row))
+        a = (a & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight;
+    return a;
+}
+
+void SpreadModel::setShownDecimals(int col, int decimals)
+{
+    if (!validCol(col))
+        return;
+    columns_[size_t(col)].shownDecimals = decimals;
+    if (maxRows() > 0)
+        emit dataChanged(index(0, col), index(maxRows() - 1, col));
+}
+
+int SpreadModel::shownDecimals(int col) const
+{
+    return validCol(col) ? columns_[size_t(col)].shownDecimals : -1;
 }
 
 int SpreadModel::lastDataRow() const
@@ -966,12 +997,34 @@ void SpreadModel::sortRows(int keyCol, SortIndicator order, int firstRow, int la
         sorted.push_back(std::move(rows_[size_t(firstRow - 1 + i)]));
     for (int i = 0; i < n; ++i)
         rows_[size_t(firstRow - 1 + i)] = std::move(sorted[size_t(i)]);
+    std::vector<int> newPos(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        newPos[size_t(keep[size_t(i)])] = i;
+    // Joined blocks go with their rows. A block over several rows moves when its
+    // rows stay together; one whose rows the order parts is undone (its text stays
+    // in its first cell).
+    bool spansMoved = false;
+    for (auto it = bodySpans_.begin(); it != bodySpans_.end();) {
+        const int k = it->row - firstRow;
+        const int last = k + it->rows - 1;
+        if (last < 0 || k >= n) {
+            ++it;
+            continue;
+        }
+        bool together = k >= 0 && last < n;
+        for (int i = 1; together && k + i <= last; ++i)
+            together = newPos[size_t(k + i)] == newPos[size_t(k)] + i;
+        spansMoved = true;
+        if (!together) {
+            it = bodySpans_.erase(it);
+            continue;
+        }
+        it->row = firstRow + newPos[size_t(k)];
+        ++it;
+    }
     // Persistent indexes (the view's current cell) follow their rows.
     const QModelIndexList old = persistentIndexList();
     if (!old.isEmpty()) {
-        std::vector<int> newPos(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            newPos[size_t(keep[size_t(i)])] = i;
         QModelIndexList to;
         for (const QModelIndex& idx : old) {
             const int k = idx.row() - (firstRow - 1);
@@ -981,21 +1034,24 @@ void SpreadModel::sortRows(int keyCol, SortIndicator order, int firstRow, int la
     }
     emit layoutChanged();
     emit rowHeightChanged(-1);
+    if (spansMoved)
+        emit spansChanged();
 }
 
 // --- filling and copying --------------------------------------------------------------------------------
 
-void SpreadModel::bindRecordset(const Recordset& rs, BindHeaders headers)
+template <class NextRow>
+bool SpreadModel::loadRows(const QStringList& names, BindHeaders headers, int sizeHint, NextRow&& next)
 {
     beginResetModel();
-    const int fields = rs.fieldCount();
-    const int rowsCount = rs.recordCount();
+    const int fields = int(names.size());
     if (headers == BindHeaders::FromResult)
         columns_.resize(size_t(fields + 1));
     else if (maxCols() < fields)
         columns_.resize(size_t(fields + 1));
     rows_.clear();
-    rows_.resize(size_t(rowsCount));
+    if (sizeHint > 0)
+        rows_.reserve(size_t(sizeHint));
     bodySpans_.clear();
 
     for (int f = 0; f < fields; ++f)
@@ -1005,10 +1061,10 @@ void SpreadModel::bindRecordset(const Recordset& rs, BindHeaders headers)
     std::vector<QString> owned(static_cast<size_t>(fields + 1));
     std::vector<QStringView> views(static_cast<size_t>(fields + 1));
     std::vector<char> scratch;
-    for (int r = 0; r < rowsCount; ++r) {
+    bool ok = true;
+    while ((ok = next(values)) && !values.empty()) {
         for (int f = 0; f < fields; ++f) {
             QVariant& v = values[size_t(f)];
-            v = rs.valueAt(r, f);
             QStringView& view = views[size_t(f + 1)];
             if (!v.isValid() || v.isNull()) {
                 view = QStringView();
@@ -1037,13 +1093,16 @@ void SpreadModel::bindRecordset(const Recordset& rs, BindHeaders headers)
                 columns_[size_t(f + 1)].kind = k;
             }
         }
-        rows_[size_t(r)].packed = packViews(views, scratch);
+        rows_.emplace_back();
+        rows_.back().packed = packViews(views, scratch);
     }
+    if (rows_.capacity() > rows_.size() + rows_.size() / 4)
+        rows_.shrink_to_fit();
     if (headers == BindHeaders::FromResult) {
         for (int f = 0; f < fields; ++f) {
-            headers_[0].packed = packedWith(headers_[0].packed, f + 1, rs.fieldName(f));
+            headers_[0].packed = packedWith(headers_[0].packed, f + 1, names[f]);
             if (columns_[size_t(f + 1)].id.isEmpty())
-                columns_[size_t(f + 1)].id = rs.fieldName(f);
+                columns_[size_t(f + 1)].id = names[f];
         }
     }
     endResetModel();
@@ -1051,6 +1110,41 @@ void SpreadModel::bindRecordset(const Recordset& rs, BindHeaders headers)
     emit headerChanged();
     emit columnWidthChanged(-1);
     emit rowHeightChanged(-1);
+    return ok;
+}
+
+void SpreadModel::bindRecordset(const Recordset& rs, BindHeaders headers)
+{
+    int r = 0;
+    loadRows(rs.fieldNames(), headers, rs.recordCount(), [&](std::vector<QVariant>& values) {
+        values.clear();
+        if (r < rs.recordCount())
+            rs.rowValues(r++, values);
+        return true;
+    });
+}
+
+bool SpreadModel::bindQuery(QSqlQuery& query, BindHeaders headers, QString* error)
+{
+    const QSqlRecord rec = query.record();
+    QStringList names;
+    names.reserve(rec.count());
+    for (int c = 0; c < rec.count(); ++c)
+        names << rec.fieldName(c);
+    const int cols = int(names.size());
+    const bool ok = loadRows(names, headers, query.size(), [&](std::vector<QVariant>& values) {
+        values.clear();
+        if (!query.isSelect() || !query.next())
+            return query.lastError().type() == QSqlError::NoError;
+        for (int c = 0; c < cols; ++c)
+            values.push_back(query.value(c));
+        return true;
+    });
+    if (!ok && error) {
+        const QSqlError e = query.lastError();
+        *error = e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText().trimmed();
+    }
+    return ok;
 }
 
 GridBlock SpreadModel::copyBlock(int col, int row, int col2, int row2) const
@@ -1133,11 +1227,19 @@ void SpreadModel::copyTextsFrom(const SpreadModel& src)
         headers_[h].packed = packedTruncate(src.headers_[h].packed, n);
     for (size_t r = 0; r < rows_.size(); ++r) {
         rows_[r].packed = packedTruncate(src.rows_[r].packed, n);
+        // Which rows are hidden is the source's: a row an earlier copy hid shows
+        // again when the source shows it (a height of its own is kept).
         if (src.rows_[r].height == 0)
             rows_[r].height = 0;
+        else if (rows_[r].height == 0)
+            rows_[r].height = -1;
     }
-    for (int c = 0; c <= maxCols(); ++c)
+    for (int c = 0; c <= maxCols(); ++c) {
         columns_[size_t(c)].width = src.columns_[size_t(c)].width;
+        // How the source shows its numbers goes with them (painting only).
+        if (src.columns_[size_t(c)].shownDecimals >= 0)
+            columns_[size_t(c)].shownDecimals = src.columns_[size_t(c)].shownDecimals;
+    }
     if (maxRows() > 0)
         emit dataChanged(index(0, 0), index(maxRows() - 1, maxCols()));
     emit headerChanged();
@@ -1226,7 +1328,7 @@ QVariant SpreadModel::data(const QModelIndex& index, int role) const
         const CellFormat f = cellFormat(col, row);
         if (f.type == CellType::CheckBox || f.type == CellType::Picture)
             return {};
-        return f.displayText(text(col, row));
+        return displayText(col, row);
     }
     case Qt::EditRole:
     case RawTextRole:
@@ -1237,7 +1339,7 @@ QVariant SpreadModel::data(const QModelIndex& index, int role) const
         return text(col, row).trimmed().toDouble() != 0 ? Qt::Checked : Qt::Unchecked;
     }
     case Qt::TextAlignmentRole:
-        return col == 0 ? QVariant(Qt::AlignCenter) : QVariant(cellFormat(col, row).alignment());
+        return col == 0 ? QVariant(Qt::AlignCenter) : QVariant(cellAlignment(col, row));
     case Qt::FontRole:
         return cellFont(col, row);
     case Qt::BackgroundRole: {

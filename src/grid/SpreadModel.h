@@ -25,6 +25,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+class QSqlQuery;
 #include <map>
 #include <memory>
 #include <optional>
@@ -90,8 +92,22 @@ public:
     // The value as the grid gives it: a number for a number cell that holds one,
     // otherwise the text.
     QVariant value(int col, int row) const;
-    // The text as shown (numbers formatted).
+    // The text as shown (numbers formatted: by a number cell type, or by the
+    // column's shown decimals). Only painting and printing use it; the stored text
+    // stays what text() and value() give.
     QString displayText(int col, int row) const;
+    // Whether a data cell shows a number: a number cell type, or a plain cell
+    // holding a number in a column filled with numbers or given shown decimals.
+    // Such a cell is right-aligned by default and shows an overflow mark ("###")
+    // where the number does not fit.
+    bool showsNumber(int col, int row) const;
+    // The alignment a cell is painted with: its format's, Default resolved as text
+    // left and numbers right.
+    Qt::Alignment cellAlignment(int col, int row) const;
+    // The decimals the numbers of a plain column are shown with; -1 (the default)
+    // shows them as stored.
+    void setShownDecimals(int col, int decimals);
+    int shownDecimals(int col) const;
     // The last data row / column that holds any text (0 when none).
     int lastDataRow() const;
     int lastDataCol() const;
@@ -171,6 +187,10 @@ public:
     // no link to it. With FromResult the column count becomes the field count and the
     // field names become the header texts of header row 1.
     void bindRecordset(const Recordset& rs, BindHeaders headers = BindHeaders::Keep);
+    // The same straight from an executed query, row by row as the query gives them,
+    // with no second copy of the result in between. False (and *error) when reading
+    // stops on an error; the rows read by then stay.
+    bool bindQuery(QSqlQuery& query, BindHeaders headers = BindHeaders::Keep, QString* error = nullptr);
     // The cell texts of a block (header rows by their addresses).
     GridBlock copyBlock(int col, int row, int col2, int row2) const;
     void pasteBlock(int col, int row, const GridBlock& block);
@@ -241,8 +261,13 @@ private:
         CellFormat format;
         SortIndicator sortIndicator = SortIndicator::None;
         ValueKind kind = ValueKind::Text;
+        int shownDecimals = -1;
     };
 
+    // Loads rows from next(values), which gives one row's values or leaves values
+    // empty at the end, and returns false on a failed read.
+    template <class NextRow>
+    bool loadRows(const QStringList& names, BindHeaders headers, int sizeHint, NextRow&& next);
     Row* rowAt(int row);
     const Row* rowAt(int row) const;
     bool validCol(int col) const { return col >= 0 && col <= maxCols(); }

@@ -165,6 +165,24 @@ void SpreadPageRenderer::layout()
         rowPages_.push_back({i, j - 1});
         i = j;
     }
+    // A totals row never stands alone on the last page: the row above it goes over
+    // with it (unless that row belongs to a joined block).
+    if (rowPages_.size() >= 2) {
+        Range& last = rowPages_.back();
+        Range& previous = rowPages_[rowPages_.size() - 2];
+        const int totalsRow = rows_[size_t(last.first)];
+        bool isTotals = false;
+        for (int c = 0; c <= std::min(3, sheet_.maxCols()) && !isTotals; ++c)
+            isTotals = SpreadModel::isTotalsRowText(sheet_.text(c, totalsRow));
+        const int above = rows_[size_t(previous.last)];
+        bool joined = false;
+        for (const CellSpan& span : sheet_.bodySpans())
+            joined = joined || (span.rows > 1 && above >= span.row && above < span.row + span.rows);
+        if (last.first == last.last && isTotals && previous.last > previous.first && !joined) {
+            --previous.last;
+            --last.first;
+        }
+    }
     if (rowPages_.empty())
         rowPages_.push_back({0, -1});
 
@@ -307,10 +325,14 @@ void SpreadPageRenderer::drawCell(QPainter& p, int col, int row, const QRectF& r
     QFont font = twipsFont(cellFont, pointsOf(cellFont));
     p.setFont(font);
     p.setPen(setup_.printColor && f.foreColor.isValid() ? f.foreColor : QColor(Qt::black));
-    const int flags = int(f.alignment()) | (f.wrap ? Qt::TextWordWrap : 0);
+    const int flags = int(sheet_.cellAlignment(col, row)) | (f.wrap ? Qt::TextWordWrap : 0);
+    const QRectF textRect = rect.adjusted(CellPadding, 0, -CellPadding, 0);
+    QString shown = sheet_.displayText(col, row);
+    if (!f.wrap && sheet_.showsNumber(col, row))
+        shown = FitNumberText(shown, QFontMetricsF(font), textRect.width());
     p.save();
     p.setClipRect(rect);
-    p.drawText(rect.adjusted(CellPadding, 0, -CellPadding, 0), flags, f.displayText(sheet_.text(col, row)));
+    p.drawText(textRect, flags, shown);
     p.restore();
 }
 

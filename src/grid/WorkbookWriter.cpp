@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <xlsxwriter.h>
 
@@ -141,6 +142,33 @@ void WorkbookWriter::setFooter(const QString& codes)
 {
     if (sheet_)
         check(worksheet_set_footer(sheet_, codes.toUtf8().constData()), "set_footer");
+}
+
+bool WorkbookWriter::writeIsoDateText(int row, int col, const QString& text, const Style& style)
+{
+    static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    static const QRegularExpression isoDateTime(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}(:\\d{2})?"));
+    const QString t = text.trimmed();
+    if (t.size() < 10 || !t.at(0).isDigit())
+        return false;
+    if (isoDate.match(t).hasMatch()) {
+        const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+        if (!d.isValid())
+            return false;
+        writeDate(row, col, d, style);
+        return true;
+    }
+    if (isoDateTime.match(t).hasMatch()) {
+        QString s = t.left(19); // fractions of a second are dropped
+        s.replace(u'T', u' ');
+        const QDateTime dt = QDateTime::fromString(s, s.size() == 16 ? QStringLiteral("yyyy-MM-dd HH:mm")
+                                                                     : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!dt.isValid())
+            return false;
+        writeDateTime(row, col, dt, style);
+        return true;
+    }
+    return false;
 }
 
 bool WorkbookWriter::close(QString* error)

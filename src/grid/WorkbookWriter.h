@@ -40,6 +40,10 @@ public:
     void writeNumber(int row, int col, double value, const Style& style = {});
     void writeDate(int row, int col, const QDate& date, const Style& style = {});
     void writeDateTime(int row, int col, const QDateTime& dateTime, const Style& style = {});
+    // The one rule by which a text is written as a date: ISO "yyyy-MM-dd" as a
+    // date, "yyyy-MM-dd HH:mm[:ss]" (or with "T") as a date-time, each only when
+    // valid. True when the text was written that way; otherwise nothing is written.
+    bool writeIsoDateText(int row, int col, const QString& text, const Style& style = {});
 
     // --- layout and page ------------------------------------------------------------------------
     void setColumnWidth(int col, double width, bool hidden = false);

@@ -4,6 +4,8 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "grid/SpreadGrid.h"
+
+#include <QSqlQuery>
 #include "reportdef/ReportSql.h"
 #include "reportdef/ReportTotals.h"
 
@@ -31,6 +33,21 @@ QString BuildSelectColumns(cls_Sys_RptSetDet& columns)
     return ReportSqlBuilder::BuildSelectColumns(columns, IsEnglish);
 }
 
+namespace {
+// Numbers of a definition column show with the decimals of their kind: amounts
+// and other fractional values with two, whole numbers with none; other columns
+// as stored.
+int shownDecimalsOf(const QString& fieldType)
+{
+    const QString t = fieldType.trimmed().toLower();
+    if (t == QLatin1String("double") || t == QLatin1String("currency") || t == QLatin1String("single"))
+        return 2;
+    if (t == QLatin1String("integer") || t == QLatin1String("long") || t == QLatin1String("byte"))
+        return 0;
+    return -1;
+}
+} // namespace
+
 void SetGridColumnsFromReportSet(const cls_Sys_RptSetDet& columns, SpreadGrid& grid)
 {
     const bool english = IsEnglish;
@@ -45,6 +62,7 @@ void SetGridColumnsFromReportSet(const cls_Sys_RptSetDet& columns, SpreadGrid& g
             grid.setHeaderFlag(i, i == 1 ? 1 : (c.dRsd_IsSelfField ? 1 : 0));
         }
         grid.setColWidth(i, c.dRsd_IsVisible ? c.dRsd_Width : 0);
+        grid.setShownDecimals(i, shownDecimalsOf(c.dRsd_FieldType));
     }
 }
 
@@ -115,12 +133,15 @@ ReportFillResult FillGridFromReportSet(SpreadGrid& grid, const QString& key, con
         }
     }
 
-    Recordset rs = conn->query(statement, bound.values);
-    if (!rs.isOpen())
-        return fail(result, rs.error(), options.showErrors);
-
-    grid.setMaxRows(0);
-    grid.bindRecordset(rs);
+    // The rows go straight from the query into the grid's packed store: a large
+    // list is never held twice.
+    QString readError;
+    const bool read = conn->select(statement, bound.values, [&grid, &readError](QSqlQuery& q) {
+        grid.setMaxRows(0);
+        return grid.bindQuery(q, SpreadModel::BindHeaders::Keep, &readError);
+    });
+    if (!read)
+        return fail(result, readError.isEmpty() ? conn->lastError() : readError, options.showErrors);
     grid.setPrintOrientation(definition->dRs_rptPrintOrientation == 1 ? PrintOrientation::Landscape
                                                                       : PrintOrientation::Portrait);
     SetGridColumnsFromReportSet(columns, grid);

@@ -11,6 +11,7 @@
 //   a plain column name.
 #pragma once
 
+#include "controls/TreePick.h"
 #include "core/BoundStatement.h"
 #include "core/Dialect.h"
 
@@ -37,7 +38,6 @@ QString RelationText(ConditionRelation r);              // "", "并且", "或者
 std::optional<ConditionRelation> ParseRelation(const QString& text);
 
 // The code trees whose pickers a field can open, by the field's picker key.
-enum class TreeKind { None, Category, Department, StoreSite, PropertyRight };
 TreeKind TreeKindOfPickerKey(const QString& key);       // "RS05000004", "RS05000012", "RS05000003", "RS05000042"
 
 // What a condition needs of a definition column.

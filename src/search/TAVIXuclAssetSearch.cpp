@@ -161,12 +161,12 @@ AssetQueryPanel::AssetQueryPanel(AssetQueryKind kind, QWidget* parent) : QWidget
     });
     connect(cmdSearchClass, &QToolButton::clicked, this, &AssetQueryPanel::PickCategory);
     connect(uclStorageSite1, &uclButtonTextBox::ButtonClick, this, [this] {
-        const TreePickResult r = PickTreeNode(TreeKind::StoreSite, uclStorageSite1->TextID(), this);
+        const TreePickResult r = OpenTreePicker(TreeKind::StoreSite, uclStorageSite1->TextID(), this);
         uclStorageSite1->setTextID(r.id);
         uclStorageSite1->setTextName(r.name);
     });
     connect(uclDepartmentSelect1, &uclButtonTextBox::ButtonClick, this, [this] {
-        const TreePickResult r = PickTreeNode(TreeKind::Department, uclDepartmentSelect1->TextID(), this);
+        const TreePickResult r = OpenTreePicker(TreeKind::Department, uclDepartmentSelect1->TextID(), this);
         uclDepartmentSelect1->setTextID(r.id);
         uclDepartmentSelect1->setTextName(r.name);
     });
@@ -254,7 +254,7 @@ bool AssetQueryPanel::chkDateValue() const
 
 void AssetQueryPanel::PickCategory()
 {
-    const TreePickResult r = PickTreeNode(TreeKind::Category, txtfStyleId->text(), this);
+    const TreePickResult r = OpenTreePicker(TreeKind::Category, txtfStyleId->text(), this);
     txtfStyleId->setText(r.id);
     txtfStyleName->setText(r.name);
     if (kind_ == AssetQueryKind::Assets)

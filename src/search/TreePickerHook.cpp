@@ -23,10 +23,10 @@ bool HasTreePicker()
     return bool(picker());
 }
 
-TreePickResult PickTreeNode(TreeKind kind, const QString& presetId, QWidget* parent)
+TreePickResult OpenTreePicker(TreeKind kind, const QString& presetId, QWidget* parent)
 {
     if (!picker())
-        return TreePickResult{presetId, QString(), PickerEnd::Exited};
+        return TreePickResult{presetId, QString(), TreePickEnd::Exited};
     return picker()(kind, presetId, parent);
 }
 

@@ -4,6 +4,7 @@
 // field takes a typed name, which then compares as text.
 #pragma once
 
+#include "controls/TreePick.h"
 #include "search/Condition.h"
 
 #include <QString>
@@ -13,20 +14,12 @@ class QWidget;
 
 namespace temvora {
 
-enum class PickerEnd { Selected, Cancelled, Exited };
-
-struct TreePickResult {
-    QString id;      // Selected: the chosen node; Cancelled: ""; Exited: the preset id
-    QString name;    // the same for the name (Exited: the preset node's name)
-    PickerEnd end = PickerEnd::Exited;
-};
-
 // Opens the picker of a tree modally over parent with presetId preselected.
 using TreePickerFunction = std::function<TreePickResult(TreeKind kind, const QString& presetId, QWidget* parent)>;
 
 void SetTreePicker(TreePickerFunction picker);
 bool HasTreePicker();
 // The registered picker's answer; without one, an Exited result with the preset id.
-TreePickResult PickTreeNode(TreeKind kind, const QString& presetId, QWidget* parent);
+TreePickResult OpenTreePicker(TreeKind kind, const QString& presetId, QWidget* parent);
 
 } // namespace temvora

@@ -97,7 +97,7 @@ bool PickFieldValue(uclMultiState& editor, QWidget* parent, bool setUpdateColumn
 {
     const QString tag = editor.property("Tag").toString();
     if (const TreeKind tree = TreeKindOfPickerKey(tag); tree != TreeKind::None) {
-        const TreePickResult r = PickTreeNode(tree, QString(), parent);
+        const TreePickResult r = OpenTreePicker(tree, QString(), parent);
         editor.setTextName(r.name);
         editor.setTextID(r.id);
         if (setUpdateColumn)

@@ -14,6 +14,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         for (const char* table : {"tKeeper", "tUseOfAsset", "tAssetStatus", "tManufacturer", "userid"})
             ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)))) << db().lastError().toStdString();
     }

@@ -31,9 +31,12 @@ class ComboPickerTest : public PickerDbTest {
 protected:
     void SetUp() override
     {
-        PickerDbTest::SetUp();
+        // Saved first: TearDown restores them even when the base skipped.
         savedEnglish_ = IsEnglish;
         savedSort_ = SystemSettings.KeeperSort;
+        PickerDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         IsEnglish = false;
         SystemSettings.KeeperSort = 0;
     }

@@ -19,6 +19,8 @@ protected:
     void SetUp() override
     {
         PickerDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         IsEnglish = false;
         SystemSettings.KeeperSort = 1;
         addKeeper("K1", "001", QStringLiteral("张三"));

@@ -88,13 +88,48 @@ TEST_P(DatabaseTest, FillListDistinctSkipsNullAndEmpty)
     QStringList items;
     for (int i = 0; i < box.count(); ++i)
         items << box.itemText(i);
-    items.removeDuplicates(); // " A " and "A" are distinct values that trim to one text
-    EXPECT_EQ(items, QStringList{QStringLiteral("A")});
+    // " A " and "A" are distinct values that trim to one text each; the database
+    // chooses the order.
+    items.sort();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("A"), QStringLiteral("A")}));
     EXPECT_EQ(box.currentIndex(), -1);
 
     ASSERT_TRUE(db().execRaw(QStringLiteral("DELETE FROM t_probe")));
     FillListDistinct(ListTargetOf(&box), QStringLiteral("t_probe"), QStringLiteral("v"));
     EXPECT_EQ(box.count(), 0);
+}
+
+TEST_P(DatabaseTest, FillListDistinctShowsOneBoxPerFailureTitledWithTheDriversCode)
+{
+    QComboBox box;
+    box.addItem(QStringLiteral("old"));
+    {
+        // Cancel leaves the list as it was; the title carries the driver's code.
+        test::MessageRecorder boxes;
+        boxes.answers.push_back(MsgResult::Cancel);
+        FillListDistinct(ListTargetOf(&box), QStringLiteral("no_such_table"), QStringLiteral("v"));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.shown[0].title, isSqlite() ? QStringLiteral("ERR_NO 1") : QStringLiteral("ERR_NO 42P01"));
+        EXPECT_EQ(boxes.shown[0].buttons, MsgButtons::RetryCancel);
+        EXPECT_EQ(box.count(), 1);
+    }
+    {
+        // A temporary connection that cannot open is one failure and one box;
+        // Retry goes on with an empty list.
+        const ConnectionSettings saved = DatabaseSettings;
+        if (isSqlite())
+            DatabaseSettings.sqliteFile = home() + QStringLiteral("/database/none.dat");
+        else
+            DatabaseSettings.port = 1;
+        test::MessageRecorder boxes;
+        boxes.answers.push_back(MsgResult::Retry);
+        FillListDistinct(ListTargetOf(&box), QStringLiteral("t_probe"), QStringLiteral("v"));
+        DatabaseSettings = saved;
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.shown[0].title.startsWith(QStringLiteral("ERR_NO "))) << boxes.shown[0].title.toStdString();
+        EXPECT_NE(boxes.shown[0].title, QStringLiteral("ERR_NO ")) << "a number follows, 0 when the driver has none";
+        EXPECT_EQ(box.count(), 0);
+    }
 }
 
 TEST_P(DatabaseTest, GetFieldValueAndRecordExists)
@@ -158,6 +193,12 @@ TEST_P(DatabaseTest, ServerNowHasWholeSecondsOfTheDatabaseClock)
         const QDateTime utcNow = QDateTime::currentDateTimeUtc();
         const QDateTime expected(utcNow.date(), utcNow.time());
         EXPECT_LE(qAbs(shifted->secsTo(expected.addSecs(14 * 3600))), 5);
+        // Without its connection there is no server clock to read: no answer, never
+        // the workstation's clock.
+        const ConnectionPtr saved = MainConnection;
+        MainConnection.reset();
+        EXPECT_FALSE(GetServerNow().has_value());
+        MainConnection = saved;
     }
 }
 
@@ -217,6 +258,26 @@ TEST_P(DatabaseTest, PicturesPassWholeBetweenFilesAndColumns)
     QFile back(out);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), data.left(2049));
+    back.close();
+
+    // A missing file is a read error, not an empty file.
+    const QString missing = home() + QStringLiteral("/missing.jpg");
+    EXPECT_TRUE(LoadFileIntoField(field, missing, false).startsWith(QStringLiteral("读图像文件出错: ")));
+    EXPECT_EQ(field, data);
+    test::MessageRecorder boxes;
+    EXPECT_EQ(LoadFileIntoField(field, missing, true), QString());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("读图像文件出错!"));
+
+    // A write that does not reach the disk is a failure, shown, and the old file stays.
+    boxes.clear();
+    EXPECT_FALSE(SaveFieldToFile(data, in + QStringLiteral("/out.jpg"))); // a file where a folder must be
+    EXPECT_FALSE(SaveFieldToFile(data, home() + QStringLiteral("/no/such/folder/out.jpg")));
+    EXPECT_EQ(boxes.count(), 2);
+    for (const MessageRequest& r : boxes.shown)
+        EXPECT_EQ(r.title, QStringLiteral("读图像数据出错!"));
+    EXPECT_EQ(QFileInfo(out).size(), 2049);
+    EXPECT_EQ(QFileInfo(out).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
 }
 
 TEST_P(DatabaseTest, UnreachableDatabaseGivesFalseSilently)

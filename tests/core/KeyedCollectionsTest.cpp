@@ -42,13 +42,19 @@ TEST(KeyedCollections, PositionsOutsideTheListAreRefused)
     EXPECT_EQ(list.Count(), 1);
 }
 
-TEST(KeyedCollections, NewRecordsHoldEmptyText)
+// The list holds copies: the caller's record changed after Add leaves the list as
+// it was, while an item reached through the list is changed in place; ids() gives
+// the ids in list order.
+TEST(KeyedCollections, TheListHoldsItsOwnCopies)
 {
-    const cls_Comm_ResultPro item;
-    EXPECT_TRUE(item.IDString.isEmpty());
-    const cls_Comm_UpdatePro u;
-    for (const QString* f : {&u.dU_TableName, &u.dU_DispChineseName, &u.dU_DispEnglishName, &u.dU_DispFieldName,
-                             &u.dU_DispFieldType, &u.dU_DispValue, &u.dU_UpdateChineseName, &u.dU_UpdateEnglishName,
-                             &u.dU_UpdateFieldName, &u.dU_UpdateFieldType, &u.dU_UpdateValue})
-        EXPECT_TRUE(f->isEmpty());
+    cls_Comm_Result list;
+    cls_Comm_ResultPro c;
+    c.IDString = QStringLiteral("first");
+    list.Add(c);
+    c.IDString = QStringLiteral("changed");
+    list.Add_text(QStringLiteral("second"));
+    EXPECT_EQ(list.Item(1).IDString, QStringLiteral("first"));
+    list.Item(2).IDString = QStringLiteral("edited");
+    EXPECT_EQ(list.ids(), (std::vector<QString>{QStringLiteral("first"), QStringLiteral("edited")}));
+    EXPECT_FALSE(list.isEmpty());
 }

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <cmath>
 #include <sodium.h>
@@ -24,7 +25,34 @@ double cents(double v)
     return std::round(v * 100.0 + (v >= 0 ? 1e-7 : -1e-7)) / 100.0;
 }
 
+// A text is the Latin-1 reading of UTF-8 when its characters are all Latin-1, it
+// holds some beyond ASCII, and taken back to bytes they decode as valid UTF-8.
+// Legitimate Latin-1 characters on their own ("·", "×", "°") do not form valid
+// UTF-8 sequences and pass.
+bool isMojibake(const QString& text)
+{
+    bool beyondAscii = false;
+    for (QChar ch : text) {
+        if (ch.unicode() > 0xFF)
+            return false;
+        beyondAscii = beyondAscii || ch.unicode() > 0x7F;
+    }
+    if (!beyondAscii)
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(text.toLatin1());
+    return !utf8.hasError() && decoded != text;
+}
+
 } // namespace
+
+TEST(MojibakeCheck, TellsLatin1ReadingsOfUtf8FromLatin1Text)
+{
+    const QByteArray utf8 = QStringLiteral("网背 四门").toUtf8();
+    EXPECT_TRUE(isMojibake(QString::fromLatin1(utf8)));
+    for (const char16_t* fine : {u"网背", u"1400×700", u"36.5°", u"张·三", u"HK-D5200", u""})
+        EXPECT_FALSE(isMojibake(QString::fromUtf16(fine))) << QString::fromUtf16(fine).toStdString();
+}
 
 class SampleDataTest : public test::DbTest {
 protected:
@@ -231,6 +259,45 @@ TEST_P(SampleDataTest, DepreciationTermsFollowTheRegisterRules)
         EXPECT_EQ(rs.text(QStringLiteral("fDepreciationEnd")), ended ? QStringLiteral("1") : QStringLiteral("0")) << id;
     }
     EXPECT_TRUE(fractionalYears) << "one category has fractional service years";
+}
+
+TEST_P(SampleDataTest, NoTextIsMisreadAndMoneyIsInWholeCents)
+{
+    const QString tablesSql = isSqlite()
+        ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")
+        : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+                         "AND table_type = 'BASE TABLE'");
+    const QStringList tables = column(db().query(tablesSql));
+    ASSERT_GT(tables.size(), 10);
+    int texts = 0;
+    for (const QString& table : tables) {
+        const Recordset rs = db().query(QStringLiteral("SELECT * FROM %1").arg(table));
+        ASSERT_TRUE(rs.isOpen()) << table.toStdString() << ": " << rs.error().toStdString();
+        for (int r = 0; r < rs.recordCount(); ++r)
+            for (int c = 0; c < rs.fieldCount(); ++c) {
+                const QVariant v = rs.valueAt(r, c);
+                if (v.typeId() != QMetaType::QString)
+                    continue;
+                ++texts;
+                EXPECT_FALSE(isMojibake(v.toString()))
+                    << table.toStdString() << "." << rs.fieldName(c).toStdString() << ": " << v.toString().toStdString();
+            }
+    }
+    EXPECT_GT(texts, 1000);
+    // Chairs and cabinets carry their Chinese model names as written.
+    EXPECT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock WHERE fSpecMod IN (?, ?, ?, ?)"),
+                          {QStringLiteral("网背"), QStringLiteral("皮面"), QStringLiteral("四门"), QStringLiteral("双门")})
+                  .toInt(), 0);
+
+    // Every amount reads back as cents, whatever the engine stores.
+    const QRegularExpression centsText(QStringLiteral("^-?\\d+(\\.\\d{1,2})?$"));
+    const Recordset money = db().query(QStringLiteral(
+        "SELECT fMoney, fRemainPrice, fMonthDepreciation, fTotalDepreciation, fNAV FROM tAssetsStock"));
+    ASSERT_EQ(money.recordCount(), 300);
+    for (int r = 0; r < money.recordCount(); ++r)
+        for (int c = 0; c < money.fieldCount(); ++c)
+            EXPECT_TRUE(centsText.match(money.textAt(r, c)).hasMatch())
+                << money.fieldName(c).toStdString() << " = " << money.textAt(r, c).toStdString();
 }
 
 TEST_P(SampleDataTest, UsersAndGroupsShipWithHashedPasswords)

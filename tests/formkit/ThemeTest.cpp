@@ -17,6 +17,13 @@
 using namespace temvora;
 
 namespace {
+// The scheme's colours as the program is to show them, written out here so that a
+// changed constant in the code cannot pass.
+const QColor kBackground(228, 233, 243);
+const QColor kBar(199, 212, 228);
+const QColor kHeader(137, 165, 199);
+const QColor kWhite(255, 255, 255);
+
 QColor pixel(QWidget* w, int x, int y)
 {
     return w->grab().toImage().pixelColor(x, y);
@@ -82,15 +89,15 @@ TEST(Theme, FormsFramesAndTabsTakeTheThemeBackground)
     ApplyFormTheme(&form);
     form.show();
 
-    EXPECT_EQ(pixel(&form, 395, 5), ThemeBackground);
-    EXPECT_EQ(frame->palette().color(QPalette::Window), ThemeBackground);
-    EXPECT_EQ(pixel(page, page->width() / 2, page->height() / 2), ThemeBackground);
-    EXPECT_EQ(grid->gridStyle().headerBack, ThemeHeaderColor);
-    EXPECT_EQ(grid->gridStyle().grayArea, ThemeWhite);
+    EXPECT_EQ(pixel(&form, 395, 5), kBackground);
+    EXPECT_EQ(frame->palette().color(QPalette::Window), kBackground);
+    EXPECT_EQ(pixel(page, page->width() / 2, page->height() / 2), kBackground);
+    EXPECT_EQ(grid->gridStyle().headerBack, kHeader);
+    EXPECT_EQ(grid->gridStyle().grayArea, kWhite);
     EXPECT_EQ(grid->row(), SpreadHeader); // the header row stays current
     QHeaderView* header = tree->header();
-    EXPECT_EQ(pixel(header, header->width() / 2, header->height() / 2), ThemeHeaderColor);
-    EXPECT_EQ(tree->palette().color(QPalette::Base), ThemeWhite);
+    EXPECT_EQ(pixel(header, header->width() / 2, header->height() / 2), kHeader);
+    EXPECT_EQ(tree->palette().color(QPalette::Base), kWhite);
 }
 
 TEST(Theme, MainWindowBars)
@@ -106,11 +113,11 @@ TEST(Theme, MainWindowBars)
     w.show();
 
     QMenuBar* bar = w.menuBar();
-    EXPECT_EQ(pixel(bar, bar->width() - 5, bar->height() / 2), ThemeBarColor);
+    EXPECT_EQ(pixel(bar, bar->width() - 5, bar->height() / 2), kBar);
     QStatusBar* status = w.statusBar();
-    EXPECT_EQ(pixel(status, status->width() / 2, status->height() / 2), ThemeBarColor);
+    EXPECT_EQ(pixel(status, status->width() / 2, status->height() / 2), kBar);
     sub->adjustSize();
-    EXPECT_EQ(pixel(sub, sub->width() - 3, sub->height() - 3), ThemeBarColor); // drop-downs too
+    EXPECT_EQ(pixel(sub, sub->width() - 3, sub->height() - 3), kBar); // drop-downs too
     SetMenuBarTheme(w.menuBar()); // applying again is harmless
-    EXPECT_EQ(pixel(bar, bar->width() - 5, bar->height() / 2), ThemeBarColor);
+    EXPECT_EQ(pixel(bar, bar->width() - 5, bar->height() / 2), kBar);
 }

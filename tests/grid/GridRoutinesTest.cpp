@@ -3,6 +3,7 @@
 #include "MessageRecorder.h"
 #include "OutsideReaders.h"
 
+#include "grid/GridWorkbookExport.h"
 #include "grid/RecordBuffer.h"
 #include "grid/SaveFileDialog.h"
 #include "grid/SpreadGrid.h"
@@ -304,4 +305,30 @@ TEST(GridRoutines, TheConfirmingExportAsksBeforeReplacingAFile)
     EXPECT_EQ(boxes.texts(), (QStringList{"文件已存在，是否覆盖？", "导出成功！"}));
     EXPECT_EQ(rowValues(ReadWorkbook(path), 1)[2].toString(), QStringLiteral("打印机"));
     EXPECT_EQ(answer.requests.back().filters, QStringList{"Excel Files(*.xlsx)"});
+}
+
+// A grid filled from SQLite holds its dates as ISO text; the workbook gets dates,
+// by the same rule the query export follows, and other texts stay texts.
+TEST(GridRoutines, TheGridExportWritesIsoDateTextsAsDates)
+{
+    QTemporaryDir dir;
+    SpreadModel m;
+    m.setMaxCols(1);
+    const QStringList texts = {"2024-03-05", "2024-03-05 14:25:37", "2024-02-30", "B2024-03-05", "备注"};
+    m.setMaxRows(int(texts.size()));
+    for (int r = 0; r < texts.size(); ++r)
+        m.setText(1, r + 1, texts[r]);
+    const QString path = dir.filePath(QStringLiteral("dates.xlsx"));
+    QString error;
+    ASSERT_TRUE(GridWorkbookExport::save(m, path, QStringLiteral("Export01"), false, &error)) << error.toStdString();
+    const QJsonObject book = ReadWorkbook(path, &error);
+    ASSERT_FALSE(book.isEmpty()) << error.toStdString();
+    const QJsonArray rows = book[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), texts.size());
+    auto type = [&](int r) { return rows[r].toArray()[0].toObject()[QStringLiteral("t")].toString(); };
+    EXPECT_EQ(type(0), QStringLiteral("datetime"));
+    EXPECT_EQ(type(1), QStringLiteral("datetime"));
+    EXPECT_TRUE(rows[1].toArray()[0].toObject()[QStringLiteral("v")].toString().contains(QStringLiteral("14:25:37")));
+    for (int r : {2, 3, 4})
+        EXPECT_EQ(rowValues(book, r)[0].toString(), texts[r]) << r;   // no date: the text as it was
 }

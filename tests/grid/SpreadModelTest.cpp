@@ -3,6 +3,7 @@
 #include "core/Recordset.h"
 #include "grid/SpreadModel.h"
 
+#include <QFontMetricsF>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
@@ -352,4 +353,95 @@ TEST(SpreadModel, HeaderJoinsStayInTheHeaderRows)
     EXPECT_EQ(m.spanAt(3, SpreadHeader)->col, 2);
     EXPECT_FALSE(m.spanAt(3, SpreadHeader + 1).has_value());
     EXPECT_TRUE(m.bodySpans().empty());
+}
+
+TEST(SpreadModel, NumbersShowRightAlignedWithTheirDecimalsWhileTheStoredTextStays)
+{
+    SpreadModel m;
+    m.setMaxCols(4);
+    m.setMaxRows(2);
+    m.setText(1, 1, QStringLiteral("0012"));        // digits in a text column stay text
+    m.setText(2, 1, QStringLiteral("1234.5"));      // an amount: two decimals
+    m.setText(3, 1, QStringLiteral("100000"));      // a count: whole
+    m.setText(4, 1, QStringLiteral("7"));
+    m.setText(2, 2, QStringLiteral("abc"));         // not a number: as it is
+    m.setValueKind(3, ValueKind::Number);
+    const QVariant before = m.value(2, 1);
+    m.setShownDecimals(2, 2);
+    m.setShownDecimals(3, 0);
+    CellFormat left;
+    left.hAlign = HAlign::Left;
+    m.setFormat(4, -1, left, CellFormat::FHAlign);
+    m.setValueKind(4, ValueKind::Number);
+
+    EXPECT_EQ(m.displayText(2, 1), QStringLiteral("1234.50"));
+    EXPECT_EQ(m.data(m.index(0, 2), Qt::DisplayRole).toString(), QStringLiteral("1234.50"));
+    EXPECT_EQ(m.displayText(3, 1), QStringLiteral("100000"));
+    EXPECT_EQ(m.displayText(2, 2), QStringLiteral("abc"));
+    // What the routines and writers read is the stored text, unchanged.
+    EXPECT_EQ(m.text(2, 1), QStringLiteral("1234.5"));
+    EXPECT_EQ(m.value(2, 1), before);
+    EXPECT_EQ(m.data(m.index(0, 2), Qt::EditRole).toString(), QStringLiteral("1234.5"));
+
+    auto horizontal = [&](int col, int row) {
+        return Qt::Alignment(m.data(m.index(row - 1, col), Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(horizontal(1, 1), Qt::AlignLeft);
+    EXPECT_EQ(horizontal(2, 1), Qt::AlignRight);
+    EXPECT_EQ(horizontal(3, 1), Qt::AlignRight);
+    EXPECT_EQ(horizontal(2, 2), Qt::AlignLeft);    // text in a number column
+    EXPECT_EQ(horizontal(4, 1), Qt::AlignLeft);    // an alignment set on purpose wins
+}
+
+TEST(SpreadModel, ANumberTooWideForItsCellShowsTheOverflowMark)
+{
+    QFont font;
+    font.setPixelSize(12);
+    const QFontMetricsF fm(font);
+    const QString number = QStringLiteral("2122578961.64");
+    const qreal wide = fm.horizontalAdvance(number);
+    EXPECT_EQ(FitNumberText(number, fm, wide + 1), number);
+    for (qreal width : {wide - 1, wide / 2, 1.0}) {
+        const QString shown = FitNumberText(number, fm, width);
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.count(QLatin1Char('#')), shown.size()) << shown.toStdString();
+        if (shown.size() > 1)
+            EXPECT_LE(fm.horizontalAdvance(shown), width);
+    }
+}
+
+TEST(SpreadModel, AGridCopyShowsAgainTheRowsTheSourceShows)
+{
+    SpreadModel source;
+    fill(source, 2, 4);
+    source.setRowHeight(3, 0);
+    SpreadModel target;
+    target.copyTextsFrom(source);
+    EXPECT_TRUE(target.rowHidden(3));
+    source.setRowHeight(3, 14);
+    target.copyTextsFrom(source);
+    EXPECT_FALSE(target.rowHidden(3)) << "a row hidden by an earlier copy is shown again";
+}
+
+TEST(SpreadModel, JoinedCellsMoveWithTheirSortedRows)
+{
+    SpreadModel m;
+    m.setMaxCols(3);
+    m.setMaxRows(4);
+    const QStringList keys = {"c", "a", "d", "b"};
+    for (int r = 1; r <= 4; ++r) {
+        m.setText(1, r, keys[r - 1]);
+        m.setText(2, r, QStringLiteral("joined %1").arg(keys[r - 1]));
+    }
+    m.addCellSpan(2, 1, 2, 1);   // row "c": columns 2-3 joined
+    m.addCellSpan(2, 3, 1, 2);   // rows "d" and "b": parted by the sort
+    m.sortRows(1, SortIndicator::Ascending);
+    ASSERT_EQ(column(m, 1), (QStringList{"a", "b", "c", "d"}));
+    const auto span = m.spanAt(2, 3);
+    ASSERT_TRUE(span.has_value());
+    EXPECT_EQ(span->row, 3);
+    EXPECT_EQ(span->cols, 2);
+    EXPECT_EQ(m.text(2, 3), QStringLiteral("joined c"));
+    EXPECT_FALSE(m.spanAt(3, 1).has_value()) << "the block left row 1 with its row";
+    EXPECT_EQ(m.bodySpans().size(), 1u) << "a block whose rows were parted is undone";
 }

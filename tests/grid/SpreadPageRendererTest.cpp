@@ -190,3 +190,53 @@ TEST(SpreadPreview, PagesThroughTheSheetAndReportsPageChanges)
     EXPECT_EQ(preview.pageCount(), 1);
     EXPECT_EQ(preview.pageCurrent(), 1);
 }
+
+TEST(SpreadPageRenderer, TheTotalsRowNeverStandsAloneOnTheLastPage)
+{
+    SpreadModel m;
+    buildSheet(m);        // three rows a page
+    m.setMaxRows(7);
+    m.setText(2, 7, QStringLiteral("合计"));
+    SpreadPageRenderer r(m, SpreadPageRenderer::a4Page(PrintOrientation::Portrait));
+    ASSERT_EQ(r.pageCount(), 3);
+    EXPECT_EQ(r.rowsOnPage(3), (std::vector<int>{6, 7}));
+    EXPECT_EQ(r.rowsOnPage(2), (std::vector<int>{4, 5}));
+
+    // A last row that is no totals row may stand alone.
+    m.setText(2, 7, QStringLiteral("ITEM7"));
+    SpreadPageRenderer plain(m, SpreadPageRenderer::a4Page(PrintOrientation::Portrait));
+    EXPECT_EQ(plain.rowsOnPage(3), (std::vector<int>{7}));
+}
+
+TEST(SpreadPageRenderer, NumbersPrintRightAlignedOrAsTheOverflowMarkNeverCut)
+{
+    QTemporaryDir dir;
+    SpreadModel m;
+    m.setMaxCols(2);
+    m.setMaxRows(2);
+    m.setColWidth(1, 30);
+    m.setColWidth(2, 6);
+    m.setShownDecimals(2, 2);
+    m.setText(1, 1, QStringLiteral("LEFT"));
+    m.setText(2, 1, QStringLiteral("2122578961.64"));
+    m.setText(1, 2, QStringLiteral("LEFT"));
+    m.setText(2, 2, QStringLiteral("7.5"));
+    const QString pdf = dir.filePath(QStringLiteral("numbers.pdf"));
+    QString error;
+    ASSERT_TRUE(SpreadPageRenderer::printToPdf(m, pdf, &error)) << error.toStdString();
+    const QStringList pages = PdfPageTexts(pdf, &error);
+    ASSERT_EQ(pages.size(), 1) << error.toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("###"))) << pages[0].toStdString();
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("61.64"))) << "no tail of the number";
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("7.50")));
+    EXPECT_EQ(m.text(2, 1), QStringLiteral("2122578961.64"));
+
+    // Right-aligned: the number ends near the right edge of its column (left
+    // margin, then 30 and 6 units of 120 twips), well right of its column's start.
+    const auto boxes = wordBoxes(pdf, 1);
+    ASSERT_TRUE(boxes.contains(QStringLiteral("7.50")));
+    const double columnStart = (m.printSetup().marginLeft.value + 30 * 120) / 20.0;
+    const double columnEnd = columnStart + 6 * 120 / 20.0;
+    EXPECT_GT(boxes[QStringLiteral("7.50")].first, columnStart + 10);
+    EXPECT_LE(boxes[QStringLiteral("7.50")].second, columnEnd + 1);
+}

@@ -105,6 +105,18 @@ TEST_P(ReportFillTest, AssetListingShowsStateTextsIdsAndTotals)
     EXPECT_EQ(grid.getText(number, 4), "6");
     EXPECT_EQ(grid.getText(monthly, 4), "4.5");
     EXPECT_EQ(grid.getText(id, 4), "");
+
+    // Numbers look like numbers: right-aligned, amounts with two decimals, counts
+    // whole; the stored texts the routines read stay as they were.
+    EXPECT_EQ(grid.displayText(money, 1), "100.10");
+    EXPECT_EQ(grid.displayText(money, 4), "300.81");
+    EXPECT_EQ(grid.displayText(monthly, 4), "4.50");
+    EXPECT_EQ(grid.displayText(number, 1), "2");
+    EXPECT_EQ(grid.getText(money, 1), "100.1");
+    const SpreadModel& sheet = grid.sheet();
+    for (int c : {money, number, monthly})
+        EXPECT_EQ(sheet.cellAlignment(c, 1) & Qt::AlignHorizontal_Mask, Qt::AlignRight) << c;
+    EXPECT_EQ(sheet.cellAlignment(2, 1) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
 }
 
 TEST_P(ReportFillTest, OneRowNoTotalsAndEnglishHeadingsNeverTotal)

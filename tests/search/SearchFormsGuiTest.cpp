@@ -109,7 +109,7 @@ TEST_P(SearchFormsGuiTest, BuilderFacesRowsAndRelations)
         db().scalar(QStringLiteral("SELECT fDepartId FROM tDepartment WHERE fDepartName = '财务部'")).toString();
     SetTreePicker([&](TreeKind kind, const QString&, QWidget*) {
         EXPECT_EQ(kind, TreeKind::Department);
-        return TreePickResult{finance, QStringLiteral("财务部"), PickerEnd::Selected};
+        return TreePickResult{finance, QStringLiteral("财务部"), TreePickEnd::Selected};
     });
     b.PickConditionValue();
     EXPECT_EQ(b.umsCondition->TextName(), QStringLiteral("财务部"));
@@ -374,7 +374,7 @@ TEST_P(SearchFormsGuiTest, AttributeSelectionHandsBackOneUpdate)
     EXPECT_EQ(dialog.outclsUpdatePro->dU_UpdateValue, QStringLiteral("12"));
 
     SetTreePicker([](TreeKind, const QString&, QWidget*) {
-        return TreePickResult{QStringLiteral("D9"), QStringLiteral("某部门"), PickerEnd::Selected};
+        return TreePickResult{QStringLiteral("D9"), QStringLiteral("某部门"), TreePickEnd::Selected};
     });
     choose("使用部门");
     // A picker column without a pick names no column: refused.

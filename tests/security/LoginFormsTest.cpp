@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <algorithm>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -83,7 +84,16 @@ TEST_P(LoginFormsTest, SuccessTakesTheRowsIdAndNameAndRemembersTheTypedText)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(CurrentUserId, QStringLiteral("u01"));
     EXPECT_EQ(CurrentUserName, QStringLiteral("张三"));
-    EXPECT_EQ(ReadIniString(IniLogin::Section, IniLogin::UserId, IniFilePath), QStringLiteral("U01"));
+    // Remembered exactly as typed: the reader trims values, so the file's own line
+    // shows whether the blanks were written.
+    QFile ini(IniFilePath);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = ini.readAll().split('\n');
+    const auto line = std::find_if(lines.begin(), lines.end(), [](const QByteArray& l) {
+        return l.trimmed().toLower().startsWith("userid");
+    });
+    ASSERT_NE(line, lines.end());
+    EXPECT_EQ(line->mid(line->indexOf('=') + 1).chopped(line->endsWith('\r') ? 1 : 0), QByteArray(" U01 "));
     EXPECT_EQ(boxes.count(), 0);
 }
 

@@ -1,0 +1,40 @@
+// Writing UTF-16 text as UTF-8 straight into a buffer the caller sized (at most
+// three bytes a UTF-16 unit), for the packed stores of result sets and grids.
+#pragma once
+
+#include <QChar>
+#include <QStringView>
+
+namespace temvora {
+
+// Writes s at out and returns the end. An unpaired surrogate becomes U+FFFD.
+inline char* PutUtf8(char* out, QStringView s)
+{
+    const qsizetype size = s.size();
+    const char16_t* p = s.utf16();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = p[i];
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(p[i + 1])) {
+            c = QChar::surrogateToUcs4(char16_t(c), p[i + 1]);
+            ++i;
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else {
+            if (QChar::isSurrogate(c))
+                c = 0xFFFD;
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace temvora
