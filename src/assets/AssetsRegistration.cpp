@@ -2,6 +2,8 @@
 
 #include "assets/PictureCache.h"
 #include "assets/frm_Bus_Warranty.h"
+#include "assets/frm_bus_AssetNewMode.h"
+#include "formkit/FormRegistry.h"
 
 namespace temvora {
 
@@ -9,6 +11,8 @@ void RegisterAssets()
 {
     RemoveStalePictureCache();
     RegisterWarrantyForms();
+    FormRegistry::instance().add(QStringLiteral("frm_bus_AssetNewMode"), FormKind::Modal,
+                                 [](QWidget* parent) { return new frm_bus_AssetNewMode(parent); });
 }
 
 } // namespace temvora

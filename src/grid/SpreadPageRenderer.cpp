@@ -5,6 +5,7 @@
 
 #include "core/Globals.h"
 #include "grid/FontMapper.h"
+#include "grid/PicturePrint.h"
 #include "grid/SpreadModel.h"
 
 #include <QFontMetricsF>
@@ -450,11 +451,8 @@ bool SpreadPageRenderer::print(const SpreadModel& sheet, QPrinter& printer, QStr
     for (int copy = 0; copy < copies; ++copy) {
         QPainter p;
         if (!p.begin(&printer)) {
-            if (error) {
-                const QString name = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-                *error = IsEnglish ? QStringLiteral("The printer cannot be opened: %1").arg(name)
-                                   : QStringLiteral("无法打开打印机：%1").arg(name);
-            }
+            if (error)
+                *error = PrinterCannotOpenText(printer);
             return false;
         }
         const double scale = printer.resolution() / Twips::PerInch;
