@@ -288,7 +288,9 @@ TEST_P(AssetCollectionTest, PicturesRoundTripAndTwoRecordsKeepTheirOwn)
     const AssetRecordPtr a1 = assets.Item(1);
     QFile::remove(a1->dfPicture);
     ASSERT_TRUE(assets.SaveMe(a1));
-    EXPECT_TRUE(boxes.contains(QStringLiteral("无内容或不存在！")));
+    // A file that cannot be read is a read error, titled as the picture routines say.
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.shown.front().title, QStringLiteral("读图像文件出错!"));
     EXPECT_EQ(row(QStringLiteral("A1")).bytes(QStringLiteral("fPicture")), red);
 }
 

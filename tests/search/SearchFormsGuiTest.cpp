@@ -266,14 +266,11 @@ TEST_P(SearchFormsGuiTest, ReportCentreRefreshPrintExportAndDelete)
     if (IsSkipped())
         return;
     test::MessageRecorder boxes;
-    // The depreciation records belong to another area; a small table stands in.
-    ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TABLE tBalance (fID TEXT PRIMARY KEY, fAssetId TEXT, fMonth TEXT, "
-                                            "fMonthDepreciation NUMERIC, fTotalDepreciation NUMERIC, fMonths INTEGER, fMoney NUMERIC, fRemain NUMERIC, "
-                                            "fUserName TEXT)")));
+    // Two depreciation records of one asset in the shipped depreciation table.
     const QString asset = db().scalar(QStringLiteral("SELECT fAssetId FROM tAssetsStock ORDER BY fAssetId")).toString();
-    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tBalance (fID, fAssetId, fMonth, fMonthDepreciation, "
-                                         "fTotalDepreciation, fMonths, fUserName) VALUES ('B1', ?, '2024-01', 1, 1, 1, 'a'),"
-                                         " ('B2', ?, '2024-02', 1, 2, 2, 'a')"),
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tBalance (fAssetId, fMonth, fMonthDepreciation, "
+                                         "fTotalDepreciation, fMonths, fUserName) VALUES (?, '2024-01', 1, 1, 1, 'a'),"
+                                         " (?, '2024-02', 1, 2, 2, 'a')"),
                           {asset, asset}));
     CurrentUserId = QStringLiteral("admin");
     frm_Bus_ReportCenter form(QStringLiteral("frm_Bus_ReportCenterNew"),
