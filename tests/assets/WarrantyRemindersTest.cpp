@@ -7,6 +7,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/ResText.h"
 #include "core/SystemSettings.h"
 #include "formkit/FormRegistry.h"
 #include "grid/SpreadGrid.h"
@@ -19,6 +20,7 @@
 #include "TestDb.h"
 
 #include <QAction>
+#include <QDir>
 #include <QCheckBox>
 #include <QProcess>
 #include <QSet>
@@ -232,6 +234,36 @@ TEST_P(WarrantyRemindersTest, PrintoutCarriesTheOrganisationAndEveryAssetOfTheQu
                                    "From v_AssetsStock Where 1=2"));
     EXPECT_EQ(empty.fpSpread1->maxRows(), 1);
     EXPECT_TRUE(empty.fpSpread1->printSetup().header.contains("\"16\"即将过保资产报表"));
+}
+
+// The lists and the printout in both languages into TEMVORA_RENDER_DIR, for a person
+// to look at; without that variable there is nothing to do.
+TEST_P(WarrantyRemindersTest, RendersInBothLanguages)
+{
+    const QString dir = qEnvironmentVariable("TEMVORA_RENDER_DIR");
+    if (IsSkipped() || dir.isEmpty() || !isSqlite())
+        GTEST_SKIP() << "TEMVORA_RENDER_DIR not set";
+    const bool wasEnglish = IsEnglish;
+    for (const bool english : {false, true}) {
+        IsEnglish = english;
+        SetRunLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
+        const QString lang = english ? QStringLiteral("en") : QStringLiteral("zh");
+        frm_Bus_WarrantyReminder list;
+        list.resize(1000, 600);
+        list.show();
+        EXPECT_TRUE(list.grab().save(QDir(dir).filePath(QStringLiteral("warranty-%1.png").arg(lang))));
+        frm_Bus_WarrantyCheck confirmed;
+        confirmed.resize(1000, 600);
+        confirmed.show();
+        EXPECT_TRUE(confirmed.grab().save(QDir(dir).filePath(QStringLiteral("warranty-check-%1.png").arg(lang))));
+        frm_Prt_PrintWarrantyReminder page;
+        page.inPPRptTitle = "即将过保资产报表";
+        page.BuildPage(WarrantyReminderSql);
+        page.show();
+        EXPECT_TRUE(page.grab().save(QDir(dir).filePath(QStringLiteral("warranty-print-%1.png").arg(lang))));
+    }
+    IsEnglish = wasEnglish;
+    SetRunLanguage(wasEnglish ? UiLanguage::English : UiLanguage::Chinese);
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(WarrantyRemindersTest);

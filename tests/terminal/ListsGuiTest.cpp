@@ -13,6 +13,8 @@
 #include "terminal/Ht470.h"
 #include "terminal/NlsRapi.h"
 #include "terminal/TerminalLists.h"
+#include "terminal/TerminalSettings.h"
+#include "core/ResText.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,6 +140,38 @@ TEST_P(TerminalListsTest, UserListReachesTheTerminalOverTheSerialLink)
     // The shipped administrator may be listed too; ours are found by their ids.
     EXPECT_NE(std::find(texts.begin(), texts.end(), QStringLiteral("0007      王喆    ")), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), QStringLiteral("ABCDEFGHIJ欧阳喆镕")), texts.end());
+}
+
+// The list forms and the settings dialogs in both languages into TEMVORA_RENDER_DIR,
+// for a person to look at; without that variable there is nothing to do.
+TEST_P(TerminalListsTest, RendersInBothLanguages)
+{
+    const QString dir = qEnvironmentVariable("TEMVORA_RENDER_DIR");
+    if (IsSkipped() || dir.isEmpty() || !isSqlite())
+        GTEST_SKIP() << "TEMVORA_RENDER_DIR not set";
+    const bool wasEnglish = IsEnglish;
+    auto save = [&](QWidget& w, const QString& name) {
+        w.show();
+        EXPECT_TRUE(w.grab().save(QDir(dir).filePath(name)));
+    };
+    for (const bool english : {false, true}) {
+        IsEnglish = english;
+        SetRunLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
+        const QString lang = english ? QStringLiteral("en") : QStringLiteral("zh");
+        frm_Comm_LoadOutDepart departs;
+        departs.imgSearch->click();
+        save(departs, QStringLiteral("terminal-departs-%1.png").arg(lang));
+        frm_Comm_LoadOutSite sites;
+        save(sites, QStringLiteral("terminal-sites-%1.png").arg(lang));
+        frm_Comm_User users;
+        save(users, QStringLiteral("terminal-users-%1.png").arg(lang));
+        frmTerminalSet settings;
+        save(settings, QStringLiteral("terminal-set-%1.png").arg(lang));
+        frmHT470Set ht470;
+        save(ht470, QStringLiteral("terminal-ht470-%1.png").arg(lang));
+    }
+    IsEnglish = wasEnglish;
+    SetRunLanguage(wasEnglish ? UiLanguage::English : UiLanguage::Chinese);
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(TerminalListsTest);
