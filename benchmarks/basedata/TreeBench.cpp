@@ -89,7 +89,7 @@ void BM_ReadCategoryRows(benchmark::State& state, Engine engine)
     std::vector<CodeTreeRow> rows;
     for (auto _ : state) {
         QString error;
-        if (!ReadCodeTreeRows(*conn, TreeSpec(TreeKind::Category), &rows, &error)) {
+        if (!ReadCodeTreeRows(*conn, TreeShapeOf(TreeKind::Category), &rows, &error)) {
             state.SkipWithError("read failed");
             return;
         }
@@ -107,7 +107,7 @@ void BM_LoadCategoryTree(benchmark::State& state, Engine engine)
     std::vector<CodeTreeRow> rows;
     for (auto _ : state) {
         QString error;
-        if (!ReadCodeTreeRows(*conn, TreeSpec(TreeKind::Category), &rows, &error)) {
+        if (!ReadCodeTreeRows(*conn, TreeShapeOf(TreeKind::Category), &rows, &error)) {
             state.SkipWithError("read failed");
             return;
         }
@@ -124,7 +124,7 @@ void BM_BuildCategoryTreeOnly(benchmark::State& state, Engine engine)
         return;
     std::vector<CodeTreeRow> rows;
     QString error;
-    if (!ReadCodeTreeRows(*conn, TreeSpec(TreeKind::Category), &rows, &error)) {
+    if (!ReadCodeTreeRows(*conn, TreeShapeOf(TreeKind::Category), &rows, &error)) {
         state.SkipWithError("read failed");
         return;
     }
@@ -139,11 +139,11 @@ void BM_MoveSubtree(benchmark::State& state, Engine engine)
     ConnectionPtr conn = treeDatabase(state, engine);
     if (!conn)
         return;
-    const CodeTreeSpec& spec = TreeSpec(TreeKind::Department);
+    const CodeTreeShape& desc = TreeShapeOf(TreeKind::Department);
     for (auto _ : state) {
         QString error;
-        if (MoveCodeTreeNode(*conn, spec, "DX", "DT", &error) != TreeWrite::Done
-            || MoveCodeTreeNode(*conn, spec, "DX", "A", &error) != TreeWrite::Done) {
+        if (MoveCodeTreeNode(*conn, desc, "DX", "DT", &error) != TreeWrite::Done
+            || MoveCodeTreeNode(*conn, desc, "DX", "A", &error) != TreeWrite::Done) {
             state.SkipWithError(("move failed: " + error.toStdString()).c_str());
             return;
         }

@@ -49,10 +49,10 @@ void say(QWidget* parent, const QString& text)
     ShowMessage(r);
 }
 
-CodeListSpec makeSpec(const char* form, const char* table, const char* id, const char* no, const char* name,
+CodeListKind makeDesc(const char* form, const char* table, const char* id, const char* no, const char* name,
                       const char* menu, const QString& caption)
 {
-    CodeListSpec s;
+    CodeListKind s;
     s.formName = QString::fromLatin1(form);
     s.table = QString::fromLatin1(table);
     s.idColumn = QString::fromLatin1(id);
@@ -70,10 +70,10 @@ CodeListSpec makeSpec(const char* form, const char* table, const char* id, const
 
 } // namespace
 
-const CodeListSpec& KeeperListSpec()
+const CodeListKind& KeeperListKind()
 {
-    static const CodeListSpec spec = [] {
-        CodeListSpec s = makeSpec("frm_Bas_Keeper", "tKeeper", "fKeepID", "fKeeperNo", "fKeeperName", "mnuKeeper",
+    static const CodeListKind desc = [] {
+        CodeListKind s = makeDesc("frm_Bas_Keeper", "tKeeper", "fKeepID", "fKeeperNo", "fKeeperName", "mnuKeeper",
                                   QStringLiteral("保管人/使用人"));
         s.englishHeadings = {QStringLiteral("SystemID"), QStringLiteral("NO"), QStringLiteral("KeeperName")};
         s.nameUnique = false;
@@ -82,13 +82,13 @@ const CodeListSpec& KeeperListSpec()
         s.referenceKind = RefKeeper;
         return s;
     }();
-    return spec;
+    return desc;
 }
 
-const CodeListSpec& PurchaseModeListSpec()
+const CodeListKind& PurchaseModeListKind()
 {
-    static const CodeListSpec spec = [] {
-        CodeListSpec s = makeSpec("frm_Bas_PurchaseMode", "tPurchaseMode", "fPurchaseModeID", "fPurchaseModeNo",
+    static const CodeListKind desc = [] {
+        CodeListKind s = makeDesc("frm_Bas_PurchaseMode", "tPurchaseMode", "fPurchaseModeID", "fPurchaseModeNo",
                                   "fPurchaseModeName", "mnuOrderType", QStringLiteral("购置方式"));
         s.title = {QStringLiteral("购置方式"), QStringLiteral("Payment Method")};
         s.numberLabel = {QStringLiteral("购置编号"), QStringLiteral("Payment No.")};
@@ -96,59 +96,59 @@ const CodeListSpec& PurchaseModeListSpec()
         s.referenceKind = RefPurchaseMode;
         return s;
     }();
-    return spec;
+    return desc;
 }
 
-const CodeListSpec& QuitModeListSpec()
+const CodeListKind& QuitModeListKind()
 {
-    static const CodeListSpec spec = [] {
-        CodeListSpec s = makeSpec("frm_Bas_QuitMode", "tQuitMode", "fQuitID", "fQuitNo", "fQuitName", "mnuQuitType",
+    static const CodeListKind desc = [] {
+        CodeListKind s = makeDesc("frm_Bas_QuitMode", "tQuitMode", "fQuitID", "fQuitNo", "fQuitName", "mnuQuitType",
                                   QStringLiteral("报废方式"));
         s.title = {QStringLiteral("报废方式"), QStringLiteral("Disposal Method")};
         s.referenceKind = RefDisposalMode;
         return s;
     }();
-    return spec;
+    return desc;
 }
 
-const CodeListSpec& UseOfAssetListSpec()
+const CodeListKind& UseOfAssetListKind()
 {
-    static const CodeListSpec spec = [] {
-        CodeListSpec s = makeSpec("frm_Bas_UseOfAsset", "tUseOfAsset", "fUseOfAssetId", "fUseOfAssetNo",
+    static const CodeListKind desc = [] {
+        CodeListKind s = makeDesc("frm_Bas_UseOfAsset", "tUseOfAsset", "fUseOfAssetId", "fUseOfAssetNo",
                                   "fUseOfAssetName", "mnuUseOfAsset", QStringLiteral("资产用途"));
         s.numberLabel = {QStringLiteral("编号"), QString()};
         s.nameLabel = {QStringLiteral("名称"), QString()};
         s.referenceKind = RefUseOfAsset;
         return s;
     }();
-    return spec;
+    return desc;
 }
 
-const CodeListSpec& AssetStatusListSpec()
+const CodeListKind& AssetStatusListKind()
 {
-    static const CodeListSpec spec = [] {
-        CodeListSpec s = makeSpec("frm_Bas_AssetStatus", "tAssetStatus", "fAssetStatusId", "fAssetStatusNo",
+    static const CodeListKind desc = [] {
+        CodeListKind s = makeDesc("frm_Bas_AssetStatus", "tAssetStatus", "fAssetStatusId", "fAssetStatusNo",
                                   "fAssetStatusName", "mnuAssetStatus", QStringLiteral("资产当前状态"));
         s.numberLabel = {QStringLiteral("编号"), QString()};
         s.nameLabel = {QStringLiteral("名称"), QString()};
         s.referenceKind = RefAssetStatus;
         return s;
     }();
-    return spec;
+    return desc;
 }
 
-QString CodeListQuery(const CodeListSpec& spec)
+QString CodeListQuery(const CodeListKind& desc)
 {
     // No stored order exists without ORDER BY on every engine: lists without an
     // order of their own follow their key, the order rows were added in.
-    QString order = spec.idColumn;
-    if (spec.orderByKeeperSort)
-        order = SystemSettings.KeeperSort == 1 ? spec.noColumn : spec.nameColumn;
+    QString order = desc.idColumn;
+    if (desc.orderByKeeperSort)
+        order = SystemSettings.KeeperSort == 1 ? desc.noColumn : desc.nameColumn;
     return QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %5")
-        .arg(spec.idColumn, spec.noColumn, spec.nameColumn, spec.table, order);
+        .arg(desc.idColumn, desc.noColumn, desc.nameColumn, desc.table, order);
 }
 
-ListWrite WriteCodeListRow(Connection& conn, const CodeListSpec& spec, QString* id, const QString& number,
+ListWrite WriteCodeListRow(Connection& conn, const CodeListKind& desc, QString* id, const QString& number,
                            const QString& name, QString* error)
 {
     if (id->isEmpty()) {
@@ -159,11 +159,11 @@ ListWrite WriteCodeListRow(Connection& conn, const CodeListSpec& spec, QString* 
             *error = conn.lastError();
             return ListWrite::Failed;
         }
-        const QString newId = GetNextSerialNo(conn, spec.table, true, error);
+        const QString newId = GetNextSerialNo(conn, desc.table, true, error);
         if (newId.isEmpty())
             return ListWrite::Failed;
         if (!conn.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
-                           .arg(spec.table, spec.idColumn, spec.noColumn, spec.nameColumn),
+                           .arg(desc.table, desc.idColumn, desc.noColumn, desc.nameColumn),
                        {newId, number, name})
             || !tx.commit()) {
             *error = conn.lastError();
@@ -174,7 +174,7 @@ ListWrite WriteCodeListRow(Connection& conn, const CodeListSpec& spec, QString* 
     }
     int affected = 0;
     if (!conn.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?")
-                       .arg(spec.table, spec.noColumn, spec.nameColumn, spec.idColumn),
+                       .arg(desc.table, desc.noColumn, desc.nameColumn, desc.idColumn),
                    {number, name, *id}, &affected)) {
         *error = conn.lastError();
         return ListWrite::Failed;
@@ -288,12 +288,12 @@ bool ListValueFree(const QString& table, const QString& column, const QString& i
 
 // --- the form -------------------------------------------------------------------------
 
-CodeListEditor::CodeListEditor(const CodeListSpec& spec, QWidget* parent) : QWidget(parent), spec_(spec)
+CodeListEditor::CodeListEditor(const CodeListKind& desc, QWidget* parent) : QWidget(parent), desc_(desc)
 {
-    setObjectName(spec_.formName);
-    setWindowTitle(spec_.caption);
+    setObjectName(desc_.formName);
+    setWindowTitle(desc_.caption);
 
-    auto* title = new QLabel(byLanguage(spec_.title), this);
+    auto* title = new QLabel(byLanguage(desc_.title), this);
     title->setObjectName(QStringLiteral("Label4"));
     title->setProperty("Tag", QStringLiteral("#width"));
     QFont titleFont = title->font();
@@ -330,9 +330,9 @@ CodeListEditor::CodeListEditor(const CodeListSpec& spec, QWidget* parent) : QWid
         grid->addWidget(box, row, 1);
         ++row;
     };
-    addRow("Label1", spec_.numberLabel, no_);
-    addRow("Label2", spec_.nameLabel, name_);
-    addRow("Label3", spec_.idLabel, id_);
+    addRow("Label1", desc_.numberLabel, no_);
+    addRow("Label2", desc_.nameLabel, name_);
+    addRow("Label3", desc_.idLabel, id_);
     grid->setColumnStretch(1, 1);
 
     toolbar_ = new QToolBar(this);
@@ -372,7 +372,7 @@ CodeListEditor::CodeListEditor(const CodeListSpec& spec, QWidget* parent) : QWid
     connect(kit_, &EditorForm::modeChanged, this, [this](int mode) { list_->setEnabled(!IsEditingMode(mode)); });
     kit_->setMode(ModeInitial);
     if (MainConnection)
-        ApplyOperateAuth(this, spec_.menuKey);
+        ApplyOperateAuth(this, desc_.menuKey);
 
     // While adding or editing a click must not load another row into the boxes:
     // the save that follows would write the typed values over that row.
@@ -395,14 +395,14 @@ QString CodeListEditor::shownId() const
 
 bool CodeListEditor::loadList()
 {
-    const QStringList headings = IsEnglish ? spec_.englishHeadings
+    const QStringList headings = IsEnglish ? desc_.englishHeadings
                                            : QStringList{QStringLiteral("系统ID"), QStringLiteral("编号"),
                                                          QStringLiteral("名称")};
     if (!MainConnection) {
         FillCodeListView(list_, Recordset(), headings);
         return false;
     }
-    const Recordset rs = MainConnection->query(CodeListQuery(spec_));
+    const Recordset rs = MainConnection->query(CodeListQuery(desc_));
     FillCodeListView(list_, rs, headings);
     if (!rs.isOpen()) {
         ShowError(rs.error(), QString(), this);
@@ -456,14 +456,14 @@ bool CodeListEditor::save()
     }
     const QString id = shownId();
     const bool editing = !id.isEmpty();
-    if (!ListValueFree(spec_.table, spec_.noColumn, spec_.idColumn, id, no_, false, this))
+    if (!ListValueFree(desc_.table, desc_.noColumn, desc_.idColumn, id, no_, false, this))
         return false;
-    if (spec_.nameUnique && !ListValueFree(spec_.table, spec_.nameColumn, spec_.idColumn, id, name_, true, this))
+    if (desc_.nameUnique && !ListValueFree(desc_.table, desc_.nameColumn, desc_.idColumn, id, name_, true, this))
         return false;
-    if (!editing && spec_.newNumberTrimmedTest) {
+    if (!editing && desc_.newNumberTrimmedTest) {
         // A number that differs from a stored one only by surrounding blanks is
         // the same number to the operator.
-        const std::optional<bool> repeat = IsDuplicate(spec_.table, spec_.noColumn, no_->text().trimmed(), true);
+        const std::optional<bool> repeat = IsDuplicate(desc_.table, desc_.noColumn, no_->text().trimmed(), true);
         if (!repeat)
             return false;
         if (*repeat) {
@@ -476,7 +476,7 @@ bool CodeListEditor::save()
         return false;
     QString newId = id;
     QString error;
-    switch (WriteCodeListRow(*MainConnection, spec_, &newId, no_->text(), name_->text(), &error)) {
+    switch (WriteCodeListRow(*MainConnection, desc_, &newId, no_->text(), name_->text(), &error)) {
     case ListWrite::Done:
         break;
     case ListWrite::NotFound:
@@ -503,7 +503,7 @@ bool CodeListEditor::cancel()
 
 bool CodeListEditor::remove()
 {
-    if (!DeleteListRow(spec_.table, spec_.idColumn, shownId(), {spec_.referenceKind}, this))
+    if (!DeleteListRow(desc_.table, desc_.idColumn, shownId(), {desc_.referenceKind}, this))
         return false;
     clearInputs();
     loadList();

@@ -1,7 +1,7 @@
 // The flat code-list editors: keepers and users, purchase modes, disposal modes,
 // asset uses and asset statuses. One frame (the list on the left, number, name and
 // id boxes on the right, the six-button toolbar and the editor keys of the form
-// kit); what differs between the five lists is data (CodeListSpec).
+// kit); what differs between the five lists is data (CodeListKind).
 //
 // Behaviour common to all:
 //  - a click on the list shows the row only while browsing; while adding or editing
@@ -36,7 +36,7 @@ struct CodeListLabel {
     QString english;   // "" keeps the Chinese in the English interface
 };
 
-struct CodeListSpec {
+struct CodeListKind {
     QString formName;         // "frm_Bas_Keeper"
     QString table;            // also the counter key of T_SysNo
     QString idColumn, noColumn, nameColumn;
@@ -50,11 +50,11 @@ struct CodeListSpec {
     int referenceKind = 0;
 };
 
-const CodeListSpec& KeeperListSpec();
-const CodeListSpec& PurchaseModeListSpec();
-const CodeListSpec& QuitModeListSpec();
-const CodeListSpec& UseOfAssetListSpec();
-const CodeListSpec& AssetStatusListSpec();
+const CodeListKind& KeeperListKind();
+const CodeListKind& PurchaseModeListKind();
+const CodeListKind& QuitModeListKind();
+const CodeListKind& UseOfAssetListKind();
+const CodeListKind& AssetStatusListKind();
 
 class Recordset;
 
@@ -80,20 +80,20 @@ bool ListValueFree(const QString& table, const QString& column, const QString& i
                    QLineEdit* box, bool isName, QWidget* parent);
 
 // The list query in the current language.
-QString CodeListQuery(const CodeListSpec& spec);
+QString CodeListQuery(const CodeListKind& desc);
 
 // Writes a row: a new one when *id is empty (*id then takes the drawn id).
 enum class ListWrite { Done, NotFound, Failed };
-ListWrite WriteCodeListRow(Connection& conn, const CodeListSpec& spec, QString* id, const QString& number,
+ListWrite WriteCodeListRow(Connection& conn, const CodeListKind& desc, QString* id, const QString& number,
                            const QString& name, QString* error);
 
 class CodeListEditor : public QWidget {
     Q_OBJECT
 public:
-    explicit CodeListEditor(const CodeListSpec& spec, QWidget* parent = nullptr);
+    explicit CodeListEditor(const CodeListKind& desc, QWidget* parent = nullptr);
     ~CodeListEditor() override;
 
-    const CodeListSpec& spec() const { return spec_; }
+    const CodeListKind& desc() const { return desc_; }
     EditorForm* kit() const { return kit_; }
     QToolBar* toolbar() const { return toolbar_; }
     QTableWidget* list() const { return list_; }
@@ -113,7 +113,7 @@ private:
     bool remove();
     void selectId(const QString& id);
 
-    const CodeListSpec& spec_;
+    const CodeListKind& desc_;
     QTableWidget* list_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QLineEdit* id_ = nullptr;
@@ -125,27 +125,27 @@ private:
 class frm_Bas_Keeper : public CodeListEditor {
     Q_OBJECT
 public:
-    explicit frm_Bas_Keeper(QWidget* parent = nullptr) : CodeListEditor(KeeperListSpec(), parent) {}
+    explicit frm_Bas_Keeper(QWidget* parent = nullptr) : CodeListEditor(KeeperListKind(), parent) {}
 };
 class frm_Bas_PurchaseMode : public CodeListEditor {
     Q_OBJECT
 public:
-    explicit frm_Bas_PurchaseMode(QWidget* parent = nullptr) : CodeListEditor(PurchaseModeListSpec(), parent) {}
+    explicit frm_Bas_PurchaseMode(QWidget* parent = nullptr) : CodeListEditor(PurchaseModeListKind(), parent) {}
 };
 class frm_Bas_QuitMode : public CodeListEditor {
     Q_OBJECT
 public:
-    explicit frm_Bas_QuitMode(QWidget* parent = nullptr) : CodeListEditor(QuitModeListSpec(), parent) {}
+    explicit frm_Bas_QuitMode(QWidget* parent = nullptr) : CodeListEditor(QuitModeListKind(), parent) {}
 };
 class frm_Bas_UseOfAsset : public CodeListEditor {
     Q_OBJECT
 public:
-    explicit frm_Bas_UseOfAsset(QWidget* parent = nullptr) : CodeListEditor(UseOfAssetListSpec(), parent) {}
+    explicit frm_Bas_UseOfAsset(QWidget* parent = nullptr) : CodeListEditor(UseOfAssetListKind(), parent) {}
 };
 class frm_Bas_AssetStatus : public CodeListEditor {
     Q_OBJECT
 public:
-    explicit frm_Bas_AssetStatus(QWidget* parent = nullptr) : CodeListEditor(AssetStatusListSpec(), parent) {}
+    explicit frm_Bas_AssetStatus(QWidget* parent = nullptr) : CodeListEditor(AssetStatusListKind(), parent) {}
 };
 
 } // namespace temvora

@@ -13,7 +13,7 @@ namespace temvora {
 
 namespace {
 
-const CodeTreeSpec kSpecs[] = {
+const CodeTreeShape kShapes[] = {
     {TreeKind::Department, QStringLiteral("tDepartment"), QStringLiteral("fDepartID"), QStringLiteral("fDepartNo"),
      QStringLiteral("fDepartName"), false, RefDepartment, QStringLiteral("所有部门"), QStringLiteral("All Department")},
     {TreeKind::StoreSite, QStringLiteral("tStoreSite"), QStringLiteral("fStoreID"), QStringLiteral("fStoreSiteNo"),
@@ -43,14 +43,14 @@ QString belowPattern(const QString& key)
 
 } // namespace
 
-const CodeTreeSpec& TreeSpec(TreeKind kind)
+const CodeTreeShape& TreeShapeOf(TreeKind kind)
 {
-    return kSpecs[int(kind)];
+    return kShapes[int(kind)];
 }
 
-QString RootCaption(const CodeTreeSpec& spec)
+QString RootCaption(const CodeTreeShape& desc)
 {
-    return IsEnglish ? spec.rootEnglish : spec.rootChinese;
+    return IsEnglish ? desc.rootEnglish : desc.rootChinese;
 }
 
 SiblingOrder SiblingOrderOf(TreeKind kind)
@@ -68,11 +68,11 @@ SiblingOrder SiblingOrderOf(TreeKind kind)
     return SiblingOrder::ByName;
 }
 
-bool ReadCodeTreeRows(Connection& conn, const CodeTreeSpec& spec, std::vector<CodeTreeRow>* rows, QString* error)
+bool ReadCodeTreeRows(Connection& conn, const CodeTreeShape& desc, std::vector<CodeTreeRow>* rows, QString* error)
 {
-    const QString tip = spec.kind == TreeKind::Category ? QStringLiteral(", fStyleTip") : QString();
+    const QString tip = desc.kind == TreeKind::Category ? QStringLiteral(", fStyleTip") : QString();
     const Recordset rs = conn.query(QStringLiteral("SELECT %1, %2, %3, fParentID, fParentIDPath%4 FROM %5")
-                                        .arg(spec.idColumn, spec.noColumn, spec.nameColumn, tip, spec.table));
+                                        .arg(desc.idColumn, desc.noColumn, desc.nameColumn, tip, desc.table));
     if (!rs.isOpen()) {
         if (error)
             *error = rs.error();
@@ -176,15 +176,15 @@ CodeTreeLayout LayOutCodeTree(const std::vector<CodeTreeRow>& rows, SiblingOrder
     return layout;
 }
 
-QString SubtreeKey(const CodeTreeSpec& spec, const QString& id, const QString& path)
+QString SubtreeKey(const CodeTreeShape& desc, const QString& id, const QString& path)
 {
-    return spec.pathEndsWithOwnId ? path : path + id;
+    return desc.pathEndsWithOwnId ? path : path + id;
 }
 
-QString ChildPath(const CodeTreeSpec& spec, const QString& parentId, const QString& parentPath, const QString& id)
+QString ChildPath(const CodeTreeShape& desc, const QString& parentId, const QString& parentPath, const QString& id)
 {
     const bool root = parentId.isEmpty() || parentId == Root;
-    if (spec.pathEndsWithOwnId)
+    if (desc.pathEndsWithOwnId)
         return (root ? Root : parentPath) + u'.' + id;
     return root ? QStringLiteral("A.") : parentPath + parentId + u'.';
 }
@@ -194,11 +194,11 @@ SubtreeCondition SubtreeMatch(const QString& column, const QString& key)
     return {QStringLiteral("(%1 = ? OR %1 LIKE ? ESCAPE '!')").arg(column), {key, belowPattern(key)}};
 }
 
-bool ReadNodePath(Connection& conn, const CodeTreeSpec& spec, const QString& id, QString* path, bool* found,
+bool ReadNodePath(Connection& conn, const CodeTreeShape& desc, const QString& id, QString* path, bool* found,
                   QString* error)
 {
     const Recordset rs = conn.query(
-        QStringLiteral("SELECT fParentIDPath FROM %1 WHERE %2 = ?").arg(spec.table, spec.idColumn), {id});
+        QStringLiteral("SELECT fParentIDPath FROM %1 WHERE %2 = ?").arg(desc.table, desc.idColumn), {id});
     if (!rs.isOpen()) {
         if (error)
             *error = rs.error();
@@ -209,19 +209,19 @@ bool ReadNodePath(Connection& conn, const CodeTreeSpec& spec, const QString& id,
     return true;
 }
 
-bool ReadSubtreeIds(Connection& conn, const CodeTreeSpec& spec, const QString& id, QStringList* ids, QString* error)
+bool ReadSubtreeIds(Connection& conn, const CodeTreeShape& desc, const QString& id, QStringList* ids, QString* error)
 {
     QString path;
     bool found = false;
-    if (!ReadNodePath(conn, spec, id, &path, &found, error))
+    if (!ReadNodePath(conn, desc, id, &path, &found, error))
         return false;
     ids->clear();
     if (!found)
         return true;
     ids->append(id);
-    const SubtreeCondition below = SubtreeMatch(QStringLiteral("fParentIDPath"), SubtreeKey(spec, id, path));
+    const SubtreeCondition below = SubtreeMatch(QStringLiteral("fParentIDPath"), SubtreeKey(desc, id, path));
     const Recordset rs = conn.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %1 <> ?")
-                                        .arg(spec.idColumn, spec.table, below.sql),
+                                        .arg(desc.idColumn, desc.table, below.sql),
                                     below.params + QVariantList{id});
     if (!rs.isOpen()) {
         if (error)
@@ -239,7 +239,7 @@ namespace {
 // reads the node's stored path, hands its subtree key to body and commits when
 // body answers Done. Anything else rolls back.
 template <typename Body>
-TreeWrite writeSubtree(Connection& conn, const CodeTreeSpec& spec, const QString& id, QString* error, Body body)
+TreeWrite writeSubtree(Connection& conn, const CodeTreeShape& desc, const QString& id, QString* error, Body body)
 {
     const auto fail = [&] {
         if (error)
@@ -251,11 +251,11 @@ TreeWrite writeSubtree(Connection& conn, const CodeTreeSpec& spec, const QString
         return fail();
     QString path;
     bool found = false;
-    if (!ReadNodePath(conn, spec, id, &path, &found, error))
+    if (!ReadNodePath(conn, desc, id, &path, &found, error))
         return TreeWrite::Failed;
     if (!found)
         return TreeWrite::NotFound;
-    const TreeWrite result = body(SubtreeKey(spec, id, path));
+    const TreeWrite result = body(SubtreeKey(desc, id, path));
     if (result == TreeWrite::Failed && error && error->isEmpty())
         *error = conn.lastError();
     if (result != TreeWrite::Done)
@@ -267,28 +267,28 @@ TreeWrite writeSubtree(Connection& conn, const CodeTreeSpec& spec, const QString
 
 } // namespace
 
-TreeWrite MoveCodeTreeNode(Connection& conn, const CodeTreeSpec& spec, const QString& id, const QString& newParentId,
+TreeWrite MoveCodeTreeNode(Connection& conn, const CodeTreeShape& desc, const QString& id, const QString& newParentId,
                            QString* error)
 {
     if (error)
         error->clear();
-    return writeSubtree(conn, spec, id, error, [&](const QString& oldKey) {
+    return writeSubtree(conn, desc, id, error, [&](const QString& oldKey) {
         QString parentPath;
         if (newParentId != Root) {
             if (newParentId == id)
                 return TreeWrite::Refused;
             bool found = false;
-            if (!ReadNodePath(conn, spec, newParentId, &parentPath, &found, error))
+            if (!ReadNodePath(conn, desc, newParentId, &parentPath, &found, error))
                 return TreeWrite::Failed;
             if (!found)
                 return TreeWrite::NotFound;
-            if (SubtreeKey(spec, newParentId, parentPath).startsWith(oldKey + u'.'))
+            if (SubtreeKey(desc, newParentId, parentPath).startsWith(oldKey + u'.'))
                 return TreeWrite::Refused;
         }
-        const QString newPath = ChildPath(spec, newParentId, parentPath, id);
-        const QString newKey = SubtreeKey(spec, id, newPath);
+        const QString newPath = ChildPath(desc, newParentId, parentPath, id);
+        const QString newKey = SubtreeKey(desc, id, newPath);
         if (!conn.exec(QStringLiteral("UPDATE %1 SET fParentID = ?, fParentIDPath = ? WHERE %2 = ?")
-                           .arg(spec.table, spec.idColumn),
+                           .arg(desc.table, desc.idColumn),
                        {newParentId, newPath, id}))
             return TreeWrite::Failed;
         if (newKey == oldKey)
@@ -297,7 +297,7 @@ TreeWrite MoveCodeTreeNode(Connection& conn, const CodeTreeSpec& spec, const QSt
         const SubtreeCondition below = SubtreeMatch(QStringLiteral("fParentIDPath"), oldKey);
         const QString sql = QStringLiteral("UPDATE %1 SET fParentIDPath = %2 || substr(fParentIDPath, %3) "
                                            "WHERE fParentIDPath LIKE ? ESCAPE '!'")
-                                .arg(spec.table, conn.dialect().typedParam(QStringLiteral("text")),
+                                .arg(desc.table, conn.dialect().typedParam(QStringLiteral("text")),
                                      conn.dialect().typedParam(QStringLiteral("integer")));
         if (!conn.exec(sql, {newKey, int(oldKey.size()) + 1, below.params.at(1)}))
             return TreeWrite::Failed;
@@ -305,13 +305,13 @@ TreeWrite MoveCodeTreeNode(Connection& conn, const CodeTreeSpec& spec, const QSt
     });
 }
 
-TreeWrite DeleteCodeTreeSubtree(Connection& conn, const CodeTreeSpec& spec, const QString& id, QString* error)
+TreeWrite DeleteCodeTreeSubtree(Connection& conn, const CodeTreeShape& desc, const QString& id, QString* error)
 {
     if (error)
         error->clear();
-    return writeSubtree(conn, spec, id, error, [&](const QString& key) {
+    return writeSubtree(conn, desc, id, error, [&](const QString& key) {
         const SubtreeCondition below = SubtreeMatch(QStringLiteral("fParentIDPath"), key);
-        if (!conn.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? OR %3").arg(spec.table, spec.idColumn, below.sql),
+        if (!conn.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? OR %3").arg(desc.table, desc.idColumn, below.sql),
                        QVariantList{id} + below.params))
             return TreeWrite::Failed;
         return TreeWrite::Done;

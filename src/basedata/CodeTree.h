@@ -30,7 +30,7 @@ namespace temvora {
 enum class SiblingOrder { ByNumber, ByName, ById };
 
 // The table and columns of one tree.
-struct CodeTreeSpec {
+struct CodeTreeShape {
     TreeKind kind;
     QString table;
     QString idColumn;
@@ -42,9 +42,9 @@ struct CodeTreeSpec {
     QString rootEnglish;
 };
 
-const CodeTreeSpec& TreeSpec(TreeKind kind);
+const CodeTreeShape& TreeShapeOf(TreeKind kind);
 // The root caption in the run's language.
-QString RootCaption(const CodeTreeSpec& spec);
+QString RootCaption(const CodeTreeShape& desc);
 // The order of siblings for a tree under the current settings.
 SiblingOrder SiblingOrderOf(TreeKind kind);
 
@@ -61,7 +61,7 @@ struct CodeTreeRow {
 
 // Every row of the tree's table, in no particular order. False with *error set
 // when the table cannot be read.
-bool ReadCodeTreeRows(Connection& conn, const CodeTreeSpec& spec, std::vector<CodeTreeRow>* rows,
+bool ReadCodeTreeRows(Connection& conn, const CodeTreeShape& desc, std::vector<CodeTreeRow>* rows,
                       QString* error);
 
 // Where each row goes in the tree: parent[i] is the index of row i's parent row,
@@ -77,10 +77,10 @@ CodeTreeLayout LayOutCodeTree(const std::vector<CodeTreeRow>& rows, SiblingOrder
 
 // --- paths ------------------------------------------------------------------------
 // The subtree key of a node with that id and stored path.
-QString SubtreeKey(const CodeTreeSpec& spec, const QString& id, const QString& path);
+QString SubtreeKey(const CodeTreeShape& desc, const QString& id, const QString& path);
 // The path of a node with id placed under parentId ("A" for the root) whose
 // stored path is parentPath (ignored for the root).
-QString ChildPath(const CodeTreeSpec& spec, const QString& parentId, const QString& parentPath, const QString& id);
+QString ChildPath(const CodeTreeShape& desc, const QString& parentId, const QString& parentPath, const QString& id);
 // "(column = ? OR column LIKE ? ESCAPE '!')" and its two values for key.
 struct SubtreeCondition {
     QString sql;
@@ -98,19 +98,19 @@ enum class TreeWrite {
 
 // The stored path of a node; *found false when there is no such row. False on a
 // database error.
-bool ReadNodePath(Connection& conn, const CodeTreeSpec& spec, const QString& id, QString* path, bool* found,
+bool ReadNodePath(Connection& conn, const CodeTreeShape& desc, const QString& id, QString* path, bool* found,
                   QString* error);
 // The ids of the node and of every node below it, by the stored paths.
-bool ReadSubtreeIds(Connection& conn, const CodeTreeSpec& spec, const QString& id, QStringList* ids,
+bool ReadSubtreeIds(Connection& conn, const CodeTreeShape& desc, const QString& id, QStringList* ids,
                     QString* error);
 // Moves the node with its whole subtree under newParentId, in one transaction:
 // the node takes the new parent and path, and every descendant's path has the
 // node's old subtree key replaced by the new one. The paths come from the table,
 // never from a view.
-TreeWrite MoveCodeTreeNode(Connection& conn, const CodeTreeSpec& spec, const QString& id,
+TreeWrite MoveCodeTreeNode(Connection& conn, const CodeTreeShape& desc, const QString& id,
                            const QString& newParentId, QString* error);
 // Deletes the node and every node below it, in one transaction. NotFound (and
 // nothing deleted) when the node is no longer in the table.
-TreeWrite DeleteCodeTreeSubtree(Connection& conn, const CodeTreeSpec& spec, const QString& id, QString* error);
+TreeWrite DeleteCodeTreeSubtree(Connection& conn, const CodeTreeShape& desc, const QString& id, QString* error);
 
 } // namespace temvora

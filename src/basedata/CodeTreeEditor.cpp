@@ -260,12 +260,12 @@ bool CodeTreeEditor::loadCodeTree()
     const bool standard = options_.kind == TreeKind::Category && AssetStyleStandard == QLatin1String("STANDARD");
     std::vector<CodeTreeRow> rows;
     QString error;
-    if (!MainConnection || !ReadCodeTreeRows(*MainConnection, spec(), &rows, &error)) {
-        tree_->loadRootOnly(RootCaption(spec()));
+    if (!MainConnection || !ReadCodeTreeRows(*MainConnection, desc(), &rows, &error)) {
+        tree_->loadRootOnly(RootCaption(desc()));
         ShowError(MainConnection ? error : QStringLiteral("No database connection"), QString(), this);
         return false;
     }
-    tree_->load(rows, LayOutCodeTree(rows, SiblingOrderOf(options_.kind)), RootCaption(spec()), !standard);
+    tree_->load(rows, LayOutCodeTree(rows, SiblingOrderOf(options_.kind)), RootCaption(desc()), !standard);
     if (expand_ && !expand_->isChecked())
         tree_->setAllExpanded(false, options_.expandIncludesRoot);
     return true;
@@ -291,8 +291,8 @@ bool CodeTreeEditor::showRow(const QString& id, QString* error)
     for (const TreeField& f : options_.fields)
         columns << f.column;
     const Recordset rs = MainConnection->query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                                   .arg(columns.join(QStringLiteral(", ")), spec().table,
-                                                        spec().idColumn),
+                                                   .arg(columns.join(QStringLiteral(", ")), desc().table,
+                                                        desc().idColumn),
                                                {id});
     if (!rs.isOpen()) {
         *error = rs.error();
@@ -392,8 +392,8 @@ bool CodeTreeEditor::checkSave()
     for (const UniqueRule& rule : options_.unique) {
         if (rule.skipEmpty && text(rule.fieldName).trimmed().isEmpty())
             continue;
-        const std::optional<bool> taken = IsDuplicate(spec().table, rule.column, text(rule.fieldName), true,
-                                                      spec().idColumn, shownId(), true, editing ? 1 : 0);
+        const std::optional<bool> taken = IsDuplicate(desc().table, rule.column, text(rule.fieldName), true,
+                                                      desc().idColumn, shownId(), true, editing ? 1 : 0);
         if (!taken)
             return false;
         if (*taken) {
@@ -426,21 +426,21 @@ TreeWrite CodeTreeEditor::writeNode(QString* id, QString* error)
         QString parentPath;
         if (parent != Root) {
             bool found = false;
-            if (!ReadNodePath(conn, spec(), parent, &parentPath, &found, error))
+            if (!ReadNodePath(conn, desc(), parent, &parentPath, &found, error))
                 return TreeWrite::Failed;
             if (!found)
                 return TreeWrite::NotFound;
         }
-        const QString newId = GetNextSerialNo(conn, spec().table, true, error);
+        const QString newId = GetNextSerialNo(conn, desc().table, true, error);
         if (newId.isEmpty())
             return TreeWrite::Failed;
         QStringList marks;
         for (int i = 0; i < columns.size() + 3; ++i)
             marks << QStringLiteral("?");
         if (!conn.exec(QStringLiteral("INSERT INTO %1 (%2, %3, fParentID, fParentIDPath) VALUES (%4)")
-                           .arg(spec().table, spec().idColumn, columns.join(QStringLiteral(", ")),
+                           .arg(desc().table, desc().idColumn, columns.join(QStringLiteral(", ")),
                                 marks.join(QStringLiteral(", "))),
-                       QVariantList{newId} + values + QVariantList{parent, ChildPath(spec(), parent, parentPath, newId)})) {
+                       QVariantList{newId} + values + QVariantList{parent, ChildPath(desc(), parent, parentPath, newId)})) {
             *error = conn.lastError();
             return TreeWrite::Failed;
         }
@@ -456,7 +456,7 @@ TreeWrite CodeTreeEditor::writeNode(QString* id, QString* error)
         sets << c + QStringLiteral(" = ?");
     int affected = 0;
     if (!conn.exec(QStringLiteral("UPDATE %1 SET %2, fParentID = ? WHERE %3 = ?")
-                       .arg(spec().table, sets.join(QStringLiteral(", ")), spec().idColumn),
+                       .arg(desc().table, sets.join(QStringLiteral(", ")), desc().idColumn),
                    values + QVariantList{parent, *id}, &affected)) {
         *error = conn.lastError();
         return TreeWrite::Failed;
@@ -530,13 +530,13 @@ bool CodeTreeEditor::remove()
     }
     QStringList ids;
     QString error;
-    if (!ReadSubtreeIds(*MainConnection, spec(), id, &ids, &error)) {
+    if (!ReadSubtreeIds(*MainConnection, desc(), id, &ids, &error)) {
         ShowError(error, QString(), this);
         return false;
     }
     // A failed check counts as in use (its error has been shown).
     for (const QString& node : ids) {
-        if (IsIdReferenced(node, spec().referenceKind)) {
+        if (IsIdReferenced(node, desc().referenceKind)) {
             ShowDataInUse(QString(), this);
             return false;
         }
@@ -547,7 +547,7 @@ bool CodeTreeEditor::remove()
         say(this, ResString(30604));
         return false;
     }
-    switch (DeleteCodeTreeSubtree(*MainConnection, spec(), id, &error)) {
+    switch (DeleteCodeTreeSubtree(*MainConnection, desc(), id, &error)) {
     case TreeWrite::Done:
     case TreeWrite::NotFound: // gone already: the node goes too
         break;
@@ -583,7 +583,7 @@ void CodeTreeEditor::dropped(const QString& key, const QString& targetKey)
     if (ShowMessage(QStringLiteral("确认要拖曳到此处？"), AppTitle, MsgIcon::None, MsgButtons::YesNo) != MsgResult::Yes)
         return;
     QString error;
-    switch (MoveCodeTreeNode(*MainConnection, spec(), key, targetKey, &error)) {
+    switch (MoveCodeTreeNode(*MainConnection, desc(), key, targetKey, &error)) {
     case TreeWrite::Done:
         break;
     case TreeWrite::NotFound:

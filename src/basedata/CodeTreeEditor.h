@@ -88,7 +88,7 @@ public:
     ~CodeTreeEditor() override;
 
     const CodeTreeEditorOptions& options() const { return options_; }
-    const CodeTreeSpec& spec() const { return TreeSpec(options_.kind); }
+    const CodeTreeShape& desc() const { return TreeShapeOf(options_.kind); }
     EditorForm* kit() const { return kit_; }
     CodeTreeView* tree() const { return tree_; }
     QToolBar* toolbar() const { return toolbar_; }

@@ -57,7 +57,7 @@ frm_Bas_TreeSelect::frm_Bas_TreeSelect(TreeKind kind, const QString& presetId, Q
     : QDialog(parent), kind_(kind)
 {
     const PickerFace& face = kFaces[int(kind)];
-    const CodeTreeSpec& spec = TreeSpec(kind);
+    const CodeTreeShape& desc = TreeShapeOf(kind);
     setObjectName(QString::fromUtf8(face.formName));
     setWindowTitle(QString::fromUtf8(face.caption));
     setModal(true);
@@ -114,10 +114,10 @@ frm_Bas_TreeSelect::frm_Bas_TreeSelect(TreeKind kind, const QString& presetId, Q
     std::vector<CodeTreeRow> rows;
     QString error;
     const bool standard = kind == TreeKind::Category && AssetStyleStandard == QLatin1String("STANDARD");
-    if (MainConnection && ReadCodeTreeRows(*MainConnection, spec, &rows, &error)) {
-        tree_->load(rows, LayOutCodeTree(rows, SiblingOrderOf(kind)), RootCaption(spec), !standard);
+    if (MainConnection && ReadCodeTreeRows(*MainConnection, desc, &rows, &error)) {
+        tree_->load(rows, LayOutCodeTree(rows, SiblingOrderOf(kind)), RootCaption(desc), !standard);
     } else {
-        tree_->loadRootOnly(RootCaption(spec));
+        tree_->loadRootOnly(RootCaption(desc));
         ShowError(MainConnection ? error : QStringLiteral("No database connection"), QString(), this);
     }
     // 2. language (the box labels were set by language above), theme, key filter
@@ -182,15 +182,15 @@ void frm_Bas_TreeSelect::showNode(QTreeWidgetItem* node)
         return;
     }
     const PickerFace& face = kFaces[int(kind_)];
-    const CodeTreeSpec& spec = TreeSpec(kind_);
-    QStringList columns{spec.noColumn, spec.nameColumn};
+    const CodeTreeShape& desc = TreeShapeOf(kind_);
+    QStringList columns{desc.noColumn, desc.nameColumn};
     if (*face.thirdColumn)
         columns << QString::fromUtf8(face.thirdColumn);
     if (kind_ == TreeKind::Category)
         columns << QStringLiteral("fStyleTip");
     const Recordset rs = MainConnection->query(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(columns.join(QStringLiteral(", ")), spec.table,
-                                                              spec.idColumn),
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(columns.join(QStringLiteral(", ")), desc.table,
+                                                              desc.idColumn),
         {CodeTreeView::keyOf(node)});
     if (!rs.isOpen()) {
         empty();
@@ -202,8 +202,8 @@ void frm_Bas_TreeSelect::showNode(QTreeWidgetItem* node)
         empty();
         return;
     }
-    number_->setText(rs.text(spec.noColumn));
-    name_->setText(rs.text(spec.nameColumn));
+    number_->setText(rs.text(desc.noColumn));
+    name_->setText(rs.text(desc.nameColumn));
     if (third_)
         third_->setText(rs.text(QString::fromUtf8(face.thirdColumn)));
     bool allowed = true;

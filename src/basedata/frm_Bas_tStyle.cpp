@@ -335,7 +335,7 @@ TreeWrite frm_Bas_tStyle::writeNode(QString* id, QString* error)
         QString parentPath;
         if (parent != Root) {
             bool found = false;
-            if (!ReadNodePath(conn, spec(), parent, &parentPath, &found, error))
+            if (!ReadNodePath(conn, desc(), parent, &parentPath, &found, error))
                 return TreeWrite::Failed;
             if (!found)
                 return TreeWrite::NotFound;
@@ -344,7 +344,7 @@ TreeWrite frm_Bas_tStyle::writeNode(QString* id, QString* error)
         if (styleId.isEmpty())
             return TreeWrite::Failed;
         columns << QStringLiteral("fStyleID") << QStringLiteral("fParentIDPath") << QStringLiteral("fBarCodeMaxID");
-        values << styleId << ChildPath(spec(), parent, parentPath, styleId) << 1;
+        values << styleId << ChildPath(desc(), parent, parentPath, styleId) << 1;
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");

@@ -24,7 +24,7 @@ namespace temvora {
 //   Int32, UInt32, Time            4 bytes (Time: milliseconds of the day)
 //   Int64, UInt64, Double, Date    8 bytes (Date: Julian day)
 //   DateTime                       8 bytes Julian day, 4 bytes milliseconds, 1 byte
-//                                  time spec (local or UTC)
+//                                  time desc (local or UTC)
 //   Bool                           1 byte
 //   Other                          uint32 index into others_ (any other type)
 // Payloads are unaligned and read with memcpy.

@@ -39,11 +39,11 @@ QByteArray TerminalListBytes(const std::vector<QStringList>& rows, const std::ve
     return out;
 }
 
-TerminalListForm::TerminalListForm(const TerminalListSpec& spec, QWidget* parent)
-    : QDialog(parent), Pravlink1(this), spec_(spec)
+TerminalListForm::TerminalListForm(const TerminalListKind& desc, QWidget* parent)
+    : QDialog(parent), Pravlink1(this), desc_(desc)
 {
-    setObjectName(spec.formName);
-    setWindowTitle(IsEnglish ? spec.captionEn : spec.captionZh);
+    setObjectName(desc.formName);
+    setWindowTitle(IsEnglish ? desc.captionEn : desc.captionZh);
     uclQorCommSearch1 = new uclQorCommSearch(this);
     uclQorCommSearch1->setObjectName(QStringLiteral("uclQorCommSearch1"));
     Frame1 = new QGroupBox(this);
@@ -58,7 +58,7 @@ TerminalListForm::TerminalListForm(const TerminalListSpec& spec, QWidget* parent
 
     Picture1 = new QWidget(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Label1 = new QLabel(IsEnglish ? spec.waitingEn : spec.waitingZh, Picture1);
+    Label1 = new QLabel(IsEnglish ? desc.waitingEn : desc.waitingZh, Picture1);
     Label1->setObjectName(QStringLiteral("Label1"));
     auto* panelLayout = new QHBoxLayout(Picture1);
     panelLayout->addWidget(Label1);
@@ -74,8 +74,8 @@ TerminalListForm::TerminalListForm(const TerminalListSpec& spec, QWidget* parent
     layout->addWidget(Frame1, 1);
     layout->addLayout(buttons);
 
-    uclQorCommSearch1->outFFInitMe(spec.reportKey);
-    FillGridFromReportSet(*fpSpread1, spec.reportKey, QStringLiteral(" where 1=2"));
+    uclQorCommSearch1->outFFInitMe(desc.reportKey);
+    FillGridFromReportSet(*fpSpread1, desc.reportKey, QStringLiteral(" where 1=2"));
     SetFrameBackColor(Frame1);
     SetGridTheme(fpSpread1);
     SetFormBackColor(this);
@@ -90,14 +90,14 @@ void TerminalListForm::Search()
 {
     BoundStatement condition =
         MainConnection ? uclQorCommSearch1->conditionStatement(MainConnection->dialect()) : BoundStatement();
-    condition.text += spec_.order;
+    condition.text += desc_.order;
     ReportFillOptions options;
-    FillGridFromReportSet(*fpSpread1, spec_.reportKey, condition, options);
+    FillGridFromReportSet(*fpSpread1, desc_.reportKey, condition, options);
 }
 
 QString TerminalListForm::filePathIn(const QString& folder) const
 {
-    return (folder.isEmpty() ? Ht470CacheFolder() : folder) + QLatin1Char('/') + spec_.fileName;
+    return (folder.isEmpty() ? Ht470CacheFolder() : folder) + QLatin1Char('/') + desc_.fileName;
 }
 
 bool TerminalListForm::WriteTerminalListFile(const QString& folder)
@@ -105,13 +105,13 @@ bool TerminalListForm::WriteTerminalListFile(const QString& folder)
     std::vector<QStringList> rows;
     for (int row = 1; row <= fpSpread1->maxRows(); ++row) {
         QStringList cells;
-        for (const TerminalListField& f : spec_.fields)
+        for (const TerminalListField& f : desc_.fields)
             cells << GetSpreadCell(*fpSpread1, f.column, row).toString();
         rows.push_back(cells);
     }
     const QString path = filePathIn(folder);
     QSaveFile file(path);
-    const QByteArray bytes = TerminalListBytes(rows, spec_.fields);
+    const QByteArray bytes = TerminalListBytes(rows, desc_.fields);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
         || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !file.commit()) {
         ShowError(file.errorString().isEmpty() ? path : file.errorString() + QStringLiteral(": ") + path, QString(),
@@ -124,14 +124,14 @@ bool TerminalListForm::WriteTerminalListFile(const QString& folder)
 bool TerminalListForm::sendFile()
 {
     TerminalTransfer transfer(this, &Pravlink1, strTerminal);
-    if (spec_.serialOnly)
+    if (desc_.serialOnly)
         transfer.UseSerialRoad();
-    const bool ok = transfer.Send({spec_.fileName});
+    const bool ok = transfer.Send({desc_.fileName});
     if (transfer.linkFailed() || transfer.busy())
         return false;
     MessageRequest box;
     box.parent = this;
-    box.text = ok ? (IsEnglish ? spec_.doneEn : spec_.doneZh) : security::Tr2("文件导出失败！", "Export fault!");
+    box.text = ok ? (IsEnglish ? desc_.doneEn : desc_.doneZh) : security::Tr2("文件导出失败！", "Export fault!");
     ShowMessage(box);
     return ok;
 }
@@ -156,7 +156,7 @@ void TerminalListForm::LoadOut()
         ShowMessage(box);
         return;
     }
-    const bool folderRoad = strTerminal == QStringLiteral("WinCE") && !spec_.serialOnly;
+    const bool folderRoad = strTerminal == QStringLiteral("WinCE") && !desc_.serialOnly;
     if (folderRoad) {
         TerminalTransfer transfer(this, nullptr, strTerminal);
         const QString folder = transfer.ChooseFolder(QStringLiteral("请选择导出数据存放路径"));
@@ -178,9 +178,9 @@ void TerminalListForm::LoadOut()
 
 namespace {
 
-TerminalListSpec siteSpec()
+TerminalListKind siteDesc()
 {
-    TerminalListSpec s;
+    TerminalListKind s;
     s.formName = QStringLiteral("frm_Comm_LoadOutSite");
     s.captionZh = QStringLiteral("导出存放地点");
     s.captionEn = QStringLiteral("Export store site");
@@ -195,9 +195,9 @@ TerminalListSpec siteSpec()
     return s;
 }
 
-TerminalListSpec departSpec()
+TerminalListKind departDesc()
 {
-    TerminalListSpec s = siteSpec();
+    TerminalListKind s = siteDesc();
     s.formName = QStringLiteral("frm_Comm_LoadOutDepart");
     s.captionZh = QStringLiteral("导出部门");
     s.captionEn = QStringLiteral("Export department");
@@ -209,9 +209,9 @@ TerminalListSpec departSpec()
     return s;
 }
 
-TerminalListSpec userSpec()
+TerminalListKind userDesc()
 {
-    TerminalListSpec s;
+    TerminalListKind s;
     s.formName = QStringLiteral("frm_Comm_User");
     s.captionZh = QStringLiteral("导出用户表");
     s.captionEn = QStringLiteral("Export users");
@@ -229,8 +229,8 @@ TerminalListSpec userSpec()
 
 } // namespace
 
-frm_Comm_LoadOutSite::frm_Comm_LoadOutSite(QWidget* parent) : TerminalListForm(siteSpec(), parent) {}
-frm_Comm_LoadOutDepart::frm_Comm_LoadOutDepart(QWidget* parent) : TerminalListForm(departSpec(), parent) {}
-frm_Comm_User::frm_Comm_User(QWidget* parent) : TerminalListForm(userSpec(), parent) {}
+frm_Comm_LoadOutSite::frm_Comm_LoadOutSite(QWidget* parent) : TerminalListForm(siteDesc(), parent) {}
+frm_Comm_LoadOutDepart::frm_Comm_LoadOutDepart(QWidget* parent) : TerminalListForm(departDesc(), parent) {}
+frm_Comm_User::frm_Comm_User(QWidget* parent) : TerminalListForm(userDesc(), parent) {}
 
 } // namespace temvora

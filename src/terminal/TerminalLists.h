@@ -36,7 +36,7 @@ struct TerminalListField {
 QByteArray TerminalListBytes(const std::vector<QStringList>& rows, const std::vector<TerminalListField>& fields);
 
 // What distinguishes one list from another.
-struct TerminalListSpec {
+struct TerminalListKind {
     QString formName;
     QString captionZh, captionEn;
     QString waitingZh, waitingEn;
@@ -50,7 +50,7 @@ struct TerminalListSpec {
 
 class TerminalListForm : public QDialog {
 public:
-    TerminalListForm(const TerminalListSpec& spec, QWidget* parent = nullptr);
+    TerminalListForm(const TerminalListKind& desc, QWidget* parent = nullptr);
 
     // In: "WinCE" writes into a chosen folder; anything else stages and sends.
     QString strTerminal = QStringLiteral("HT470");
@@ -77,7 +77,7 @@ private:
     bool sendFile();
     void showPanel(bool on);
 
-    TerminalListSpec spec_;
+    TerminalListKind desc_;
 };
 
 class frm_Comm_LoadOutSite : public TerminalListForm {

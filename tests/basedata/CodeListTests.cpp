@@ -52,18 +52,18 @@ void type(QLineEdit* box, const QString& text)
 }
 
 struct Member {
-    const CodeListSpec& (*spec)();
+    const CodeListKind& (*desc)();
     const char* refTable;   // a table naming the list's ids
     const char* refColumn;
     const char* refKey;     // that table's key column
 };
 
 const Member Members[] = {
-    {&KeeperListSpec, "tAssetsStock", "fKeeperId", "fAssetId"},
-    {&PurchaseModeListSpec, "tAssetsStock", "fPurchaseId", "fAssetId"},
-    {&QuitModeListSpec, "tAssetQuit", "fQuitId", "fID"},
-    {&UseOfAssetListSpec, "tAssetsStock", "fUseOfAssetId", "fAssetId"},
-    {&AssetStatusListSpec, "tAssetsStock", "fAssetStatusId", "fAssetId"},
+    {&KeeperListKind, "tAssetsStock", "fKeeperId", "fAssetId"},
+    {&PurchaseModeListKind, "tAssetsStock", "fPurchaseId", "fAssetId"},
+    {&QuitModeListKind, "tAssetQuit", "fQuitId", "fID"},
+    {&UseOfAssetListKind, "tAssetsStock", "fUseOfAssetId", "fAssetId"},
+    {&AssetStatusListKind, "tAssetsStock", "fAssetStatusId", "fAssetId"},
 };
 
 
@@ -91,16 +91,16 @@ protected:
         SetRunLanguage(UiLanguage::Chinese);
         SystemSettings.KeeperSort = 0;
         for (const Member& m : Members)
-            ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM %1").arg(m.spec().table)));
+            ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM %1").arg(m.desc().table)));
     }
     void TearDown() override
     {
         boxes.reset();
         DbTest::TearDown();
     }
-    std::unique_ptr<CodeListEditor> open(const CodeListSpec& spec)
+    std::unique_ptr<CodeListEditor> open(const CodeListKind& desc)
     {
-        auto form = std::make_unique<CodeListEditor>(spec);
+        auto form = std::make_unique<CodeListEditor>(desc);
         form->show();
         form->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -136,16 +136,16 @@ protected:
 TEST_P(CodeListTest, EveryListAddsEditsAndDeletesByItsRules)
 {
     for (const Member& m : Members) {
-        const CodeListSpec& spec = m.spec();
-        SCOPED_TRACE(spec.formName.toStdString());
-        auto form = open(spec);
+        const CodeListKind& desc = m.desc();
+        SCOPED_TRACE(desc.formName.toStdString());
+        auto form = open(desc);
         ASSERT_TRUE(add(form.get(), "ab ", QStringLiteral("自购 'x'"))) << boxes->texts().join(" | ").toStdString();
         const QString first = form->shownId();
         ASSERT_FALSE(first.isEmpty());
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(spec.noColumn, spec.table, spec.idColumn),
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(desc.noColumn, desc.table, desc.idColumn),
                               {first}).toString(),
                   "ab ");
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(spec.nameColumn, spec.table, spec.idColumn),
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(desc.nameColumn, desc.table, desc.idColumn),
                               {first}).toString(),
                   QStringLiteral("自购 'x'"));
         ASSERT_GE(rowOf(form.get(), first), 0);
@@ -163,11 +163,11 @@ TEST_P(CodeListTest, EveryListAddsEditsAndDeletesByItsRules)
         // The same name: refused except for keepers.
         boxes->clear();
         const bool saved = add(form.get(), "cd", QStringLiteral("自购 'X'"));
-        EXPECT_EQ(saved, !spec.nameUnique) << boxes->texts().join(" | ").toStdString();
-        EXPECT_EQ(boxes->contains(QStringLiteral("名称已存在!")), spec.nameUnique);
+        EXPECT_EQ(saved, !desc.nameUnique) << boxes->texts().join(" | ").toStdString();
+        EXPECT_EQ(boxes->contains(QStringLiteral("名称已存在!")), desc.nameUnique);
         if (!saved)
             click(form->toolbar(), "cancel");
-        const int count = rows(spec.table);
+        const int count = rows(desc.table);
 
         // Editing the first row unchanged passes its own uniqueness tests.
         pick(form->list(), rowOf(form.get(), first));
@@ -176,7 +176,7 @@ TEST_P(CodeListTest, EveryListAddsEditsAndDeletesByItsRules)
         ASSERT_EQ(form->kit()->mode(), ModeEditing);
         click(form->toolbar(), "save");
         EXPECT_EQ(form->kit()->mode(), ModeSave) << boxes->texts().join(" | ").toStdString();
-        EXPECT_EQ(rows(spec.table), count);
+        EXPECT_EQ(rows(desc.table), count);
 
         // Referenced: refused with the message, nothing deleted.
         ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES ('R1', ?)")
@@ -185,14 +185,14 @@ TEST_P(CodeListTest, EveryListAddsEditsAndDeletesByItsRules)
         boxes->clear();
         click(form->toolbar(), "delete");
         EXPECT_TRUE(boxes->contains(QStringLiteral("该数据已经被系统使用，不能进行删除操作！")));
-        EXPECT_EQ(rows(spec.table), count);
+        EXPECT_EQ(rows(desc.table), count);
 
         // Not referenced: deleted after the question.
         ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(m.refTable))));
         boxes->answers.push_back(MsgResult::Yes);
         click(form->toolbar(), "delete");
         EXPECT_EQ(form->kit()->mode(), ModeDelete);
-        EXPECT_EQ(rows(spec.table), count - 1);
+        EXPECT_EQ(rows(desc.table), count - 1);
         EXPECT_EQ(rowOf(form.get(), first), -1);
         EXPECT_TRUE(form->shownId().isEmpty());
     }
@@ -202,7 +202,7 @@ TEST_P(CodeListTest, EveryListAddsEditsAndDeletesByItsRules)
 // cross the limit is refused whole.
 TEST_P(CodeListTest, BoxesStopAtTheirByteLimits)
 {
-    auto form = open(PurchaseModeListSpec());
+    auto form = open(PurchaseModeListKind());
     click(form->toolbar(), "add");
     const QString name25 = QString(25, QChar(0x8D2D)); // 购
     type(form->nameBox(), name25 + QChar(0x7F6E));
@@ -222,7 +222,7 @@ TEST_P(CodeListTest, BoxesStopAtTheirByteLimits)
 TEST_P(CodeListTest, KeeperRulesAndTheLockedList)
 {
     SystemSettings.KeeperSort = 1;
-    auto form = open(KeeperListSpec());
+    auto form = open(KeeperListKind());
     ASSERT_TRUE(add(form.get(), "02", QStringLiteral("Zhang San")));
     ASSERT_TRUE(add(form.get(), "01", QStringLiteral("Li Si")));
     ASSERT_EQ(form->list()->rowCount(), 2);
@@ -264,7 +264,7 @@ TEST_P(CodeListTest, KeeperRulesAndTheLockedList)
 TEST_P(CodeListTest, MissingCounterIsShownAndNothingIsWritten)
 {
     ASSERT_TRUE(db().exec("DELETE FROM T_SysNo WHERE lower(SN_TableName) = 'tuseofasset'"));
-    auto form = open(UseOfAssetListSpec());
+    auto form = open(UseOfAssetListKind());
     EXPECT_FALSE(add(form.get(), "01", QStringLiteral("办公")));
     EXPECT_EQ(form->kit()->mode(), ModeAdding);
     EXPECT_GT(boxes->count(), 0);
@@ -275,7 +275,7 @@ TEST_P(CodeListTest, MissingCounterIsShownAndNothingIsWritten)
 // The close box while adding asks before the input is dropped.
 TEST_P(CodeListTest, CloseWhileAddingAsks)
 {
-    auto form = open(AssetStatusListSpec());
+    auto form = open(AssetStatusListKind());
     click(form->toolbar(), "add");
     type(form->numberBox(), "01");
     boxes->answers.push_back(MsgResult::No);
@@ -293,16 +293,16 @@ TEST_P(CodeListTest, RendersInBothLanguages)
     for (const bool english : {false, true}) {
         IsEnglish = english;
         SetRunLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
-        for (const CodeListSpec* spec : {&KeeperListSpec(), &PurchaseModeListSpec(), &UseOfAssetListSpec()}) {
-            auto form = open(*spec);
+        for (const CodeListKind* desc : {&KeeperListKind(), &PurchaseModeListKind(), &UseOfAssetListKind()}) {
+            auto form = open(*desc);
             add(form.get(), "01", QStringLiteral("自购"));
-            const QString path = QStringLiteral("/tmp/i15/%1-%2.png").arg(spec->formName, english ? "en" : "zh");
+            const QString path = QStringLiteral("/tmp/i15/%1-%2.png").arg(desc->formName, english ? "en" : "zh");
             form->grab().save(path);
             if (english) {
-                EXPECT_EQ(form->windowTitle(), spec->caption);
+                EXPECT_EQ(form->windowTitle(), desc->caption);
                 EXPECT_EQ(ToolbarButton(form->toolbar(), "add")->text(), "Add");
             }
-            db().exec(QStringLiteral("DELETE FROM %1").arg(spec->table));
+            db().exec(QStringLiteral("DELETE FROM %1").arg(desc->table));
         }
     }
     IsEnglish = false;

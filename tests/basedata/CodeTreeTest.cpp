@@ -70,8 +70,8 @@ TEST(CodeTreeLayout, SiblingOrders)
 
 TEST(CodeTreePaths, ChildPathsAndSubtreeKeysOfBothShapes)
 {
-    const CodeTreeSpec& dept = TreeSpec(TreeKind::Department);
-    const CodeTreeSpec& style = TreeSpec(TreeKind::Category);
+    const CodeTreeShape& dept = TreeShapeOf(TreeKind::Department);
+    const CodeTreeShape& style = TreeShapeOf(TreeKind::Category);
     EXPECT_EQ(ChildPath(dept, QStringLiteral("A"), QString(), QStringLiteral("K")), QStringLiteral("A."));
     EXPECT_EQ(ChildPath(dept, QStringLiteral("Y"), QStringLiteral("A.X."), QStringLiteral("K")), QStringLiteral("A.X.Y."));
     EXPECT_EQ(ChildPath(style, QStringLiteral("A"), QString(), QStringLiteral("K")), QStringLiteral("A.K"));
@@ -106,8 +106,8 @@ TEST_P(CodeTreeDbTest, MovingASubtreeRewritesEveryDescendantFromTheTable)
 {
     addDepartments();
     QString error;
-    const CodeTreeSpec& spec = TreeSpec(TreeKind::Department);
-    ASSERT_EQ(MoveCodeTreeNode(db(), spec, "X", "T", &error), TreeWrite::Done) << error.toStdString();
+    const CodeTreeShape& desc = TreeShapeOf(TreeKind::Department);
+    ASSERT_EQ(MoveCodeTreeNode(db(), desc, "X", "T", &error), TreeWrite::Done) << error.toStdString();
     EXPECT_EQ(path(TreeKind::Department, "X"), "A.T.");
     EXPECT_EQ(path(TreeKind::Department, "Y"), "A.T.X.");
     EXPECT_EQ(path(TreeKind::Department, "Z"), "A.T.X.Y.");
@@ -116,15 +116,15 @@ TEST_P(CodeTreeDbTest, MovingASubtreeRewritesEveryDescendantFromTheTable)
     EXPECT_EQ(db().scalar("SELECT fParentID FROM tDepartment WHERE fDepartID = 'X'").toString(), "T");
 
     // Back to the top: "A." again, and the subtree follows.
-    ASSERT_EQ(MoveCodeTreeNode(db(), spec, "X", "A", &error), TreeWrite::Done);
+    ASSERT_EQ(MoveCodeTreeNode(db(), desc, "X", "A", &error), TreeWrite::Done);
     EXPECT_EQ(path(TreeKind::Department, "X"), "A.");
     EXPECT_EQ(path(TreeKind::Department, "W"), "A.X.Y.Z.");
 
     // Under itself or its own subtree: refused, nothing changed; gone: NotFound.
-    EXPECT_EQ(MoveCodeTreeNode(db(), spec, "X", "W", &error), TreeWrite::Refused);
-    EXPECT_EQ(MoveCodeTreeNode(db(), spec, "X", "X", &error), TreeWrite::Refused);
-    EXPECT_EQ(MoveCodeTreeNode(db(), spec, "NONE", "T", &error), TreeWrite::NotFound);
-    EXPECT_EQ(MoveCodeTreeNode(db(), spec, "X", "NONE", &error), TreeWrite::NotFound);
+    EXPECT_EQ(MoveCodeTreeNode(db(), desc, "X", "W", &error), TreeWrite::Refused);
+    EXPECT_EQ(MoveCodeTreeNode(db(), desc, "X", "X", &error), TreeWrite::Refused);
+    EXPECT_EQ(MoveCodeTreeNode(db(), desc, "NONE", "T", &error), TreeWrite::NotFound);
+    EXPECT_EQ(MoveCodeTreeNode(db(), desc, "X", "NONE", &error), TreeWrite::NotFound);
     EXPECT_EQ(path(TreeKind::Department, "W"), "A.X.Y.Z.");
 }
 
@@ -136,7 +136,7 @@ TEST_P(CodeTreeDbTest, MovingACategoryKeepsItsOwnIdAtTheEndOfEveryPath)
     addNode(TreeKind::Category, "K4", "K4", "K3", "A.K1.K2.K3.K4");
     addNode(TreeKind::Category, "T", "T", "A", "A.T");
     QString error;
-    ASSERT_EQ(MoveCodeTreeNode(db(), TreeSpec(TreeKind::Category), "K2", "T", &error), TreeWrite::Done);
+    ASSERT_EQ(MoveCodeTreeNode(db(), TreeShapeOf(TreeKind::Category), "K2", "T", &error), TreeWrite::Done);
     EXPECT_EQ(path(TreeKind::Category, "K1"), "A.K1");
     EXPECT_EQ(path(TreeKind::Category, "K2"), "A.T.K2");
     EXPECT_EQ(path(TreeKind::Category, "K3"), "A.T.K2.K3");
@@ -158,7 +158,7 @@ TEST_P(CodeTreeDbTest, AMoveThatFailsHalfWayLeavesTheTreeAsItWas)
                                  "EXECUTE FUNCTION refuse_w()"));
     }
     QString error;
-    EXPECT_EQ(MoveCodeTreeNode(db(), TreeSpec(TreeKind::Department), "X", "T", &error), TreeWrite::Failed);
+    EXPECT_EQ(MoveCodeTreeNode(db(), TreeShapeOf(TreeKind::Department), "X", "T", &error), TreeWrite::Failed);
     EXPECT_TRUE(error.contains("refused")) << error.toStdString();
     EXPECT_EQ(path(TreeKind::Department, "X"), "A.");
     EXPECT_EQ(db().scalar("SELECT fParentID FROM tDepartment WHERE fDepartID = 'X'").toString(), "A");
@@ -174,22 +174,22 @@ TEST_P(CodeTreeDbTest, DeletingASubtreeTakesExactlyTheNodeAndItsDescendants)
     addNode(TreeKind::Department, "Q_C", "Q_C", "Q_", "A.Q_.");
     addNode(TreeKind::Department, "QX", "QX", "A", "A.");
     addNode(TreeKind::Department, "QXC", "QXC", "QX", "A.QX.");
-    const CodeTreeSpec& spec = TreeSpec(TreeKind::Department);
+    const CodeTreeShape& desc = TreeShapeOf(TreeKind::Department);
 
     QStringList ids;
     QString error;
-    ASSERT_TRUE(ReadSubtreeIds(db(), spec, "X", &ids, &error)) << error.toStdString();
+    ASSERT_TRUE(ReadSubtreeIds(db(), desc, "X", &ids, &error)) << error.toStdString();
     ids.sort();
     EXPECT_EQ(ids, (QStringList{"W", "X", "Y", "Z"}));
 
-    ASSERT_EQ(DeleteCodeTreeSubtree(db(), spec, "X", &error), TreeWrite::Done);
-    ASSERT_EQ(DeleteCodeTreeSubtree(db(), spec, "Q_", &error), TreeWrite::Done);
+    ASSERT_EQ(DeleteCodeTreeSubtree(db(), desc, "X", &error), TreeWrite::Done);
+    ASSERT_EQ(DeleteCodeTreeSubtree(db(), desc, "Q_", &error), TreeWrite::Done);
     const Recordset left = db().query("SELECT fDepartID FROM tDepartment ORDER BY fDepartID");
     QStringList remaining;
     for (int r = 0; r < left.recordCount(); ++r)
         remaining << left.textAt(r, 0);
     EXPECT_EQ(remaining, (QStringList{"QX", "QXC", "T", "XS", "XSC"}));
-    EXPECT_EQ(DeleteCodeTreeSubtree(db(), spec, "X", &error), TreeWrite::NotFound);
+    EXPECT_EQ(DeleteCodeTreeSubtree(db(), desc, "X", &error), TreeWrite::NotFound);
 }
 
 TEST_P(CodeTreeDbTest, ReadingPlacesChildrenStoredBeforeTheirParents)
@@ -199,11 +199,11 @@ TEST_P(CodeTreeDbTest, ReadingPlacesChildrenStoredBeforeTheirParents)
     addNode(TreeKind::StoreSite, "S1", "一号架", "S2", "A.S2.");
     std::vector<CodeTreeRow> rows;
     QString error;
-    ASSERT_TRUE(ReadCodeTreeRows(db(), TreeSpec(TreeKind::StoreSite), &rows, &error)) << error.toStdString();
+    ASSERT_TRUE(ReadCodeTreeRows(db(), TreeShapeOf(TreeKind::StoreSite), &rows, &error)) << error.toStdString();
     EXPECT_EQ(shape(rows, LayOutCodeTree(rows, SiblingOrder::ByName)), "S2(S1)");
 
     ASSERT_TRUE(db().execRaw(isSqlite() ? "DROP TABLE tStoreSite" : "DROP TABLE tStoreSite CASCADE"));
-    EXPECT_FALSE(ReadCodeTreeRows(db(), TreeSpec(TreeKind::StoreSite), &rows, &error));
+    EXPECT_FALSE(ReadCodeTreeRows(db(), TreeShapeOf(TreeKind::StoreSite), &rows, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 

@@ -40,7 +40,7 @@ protected:
     void addNode(TreeKind kind, const QString& id, const QString& name, const QString& parent,
                  const QString& path, const QString& no = QString(), const QVariant& tip = QVariant())
     {
-        const CodeTreeSpec& spec = TreeSpec(kind);
+        const CodeTreeShape& desc = TreeShapeOf(kind);
         const QString tipColumn = kind == TreeKind::Category ? QStringLiteral(", fStyleTip") : QString();
         const QString tipMark = kind == TreeKind::Category ? QStringLiteral(", ?") : QString();
         QVariantList values{id, no.isEmpty() ? id : no, name, parent, path};
@@ -48,16 +48,16 @@ protected:
             values << (tip.isValid() ? tip : QVariant(QMetaType(QMetaType::Int)));
         ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4, fParentID, fParentIDPath%5) "
                                              "VALUES (?, ?, ?, ?, ?%6)")
-                                  .arg(spec.table, spec.idColumn, spec.noColumn, spec.nameColumn, tipColumn, tipMark),
+                                  .arg(desc.table, desc.idColumn, desc.noColumn, desc.nameColumn, tipColumn, tipMark),
                               values))
             << db().lastError().toStdString();
     }
     // The stored path of a node ("<none>" when the row is gone).
     QString pathOf(TreeKind kind, const QString& id)
     {
-        const CodeTreeSpec& spec = TreeSpec(kind);
+        const CodeTreeShape& desc = TreeShapeOf(kind);
         const QVariant v =
-            db().scalar(QStringLiteral("SELECT fParentIDPath FROM %1 WHERE %2 = ?").arg(spec.table, spec.idColumn), {id});
+            db().scalar(QStringLiteral("SELECT fParentIDPath FROM %1 WHERE %2 = ?").arg(desc.table, desc.idColumn), {id});
         return v.isValid() ? v.toString() : QStringLiteral("<none>");
     }
     int rowCount(const QString& table)
