@@ -4,6 +4,7 @@
 #include "AreaRegistration.h"
 
 #include "assets/AssetsRegistration.h"
+#include "assets/forms/AssetFormsRegistration.h"
 #include "basedata/BaseDataRegistration.h"
 #include "basedata/TreePickResult.h"
 #include "labels/LabelsRegistration.h"
@@ -29,6 +30,7 @@ void RegisterAreas()
     RegisterLabels();
     RegisterSearch();
     RegisterBaseData();
+    RegisterAssetForms();
     // The search framework opens the base data's tree pickers without linking them.
     SetTreePicker([](TreeKind kind, const QString& presetId, QWidget* parent) {
         return PickTreeNode(kind, presetId, parent);
