@@ -41,6 +41,12 @@ QString labelsNeedSavedMainText()
                      : QStringLiteral("请先保存主资产，其附资产尚无条码可打印。");
 }
 
+QString inUseText(const QString& id)
+{
+    return IsEnglish ? QStringLiteral("The attached asset %1 is already used by the system and cannot be deleted.").arg(id)
+                     : QStringLiteral("附资产%1已经被系统使用，不能删除。").arg(id);
+}
+
 // Every copy's row id of a record, in copy order, without blanks.
 QStringList copyIds(const cls_Bus_AssetsStockPro& record)
 {
@@ -265,6 +271,12 @@ bool AttachedAssetsTab::applyPendingDeletes(QString* error)
 {
     cls_Bus_AssetsStock rows;
     for (const QString& id : pending_) {
+        // History may have been written for the row since the operator deleted it.
+        if (IsIdReferenced(id, RefAsset)) {
+            if (error)
+                *error = inUseText(id);
+            return false;
+        }
         if (!rows.DeleteIt(id, error))
             return false;
     }
