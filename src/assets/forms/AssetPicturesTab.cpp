@@ -66,6 +66,7 @@ AssetPicturesTab::AssetPicturesTab(Host host, QWidget* parent) : QGroupBox(QStri
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("SSTab2"));
+    tabs_->setUsesScrollButtons(false); // all five pages stay in sight
     for (int slot = 1; slot <= 5; ++slot) {
         auto* page = new QWidget(tabs_);
         auto* image = new QLabel(page);

@@ -81,7 +81,7 @@ AttachedAssetsTab::AttachedAssetsTab(QWidget* parent) : QWidget(parent)
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     for (QPushButton* b : {add_, edit_, delete_, print_}) {
-        b->setMinimumSize(80, 24);
+        b->setMinimumSize(96, 24);
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
