@@ -9,6 +9,7 @@
 #include "assets/forms/frm_Bus_AssetsStock.h"
 #include "core/Connection.h"
 #include "grid/SpreadGrid.h"
+#include "labels/LabelPrintWindow.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -232,6 +233,31 @@ TEST_P(AttachTabTest, EmptyGridTotalRowHistoryAndViewerMode)
     EXPECT_FALSE(tab.imgAssetEdit()->isEnabled());
     EXPECT_FALSE(tab.imgAssetDelete()->isEnabled());
     EXPECT_TRUE(tab.imgBarcodePrint()->isEnabled());
+}
+
+TEST_P(AttachTabTest, LabelPrintListsTheSavedAttachedAssetsOfTheMainAsset)
+{
+    cls_Bus_AssetsStock assets;
+    assets.Add(mainRecord());
+    AttachedAssetsTab tab;
+    tab.setCollection(&assets);
+    tab.show();
+    addThroughDialog(tab, QStringLiteral("打印机A"), QStringLiteral("1000"));
+    addThroughDialog(tab, QStringLiteral("扫描仪"), QStringLiteral("500"));
+
+    // Before the first save there is nothing to print: said, no window.
+    QTest::mouseClick(tab.imgBarcodePrint(), Qt::LeftButton);
+    EXPECT_EQ(boxes->count(), 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    ASSERT_TRUE(saveEntry(assets, tab, 1));
+    int rows = -1;
+    test::whenShown<labels::frmPrint>([&](labels::frmPrint* print) {
+        rows = print->fpsBarcode->maxRows();
+        print->close();
+    });
+    QTest::mouseClick(tab.imgBarcodePrint(), Qt::LeftButton);
+    EXPECT_EQ(rows, 2);
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(AttachTabTest);
