@@ -209,6 +209,13 @@ void AssetPicturesTab::clearPicture()
     emit changed();
 }
 
+void AssetPicturesTab::clearSlots()
+{
+    lastFile_.clear();
+    for (int slot = 1; slot <= 5; ++slot)
+        setSlot(slot, QString(), QImage());
+}
+
 void AssetPicturesTab::viewPicture()
 {
     const QString path = picturePath(currentSlot());

@@ -270,11 +270,14 @@ void AttachedAssetsTab::deleteAttached()
 bool AttachedAssetsTab::applyPendingDeletes(QString* error)
 {
     cls_Bus_AssetsStock rows;
-    for (const QString& id : pending_) {
+    const QStringList ids = pending_;
+    for (const QString& id : ids) {
         // History may have been written for the row since the operator deleted it.
         if (IsIdReferenced(id, RefAsset)) {
             if (error)
                 *error = inUseText(id);
+            // The row stays, so the next save need not fail on it again.
+            pending_.removeAll(id);
             return false;
         }
         if (!rows.DeleteIt(id, error))

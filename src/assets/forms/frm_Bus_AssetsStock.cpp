@@ -513,10 +513,10 @@ void frm_Bus_AssetsStock::pickCategory()
     // stored beside the old category.
     if (picked.id.trimmed().isEmpty())
         return;
-    box("txtfStyleName")->setText(picked.name);
     Recordset rs = OpenRecordset(QStringLiteral("SELECT fRemain FROM tStyle WHERE fStyleID = ?"), {picked.id});
     if (!rs.isOpen())
         return; // the error was shown; the category stays as it was
+    box("txtfStyleName")->setText(picked.name);
     QLineEdit* barcode = box("txtfBarCode");
     if (!idBox->text().trimmed().isEmpty() && AssetStyleStandard == QLatin1String("STANDARD") &&
         !barcode->text().isEmpty()) {

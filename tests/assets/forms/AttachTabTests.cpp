@@ -228,6 +228,17 @@ TEST_P(AttachTabTest, EmptyGridTotalRowHistoryAndViewerMode)
     EXPECT_EQ(assets.Count(), 2);
     EXPECT_TRUE(tab.pendingDeletes().isEmpty());
 
+    // History written between the delete and the save: the save fails, the row stays.
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM tRepair")));
+    boxes->answers.push_back(MsgResult::Yes);
+    QTest::mouseClick(tab.imgAssetDelete(), Qt::LeftButton);
+    ASSERT_EQ(tab.pendingDeletes(), QStringList{id});
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tRepair (fID, fAssetId) VALUES ('W2', ?)"), {id}));
+    EXPECT_FALSE(saveEntry(assets, tab, 1));
+    EXPECT_EQ(assetRows(QStringLiteral("fAssetId = ?"), {id}), 1);
+    EXPECT_TRUE(tab.pendingDeletes().isEmpty()) << "the next save is not held up by it";
+    EXPECT_TRUE(saveEntry(assets, tab, 1));
+
     tab.setViewerMode(true);
     EXPECT_FALSE(tab.imgAssetAdd()->isEnabled());
     EXPECT_FALSE(tab.imgAssetEdit()->isEnabled());
