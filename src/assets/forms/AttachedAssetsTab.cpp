@@ -1,6 +1,7 @@
 #include "assets/forms/AttachedAssetsTab.h"
 
 #include "assets/AssetCollection.h"
+#include "assets/DepreciationMonths.h"
 #include "assets/ReferenceChecks.h"
 #include "assets/TagBinding.h"
 #include "assets/forms/frm_Bus_AssetsStock.h"
@@ -165,7 +166,8 @@ void AttachedAssetsTab::FillAttachGrid()
     }
     const int totalRow = count + 1;
     grid_->setText(kTotalCaptionCol, totalRow, totalCaption());
-    grid_->setText(kMoneyCol, totalRow, reportdef::PlainNumber(sum));
+    // Costs carry cents; rounding the sum keeps binary fractions out of the total.
+    grid_->setText(kMoneyCol, totalRow, reportdef::PlainNumber(RoundTwoDecimals(sum)));
 }
 
 AssetRecordPtr AttachedAssetsTab::recordOfRow(int row) const

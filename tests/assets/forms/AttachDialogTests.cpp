@@ -212,6 +212,34 @@ TEST_P(AttachDialogTest, ACategoryPickerLeftWithoutChoiceChangesNothing)
     dialog.close();
 }
 
+TEST_P(AttachDialogTest, ARecordWithoutIdCountsAsNewForTheValueBoxes)
+{
+    struct Case {
+        const char* id;
+        QString nav;          // after the cost
+        QString remainMonth;  // after the years
+    } cases[] = {
+        {"", "900", "60"},   // new: the net value from cost and rate, the months from the years
+        {"A1", "500", "34"}, // stored: only the months follow, from the unchanged net value (500 / 15)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        AssetRecordPtr record = NewAssetRecord();
+        record->dfAssetId = QString::fromLatin1(c.id);
+        record->dfRemain = 0.1;
+        record->dfFixYears = 4;
+        record->dfNAV = 500;
+        frm_Bus_AssetsStock dialog;
+        dialog.inoutPPclsPro = record;
+        dialog.loadDialog();
+        box(dialog, "txtfMoney")->setText(QStringLiteral("1000"));
+        EXPECT_EQ(box(dialog, "txtfNAV")->text(), c.nav);
+        box(dialog, "txtfFixYears")->setText(QStringLiteral("5"));
+        EXPECT_EQ(box(dialog, "txtfRemainMonth")->text(), c.remainMonth);
+        EXPECT_EQ(box(dialog, "txtfMonthDepreciation")->text(), QStringLiteral("15"));
+    }
+}
+
 TEMVORA_INSTANTIATE_DB_TEST(AttachDialogTest);
 
 } // namespace

@@ -134,6 +134,12 @@ TEST_P(AttachTabTest, RowsAndTheTotalFollowTheCollection)
     addThroughDialog(tab, QStringLiteral("扫描仪"), QStringLiteral("799.5"));
     EXPECT_EQ(column(grid, 3), QStringList({"打印机A", "扫描仪", ""}));
     EXPECT_EQ(column(grid, 5), QStringList({"1200.5", "799.5", "2000"}));
+    addThroughDialog(tab, QStringLiteral("网线"), QStringLiteral("0.1"));
+    addThroughDialog(tab, QStringLiteral("水晶头"), QStringLiteral("0.2"));
+    EXPECT_EQ(grid->getText(5, grid->maxRows()), QStringLiteral("2000.3"));
+    assets.Remove(5);
+    assets.Remove(4);
+    tab.FillAttachGrid();
 
     // Edit the second row through the dialog; the total follows and stays last.
     grid->setActiveCell(3, 2);
