@@ -232,8 +232,10 @@ void AssetPicturesTab::viewPicture()
     }
     QWidget* form = window();
     const bool hide = form && form != this && form->isVisible();
+    // Hidden as a plain window: hiding a dialog through its own setVisible would end
+    // its modal run, and the entry form would close behind the viewer.
     if (hide)
-        form->hide();
+        form->QWidget::setVisible(false);
     frm_Bus_AssetStockPicView viewer(hide ? nullptr : form);
     viewer.setPicture(picture);
     viewer.exec();

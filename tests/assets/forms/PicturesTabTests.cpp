@@ -12,6 +12,7 @@
 #include "assets/frm_Bus_AssetStockPicView.h"
 #include "reportdef/PrinterDialog.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -216,6 +217,29 @@ TEST_P(PicturesTabTest, ViewsAtNaturalSizePrintsAndTheHostsDiffer)
     QTest::mouseClick(dialogHost.pictures->imgPicView(), Qt::LeftButton);
     EXPECT_EQ(boxes->count(), 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_P(PicturesTabTest, AModalEntryFormHiddenForTheViewerStaysOpen)
+{
+    QDialog form;
+    auto* pictures = new AssetPicturesTab(AssetPicturesTab::Host::EntryForm, &form);
+    (new QVBoxLayout(&form))->addWidget(pictures);
+    bool viewerSeen = false;
+    bool formBackAfterViewer = false;
+    test::whenShown<QDialog>([&](QDialog* shown) {
+        ASSERT_EQ(shown, &form);
+        test::whenShown<frm_Bus_AssetStockPicView>([&](frm_Bus_AssetStockPicView* viewer) {
+            viewerSeen = !form.isVisible();
+            viewer->close();
+        });
+        QTest::mouseClick(pictures->imgPicView(), Qt::LeftButton);
+        formBackAfterViewer = form.isVisible();
+        // Accepted only later: an ended modal run would return before this.
+        QTimer::singleShot(50, &form, [&form] { form.accept(); });
+    });
+    EXPECT_EQ(form.exec(), QDialog::Accepted) << "the viewer does not end the form's modal run";
+    EXPECT_TRUE(viewerSeen);
+    EXPECT_TRUE(formBackAfterViewer);
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(PicturesTabTest);
