@@ -240,6 +240,29 @@ TEST_P(AttachDialogTest, ARecordWithoutIdCountsAsNewForTheValueBoxes)
     }
 }
 
+TEST_P(AttachDialogTest, AValueTheRecordRefusesKeepsTheDialogOpenAndTheRecordWhole)
+{
+    AssetRecordPtr record = NewAssetRecord();
+    record->dfStyleId = QStringLiteral("C1");
+    record->dfStoreSiteId = QStringLiteral("S1");
+    record->dfDepartId = QStringLiteral("D1");
+    record->dfModSpec = QStringLiteral("原名");
+    record->dfService = 30;
+    frm_Bus_AssetsStock dialog;
+    dialog.inoutPPclsPro = record;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    box(dialog, "txtfModSpec")->setText(QStringLiteral("新名"));
+    box(dialog, "txtfService")->setText(QStringLiteral("9999999999")); // ten digits pass the box, not the field
+    EXPECT_FALSE(dialog.confirm());
+    EXPECT_EQ(boxes->count(), 1);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.outPPIsCancel);
+    EXPECT_EQ(record->dfModSpec, QStringLiteral("原名")) << "nothing written in part";
+    EXPECT_EQ(record->dfService, 30);
+    dialog.close();
+}
+
 TEMVORA_INSTANTIATE_DB_TEST(AttachDialogTest);
 
 } // namespace
