@@ -3,12 +3,14 @@
 // cancel by button, close box and Esc, and what the dialog shows for a component,
 // a batch and the signed-in operator.
 #include "AttachTestDb.h"
+#include "assets/forms/AssetPicturesTab.h"
 #include "assets/forms/frm_Bus_AssetsStock.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -120,6 +122,8 @@ TEST_P(AttachDialogTest, EnglishMessagesAndCaptions)
     EXPECT_EQ(dialog.optAssetClass(0)->text(), QStringLiteral("Accessory"));
     EXPECT_EQ(dialog.optAssetClass(1)->text(), QStringLiteral("Component"));
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lblfStyleName"))->text(), QStringLiteral("Category"));
+    EXPECT_EQ(dialog.Frame6()->title(), QStringLiteral("Pictures"));
+    EXPECT_EQ(dialog.Frame6()->SSTab2()->tabText(4), QStringLiteral("Picture5"));
     EXPECT_FALSE(dialog.confirm());
     EXPECT_TRUE(boxes->contains(QStringLiteral("Please input the CORRECT location!")));
     dialog.close();
