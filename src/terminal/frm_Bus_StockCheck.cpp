@@ -124,7 +124,7 @@ frm_Bus_StockCheck::frm_Bus_StockCheck(QWidget* parent) : QWidget(parent)
     grid->addWidget(txtfUserName, 2, 1);
     grid->addWidget(lblAuditor, 2, 2);
     grid->addWidget(uclAuditor, 2, 3);
-    grid->addWidget(chkIsOver, 3, 1);
+    grid->addWidget(chkIsOver, 3, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
@@ -138,6 +138,8 @@ frm_Bus_StockCheck::frm_Bus_StockCheck(QWidget* parent) : QWidget(parent)
     cmdReduceSub->setObjectName(QStringLiteral("cmdReduceSub"));
     connect(cmdAddSub, &QPushButton::clicked, this, [this] { cmdAddSub_Click(); });
     connect(cmdReduceSub, &QPushButton::clicked, this, [this] { cmdReduceSub_Click(); });
+    for (QPushButton* b : {cmdAddSub, cmdReduceSub})
+        b->setMinimumWidth(b->sizeHint().width() + 16);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdAddSub);
     buttons->addWidget(cmdReduceSub);

@@ -158,7 +158,7 @@ frm_Bus_StockCheckExec::frm_Bus_StockCheckExec(QWidget* parent) : QWidget(parent
     head->addWidget(txtfName, 1, 1, 1, 3);
     head->addWidget(lblCaption[0], 2, 0);
     head->addWidget(txtfUserName, 2, 1);
-    head->addWidget(chkIsOver, 2, 3);
+    head->addWidget(chkIsOver, 2, 3, Qt::AlignLeft);
     head->setColumnStretch(1, 1);
     head->setColumnStretch(3, 1);
 
