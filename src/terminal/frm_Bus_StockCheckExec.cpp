@@ -227,7 +227,6 @@ frm_Bus_StockCheckExec::frm_Bus_StockCheckExec(QWidget* parent) : QWidget(parent
     txtfCheckID->setText(inPPID);
     if (MainConnection)
         FillMainTitleCombo(cmbfMainTitle, *MainConnection);
-    Timer1->start();
     ApplyLanguage(this);
     cmbTerminal->addItems({QStringLiteral("HT470"), QStringLiteral("WinCE")});
     cmbTerminal->setCurrentIndex(TerminalModel == QStringLiteral("HT470") ? 0 : 1);
@@ -717,6 +716,16 @@ void frm_Bus_StockCheckExec::chkSelectAll_Click()
         return;
     for (int r = 1; r <= fpsCheckDetail->maxRows(); ++r)
         fpsCheckDetail->setText(sel, r, chkSelectAll->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void frm_Bus_StockCheckExec::showEvent(QShowEvent* event)
+{
+    // The check is loaded once more just after the window first shows.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        Timer1->start();
+    }
+    QWidget::showEvent(event);
 }
 
 void frm_Bus_StockCheckExec::keyPressEvent(QKeyEvent* event)

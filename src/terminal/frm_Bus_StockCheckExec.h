@@ -97,6 +97,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showWait(const QString& text);
@@ -104,6 +105,7 @@ private:
     bool isWinCe() const;
     void setEnabledFields(bool on);
 
+    bool shownOnce_ = false;
     int selCol_ = 0;             // the position of the selection column "sn"
     BoundStatement lastFill_;
 };

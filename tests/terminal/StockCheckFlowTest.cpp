@@ -13,6 +13,7 @@
 #include "controls/TAVIXuclDataSelect.h"
 #include "controls/uclAuditorSelect.h"
 #include "core/Globals.h"
+#include "core/Messages.h"
 #include "core/ResText.h"
 #include "grid/SpreadGrid.h"
 #include "grid/mod_SpreadGrid.h"
@@ -132,6 +133,7 @@ TEST_P(StockCheckFlowTest, CountOfTheDemonstrationRegisterThroughTheTerminal)
     exec.inPPFormOprClass = 2;
     exec.LoadMe(checkId);
     exec.show();
+    QTest::qWait(150); // the reload just after showing
     ASSERT_EQ(exec.fpsCheckDetail->maxRows(), 8);
     boxes.clear();
     exec.Toolbar2_ButtonClick(QStringLiteral("LoadOut"));
@@ -305,6 +307,59 @@ TEST_P(StockCheckFlowTest, PlanEditorPicksWithinScopeAndKeepsAClosedPlanShut)
     fresh.LoadMe(QStringLiteral("gone"));
     EXPECT_TRUE(fresh.txtfCheckID->text().isEmpty());
     EXPECT_EQ(fresh.txtfUserID->text(), QStringLiteral("admin"));
+}
+
+TEST_P(StockCheckFlowTest, MultiSelectProcessesOnlyTickedRowsAndWinCeWritesIntoAFolder)
+{
+    if (IsSkipped())
+        return;
+    test::MessageRecorder boxes;
+    const QString open = text(QStringLiteral("SELECT fCheckID FROM tStockCheck WHERE fIsOver = 0 ORDER BY fCheckID"));
+    ASSERT_FALSE(open.isEmpty());
+    frm_Bus_StockCheckExec exec;
+    exec.LoadMe(open);
+    exec.show();
+    QTest::qWait(150); // the reload just after showing
+    ASSERT_EQ(exec.fpsCheckDetail->maxRows(), 8);
+
+    exec.cmbTerminal->setCurrentText(QStringLiteral("WinCE"));
+    exec.cmbTerminal_Click();
+    EXPECT_FALSE(exec.toolbarButton(exec.Toolbar2, QStringLiteral("clear"))->isVisible());
+    QTemporaryDir chosen;
+    const FolderChooser previous =
+        SetFolderChooser([&](QWidget*, const QString&, const QString&) { return chosen.path(); });
+    exec.Toolbar2_ButtonClick(QStringLiteral("loadout"));
+    SetFolderChooser(previous);
+    EXPECT_TRUE(boxes.contains(QStringLiteral("导出完毕！")));
+    const test::GbkFile file = test::ReadGbkFile(chosen.filePath(QStringLiteral("Assets.txt")));
+    ASSERT_TRUE(file.readable);
+    EXPECT_EQ(file.lines.size(), 8u);
+
+    QTest::mouseClick(exec.chkMultiSelectMode, Qt::LeftButton);
+    EXPECT_TRUE(exec.chkSelectAll->isVisible());
+    const int sel = FindSpreadColByID(*exec.fpsCheckDetail, QStringLiteral("sn"));
+    ASSERT_GT(sel, 0);
+    boxes.clear();
+    boxes.answers = {MsgResult::Yes, MsgResult::Yes};
+    exec.Toolbar3_ButtonClick(QStringLiteral("update"));
+    EXPECT_TRUE(boxes.contains(QStringLiteral("处理完毕！")));
+    const QString processed = QStringLiteral("SELECT COUNT(*) FROM tStockCheckDet WHERE fCheckID = ? AND "
+                                             "TRIM(COALESCE(fCheckResult, '')) <> ''");
+    EXPECT_EQ(count(processed, {open}), 0);
+    SetSpreadCell(*exec.fpsCheckDetail, sel, 2, QStringLiteral("1"));
+    boxes.answers = {MsgResult::Yes, MsgResult::Yes};
+    exec.Toolbar3_ButtonClick(QStringLiteral("update"));
+    EXPECT_EQ(count(processed, {open}), 1);
+    // A processed row stops the clearing of the counting.
+    boxes.clear();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tStockCheckDet SET fStoreId_Actual = fStoreId_theory WHERE fCheckID = ?"),
+                          {open}));
+    boxes.answers = {MsgResult::Yes};
+    exec.Toolbar3_ButtonClick(QStringLiteral("clear"));
+    EXPECT_TRUE(boxes.contains(QStringLiteral("本次盘点已做过处理，不能清除已盘点信息！")));
+    EXPECT_FALSE(boxes.contains(QStringLiteral("初始化完毕！")));
+    QTest::mouseClick(exec.chkMultiSelectMode, Qt::LeftButton);
+    EXPECT_LT(FindSpreadColByID(*exec.fpsCheckDetail, QStringLiteral("sn")), 1);
 }
 
 // Both forms in both languages into TEMVORA_RENDER_DIR, for a person to look at.
