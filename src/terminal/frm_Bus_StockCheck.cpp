@@ -65,7 +65,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int resour
 frm_Bus_StockCheck::frm_Bus_StockCheck(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frm_Bus_StockCheck"));
-    setWindowTitle(QStringLiteral("新建盘点"));
+    setWindowTitle(Tr2("新建盘点", "New Inventory"));
 
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
@@ -277,7 +277,7 @@ bool frm_Bus_StockCheck::CanOperate(int state)
         if (!dstfDate->checkDate(true))
             return false;
         if (uclAuditor->TextName().trimmed().isEmpty() || uclAuditor->TextID().isEmpty()) {
-            ShowMessage(QStringLiteral("请选择审核人！"));
+            ShowMessage(Tr2("请选择审核人！", "Please choose the auditor!"));
             return false;
         }
         return true;

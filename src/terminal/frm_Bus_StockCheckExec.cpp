@@ -96,16 +96,18 @@ bool askNoDefault(QWidget* parent, const QString& text, MsgIcon icon = MsgIcon::
 frm_Bus_StockCheckExec::frm_Bus_StockCheckExec(QWidget* parent) : QWidget(parent), Pravlink1(this)
 {
     setObjectName(QStringLiteral("frm_Bus_StockCheckExec"));
-    setWindowTitle(QStringLiteral("盘点操作"));
+    setWindowTitle(Tr2("盘点操作", "Inventory Opration"));
 
     Toolbar3 = new QToolBar(this);
     Toolbar3->setObjectName(QStringLiteral("Toolbar3"));
     Toolbar3->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    AddToolbarButton(Toolbar3, QStringLiteral("add"), QStringLiteral("新增"), QStringLiteral("[30401]"));
+    AddToolbarButton(Toolbar3, QString(), QString()); // the keyless entry of 30402 "修改": a separator
     AddToolbarButton(Toolbar3, QStringLiteral("save"), QStringLiteral("保存"), QStringLiteral("[30403]"))
         ->setToolTip(QStringLiteral("save"));
     AddToolbarButton(Toolbar3, QStringLiteral("clear"), QStringLiteral("初始化"))->setToolTip(QStringLiteral("reset"));
     AddToolbarButton(Toolbar3, QStringLiteral("update"), QStringLiteral("处理"))->setToolTip(QStringLiteral("chuli"));
-    AddToolbarButton(Toolbar3, QString(), QString());
+    AddToolbarButton(Toolbar3, QStringLiteral("delete"), QStringLiteral("删除"), QStringLiteral("[30405]"));
     AddToolbarButton(Toolbar3, QStringLiteral("export"), QStringLiteral("导出"))->setToolTip(QStringLiteral("export"));
     AddToolbarButton(Toolbar3, QStringLiteral("exit"), QStringLiteral("退出"), QStringLiteral("[30406]"))
         ->setToolTip(QStringLiteral("exit"));

@@ -281,11 +281,24 @@ TEST_P(StockCheckFlowTest, PlanEditorPicksWithinScopeAndKeepsAClosedPlanShut)
     EXPECT_TRUE(boxes.contains(QStringLiteral("请选择审核人！")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tStockCheck WHERE fName = ?"), {QStringLiteral("范围")}), 0);
     editor.uclAuditor->setTextID(QStringLiteral("admin"));
-    editor.chkIsOver->setChecked(true);
     editor.OprationIt(3);
     const QString id = editor.txtfCheckID->text();
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tStockCheckDet WHERE fCheckID = ?"), {id}), picked);
+
+    // Removing a saved row deletes it at once; declining removes nothing.
+    editor.fpsCheckDetail->setActiveCell(5, 1);
+    const QString first = GetSpreadCell(*editor.fpsCheckDetail, 1, 1).toString();
+    boxes.answers = {MsgResult::No};
+    QTest::mouseClick(editor.cmdReduceSub, Qt::LeftButton);
+    EXPECT_EQ(editor.fpsCheckDetail->maxRows(), picked);
+    boxes.answers = {MsgResult::Yes};
+    QTest::mouseClick(editor.cmdReduceSub, Qt::LeftButton);
+    EXPECT_EQ(editor.fpsCheckDetail->maxRows(), picked - 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tStockCheckDet WHERE fSubCheckID = ?"), {first}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tStockCheckDet WHERE fCheckID = ?"), {id}), picked - 1);
+    editor.chkIsOver->setChecked(true);
+    editor.OprationIt(3);
 
     // Loaded again, the closed plan offers no picking, removing or saving.
     frm_Bus_StockCheck closed;
@@ -294,7 +307,7 @@ TEST_P(StockCheckFlowTest, PlanEditorPicksWithinScopeAndKeepsAClosedPlanShut)
     EXPECT_TRUE(closed.chkIsOver->isChecked());
     EXPECT_FALSE(closed.cmdAddSub->isEnabled());
     EXPECT_FALSE(closed.cmdReduceSub->isEnabled());
-    EXPECT_EQ(closed.fpsCheckDetail->maxRows(), picked);
+    EXPECT_EQ(closed.fpsCheckDetail->maxRows(), picked - 1);
     closed.txtfName->setText(QStringLiteral("改了"));
     QTest::keyClick(&closed, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(text(QStringLiteral("SELECT fName FROM tStockCheck WHERE fCheckID = ?"), {id}), QStringLiteral("范围"));
