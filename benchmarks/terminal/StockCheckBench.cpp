@@ -43,9 +43,10 @@ void compare(benchmark::State& state)
     }
     for (int i = int(scans.size()); i < n; ++i)
         scans.push_back({i + 1, QStringLiteral("XX%1").arg(i, 9, 10, QLatin1Char('0')), QStringLiteral("N1"), QString()});
+    std::vector<StockCheckRow> rows;
     for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<StockCheckRow> rows = plan;
+        state.PauseTiming(); // the fresh copy of the plan (and freeing the last one) is not the comparison
+        rows = plan;
         state.ResumeTiming();
         const StockCheckComparison cmp = CompareStockCheck(rows, scans, sites);
         ProposeStockCheckDisposal(rows);

@@ -5,6 +5,64 @@
 
 namespace temvora {
 
+namespace {
+
+// The first scan of each barcode, in an open-addressing table of 8-byte slots
+// (the barcode's hash and the scan's position): a probe reads one slot and, on a
+// matching hash, the scan it names, so large files stay within the caches.
+class ScanIndex {
+public:
+    static constexpr size_t npos = size_t(-1);
+
+    explicit ScanIndex(const std::vector<StockScan>& scans) : scans_(scans), first_(scans.size(), 0)
+    {
+        size_t capacity = 16;
+        while (capacity < scans.size() * 2)
+            capacity <<= 1;
+        mask_ = capacity - 1;
+        slots_.assign(capacity, Slot{0, Empty});
+        for (size_t i = 0; i < scans.size(); ++i) {
+            const size_t h = qHash(scans[i].barcode, 0);
+            size_t s = h & mask_;
+            for (;; s = (s + 1) & mask_) {
+                const Slot& slot = slots_[s];
+                if (slot.pos == Empty || (slot.hash == quint32(h) && scans_[slot.pos].barcode == scans[i].barcode))
+                    break;
+            }
+            if (slots_[s].pos == Empty) {
+                slots_[s] = Slot{quint32(h), quint32(i)};
+                first_[i] = 1;
+            }
+        }
+    }
+
+    size_t find(const QString& barcode) const
+    {
+        const size_t h = qHash(barcode, 0);
+        for (size_t s = h & mask_;; s = (s + 1) & mask_) {
+            const Slot& slot = slots_[s];
+            if (slot.pos == Empty)
+                return npos;
+            if (slot.hash == quint32(h) && scans_[slot.pos].barcode == barcode)
+                return slot.pos;
+        }
+    }
+    bool isFirst(size_t i) const { return first_[i] != 0; }
+
+private:
+    static constexpr quint32 Empty = quint32(-1);
+    struct Slot {
+        quint32 hash;
+        quint32 pos;
+    };
+    const std::vector<StockScan>& scans_;
+    std::vector<char> first_;
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+};
+
+} // namespace
+
 QString StockStatusWord(const QString& code)
 {
     if (code == StockCode::Normal)
@@ -40,25 +98,20 @@ StockCheckComparison CompareStockCheck(std::vector<StockCheckRow>& rows, const s
                                        const StockSiteIndex& sites)
 {
     StockCheckComparison out;
-    // One pass over the scans: the first scan of each barcode, in file order.
-    // QHash::insert replaces, so walking backwards leaves the first scan of each.
-    QHash<QString, size_t> firstScan;
-    firstScan.reserve(qsizetype(scans.size()));
-    for (size_t i = scans.size(); i-- > 0;)
-        firstScan.insert(scans[i].barcode, i);
+    const ScanIndex firstScan(scans);
     std::vector<char> claimed(scans.size(), 0);
 
     for (StockCheckRow& row : rows) {
         const QString barcode = row.barcode.trimmed();
         if (barcode.isEmpty())
             continue;
-        const auto hit = firstScan.constFind(barcode);
-        if (hit != firstScan.constEnd())
-            claimed[*hit] = 1; // part of the check: never surplus
+        const size_t hit = firstScan.find(barcode);
+        if (hit != ScanIndex::npos)
+            claimed[hit] = 1; // part of the check: never surplus
         if (row.status == StockCode::Surplus)
             continue;
-        if (hit != firstScan.constEnd()) {
-            const StockScan& scan = scans[*hit];
+        if (hit != ScanIndex::npos) {
+            const StockScan& scan = scans[hit];
             row.status = StockCode::Normal;
             row.storeSiteNoActual = scan.siteNo;
             row.checkMemo = scan.memo;
@@ -83,7 +136,7 @@ StockCheckComparison CompareStockCheck(std::vector<StockCheckRow>& rows, const s
     }
 
     for (size_t i = 0; i < scans.size(); ++i)
-        if (!claimed[i] && firstScan.value(scans[i].barcode) == i)
+        if (!claimed[i] && firstScan.isFirst(i))
             out.unmatched.push_back(scans[i]);
     return out;
 }
