@@ -1,7 +1,7 @@
 // A stock check of the demonstration register from end to end, on both engines,
 // through the real forms offscreen: the plan editor picks and saves, the
 // execution form writes Assets.txt and CheckBase.txt and sends them to the
-// terminal simulator over the serial link, fetches the scans prepared in the
+// terminal simulator over the serial and the USB link, fetches the scans prepared in the
 // simulator's folder (normal, at another site, missing, surplus, an unknown
 // barcode, a malformed line), compares, proposes and processes; a second run
 // changes nothing. Also the plan editor's own rules and both forms rendered in
@@ -18,6 +18,7 @@
 #include "grid/SpreadGrid.h"
 #include "grid/mod_SpreadGrid.h"
 #include "kestrup/Kestrup.h"
+#include "linkctl/Pravlink.h"
 #include "security/Rights.h"
 #include "terminal/Ht470.h"
 #include "terminal/StockCheckStore.h"
@@ -123,8 +124,11 @@ TEST_P(StockCheckFlowTest, CountOfTheDemonstrationRegisterThroughTheTerminal)
     QTemporaryDir terminal;
     const auto sim = test::StartTerminalSim(terminal.path());
     ASSERT_TRUE(sim);
+    // Both roads to the terminal: the serial link on SQLite, the USB link on PostgreSQL.
     qputenv("TEMVORA_COM7", QByteArray::fromStdString(sim->DevicePath()));
-    TerminalLink = QStringLiteral("COM");
+    SetUSBPipeDevice(sim->DevicePath().c_str());
+    Pravlink::ResetState();
+    TerminalLink = isSqlite() ? QStringLiteral("COM") : QStringLiteral("USB");
     TerminalPort = 7;
     TerminalBaudRate = 115200;
     TerminalModel = QStringLiteral("HT470");
@@ -233,6 +237,7 @@ TEST_P(StockCheckFlowTest, CountOfTheDemonstrationRegisterThroughTheTerminal)
     EXPECT_FALSE(QFile::exists(terminal.filePath(QStringLiteral("Inventory.txt"))));
     sim->Stop();
     qunsetenv("TEMVORA_COM7");
+    SetUSBPipeDevice(nullptr);
 }
 
 TEST_P(StockCheckFlowTest, PlanEditorPicksWithinScopeAndKeepsAClosedPlanShut)
