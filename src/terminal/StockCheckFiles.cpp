@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 
 #include <QDate>
+#include <array>
 #include <QDateTime>
 #include <QFileDevice>
 #include <QMetaType>
@@ -69,24 +70,45 @@ QString StockCheckFieldText(const QVariant& value)
     return isoTextOrSame(value.toString());
 }
 
-TerminalAssetLine StockCheckAssetLine(const QVariantList& v)
+namespace {
+
+constexpr int AssetWidths[9] = {10, 20, 50, 20, 20, 20, 20, 10, 2};
+
+// The nine values as field texts, before padding.
+std::array<QString, 9> assetFieldTexts(const QVariantList& v)
 {
-    auto field = [&](int i, int width) { return FixLenB(i < v.size() ? StockCheckFieldText(v[i]) : QString(), width); };
-    TerminalAssetLine line;
-    line.fAssetID = field(0, 10);
-    line.fBarcode = field(1, 20);
-    line.fModSpec = field(2, 50);
-    line.fSerial = field(3, 20);
-    line.fKeeperName = field(4, 20);
-    line.fStoreSiteName = field(5, 20);
-    line.fDepartName = field(6, 20);
-    line.fOrderDate = field(7, 10);
+    std::array<QString, 9> out;
+    for (int i = 0; i < 8; ++i)
+        out[size_t(i)] = i < v.size() ? StockCheckFieldText(v[i]) : QString();
     // A PostgreSQL NUMERIC comes back as text ("5.00"): the same plain form as a number.
-    QVariant years = 8 < v.size() ? v[8] : QVariant();
+    const QVariant years = 8 < v.size() ? v[8] : QVariant();
     bool numeric = false;
     const double y = years.toString().toDouble(&numeric);
-    line.fFixYears = FixLenB(numeric ? decimalText(y) : StockCheckFieldText(years), 2);
+    out[8] = numeric ? decimalText(y) : StockCheckFieldText(years);
+    return out;
+}
+
+} // namespace
+
+TerminalAssetLine StockCheckAssetLine(const QVariantList& v)
+{
+    const std::array<QString, 9> t = assetFieldTexts(v);
+    TerminalAssetLine line;
+    QString* fields[9] = {&line.fAssetID,    &line.fBarcode,       &line.fModSpec,
+                          &line.fSerial,     &line.fKeeperName,    &line.fStoreSiteName,
+                          &line.fDepartName, &line.fOrderDate,     &line.fFixYears};
+    for (int i = 0; i < 9; ++i)
+        *fields[i] = FixLenB(t[size_t(i)], AssetWidths[i]);
     return line;
+}
+
+void AppendStockCheckAssetBytes(const QVariantList& values, QByteArray& out)
+{
+    // The bytes of FixLenB's fields, taken before they are turned back into text.
+    const std::array<QString, 9> t = assetFieldTexts(values);
+    for (int i = 0; i < 9; ++i)
+        out += GbkFixed(t[size_t(i)], AssetWidths[i]);
+    out += "\r\n";
 }
 
 QByteArray StockCheckAssetsBytes(const std::vector<TerminalAssetLine>& lines)
@@ -125,7 +147,8 @@ bool WriteStockCheckFile(const QString& path, const QByteArray& bytes, QString* 
 bool WriteStockCheckAssets(Connection& conn, const QString& checkId, const QString& folder, int* count,
                            QString* error)
 {
-    std::vector<TerminalAssetLine> lines;
+    QByteArray bytes;
+    int lines = 0;
     const bool read = conn.select(
         QStringLiteral("SELECT fAssetID, fBarcode, fModSpec, fSerial, fKeeperName, fStoreSiteName, fDepartName, "
                        "fOrderDate, fFixYears FROM v_HT470In WHERE fCheckID = ? ORDER BY fBarcode, fSubCheckID"),
@@ -136,7 +159,8 @@ bool WriteStockCheckAssets(Connection& conn, const QString& checkId, const QStri
                 values.clear();
                 for (int i = 0; i < 9; ++i)
                     values << q.value(i);
-                lines.push_back(StockCheckAssetLine(values));
+                AppendStockCheckAssetBytes(values, bytes);
+                ++lines;
             }
             return true;
         });
@@ -146,8 +170,8 @@ bool WriteStockCheckAssets(Connection& conn, const QString& checkId, const QStri
         return false;
     }
     if (count)
-        *count = int(lines.size());
-    return WriteStockCheckFile(folder + QStringLiteral("/Assets.txt"), StockCheckAssetsBytes(lines), error);
+        *count = lines;
+    return WriteStockCheckFile(folder + QStringLiteral("/Assets.txt"), bytes, error);
 }
 
 StockScanFile ParseStockScans(const QByteArray& bytes)

@@ -26,6 +26,9 @@ QString StockCheckFieldText(const QVariant& value);
 
 // The nine values of one v_HT470In row as a padded asset line.
 TerminalAssetLine StockCheckAssetLine(const QVariantList& nineValues);
+// The same line appended to out as its 172 GBK bytes and CR LF (the file writer's
+// path: no round trip through text).
+void AppendStockCheckAssetBytes(const QVariantList& nineValues, QByteArray& out);
 // The lines joined, each 172 bytes and CR LF, in GBK.
 QByteArray StockCheckAssetsBytes(const std::vector<TerminalAssetLine>& lines);
 // The 85-byte base line: title (30), the date twice (10 + 10), description (30)

@@ -40,18 +40,28 @@ TEST(StockCheckFiles, AssetLinesAre172GbkBytesWithIsoDatesWhateverTheLocale)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const QString name50 = QString(25, QChar(u'镕'));             // exactly 50 bytes
     const QString name51 = QStringLiteral("A") + QString(25, QChar(u'堃')); // 51: cut to 49 and a blank
+    const std::vector<QVariantList> values{
+        {QStringLiteral("0000000001"), QStringLiteral("BC,001"), name50, QStringLiteral("S1"), QVariant(),
+         QStringLiteral("一号仓库"), QStringLiteral("信息部"), QDate(2024, 3, 7), 5.0},
+        {QStringLiteral("0000000002"), QStringLiteral("BC002"), name51, QVariant(), QStringLiteral("张三"), QVariant(),
+         QVariant(), QDateTime(QDate(2023, 12, 31), QTime(0, 0)), QStringLiteral("8.00")},
+        {QStringLiteral("0000000003"), QStringLiteral("BC003"), QStringLiteral("x"), QVariant(), QVariant(), QVariant(),
+         QVariant(), QStringLiteral("2022-01-02 00:00:00"), 2.5}};
     std::vector<TerminalAssetLine> lines;
-    lines.push_back(StockCheckAssetLine({QStringLiteral("0000000001"), QStringLiteral("BC,001"), name50,
-                                         QStringLiteral("S1"), QVariant(), QStringLiteral("一号仓库"),
-                                         QStringLiteral("信息部"), QDate(2024, 3, 7), 5.0}));
-    lines.push_back(StockCheckAssetLine({QStringLiteral("0000000002"), QStringLiteral("BC002"), name51, QVariant(),
-                                         QStringLiteral("张三"), QVariant(), QVariant(),
-                                         QDateTime(QDate(2023, 12, 31), QTime(0, 0)), QStringLiteral("8.00")}));
-    lines.push_back(StockCheckAssetLine({QStringLiteral("0000000003"), QStringLiteral("BC003"), QStringLiteral("x"),
-                                         QVariant(), QVariant(), QVariant(), QVariant(),
-                                         QStringLiteral("2022-01-02 00:00:00"), 2.5}));
+    QByteArray direct;
+    for (const QVariantList& v : values) {
+        lines.push_back(StockCheckAssetLine(v));
+        AppendStockCheckAssetBytes(v, direct);
+    }
     const test::GbkFile file = test::ReadGbkBytes(StockCheckAssetsBytes(lines));
+    const test::GbkFile written = test::ReadGbkBytes(direct); // the file writer's own path
     QLocale::setDefault(previous);
+    ASSERT_TRUE(written.readable);
+    ASSERT_EQ(written.lines.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(written.lines[i].bytes, 172);
+        EXPECT_EQ(written.lines[i].text, file.lines.size() > i ? file.lines[i].text : QString());
+    }
     ASSERT_TRUE(file.readable) << file.error.toStdString();
     EXPECT_TRUE(file.endsWithCrLf);
     ASSERT_EQ(file.lines.size(), 3u);
