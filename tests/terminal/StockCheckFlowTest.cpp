@@ -49,8 +49,21 @@ class StockCheckFlowTest : public test::DbTest {
 protected:
     dbsetup::DatabaseKind kind() const override { return dbsetup::DatabaseKind::Demo; }
 
+    void TearDown() override
+    {
+        TerminalLink = link_;
+        TerminalPort = port_;
+        TerminalBaudRate = baud_;
+        TerminalModel = model_;
+        DbTest::TearDown();
+    }
+
     void SetUp() override
     {
+        link_ = TerminalLink;
+        port_ = TerminalPort;
+        baud_ = TerminalBaudRate;
+        model_ = TerminalModel;
         DbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -103,6 +116,9 @@ protected:
 
     std::vector<DemoAsset> assets_;
     QString otherSite_, otherSiteNo_;
+    QString link_, model_;
+    decltype(TerminalPort) port_{};
+    decltype(TerminalBaudRate) baud_{};
 };
 
 QByteArray scanLine(const QString& barcode, const QString& siteNo, const QString& memo = QString())
