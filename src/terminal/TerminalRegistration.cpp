@@ -4,6 +4,8 @@
 #include "formkit/FormRegistry.h"
 #include "terminal/TerminalLists.h"
 #include "terminal/TerminalSettings.h"
+#include "terminal/frm_Bus_StockCheck.h"
+#include "terminal/frm_Bus_StockCheckExec.h"
 
 namespace temvora {
 
@@ -23,6 +25,10 @@ void RegisterTerminal()
         form->strTerminal = model();
         return form;
     });
+    forms.add(QStringLiteral("frm_Bus_StockCheck"), FormKind::MdiChild,
+              [](QWidget* parent) { return new frm_Bus_StockCheck(parent); });
+    forms.add(QStringLiteral("frm_Bus_StockCheckExec"), FormKind::MdiChild,
+              [](QWidget* parent) { return new frm_Bus_StockCheckExec(parent); });
 }
 
 } // namespace temvora
