@@ -67,8 +67,16 @@ TAVIXuclCheckSearch::TAVIXuclCheckSearch(QWidget* parent) : QWidget(parent)
     dstfOverDate->setText(QString());
 
     // Choosing a user in either list chooses the same position in the other.
-    connect(cmbfUserName, &QComboBox::currentIndexChanged, cmbfUserID, &QComboBox::setCurrentIndex);
-    connect(cmbfUserID, &QComboBox::currentIndexChanged, cmbfUserName, &QComboBox::setCurrentIndex);
+    const auto follow = [](QComboBox* other) {
+        return [other](int index) {
+            if (other->currentIndex() == index)
+                return;
+            const QSignalBlocker quiet(other);
+            other->setCurrentIndex(index);
+        };
+    };
+    connect(cmbfUserName, &QComboBox::currentIndexChanged, cmbfUserID, follow(cmbfUserID));
+    connect(cmbfUserID, &QComboBox::currentIndexChanged, cmbfUserName, follow(cmbfUserName));
 
     grid->addWidget(MakeTableLabel(21102, Frame1), 0, 0);
     grid->addWidget(cmbfMainTitle, 0, 1, 1, 2);

@@ -324,8 +324,10 @@ TEST_P(StockCheckListGuiTest, ManualCountingMarksRowsAndSavesThem)
         const int row = rowOfSub(c.sub);
         grid.setActiveCell(1, row);
         form.GridRowClicked();
-        if (c.pick)
+        if (c.pick) {
             form.imgSearchStoreSite->click();
+            EXPECT_EQ(form.txtfStoreSiteNo->text(), "NT01");
+        }
         form.cmbResults->setCurrentIndex(c.result);
         form.imgOK->click();
         EXPECT_EQ(manualCell(form, row, "dfStatus"), c.status) << c.sub;
@@ -333,7 +335,6 @@ TEST_P(StockCheckListGuiTest, ManualCountingMarksRowsAndSavesThem)
         EXPECT_EQ(manualCell(form, row, "dfCheckDispose_"), QString::fromUtf8(c.disposeWord)) << c.sub;
         EXPECT_EQ(manualCell(form, row, "dfStoreId_Actual"), c.actual) << c.sub;
     }
-    EXPECT_EQ(form.txtfStoreSiteNo->text(), "NT01");
 
     // A processed row stays as it is; a cancelled picker leaves no site.
     grid.setActiveCell(1, rowOfSub("R3"));
