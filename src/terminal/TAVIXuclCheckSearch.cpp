@@ -50,6 +50,7 @@ TAVIXuclCheckSearch::TAVIXuclCheckSearch(QWidget* parent) : QWidget(parent)
     txtfName->setProperty("Tag", QStringLiteral("|save|"));
     cmbfUserName = new QComboBox(Frame1);
     cmbfUserName->setObjectName(QStringLiteral("cmbfUserName"));
+    cmbfUserName->setMinimumWidth(140);
     cmbfUserID = new QComboBox(Frame1);
     cmbfUserID->setObjectName(QStringLiteral("cmbfUserID"));
     cmbfUserID->setProperty("Tag", QStringLiteral("|save|"));

@@ -135,6 +135,7 @@ frm_Bus_StockCheckExecManual::frm_Bus_StockCheckExecManual(QWidget* parent) : QW
     cmbResults->setObjectName(QStringLiteral("cmbResults"));
     cmbResults->addItems({QStringLiteral("正常"), QStringLiteral("缺失")});
     cmbResults->setCurrentIndex(-1);
+    cmbResults->setMinimumWidth(90);
     entry->addWidget(cmbResults);
     entry->addSpacing(12);
     entry->addWidget(new QLabel(QStringLiteral("现存放地："), Frame2));
