@@ -6,9 +6,11 @@
 #include "basedata/CodeTreeView.h"
 #include "controls/TAVIXuclDataSelect.h"
 #include "formkit/FormRegistry.h"
+#include "grid/SaveFileDialog.h"
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadPageRenderer.h"
 #include "reportdef/frm_Prt_PrintView.h"
+#include "security/Rights.h"
 #include "terminal/StockCheckList.h"
 #include "terminal/TAVIXuclCheckSearch.h"
 #include "terminal/frm_Bus_CheckStockView.h"
@@ -461,6 +463,53 @@ TEST_P(StockCheckListGuiTest, DetailFillsThreeTabsAndPrintsTheShownOne)
     form.treeFilter->option(1)->click();
     clickNode(form.treeFilter->tree(), "A");
     EXPECT_EQ(sortedIds(*form.fpSpread[0]), QStringList({"BC-X1", "BC-X3"}));
+}
+
+TEST_P(StockCheckListGuiTest, ReportsExportTheirGrids)
+{
+    QTemporaryDir dir;
+    QStringList asked;
+    const auto previous = SaveFileDialog::setHandler([&](const SaveFileRequest&) {
+        asked << dir.filePath(QStringLiteral("export%1.xlsx").arg(asked.size()));
+        return std::optional<QString>(asked.back());
+    });
+    frm_Rpt_StockCheckCollect summary;
+    summary.pickCheck = pickerOf("C1");
+    summary.cmdStockCheck->click();
+    summary.show();
+    clickNode(summary.treeFilter->tree(), "A");
+    summary.toolbarAction("export")->trigger();
+    frm_Rpt_StockCheckDet detail;
+    detail.pickCheck = pickerOf("C1");
+    detail.cmdStockCheck->click();
+    detail.show();
+    clickNode(detail.treeFilter->tree(), "A");
+    detail.SSTab1->setCurrentIndex(2);
+    detail.toolbarAction("export")->trigger();
+    SaveFileDialog::setHandler(previous);
+    ASSERT_EQ(asked.size(), 2);
+    for (const QString& path : asked) {
+        const QFileInfo file(path);
+        EXPECT_GT(file.size(), 0) << path.toStdString();
+    }
+}
+
+TEST_P(StockCheckListGuiTest, KeysActOnlyWhileTheirButtonIsAllowed)
+{
+    frm_Bus_CheckStockView list;
+    list.show();
+    list.imgSearch->click();
+    // Everything but delete (position 4) and update (position 3).
+    ApplyOperateAuthString(&list, QStringLiteral("11001111"));
+    boxes->answers.push_back(MsgResult::Yes);
+    QTest::keyClick(&list, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(&list, Qt::Key_F2);
+    emit list.fpSpread1->dblClick(1, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tStockCheck"), 2);
+    EXPECT_TRUE(opened.empty());
+    QTest::keyClick(&list, Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].oprClass, 1);
 }
 
 // The four forms with data in both languages into TEMVORA_RENDER_DIR, for a person
