@@ -1,4 +1,4 @@
-// Shared pieces of the stock-check windows.
+// What the stock-check windows build themselves from.
 #include "terminal/StockCheckListWidgets.h"
 
 #include "core/Messages.h"

@@ -1,4 +1,4 @@
-// Small pieces the stock-check list, the manual counting form and the reports
+// Small helpers the stock-check list, the manual counting form and the reports
 // build their windows from: the big heading, a string-table label, a toolbar of
 // keyed buttons with pictures above their captions, and the keys every one of
 // them answers (Ctrl+End closes after asking, Enter moves to the next field).

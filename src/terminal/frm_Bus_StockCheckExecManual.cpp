@@ -176,6 +176,9 @@ frm_Bus_StockCheckExecManual::frm_Bus_StockCheckExecManual(QWidget* parent) : QW
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, [this] {
         Timer1->stop();
+        // An opener may have set inPPID after the form was made.
+        if (txtfCheckID->text().isEmpty() && !inPPID.isEmpty())
+            txtfCheckID->setText(inPPID);
         LoadMe(txtfCheckID->text());
     });
 
