@@ -105,6 +105,7 @@ frm_Bus_StockCheckExecManual::frm_Bus_StockCheckExecManual(QWidget* parent) : QW
     head->addWidget(dstfDate, 0, 5);
     head->addWidget(MakeTableLabel(21205, Frame1), 1, 0);
     auto* user = new QHBoxLayout;
+    txtfUserID->setMaximumWidth(90);
     user->addWidget(txtfUserID);
     user->addWidget(txtfUserName, 1);
     head->addLayout(user, 1, 1);
