@@ -43,6 +43,8 @@ bool BuildSqliteDatabase(const QString& path, const BuildOptions& options, QStri
 bool GenerateSampleData(Connection& conn, const BuildOptions& options, QString* error);
 // Small generated JPEG pictures on some main assets of the demonstration register.
 bool AddSamplePictures(Connection& conn, QString* error);
+// One finished and one open stock check of the demonstration register.
+bool AddSampleStockChecks(Connection& conn, const QDate& today, QString* error);
 
 // The national-standard classification (GB/T 14885-94): the ten top classes with
 // the barcode heads "1".."10" and the extension labels of the card layouts, as

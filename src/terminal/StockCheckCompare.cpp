@@ -1,7 +1,7 @@
 // The comparison of rows and scans, and the proposal (see the header).
 #include "terminal/StockCheckCompare.h"
 
-#include <QSet>
+#include <QHash>
 
 namespace temvora {
 
@@ -40,24 +40,25 @@ StockCheckComparison CompareStockCheck(std::vector<StockCheckRow>& rows, const s
                                        const StockSiteIndex& sites)
 {
     StockCheckComparison out;
-    QHash<QString, qsizetype> firstScan;
+    // One pass over the scans: the first scan of each barcode, in file order.
+    // QHash::insert replaces, so walking backwards leaves the first scan of each.
+    QHash<QString, size_t> firstScan;
     firstScan.reserve(qsizetype(scans.size()));
-    // QHash::insert replaces: walking backwards leaves the first scan in file order.
     for (size_t i = scans.size(); i-- > 0;)
-        firstScan.insert(scans[i].barcode, qsizetype(i));
+        firstScan.insert(scans[i].barcode, i);
+    std::vector<char> claimed(scans.size(), 0);
 
-    QSet<QString> inCheck;
-    inCheck.reserve(qsizetype(rows.size()));
     for (StockCheckRow& row : rows) {
         const QString barcode = row.barcode.trimmed();
         if (barcode.isEmpty())
             continue;
-        inCheck.insert(barcode);
+        const auto hit = firstScan.constFind(barcode);
+        if (hit != firstScan.constEnd())
+            claimed[*hit] = 1; // part of the check: never surplus
         if (row.status == StockCode::Surplus)
             continue;
-        const auto hit = firstScan.constFind(barcode);
         if (hit != firstScan.constEnd()) {
-            const StockScan& scan = scans[size_t(*hit)];
+            const StockScan& scan = scans[*hit];
             row.status = StockCode::Normal;
             row.storeSiteNoActual = scan.siteNo;
             row.checkMemo = scan.memo;
@@ -81,13 +82,9 @@ StockCheckComparison CompareStockCheck(std::vector<StockCheckRow>& rows, const s
         }
     }
 
-    QSet<QString> listed;
-    for (const StockScan& scan : scans) {
-        if (inCheck.contains(scan.barcode) || listed.contains(scan.barcode))
-            continue;
-        listed.insert(scan.barcode);
-        out.unmatched.push_back(scan);
-    }
+    for (size_t i = 0; i < scans.size(); ++i)
+        if (!claimed[i] && firstScan.value(scans[i].barcode) == i)
+            out.unmatched.push_back(scans[i]);
     return out;
 }
 

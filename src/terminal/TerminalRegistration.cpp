@@ -4,6 +4,8 @@
 #include "formkit/FormRegistry.h"
 #include "terminal/TerminalLists.h"
 #include "terminal/TerminalSettings.h"
+#include "terminal/frm_Bus_StockCheck.h"
+#include "terminal/frm_Bus_StockCheckExec.h"
 #include "terminal/frm_Bus_CheckStockView.h"
 #include "terminal/frm_Bus_StockCheckExecManual.h"
 #include "terminal/frm_Rpt_StockCheckCollect.h"
@@ -27,6 +29,10 @@ void RegisterTerminal()
         form->strTerminal = model();
         return form;
     });
+    forms.add(QStringLiteral("frm_Bus_StockCheck"), FormKind::MdiChild,
+              [](QWidget* parent) { return new frm_Bus_StockCheck(parent); });
+    forms.add(QStringLiteral("frm_Bus_StockCheckExec"), FormKind::MdiChild,
+              [](QWidget* parent) { return new frm_Bus_StockCheckExec(parent); });
     // The stock-check list, manual counting and the two reports.
     forms.add(QStringLiteral("frm_Bus_CheckStockView"), FormKind::MdiChild,
               [](QWidget* parent) { return new frm_Bus_CheckStockView(parent); });
