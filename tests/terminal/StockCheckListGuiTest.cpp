@@ -13,6 +13,7 @@
 #include "security/Rights.h"
 #include "terminal/StockCheckList.h"
 #include "terminal/TAVIXuclCheckSearch.h"
+#include "terminal/TerminalRegistration.h"
 #include "terminal/frm_Bus_CheckStockView.h"
 #include "terminal/frm_Bus_StockCheckExecManual.h"
 #include "terminal/frm_Rpt_StockCheckCollect.h"
@@ -203,6 +204,35 @@ TEST_P(StockCheckListGuiTest, OpensTheActiveCheckInEachMode)
     frm_Bus_CheckStockView second;
     EXPECT_FALSE(second.toolbarAction("check")->isEnabled());
     EXPECT_TRUE(second.toolbarAction("update")->isEnabled());
+}
+
+TEST_P(StockCheckListGuiTest, OpensTheRegisteredFormsOfTheProgram)
+{
+    RegisterTerminal();
+    frm_Bus_CheckStockView list;
+    list.imgSearch->click();
+    list.fpSpread1->setActiveCell(1, rowOf(*list.fpSpread1, 1, "C1"));
+    for (const char* key : {"update", "check", "manual"})
+        list.toolbarAction(key)->trigger();
+    QStringList names;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        for (const char* name : kOpened) {
+            if (w->objectName() == QLatin1String(name) && w->isVisible()) {
+                names << w->objectName();
+                EXPECT_EQ(w->property("inPPFormOprClass").toInt(), 2) << name;
+                const auto* id = w->findChild<QLineEdit*>(QStringLiteral("txtfCheckID"));
+                ASSERT_NE(id, nullptr) << name;
+                EXPECT_EQ(id->text(), "C1") << name;
+            }
+        }
+    }
+    names.sort();
+    EXPECT_EQ(names, QStringList({"frm_Bus_StockCheck", "frm_Bus_StockCheckExec", "frm_Bus_StockCheckExecManual"}));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        for (const char* name : kOpened)
+            if (w->objectName() == QLatin1String(name))
+                w->deleteLater();
+    QApplication::processEvents();
 }
 
 TEST_P(StockCheckListGuiTest, PanelTermsAreBoundAndNarrowTheList)
