@@ -9,7 +9,9 @@
 #include "grid/SaveFileDialog.h"
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadPageRenderer.h"
+#include "reportdef/RptSetGrid.h"
 #include "reportdef/frm_Prt_PrintView.h"
+#include "search/Condition.h"
 #include "security/Rights.h"
 #include "terminal/StockCheckList.h"
 #include "terminal/TAVIXuclCheckSearch.h"
@@ -301,6 +303,38 @@ TEST_P(StockCheckListGuiTest, AdvancedSearchAndPrintShowTheRowsOnScreen)
     list.advancedSearch = [](QWidget*) { return BoundStatement(" where 1=2"); };
     list.imgAdvance->click();
     EXPECT_EQ(list.fpSpread1->maxRows(), 0);
+}
+
+TEST_P(StockCheckListGuiTest, AdvancedConditionsOfTheDefinitionListChecks)
+{
+    // Conditions the search framework builds on the list's definition columns.
+    const RptSetPtr definition = LoadReportSet("RS05000011");
+    ASSERT_TRUE(definition);
+    struct Case {
+        const char* column;
+        ConditionOperator op;
+        const char* value;
+        const char* ids;
+    };
+    const Case cases[] = {
+        {"dfmaintitle", ConditionOperator::Equal, "年度盘点", "C1"},
+        {"dfusername", ConditionOperator::Like, "李", "C2"},
+        {"dfcheckid", ConditionOperator::Greater, "C1", "C2"},
+    };
+    frm_Bus_CheckStockView list;
+    for (const Case& c : cases) {
+        const RptSetDetPtr column = definition->columns().Item(QString::fromLatin1(c.column));
+        ASSERT_TRUE(column) << c.column;
+        ConditionRow row;
+        row.field = ConditionField::fromColumn(*column, false);
+        row.op = c.op;
+        row.value = QString::fromUtf8(c.value);
+        const std::optional<BoundStatement> fragment = ConditionRenderer::fragmentSql(row, db().dialect());
+        ASSERT_TRUE(fragment) << c.column;
+        list.advancedSearch = [&](QWidget*) { return BoundStatement(" where ").append(*fragment); };
+        list.imgAdvance->click();
+        EXPECT_EQ(sortedIds(*list.fpSpread1).join(u','), QString::fromLatin1(c.ids)) << c.column;
+    }
 }
 
 TEST_P(StockCheckListGuiTest, DeleteRemovesTheCheckWithItsRowsOrNothing)
