@@ -431,6 +431,15 @@ TEST_P(StockCheckListGuiTest, ManualCountingMarksRowsAndSavesThem)
         EXPECT_EQ(rs.textAt(0, 2), s.dispose) << s.sub;
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM tStockCheckDet WHERE fCheckID = 'C1'"), 6);
+
+    // The export runs the statement the grid was filled with.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("manual.xlsx");
+    const auto previous = SaveFileDialog::setHandler([&](const SaveFileRequest&) { return std::optional<QString>(path); });
+    form.toolbarAction("export")->trigger();
+    SaveFileDialog::setHandler(previous);
+    EXPECT_GT(QFileInfo(path).size(), 0);
+    EXPECT_EQ(form.gridStatement().values, QVariantList({"C1"}));
 }
 
 TEST_P(StockCheckListGuiTest, SummaryByNodeAndItsPrintToPdf)
