@@ -112,7 +112,7 @@ StockCheckReportFrame::StockCheckReportFrame(const QString& formName, const QStr
     auto* split = new QSplitter(Qt::Horizontal, this);
     treeFilter = new CodeTreeFilter(CodeTreeFilter::StockCheckDimensions(), split);
     treeFilter->setObjectName(QStringLiteral("TreeFilter"));
-    treeFilter->setMinimumWidth(240);
+    treeFilter->setMinimumWidth(180);
     connect(treeFilter, &CodeTreeFilter::nodeChosen, this,
             [this](const QString& key, const QString&, const QString& path) { onNodeChosen(key, path); });
     auto* right = new QWidget(split);
@@ -121,7 +121,7 @@ StockCheckReportFrame::StockCheckReportFrame(const QString& formName, const QStr
     split->addWidget(treeFilter);
     split->addWidget(right);
     split->setStretchFactor(1, 1);
-    split->setSizes({260, 740});
+    split->setSizes({200, 800});
     root->addWidget(split, 1);
 
     resize(1000, 640);
