@@ -6,6 +6,10 @@
 #include "terminal/TerminalSettings.h"
 #include "terminal/frm_Bus_StockCheck.h"
 #include "terminal/frm_Bus_StockCheckExec.h"
+#include "terminal/frm_Bus_CheckStockView.h"
+#include "terminal/frm_Bus_StockCheckExecManual.h"
+#include "terminal/frm_Rpt_StockCheckCollect.h"
+#include "terminal/frm_Rpt_StockCheckDet.h"
 
 namespace temvora {
 
@@ -29,6 +33,15 @@ void RegisterTerminal()
               [](QWidget* parent) { return new frm_Bus_StockCheck(parent); });
     forms.add(QStringLiteral("frm_Bus_StockCheckExec"), FormKind::MdiChild,
               [](QWidget* parent) { return new frm_Bus_StockCheckExec(parent); });
+    // The stock-check list, manual counting and the two reports.
+    forms.add(QStringLiteral("frm_Bus_CheckStockView"), FormKind::MdiChild,
+              [](QWidget* parent) { return new frm_Bus_CheckStockView(parent); });
+    forms.add(QStringLiteral("frm_Bus_StockCheckExecManual"), FormKind::Modeless,
+              [](QWidget* parent) { return new frm_Bus_StockCheckExecManual(parent); });
+    forms.add(QStringLiteral("frm_Rpt_StockCheckCollect"), FormKind::MdiChild,
+              [](QWidget* parent) { return new frm_Rpt_StockCheckCollect(parent); });
+    forms.add(QStringLiteral("frm_Rpt_StockCheckDet"), FormKind::MdiChild,
+              [](QWidget* parent) { return new frm_Rpt_StockCheckDet(parent); });
 }
 
 } // namespace temvora
