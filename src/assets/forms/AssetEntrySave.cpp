@@ -121,9 +121,10 @@ EntrySaveResult SaveAssetEntry(cls_Bus_AssetsStock& records, const AssetEntrySav
         if (!tx.isActive())
             return fail(conn.lastError());
 
-        for (const QString& id : request.deleteIds) {
-            if (!conn.exec(QStringLiteral("DELETE FROM tAssetsStock WHERE fAssetId = ?"), {id}))
-                return fail(conn.lastError());
+        if (request.beforeRows) {
+            QString beforeError;
+            if (!request.beforeRows(&beforeError))
+                return fail(beforeError.isEmpty() ? conn.lastError() : beforeError);
         }
 
         cls_Bus_AssetsStockPro& main = *records.Item(1);

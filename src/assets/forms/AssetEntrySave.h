@@ -45,7 +45,9 @@ struct AssetEntrySaveRequest {
     int copies = 1;               // copies of every record (GetCopyCount)
     bool fromCopyLists = true;    // barcodes and serials of the copy lists (batch, or more than one copy)
     bool needBatchNo = false;     // draw an add-batch number when the main record has none
-    QStringList deleteIds;        // rows removed from the entry, deleted in the same transaction
+    // Runs inside the transaction before any row is written (the rows the operator
+    // removed from the entry are deleted here); false with *error fails the save.
+    std::function<bool(QString* error)> beforeRows;
     const CopyBarcodeOrigins* origins = nullptr;
     // Called before each row is written with the rows done and the rows in all;
     // false cancels the save (nothing is written).
