@@ -6,6 +6,8 @@
 #include "assets/DepreciationMonths.h"
 #include "assets/ExtendAttributes.h"
 #include "assets/TagBinding.h"
+#include "assets/forms/AssetPicturesTab.h"
+#include "assets/forms/AttachedAssetsTab.h"
 #include "basedata/TreePickResult.h"
 #include "controls/ComboPicker.h"
 #include "controls/ProgressSession.h"
@@ -21,6 +23,7 @@
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "core/ResText.h"
+#include "core/SerialNumbers.h"
 #include "core/SystemSettings.h"
 #include "formkit/ControlsByTag.h"
 #include "formkit/EditorForm.h"
@@ -249,18 +252,25 @@ void frm_Bus_AssetsStockNew::buildForm()
     txtfRemark->setProperty("MaxLength", 200);
     txtfRemark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     f4->addWidget(txtfRemark);
-    auto* pictures = named(new QGroupBox(QStringLiteral("资产图片"), page0), QStringLiteral("Frame6"),
-                           QStringLiteral("[20236]"));
-    new QVBoxLayout(pictures);
+    Frame6 = new AssetPicturesTab(AssetPicturesTab::Host::EntryForm, page0);
     lower->addWidget(frame5, 3);
     lower->addWidget(frame4, 2);
-    lower->addWidget(pictures, 3);
+    lower->addWidget(Frame6, 3);
     p0->addLayout(lower, 1);
     SSTab1->addTab(page0, tr2("主资产", "(1)Main Asset Info"));
 
     // Tab 1: attached assets and components.
     auto* page1 = named(new QWidget, QStringLiteral("SSTab1_Page1"));
-    new QVBoxLayout(page1);
+    auto* p1 = new QVBoxLayout(page1);
+    p1->setContentsMargins(4, 4, 4, 4);
+    attachTab = new AttachedAssetsTab(page1);
+    attachTab->setCollection(&collection_);
+    attachTab->setCopySizer([this](cls_Bus_AssetsStockPro& record) {
+        QString error;
+        if (!SizeCopySet(record, GetCopyCount(), isBatch(), &origins_, &error))
+            ShowError(error, QString(), this);
+    });
+    p1->addWidget(attachTab);
     SSTab1->addTab(page1, tr2("附资产", "(2)Attach Asset Info"));
 
     // Tabs 2 and 3: the barcodes and serials of the copies.
@@ -562,6 +572,8 @@ void frm_Bus_AssetsStockNew::load()
     if (inPPBatch)
         optAddType[1]->setChecked(true);
     txtAddNum->setText(QString::number(GetCopyCount()));
+    attachTab->setCopyCount(GetCopyCount());
+    attachTab->setViewerMode(inPPIsReadOnly);
     suspendRecalc_ = false;
 
     if (inPPIsReadOnly) {
@@ -621,6 +633,8 @@ bool frm_Bus_AssetsStockNew::startAdd()
     // A fresh entry never reuses records or ids of an earlier one.
     collection_.Clear();
     origins_.clear();
+    attachTab->clearPendingDeletes();
+    attachTab->FillAttachGrid();
     inPPFormOprClass = ModeAdding;
     ClearEntryForm();
     return PrepareMainRecord(false);
@@ -660,6 +674,8 @@ bool frm_Bus_AssetsStockNew::deleteEntry()
     }
     collection_.Clear();
     origins_.clear();
+    attachTab->clearPendingDeletes();
+    attachTab->FillAttachGrid();
     ClearEntryForm();
     return true;
 }
@@ -779,6 +795,7 @@ void frm_Bus_AssetsStockNew::ShowMainRecord()
     auto* total = findChild<QLineEdit*>(QStringLiteral("txtfTotalDepreciation"));
     if (!total->text().trimmed().isEmpty())
         total->setText(QString::number(main->dfTotalDepreciation, 'f', 2));
+    attachTab->FillAttachGrid();
     suspendRecalc_ = false;
     warnedMonth_ = MonthText(findChild<TAVIXuclDataSelect*>(QStringLiteral("dtpfAccountDate"))->date());
 }
@@ -837,6 +854,7 @@ bool frm_Bus_AssetsStockNew::saveEntry()
     request.fromCopyLists = isBatch();
     request.needBatchNo = txtAddNum->text().toInt() > 1;
     request.origins = &origins_;
+    request.beforeRows = [this](QString* error) { return attachTab->applyPendingDeletes(error); };
     std::unique_ptr<ProgressSession> run;
     if (isVisible()) {
         ProgressSession::Options options;
@@ -857,6 +875,7 @@ bool frm_Bus_AssetsStockNew::saveEntry()
         return false;
     }
 
+    attachTab->pendingDeletesCommitted();
     const AssetRecordPtr main = collection_.Item(1);
     const AssetCopyPtr first = main->dClsSubProperty.Item(1);
     assetIdBox->setText(first->dfAssetId);
