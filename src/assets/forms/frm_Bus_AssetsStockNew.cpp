@@ -187,6 +187,16 @@ void frm_Bus_AssetsStockNew::buildForm()
     actNext_ = Toolbar2->addAction(tr2("下一条", "Next"));
     actNext_->setObjectName(QStringLiteral("next"));
     actNext_->setProperty("Key", QStringLiteral("next"));
+    // The command and step buttons read as buttons, not as flat toolbar text.
+    const QString buttonLook = QStringLiteral(
+        "QToolBar { border: none; spacing: 6px; }"
+        "QToolButton { border: 1px solid #7f93b0; border-radius: 3px; padding: 3px 16px; min-width: 48px;"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #cfd9e8); }"
+        "QToolButton:hover { border-color: #3d6aa8; }"
+        "QToolButton:pressed { background: #b9c8de; }"
+        "QToolButton:disabled { color: #9a9a9a; border-color: #b8c2d0; background: #e6eaf0; }");
+    Toolbar1->setStyleSheet(buttonLook);
+    Toolbar2->setStyleSheet(buttonLook);
     bars->addWidget(Toolbar1);
     bars->addSpacing(24);
     bars->addWidget(Toolbar2);
@@ -510,8 +520,18 @@ void frm_Bus_AssetsStockNew::connectSignals()
     // The purchase-mode pair moves in step by list index.
     auto* modeName = findChild<QComboBox*>(QStringLiteral("cmbfPurchaseModeName"));
     auto* modeId = findChild<QComboBox*>(QStringLiteral("cmbfPurchaseId"));
-    connect(modeName, &QComboBox::currentIndexChanged, modeId, [modeId](int i) { modeId->setCurrentIndex(i); });
-    connect(modeId, &QComboBox::currentIndexChanged, modeName, [modeName](int i) { modeName->setCurrentIndex(i); });
+    // While the lists are being filled their lengths differ; only an index both
+    // hold is passed on, once.
+    auto follow = [](QComboBox* other) {
+        return [other](int i) {
+            if (i < other->count() && other->currentIndex() != i) {
+                const QSignalBlocker quiet(other);
+                other->setCurrentIndex(i);
+            }
+        };
+    };
+    connect(modeName, &QComboBox::currentIndexChanged, modeId, follow(modeId));
+    connect(modeId, &QComboBox::currentIndexChanged, modeName, follow(modeName));
 
     const struct {
         const char* name;
@@ -682,6 +702,11 @@ bool frm_Bus_AssetsStockNew::deleteEntry()
 
 void frm_Bus_AssetsStockNew::afterModeChange(int mode)
 {
+    // The date boxes keep their text box apart from the widget's own state.
+    const bool open = IsEditingMode(mode) && !inPPIsReadOnly;
+    for (TAVIXuclDataSelect* date : findChildren<TAVIXuclDataSelect*>())
+        if (TagHasWord(TagOf(date), kEnabled))
+            date->setEnabled(open);
     if (mode != ModeSave || !pendingAfterSave_)
         return;
     pendingAfterSave_ = false;
@@ -991,8 +1016,10 @@ void frm_Bus_AssetsStockNew::FillCopyGrids()
         const QString header = record->dfModSpec + QLatin1Char('(') + record->dfStyleName + QLatin1Char(')');
         fpsBarcode->setHeaderText(c, header);
         fpsSerial->setHeaderText(c, header);
-        fpsBarcode->setColWidth(c, 15);
-        fpsSerial->setColWidth(c, 15);
+        // 15 characters, wider where the header would otherwise be cut.
+        const double width = std::max(15, GetAnsiLength(header) + 2);
+        fpsBarcode->setColWidth(c, width);
+        fpsSerial->setColWidth(c, width);
         SizeCopySet(*record, copies, false);
         for (int k = 1; k <= copies; ++k) {
             const AssetCopyPtr copy = record->dClsSubProperty.Item(k);

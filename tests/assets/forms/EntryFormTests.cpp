@@ -1,0 +1,409 @@
+// The asset entry form driven through its real widgets on both engines: adding
+// one asset and a batch, editing, viewing, deleting with attached assets, a save
+// that fails half-way, the live value recalculation and the keys.
+#include "EntryFormFixture.h"
+#include "WhenShown.h"
+
+#include "assets/TagBinding.h"
+#include "assets/forms/AttachedAssetsTab.h"
+#include "formkit/ControlsByTag.h"
+#include "grid/SpreadGrid.h"
+#include "labels/LabelPrintWindow.h"
+#include "search/frm_Comm_PowerSearchNew.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QTabWidget>
+
+namespace temvora::test {
+namespace {
+
+// Every bound control's value as the operator sees it; numbers compared as numbers.
+std::map<QString, QString> shownValues(QWidget* form)
+{
+    std::map<QString, QString> values;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        const QString tag = TagOf(w);
+        if (!TagHasWord(tag, QStringLiteral("|cls|")))
+            continue;
+        QString v;
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            v = e->text();
+        else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+            v = e->toPlainText();
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            v = c->currentText();
+        else if (auto* c = qobject_cast<QCheckBox*>(w))
+            v = c->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        else if (auto* d = qobject_cast<TAVIXuclDataSelect*>(w))
+            v = d->date().toString(Qt::ISODate);
+        else if (auto* p = qobject_cast<ComboPicker*>(w))
+            v = p->TextID();
+        else
+            continue;
+        if (TagHasWord(tag, QStringLiteral("|num|")) && !v.isEmpty())
+            v = QString::number(v.toDouble());
+        values[w->objectName()] = v;
+    }
+    return values;
+}
+
+class EntryFormBehaviour : public EntryFormTest {
+protected:
+    // Adds an attached asset of category C2 to the entry, as the attached page does.
+    AssetRecordPtr attach(frm_Bus_AssetsStockNew& form, const QString& name)
+    {
+        auto record = NewAssetRecord();
+        CopyAssetRecord(*record, *form.collection().Item(1));
+        record->dfModSpec = name;
+        record->dfStyleId = QStringLiteral("C2");
+        record->dfStyleName = QStringLiteral("显示器");
+        record->dfMoney = 300;
+        EXPECT_TRUE(SizeCopySet(*record, form.GetCopyCount(), form.isBatch()));
+        form.collection().Add(record);
+        form.attachTab->FillAttachGrid();
+        return record;
+    }
+    QString saveSingle(frm_Bus_AssetsStockNew& form)
+    {
+        boxes.answers = {MsgResult::Ok, MsgResult::No}; // saved; do not go on adding
+        toolbar(form, "save");
+        EXPECT_EQ(form.EntryState(), 3) << boxes.texts().join(QLatin1Char('|')).toStdString();
+        return text(&form, "txtfAssetId");
+    }
+};
+
+TEST_P(EntryFormBehaviour, AddsOneAssetTypedIntoTheFormAndShowsItAgain)
+{
+    auto form = open(1);
+    ASSERT_EQ(form->EntryState(), 1);
+    EXPECT_EQ(text(form.get(), "txtfUserName"), QStringLiteral("张三"));
+    fillEntry(*form);
+    EXPECT_EQ(text(form.get(), "txtfRemain"), QStringLiteral("0.05")) << "the category's residual rate";
+    EXPECT_EQ(text(form.get(), "txtfFixYears"), QStringLiteral("5"));
+    EXPECT_EQ(text(form.get(), "txtfMonthDepreciation"), QStringLiteral("190"));
+    const QString id = saveSingle(*form);
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_TRUE(boxes.contains(QStringLiteral("是否继续新增？")));
+    EXPECT_EQ(text(form.get(), "txtfBarCode"), QStringLiteral("NB00000001")) << "drawn from the category";
+    EXPECT_FALSE(child<QWidget>(form.get(), "txtfModSpec")->isEnabled()) << "saved: fields locked";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fUseStatus FROM tAssetsStock WHERE fAssetId = ?"), {id}).toString(),
+              QStringLiteral("1"));
+    const auto typed = shownValues(form.get());
+    form.reset();
+
+    auto again = open(2, id);
+    EXPECT_EQ(again->EntryState(), 2);
+    EXPECT_FALSE(again->Frame2->isEnabled());
+    const auto shown = shownValues(again.get());
+    for (const auto& [name, value] : typed) {
+        if (name != QLatin1String("txtfTotalDepreciation")) { // display only: a stored 0 shows "0.00"
+            EXPECT_EQ(shown.at(name), value) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(text(again.get(), "txtfModSpec"), QStringLiteral("ThinkPad X1"));
+    EXPECT_EQ(child<QPlainTextEdit>(again.get(), "txtfRemark")->toPlainText(), QStringLiteral("备用机"));
+    EXPECT_EQ(child<ComboPicker>(again.get(), "uksKeeper")->TextID(), QStringLiteral("K1"));
+}
+
+TEST_P(EntryFormBehaviour, BatchOfFiftyWithAnAttachedAssetIsOneBatchOfRows)
+{
+    const int n = 50;
+    auto form = open(1, {}, n, false, true);
+    EXPECT_TRUE(child<QWidget>(form.get(), "txtAddNum")->isVisible());
+    EXPECT_FALSE(child<QWidget>(form.get(), "txtfBarCode")->isVisible());
+    fillEntry(*form);
+    form->stepNext();
+    ASSERT_EQ(form->SSTab1->currentIndex(), 1);
+    attach(*form, QStringLiteral("Dock"));
+    form->stepNext();
+    ASSERT_EQ(form->SSTab1->currentIndex(), 2);
+    ASSERT_EQ(form->fpsBarcode->maxRows(), n);
+    ASSERT_EQ(form->fpsBarcode->maxCols(), 2);
+    EXPECT_EQ(form->fpsBarcode->headerText(2), QStringLiteral("Dock(显示器)"));
+    QStringList shownBarcodes;
+    for (int c = 1; c <= 2; ++c)
+        for (int k = 1; k <= n; ++k)
+            shownBarcodes << form->fpsBarcode->getText(c, k);
+    form->stepNext();
+    ASSERT_EQ(form->SSTab1->currentIndex(), 3);
+    for (int k : {1, 3}) {
+        form->fpsSerial->setText(1, k, QStringLiteral("SN-%1").arg(k));
+        emit form->fpsSerial->change(1, k);
+    }
+
+    int listed = -1;
+    whenShown<frm_Comm_PowerSearchNew>([&](frm_Comm_PowerSearchNew* search) {
+        (void)QTest::qWaitFor([search] { return search->fpSpread1->maxRows() > 0; }, 5000);
+        listed = search->fpSpread1->maxRows();
+        search->close();
+    });
+    boxes.answers = {MsgResult::Yes, MsgResult::Ok, MsgResult::No}; // list the batch; saved; no more adding
+    toolbar(*form, "save");
+    ASSERT_EQ(form->EntryState(), 3) << boxes.texts().join(QLatin1Char('|')).toStdString();
+
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")), 2 * n);
+    const QString batch = text(form.get(), "txtfAddBatchNo");
+    EXPECT_TRUE(batch.startsWith(QLatin1String("Add"))) << batch.toStdString();
+    EXPECT_EQ(batch.size(), 20);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock WHERE fAddBatchNo = ?"), {batch}), 2 * n);
+    EXPECT_EQ(listed, 2 * n) << "the listing shows the batch";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT fBarCode) FROM tAssetsStock")), 2 * n);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock a WHERE a.fParentAssetID <> '' AND "
+                                   "(SELECT COUNT(*) FROM tAssetsStock m WHERE m.fAssetId = a.fParentAssetID AND "
+                                   "m.fParentAssetID = '') = 1")),
+              n)
+        << "every attached row names a main row";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT fParentAssetID) FROM tAssetsStock WHERE fParentAssetID <> ''")),
+              n)
+        << "copy k of the attached asset belongs to copy k of the main asset";
+    const auto main = form->collection().Item(1);
+    for (int k = 1; k <= n; ++k) {
+        const auto copy = main->dClsSubProperty.Item(k);
+        const Recordset rs = db().query(QStringLiteral("SELECT fBarCode, fSerial FROM tAssetsStock WHERE fAssetId = ?"),
+                                        {copy->dfAssetId});
+        ASSERT_EQ(rs.recordCount(), 1);
+        EXPECT_EQ(rs.textAt(0, 0), shownBarcodes[k - 1]) << "barcodes shown are the ones stored";
+        EXPECT_EQ(rs.textAt(0, 1).trimmed(), k == 1 || k == 3 ? QStringLiteral("SN-%1").arg(k) : QString());
+    }
+}
+
+TEST_P(EntryFormBehaviour, EditUpdatesTheRowInPlaceWithTheValuesRecalculated)
+{
+    QString id;
+    {
+        auto form = open(1);
+        fillEntry(*form);
+        id = saveSingle(*form);
+    }
+    auto form = open(2, id);
+    type(form.get(), "txtfMoney", QStringLiteral("24000"));
+    EXPECT_EQ(text(form.get(), "txtfMonthDepreciation"), QStringLiteral("380"));
+    EXPECT_EQ(text(form.get(), "txtfRemainMonth"), QStringLiteral("30")) << "from the unchanged net value";
+    boxes.clear();
+    boxes.answers = {MsgResult::Ok};
+    toolbar(*form, "save");
+    ASSERT_EQ(form->EntryState(), 3);
+    EXPECT_FALSE(boxes.contains(QStringLiteral("是否继续新增？"))) << "not a new entry";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")), 1);
+    const Recordset rs = db().query(
+        QStringLiteral("SELECT fMoney, fMonthDepreciation, fRemainMonth, fBarCode FROM tAssetsStock WHERE fAssetId = ?"),
+        {id});
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(rs.number(QStringLiteral("fMoney")), 24000);
+    EXPECT_DOUBLE_EQ(rs.number(QStringLiteral("fMonthDepreciation")), 380);
+    EXPECT_DOUBLE_EQ(rs.number(QStringLiteral("fRemainMonth")), 30);
+    EXPECT_EQ(rs.text(QStringLiteral("fBarCode")), QStringLiteral("NB00000001")) << "an edit keeps its barcode";
+}
+
+TEST_P(EntryFormBehaviour, ViewerModeLeavesNothingEditable)
+{
+    QString id;
+    {
+        auto form = open(1);
+        fillEntry(*form);
+        id = saveSingle(*form);
+    }
+    auto form = open(2, id, 0, true);
+    EXPECT_EQ(text(form.get(), "txtfModSpec"), QStringLiteral("ThinkPad X1"));
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (!TagHasWord(TagOf(w), QStringLiteral("|enabled|")))
+            continue;
+        if (auto* d = qobject_cast<TAVIXuclDataSelect*>(w)) {
+            EXPECT_FALSE(d->Enabled()) << w->objectName().toStdString();
+        } else if (qobject_cast<QLabel*>(w) == nullptr) { // picture slots show, they take no input
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        }
+    }
+    for (QAction* a : form->Toolbar1->actions())
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_FALSE(form->attachTab->imgAssetAdd()->isEnabled());
+    boxes.answers = {MsgResult::Yes, MsgResult::Yes};
+    for (int code : {1, 2, 3, 5})
+        EXPECT_FALSE(form->OprationIt(code)) << code;
+    auto* box = child<QLineEdit>(form.get(), "txtfModSpec");
+    QTest::keyClick(box, Qt::Key_F2);
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")), 1);
+}
+
+TEST_P(EntryFormBehaviour, DeleteTakesTheAttachedAssetsAlongUnlessOneHasHistory)
+{
+    enum class History { None, OnMain, OnAttached };
+    for (const History history : {History::OnAttached, History::OnMain, History::None}) {
+        SCOPED_TRACE(int(history));
+        db().exec(QStringLiteral("DELETE FROM tAssetsStock"));
+        db().exec(QStringLiteral("DELETE FROM tRepair"));
+        QString id, attachedId;
+        {
+            auto form = open(1);
+            fillEntry(*form);
+            form->stepNext();
+            const auto dock = attach(*form, QStringLiteral("Dock"));
+            id = saveSingle(*form);
+            attachedId = dock->dClsSubProperty.Item(1)->dfAssetId;
+        }
+        ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock WHERE fParentAssetID = ?"), {id}), 1);
+        if (history != History::None) {
+            ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tRepair (fID, fAssetId) VALUES ('RP1', ?)"),
+                                  {history == History::OnMain ? id : attachedId}))
+                << db().lastError().toStdString();
+        }
+        auto form = open(2, id);
+        EXPECT_EQ(form->attachTab->fpsAttach()->getText(2, 1).isEmpty(), false) << "the attached asset is listed";
+        boxes.clear();
+        boxes.answers = {MsgResult::Ok, MsgResult::Yes, MsgResult::Ok}; // saved; delete it; in use
+        toolbar(*form, "save");
+        const bool deleted = form->OprationIt(5);
+        EXPECT_EQ(deleted, history == History::None);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")), deleted ? 0 : 2);
+        if (deleted) {
+            EXPECT_EQ(form->EntryState(), 5);
+            EXPECT_TRUE(text(form.get(), "txtfModSpec").isEmpty());
+        } else {
+            EXPECT_TRUE(boxes.contains(QStringLiteral("该数据已经被系统使用，不能进行删除操作！")));
+        }
+    }
+}
+
+TEST_P(EntryFormBehaviour, ASaveFailingHalfWayLeavesNoRowAndKeepsTheInput)
+{
+    if (isSqlite()) {
+        ASSERT_TRUE(db().execRaw(QStringLiteral(
+            "CREATE TRIGGER forced_failure BEFORE INSERT ON tAssetsStock WHEN (SELECT COUNT(*) FROM tAssetsStock) >= 2 "
+            "BEGIN SELECT RAISE(ABORT, 'forced failure'); END")));
+    } else {
+        ASSERT_TRUE(db().execRaw(QStringLiteral(
+            "CREATE FUNCTION forced_failure() RETURNS trigger AS $$ BEGIN IF (SELECT COUNT(*) FROM tAssetsStock) >= 2 "
+            "THEN RAISE EXCEPTION 'forced failure'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")));
+        ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TRIGGER forced_failure BEFORE INSERT ON tAssetsStock FOR EACH "
+                                                "ROW EXECUTE FUNCTION forced_failure()")));
+    }
+    const QString counters = QStringLiteral("SELECT SN_Index FROM T_SysNo WHERE SN_TableName = ?");
+    const int idsBefore = count(counters, {QStringLiteral("tAssetsStock")});
+    const int batchesBefore = count(counters, {QStringLiteral("AddBatchNo")});
+
+    auto form = open(1, {}, 3, false, true);
+    fillEntry(*form);
+    boxes.answers = {MsgResult::Ok};
+    toolbar(*form, "save");
+    EXPECT_TRUE(boxes.contains(QStringLiteral("forced failure"))) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")), 0);
+    EXPECT_EQ(count(counters, {QStringLiteral("tAssetsStock")}), idsBefore) << "no id drawn for good";
+    EXPECT_EQ(count(counters, {QStringLiteral("AddBatchNo")}), batchesBefore);
+    EXPECT_EQ(form->EntryState(), 1) << "still adding";
+    EXPECT_EQ(text(form.get(), "txtfModSpec"), QStringLiteral("ThinkPad X1"));
+    EXPECT_TRUE(child<QWidget>(form.get(), "txtfModSpec")->isEnabled());
+    EXPECT_TRUE(text(form.get(), "txtfAddBatchNo").isEmpty());
+    for (const auto& copy : form->collection().Item(1)->dClsSubProperty)
+        EXPECT_TRUE(copy->dfAssetId.isEmpty());
+
+    ASSERT_TRUE(db().execRaw(QStringLiteral("DROP TRIGGER forced_failure") +
+                             (isSqlite() ? QString() : QStringLiteral(" ON tAssetsStock"))));
+    boxes.answers = {MsgResult::No, MsgResult::Ok, MsgResult::No};
+    toolbar(*form, "save");
+    EXPECT_EQ(form->EntryState(), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT fBarCode) FROM tAssetsStock")), 3);
+}
+
+TEST_P(EntryFormBehaviour, ValuesFollowTheirSourcesWhetherTypedOrSetByCode)
+{
+    auto form = open(1);
+    struct Case {
+        const char* money;
+        const char* remain;
+        const char* years;
+        const char* monthly;
+        const char* nav;
+        const char* months;
+    };
+    const Case cases[] = {
+        {"1200", "0.1", "4", "22.5", "1080.00", "48"},
+        {"1000", "0", "10", "8.33", "1000.00", "120"},
+        {"500", "1", "5", "0", "0.00", "60"},
+        {"800", "0.2", "0", "0", "640.00", "0"},
+    };
+    for (const bool typed : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.money) + (typed ? " typed" : " set"));
+            const std::pair<const char*, const char*> order[] = {
+                {"txtfFixYears", c.years}, {"txtfRemain", c.remain}, {"txtfMoney", c.money}};
+            for (const auto& [box, value] : order) {
+                if (typed)
+                    type(form.get(), box, QLatin1String(value));
+                else
+                    child<QLineEdit>(form.get(), box)->setText(QLatin1String(value));
+            }
+            EXPECT_EQ(text(form.get(), "txtfMonthDepreciation"), QLatin1String(c.monthly));
+            EXPECT_EQ(text(form.get(), "txtfNAV"), QLatin1String(c.nav));
+            EXPECT_EQ(text(form.get(), "txtfRemainMonth"), QLatin1String(c.months));
+        }
+    }
+    // The start month warning: an account date outside this month while the net
+    // value is in use, once per month picked.
+    boxes.clear();
+    typeDate(form.get(), "dtpfAccountDate", QDate::currentDate().addMonths(-3).toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.contains(QStringLiteral("非当月新增资产，请修改净值和剩余月份！")));
+}
+
+TEST_P(EntryFormBehaviour, KeysFollowTheStateAndAClosingEntryAsksFirst)
+{
+    auto form = open(1);
+    auto* name = child<QLineEdit>(form.get(), "txtfModSpec");
+    name->setFocus();
+    boxes.answers = {MsgResult::Ok};
+    QTest::keyClick(name, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(boxes.contains(QStringLiteral("请填写分类名称"))) << "Ctrl+Enter saves, and the first test refuses";
+    EXPECT_EQ(form->EntryState(), 1);
+
+    boxes.clear();
+    form->stepNext();
+    EXPECT_EQ(form->SSTab1->currentIndex(), 0) << "the step is tested as a save";
+    EXPECT_TRUE(boxes.contains(QStringLiteral("请填写分类名称")));
+
+    boxes.answers = {MsgResult::No};
+    form->close();
+    EXPECT_TRUE(form->isVisible()) << "closing an entry asks first";
+    type(form.get(), "txtfModSpec", QStringLiteral("abc"));
+    boxes.answers = {MsgResult::Yes};
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_EQ(form->EntryState(), 4);
+    EXPECT_TRUE(name->text().isEmpty());
+    EXPECT_FALSE(name->isEnabled());
+    EXPECT_TRUE(form->isVisible()) << "Esc cancels, it does not close the window";
+
+    boxes.answers = {MsgResult::Ok};
+    toolbar(*form, "save");
+    EXPECT_TRUE(boxes.contains(QStringLiteral("请填写分类名称"))) << "a save after cancel is refused";
+    boxes.answers = {MsgResult::Yes};
+    QTest::keyClick(form.get(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_P(EntryFormBehaviour, TheLabelPrintListsTheSavedAsset)
+{
+    auto form = open(1);
+    fillEntry(*form);
+    saveSingle(*form);
+    QString from;
+    int rows = -1;
+    whenShown<labels::frmPrint>([&](labels::frmPrint* print) {
+        from = print->txtBarcodeFrom->text();
+        rows = print->fpsBarcode->maxRows();
+        print->close();
+    });
+    boxes.answers = {};
+    toolbar(*form, "barcodeprint");
+    EXPECT_EQ(from, QStringLiteral("NB00000001"));
+    EXPECT_EQ(rows, 1) << boxes.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(EntryFormBehaviour);
+
+} // namespace
+} // namespace temvora::test
