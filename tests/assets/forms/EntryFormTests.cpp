@@ -403,6 +403,54 @@ TEST_P(EntryFormBehaviour, TheLabelPrintListsTheSavedAsset)
     EXPECT_EQ(rows, 1) << boxes.texts().join(QLatin1Char('|')).toStdString();
 }
 
+TEST_P(EntryFormBehaviour, ACategoryChangedAfterTheBarcodesWereShownGetsBarcodesOfItsOwn)
+{
+    auto form = open(1, {}, 3, false, true);
+    fillEntry(*form);
+    form->stepNext();
+    form->stepNext();
+    ASSERT_EQ(form->SSTab1->currentIndex(), 2);
+    EXPECT_TRUE(form->fpsBarcode->getText(1, 1).startsWith(QLatin1String("NB")));
+    form->stepPrevious();
+    form->stepPrevious();
+    ASSERT_EQ(form->SSTab1->currentIndex(), 0);
+    treeAnswers[TreeKind::Category] = {QStringLiteral("C2"), QStringLiteral("显示器"), TreePickEnd::Selected};
+    clickButton(form.get(), "imgSearchClass");
+    form->stepNext();
+    form->stepNext();
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_TRUE(form->fpsBarcode->getText(1, k).startsWith(QLatin1String("MO"))) << k;
+    boxes.answers = {MsgResult::No, MsgResult::Ok, MsgResult::No};
+    toolbar(*form, "save");
+    ASSERT_EQ(form->EntryState(), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock WHERE fBarCode LIKE 'MO%' AND fStyleId = 'C2'")),
+              3);
+}
+
+TEST_P(EntryFormBehaviour, ACancelledBatchSaveWritesNothing)
+{
+    auto form = open(1, {}, 40, false, true);
+    fillEntry(*form);
+    form->stepNext();
+    attach(*form, QStringLiteral("Dock"));
+    const int before = count(QStringLiteral("SELECT SN_Index FROM T_SysNo WHERE SN_TableName = 'tAssetsStock'"));
+    AssetEntrySaveRequest request;
+    request.copies = form->GetCopyCount();
+    request.needBatchNo = true;
+    request.step = [](int done, int total) {
+        EXPECT_EQ(total, 80);
+        return done < 60; // the operator cancels three quarters of the way
+    };
+    QString error;
+    EXPECT_EQ(SaveAssetEntry(form->collection(), request, &error), EntrySaveResult::Cancelled);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT SN_Index FROM T_SysNo WHERE SN_TableName = 'tAssetsStock'")), before);
+    EXPECT_TRUE(form->collection().Item(1)->dfAddBatchNo.isEmpty());
+    for (const auto& record : form->collection())
+        for (const auto& copy : record->dClsSubProperty)
+            EXPECT_TRUE(copy->dfAssetId.isEmpty());
+}
+
 TEMVORA_INSTANTIATE_DB_TEST(EntryFormBehaviour);
 
 } // namespace
