@@ -5,7 +5,10 @@
 #include "WhenShown.h"
 
 #include "assets/TagBinding.h"
+#include "assets/forms/AssetFormsRegistration.h"
 #include "assets/forms/AttachedAssetsTab.h"
+#include "assets/frm_bus_AssetNewMode.h"
+#include "formkit/FormRegistry.h"
 #include "formkit/ControlsByTag.h"
 #include "grid/SpreadGrid.h"
 #include "labels/LabelPrintWindow.h"
@@ -13,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QRadioButton>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QTabWidget>
@@ -449,6 +453,30 @@ TEST_P(EntryFormBehaviour, ACancelledBatchSaveWritesNothing)
     for (const auto& record : form->collection())
         for (const auto& copy : record->dClsSubProperty)
             EXPECT_TRUE(copy->dfAssetId.isEmpty());
+}
+
+TEST_P(EntryFormBehaviour, TheAddModeDialogOpensTheRegisteredFormWithItsCopies)
+{
+    RegisterAssetForms();
+    frm_bus_AssetNewMode modeDialog;
+    modeDialog.show();
+    modeDialog.optAddType(1)->setChecked(true);
+    modeDialog.txtfNumber()->setText(QStringLiteral("5"));
+    int copies = 0;
+    bool batch = false;
+    QString shownCount;
+    whenShown<frm_Bus_AssetsStockNew>([&](frm_Bus_AssetsStockNew* form) {
+        copies = form->GetCopyCount();
+        batch = form->optAddType[1]->isChecked();
+        shownCount = form->txtAddNum->text();
+        boxes.answers = {MsgResult::Yes}; // leave the untouched entry
+        form->close();
+    });
+    modeDialog.confirm();
+    EXPECT_EQ(copies, 5);
+    EXPECT_TRUE(batch);
+    EXPECT_EQ(shownCount, QStringLiteral("5"));
+    FormRegistry::instance().remove(QStringLiteral("frm_Bus_AssetsStockNew"));
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(EntryFormBehaviour);
