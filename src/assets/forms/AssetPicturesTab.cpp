@@ -66,6 +66,7 @@ AssetPicturesTab::AssetPicturesTab(Host host, QWidget* parent) : QGroupBox(QStri
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("SSTab2"));
+    tabs_->setUsesScrollButtons(false); // all five pages stay in sight
     for (int slot = 1; slot <= 5; ++slot) {
         auto* page = new QWidget(tabs_);
         auto* image = new QLabel(page);
@@ -208,6 +209,13 @@ void AssetPicturesTab::clearPicture()
     emit changed();
 }
 
+void AssetPicturesTab::clearSlots()
+{
+    lastFile_.clear();
+    for (int slot = 1; slot <= 5; ++slot)
+        setSlot(slot, QString(), QImage());
+}
+
 void AssetPicturesTab::viewPicture()
 {
     const QString path = picturePath(currentSlot());
@@ -224,8 +232,10 @@ void AssetPicturesTab::viewPicture()
     }
     QWidget* form = window();
     const bool hide = form && form != this && form->isVisible();
+    // Hidden as a plain window: hiding a dialog through its own setVisible would end
+    // its modal run, and the entry form would close behind the viewer.
     if (hide)
-        form->hide();
+        form->QWidget::setVisible(false);
     frm_Bus_AssetStockPicView viewer(hide ? nullptr : form);
     viewer.setPicture(picture);
     viewer.exec();

@@ -62,6 +62,8 @@ public:
     void uploadPicture();
     // Empties the current slot.
     void clearPicture();
+    // Empties all five slots (a fresh entry: the tag clearing leaves images alone).
+    void clearSlots();
     // Shows the current slot's picture in the viewer, modally.
     void viewPicture();
 

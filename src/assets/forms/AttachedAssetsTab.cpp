@@ -1,6 +1,7 @@
 #include "assets/forms/AttachedAssetsTab.h"
 
 #include "assets/AssetCollection.h"
+#include "assets/DepreciationMonths.h"
 #include "assets/ReferenceChecks.h"
 #include "assets/TagBinding.h"
 #include "assets/forms/frm_Bus_AssetsStock.h"
@@ -41,6 +42,12 @@ QString labelsNeedSavedMainText()
                      : QStringLiteral("请先保存主资产，其附资产尚无条码可打印。");
 }
 
+QString inUseText(const QString& id)
+{
+    return IsEnglish ? QStringLiteral("The attached asset %1 is already used by the system and cannot be deleted.").arg(id)
+                     : QStringLiteral("附资产%1已经被系统使用，不能删除。").arg(id);
+}
+
 // Every copy's row id of a record, in copy order, without blanks.
 QStringList copyIds(const cls_Bus_AssetsStockPro& record)
 {
@@ -75,7 +82,7 @@ AttachedAssetsTab::AttachedAssetsTab(QWidget* parent) : QWidget(parent)
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     for (QPushButton* b : {add_, edit_, delete_, print_}) {
-        b->setMinimumSize(80, 24);
+        b->setMinimumSize(96, 24);
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
@@ -159,7 +166,8 @@ void AttachedAssetsTab::FillAttachGrid()
     }
     const int totalRow = count + 1;
     grid_->setText(kTotalCaptionCol, totalRow, totalCaption());
-    grid_->setText(kMoneyCol, totalRow, reportdef::PlainNumber(sum));
+    // Costs carry cents; rounding the sum keeps binary fractions out of the total.
+    grid_->setText(kMoneyCol, totalRow, reportdef::PlainNumber(RoundTwoDecimals(sum)));
 }
 
 AssetRecordPtr AttachedAssetsTab::recordOfRow(int row) const
@@ -264,7 +272,16 @@ void AttachedAssetsTab::deleteAttached()
 bool AttachedAssetsTab::applyPendingDeletes(QString* error)
 {
     cls_Bus_AssetsStock rows;
-    for (const QString& id : pending_) {
+    const QStringList ids = pending_;
+    for (const QString& id : ids) {
+        // History may have been written for the row since the operator deleted it.
+        if (IsIdReferenced(id, RefAsset)) {
+            if (error)
+                *error = inUseText(id);
+            // The row stays, so the next save need not fail on it again.
+            pending_.removeAll(id);
+            return false;
+        }
         if (!rows.DeleteIt(id, error))
             return false;
     }

@@ -145,6 +145,8 @@ void frm_Bus_AssetsStock::buildControls()
             label->setProperty("Tag", QStringLiteral("[%1]").arg(resId));
         grid->addWidget(label, row, pair * 2);
         grid->addWidget(field, row, pair * 2 + 1);
+        if (tailStart_ >= 0)
+            tail_.push_back({label, field});
         if (++pair == 3) {
             pair = 0;
             ++row;
@@ -250,10 +252,6 @@ void frm_Bus_AssetsStock::buildControls()
     total->setEnabled(false);
     greyBox(total);
     place(QStringLiteral("lblfTotalDepreciation"), QStringLiteral("累计折旧"), 0, total);
-    auto* nav = makeBox(frame1, QStringLiteral("txtfNAV"), kTagNumSaveEnabledCls, 10, QStringLiteral("3"));
-    place(QStringLiteral("lblCaption7"), QStringLiteral("资产净值"), 0, nav);
-    auto* remainMonth = makeBox(frame1, QStringLiteral("txtfRemainMonth"), kTagNumSaveEnabledCls, 10, QStringLiteral("3"));
-    place(QStringLiteral("lblCaption11"), QStringLiteral("剩余月份"), 0, remainMonth);
     place(QStringLiteral("lblfService"), QStringLiteral("保修天数"), 20219,
           makeBox(frame1, QStringLiteral("txtfService"), kTagNumSaveEnabledCls, 10, QStringLiteral("3")));
     place(QStringLiteral("lblfCycDays"), QStringLiteral("维修周期"), 20221,
@@ -262,11 +260,6 @@ void frm_Bus_AssetsStock::buildControls()
           makeBox(frame1, QStringLiteral("txtfPurchaseNo"), kTagSaveEnabledCls, 20));
     place(QStringLiteral("lblfInvoice"), QStringLiteral("发票编号"), 20214,
           makeBox(frame1, QStringLiteral("txtfInvoice"), kTagSaveEnabledCls, 50));
-    auto* barcode = makeBox(frame1, QStringLiteral("txtfBarCode"), kTagSaveEnabledCls, 10);
-    barcode->setReadOnly(true);
-    place(QStringLiteral("lblfBarcode1"), QStringLiteral("资产条码"), 20211, barcode);
-    place(QStringLiteral("lblfSerial1"), QStringLiteral("资产序号"), 20215,
-          makeBox(frame1, QStringLiteral("txtfSerial"), kTagSaveEnabledCls, 25));
     place(QStringLiteral("lblfoldAssetId"), QStringLiteral("资产原编码"), 0,
           makeBox(frame1, QStringLiteral("txtfoldAssetId"), kTagSaveEnabledCls, 50));
     place(QStringLiteral("lblfSpecMod"), QStringLiteral("规格型号"), 0,
@@ -294,14 +287,28 @@ void frm_Bus_AssetsStock::buildControls()
     userLine->addWidget(userName, 1);
     userLine->addWidget(userId);
     place(QStringLiteral("lblfUserName"), QStringLiteral("制 单 人"), 0, userBox);
+    // Shown only for one copy, for a batch or with the net-value method: placed last,
+    // so that hiding them leaves no hole among the other fields.
+    tailStart_ = row * 3 + pair;
+    auto* barcode = makeBox(frame1, QStringLiteral("txtfBarCode"), kTagSaveEnabledCls, 10);
+    barcode->setReadOnly(true);
+    place(QStringLiteral("lblfBarcode1"), QStringLiteral("资产条码"), 20211, barcode);
+    place(QStringLiteral("lblfSerial1"), QStringLiteral("资产序号"), 20215,
+          makeBox(frame1, QStringLiteral("txtfSerial"), kTagSaveEnabledCls, 25));
     auto* addNum = makeBox(frame1, QStringLiteral("txtAddNum"), QString(), 0);
     addNum->setReadOnly(true);
     greyBox(addNum);
     place(QStringLiteral("Label1"), QStringLiteral("新增批数"), 0, addNum);
+    auto* nav = makeBox(frame1, QStringLiteral("txtfNAV"), kTagNumSaveEnabledCls, 10, QStringLiteral("3"));
+    place(QStringLiteral("lblCaption7"), QStringLiteral("资产净值"), 0, nav);
+    auto* remainMonth = makeBox(frame1, QStringLiteral("txtfRemainMonth"), kTagNumSaveEnabledCls, 10, QStringLiteral("3"));
+    place(QStringLiteral("lblCaption11"), QStringLiteral("剩余月份"), 0, remainMonth);
     auto* check = new QCheckBox(QStringLiteral("是否计量用设备"), frame1);
     check->setObjectName(QStringLiteral("chkfIsCheckDevice"));
     check->setProperty("Tag", kTagSaveEnabledCls);
     grid->addWidget(check, row, pair * 2, 1, 2);
+    frameGrid_ = grid;
+    check_ = check;
     // Never shown: carried for the record only.
     for (const auto& [name, tag] : {std::pair{QStringLiteral("txtfAddBatchNo"), kTagSaveCls},
                                     std::pair{QStringLiteral("txtfAssetId"), QStringLiteral("|cls|")}}) {
@@ -456,6 +463,8 @@ void frm_Bus_AssetsStock::loadDialog()
     box("txtfNAV")->setVisible(SystemSettings.UseNAV);
     box("txtfRemainMonth")->setVisible(SystemSettings.UseNAV);
 
+    placeShownTail();
+
     QLineEdit* total = box("txtfTotalDepreciation");
     if (!total->text().isEmpty())
         total->setText(QString::number(RoundTwoDecimals(total->text().toDouble()), 'f', 2));
@@ -472,6 +481,24 @@ void frm_Bus_AssetsStock::loadDialog()
     loading_ = false;
 }
 
+void frm_Bus_AssetsStock::placeShownTail()
+{
+    int cell = tailStart_;
+    auto next = [&](QWidget* w, int span) {
+        frameGrid_->removeWidget(w);
+        frameGrid_->addWidget(w, cell / 3, (cell % 3) * 2, 1, span);
+    };
+    for (const auto& [label, field] : tail_) {
+        if (field->isHidden())
+            continue;
+        next(label, 1);
+        frameGrid_->removeWidget(field);
+        frameGrid_->addWidget(field, cell / 3, (cell % 3) * 2 + 1);
+        ++cell;
+    }
+    next(check_, 2);
+}
+
 void frm_Bus_AssetsStock::showEvent(QShowEvent* event)
 {
     loadDialog();
@@ -486,10 +513,10 @@ void frm_Bus_AssetsStock::pickCategory()
     // stored beside the old category.
     if (picked.id.trimmed().isEmpty())
         return;
-    box("txtfStyleName")->setText(picked.name);
     Recordset rs = OpenRecordset(QStringLiteral("SELECT fRemain FROM tStyle WHERE fStyleID = ?"), {picked.id});
     if (!rs.isOpen())
         return; // the error was shown; the category stays as it was
+    box("txtfStyleName")->setText(picked.name);
     QLineEdit* barcode = box("txtfBarCode");
     if (!idBox->text().trimmed().isEmpty() && AssetStyleStandard == QLatin1String("STANDARD") &&
         !barcode->text().isEmpty()) {

@@ -16,7 +16,11 @@
 #include "assets/AssetRecord.h"
 
 #include <QDialog>
+#include <utility>
+#include <vector>
 
+class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -73,7 +77,13 @@ private:
     void buildControls();
     void recalculate(int changed);
     QLineEdit* box(const char* name) const;
+    // Lays the fields that may be hidden out after the others, the shown ones only.
+    void placeShownTail();
 
+    QGridLayout* frameGrid_ = nullptr;
+    int tailStart_ = -1; // grid cell (three label-field pairs a line) of the first such field
+    std::vector<std::pair<QWidget*, QWidget*>> tail_;
+    QCheckBox* check_ = nullptr;
     bool loaded_ = false;
     bool loading_ = false;
     QRadioButton* optAttached_ = nullptr;
