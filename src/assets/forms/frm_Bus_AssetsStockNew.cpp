@@ -782,11 +782,7 @@ void frm_Bus_AssetsStockNew::ClearEntryForm()
         box->setChecked(false);
     for (TAVIXuclDataSelect* date : Frame1->findChildren<TAVIXuclDataSelect*>())
         date->setText(today());
-    for (QLabel* picture : findChildren<QLabel*>())
-        if (TagHasWord(TagOf(picture), kCls)) {
-            picture->setToolTip(QString());
-            picture->setPixmap(QPixmap());
-        }
+    Frame6->clearSlots();
     const struct {
         const char* name;
         const char* value;
