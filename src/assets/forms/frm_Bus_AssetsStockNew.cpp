@@ -43,6 +43,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -136,6 +137,9 @@ frm_Bus_AssetsStockNew::frm_Bus_AssetsStockNew(QWidget* parent) : QDialog(parent
         return true;
     };
     connect(kit_, &EditorForm::modeChanged, this, &frm_Bus_AssetsStockNew::afterModeChange);
+    // The fields stand open until the load: whatever an opener disables before
+    // showing the window is then known to be its doing, and stays so.
+    SetControlsByTag(this, TagEnable, kEnabled, true);
     connectSignals();
     SetDesignSize(this, QSize(1180, 760));
 }
@@ -596,12 +600,19 @@ void frm_Bus_AssetsStockNew::load()
     attachTab->setViewerMode(inPPIsReadOnly);
     suspendRecalc_ = false;
 
+    QList<QPointer<QWidget>> openerDisabled;
+    for (QWidget* w : findChildren<QWidget*>())
+        if (TagHasWord(TagOf(w), kEnabled) && w->testAttribute(Qt::WA_Disabled))
+            openerDisabled << w;
     if (inPPIsReadOnly) {
         kit_->setMode(ModeView);
         inPPFormOprClass = ModeEditing;
     } else {
         OprationIt(inPPFormOprClass == ModeEditing ? ModeEditing : ModeAdding);
     }
+    for (const QPointer<QWidget>& w : openerDisabled)
+        if (w)
+            w->setEnabled(false);
     if (inPPFormOprClass == ModeEditing) {
         collection_.Clear();
         if (!collection_.PowerLoadMe(inPPAssetID))

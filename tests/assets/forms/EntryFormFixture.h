@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -73,9 +74,12 @@ protected:
 
     // A new window for the inputs, shown (so it loads).
     std::unique_ptr<frm_Bus_AssetsStockNew> open(int oprClass, const QString& assetId = {}, int copies = 0,
-                                                 bool readOnly = false, bool batch = false)
+                                                 bool readOnly = false, bool batch = false,
+                                                 const std::function<void(frm_Bus_AssetsStockNew&)>& opener = {})
     {
         auto form = std::make_unique<frm_Bus_AssetsStockNew>();
+        if (opener)
+            opener(*form);
         form->setProperty("inPPFormOprClass", oprClass);
         form->setProperty("inPPAssetID", assetId);
         form->setProperty("inPPAddNum", copies);

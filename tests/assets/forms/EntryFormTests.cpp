@@ -479,6 +479,26 @@ TEST_P(EntryFormBehaviour, TheAddModeDialogOpensTheRegisteredFormWithItsCopies)
     FormRegistry::instance().remove(QStringLiteral("frm_Bus_AssetsStockNew"));
 }
 
+TEST_P(EntryFormBehaviour, WhatAnOpenerDisabledStaysSoUntilTheNextEdit)
+{
+    QString id;
+    {
+        auto form = open(1);
+        fillEntry(*form);
+        id = saveSingle(*form);
+    }
+    auto form = open(2, id, 0, false, false, [](frm_Bus_AssetsStockNew& f) {
+        f.findChild<QWidget*>(QStringLiteral("txtfMoney"))->setEnabled(false);
+    });
+    EXPECT_FALSE(child<QWidget>(form.get(), "txtfMoney")->isEnabled());
+    EXPECT_TRUE(child<QWidget>(form.get(), "txtfModSpec")->isEnabled());
+    boxes.answers = {MsgResult::Ok};
+    toolbar(*form, "save");
+    ASSERT_EQ(form->EntryState(), 3);
+    ASSERT_TRUE(form->OprationIt(2));
+    EXPECT_TRUE(child<QWidget>(form.get(), "txtfMoney")->isEnabled());
+}
+
 TEMVORA_INSTANTIATE_DB_TEST(EntryFormBehaviour);
 
 } // namespace
