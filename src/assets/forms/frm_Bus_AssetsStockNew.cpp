@@ -324,18 +324,14 @@ QWidget* frm_Bus_AssetsStockNew::buildBasicFrame()
         grid->addWidget(field, s / 4, (s % 4) * 2 + 1);
     };
     // A name box filled by a picker button, with its hidden id box.
-    auto pickerField = [&](const QString& column, const QString& button, QLineEdit** nameOut) {
+    auto pickerField = [&](const QString& column, const QString& idName, const QString& button, QLineEdit** nameOut) {
         auto* holder = new QWidget(Frame1);
         auto* h = new QHBoxLayout(holder);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(2);
         auto* name = addLineEdit(QStringLiteral("txt") + column + QStringLiteral("Name"), QStringLiteral("|enabled|cls|"));
         name->setReadOnly(true);
-        auto* id = addLineEdit(QStringLiteral("txt") + column + (column == QLatin1String("fDepart") ? QStringLiteral("Id")
-                                                            : column == QLatin1String("fPropertyRight")
-                                                                ? QStringLiteral("Id")
-                                                                : QStringLiteral("ID")),
-                               QStringLiteral("|save|cls|"));
+        auto* id = addLineEdit(idName, QStringLiteral("|save|cls|"));
         id->hide();
         auto* b = named(new QToolButton(holder), button, QStringLiteral("|enabled|"));
         b->setText(QStringLiteral("..."));
@@ -362,16 +358,16 @@ QWidget* frm_Bus_AssetsStockNew::buildBasicFrame()
 
     QLineEdit* nameBox = nullptr;
     place(caption(Frame1, QStringLiteral("lblfStyleName"), QStringLiteral("分类名称"), 20202),
-          pickerField(QStringLiteral("fStyle"), QStringLiteral("imgSearchClass"), &nameBox));
+          pickerField(QStringLiteral("fStyle"), QStringLiteral("txtfStyleID"), QStringLiteral("imgSearchClass"), &nameBox));
     nameBox->setProperty("Tag", QStringLiteral("|enabled|cls|"));
     place(caption(Frame1, QStringLiteral("lblfModSpec"), QStringLiteral("资产名称"), 20203),
           addLineEdit(QStringLiteral("txtfModSpec"), QStringLiteral("|save|enabled|cls|"), {}, 25));
     place(caption(Frame1, QStringLiteral("lblfStoreSiteName"), QStringLiteral("存放地点"), 20204),
-          pickerField(QStringLiteral("fStoreSite"), QStringLiteral("imgSearchStoreSite"), nullptr));
+          pickerField(QStringLiteral("fStoreSite"), QStringLiteral("txtfStoreSiteID"), QStringLiteral("imgSearchStoreSite"), nullptr));
     place(caption(Frame1, QStringLiteral("lblfDepartName"), QStringLiteral("使用部门"), 20205),
-          pickerField(QStringLiteral("fDepart"), QStringLiteral("imgSearchDepartment"), nullptr));
+          pickerField(QStringLiteral("fDepart"), QStringLiteral("txtfDepartId"), QStringLiteral("imgSearchDepartment"), nullptr));
     place(caption(Frame1, QStringLiteral("lblfPropertyRightName"), QStringLiteral("产权单位"), 20220),
-          pickerField(QStringLiteral("fPropertyRight"), QStringLiteral("imgSearchPropertyRight"), nullptr));
+          pickerField(QStringLiteral("fPropertyRight"), QStringLiteral("txtfPropertyRightId"), QStringLiteral("imgSearchPropertyRight"), nullptr));
     place(caption(Frame1, QStringLiteral("lblfOrderDate"), QStringLiteral("购入日期"), 20206),
           dateBox(QStringLiteral("dtpfOrderDate")));
     place(caption(Frame1, QStringLiteral("lblfAccountDate"), QStringLiteral("入帐日期"), 20210),
@@ -876,7 +872,11 @@ bool frm_Bus_AssetsStockNew::saveEntry()
     auto* barcodeBox = findChild<QLineEdit*>(QStringLiteral("txtfBarCode"));
     auto* batchBox = findChild<QLineEdit*>(QStringLiteral("txtfAddBatchNo"));
     const bool isNew = assetIdBox->text().trimmed().isEmpty();
-    recalculate(int(AssetValueChange::Money));
+    // The monthly amount once more from the three fields; the net value and the
+    // remaining months stay as the operator left them.
+    AssetValueTexts values = valueTexts();
+    RecalculateAssetValues(values, AssetValueChange::Money, false, NavText::TwoDecimals);
+    findChild<QLineEdit*>(QStringLiteral("txtfMonthDepreciation"))->setText(values.monthDepreciation);
     if (!PrepareMainRecord(true))
         return false;
 
@@ -1114,13 +1114,19 @@ void frm_Bus_AssetsStockNew::pickPropertyRight()
 
 // --- live values -----------------------------------------------------------------------------------------
 
+AssetValueTexts frm_Bus_AssetsStockNew::valueTexts() const
+{
+    auto text = [this](const char* name) { return findChild<QLineEdit*>(QLatin1String(name))->text(); };
+    return {text("txtfMoney"), text("txtfRemain"), text("txtfFixYears"), text("txtfMonthDepreciation"),
+            text("txtfNAV"),   text("txtfRemainMonth")};
+}
+
 void frm_Bus_AssetsStockNew::recalculate(int changed)
 {
     if (suspendRecalc_)
         return;
     auto box = [this](const char* name) { return findChild<QLineEdit*>(QLatin1String(name)); };
-    AssetValueTexts texts{box("txtfMoney")->text(),         box("txtfRemain")->text(), box("txtfFixYears")->text(),
-                          box("txtfMonthDepreciation")->text(), box("txtfNAV")->text(),  box("txtfRemainMonth")->text()};
+    AssetValueTexts texts = valueTexts();
     RecalculateAssetValues(texts, AssetValueChange(changed), inPPFormOprClass != ModeEditing, NavText::TwoDecimals);
     // Only the three source boxes start a recalculation, so writing the results
     // cannot come back here.

@@ -37,6 +37,7 @@ namespace temvora {
 
 class AssetPicturesTab;
 class AttachedAssetsTab;
+struct AssetValueTexts;
 class ComboPicker;
 class EditorForm;
 class SpreadGrid;
@@ -142,6 +143,7 @@ private:
     void ShowBatchFields(int copies);
     void ShowNavFields();
     void ShowBatchInSearch();
+    AssetValueTexts valueTexts() const;
     void recalculate(int changed);
     void accountDateChanged();
     void tabChanged(int index);

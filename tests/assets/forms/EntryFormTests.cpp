@@ -88,7 +88,12 @@ TEST_P(EntryFormBehaviour, AddsOneAssetTypedIntoTheFormAndShowsItAgain)
     EXPECT_EQ(text(form.get(), "txtfRemain"), QStringLiteral("0.05")) << "the category's residual rate";
     EXPECT_EQ(text(form.get(), "txtfFixYears"), QStringLiteral("5"));
     EXPECT_EQ(text(form.get(), "txtfMonthDepreciation"), QStringLiteral("190"));
+    // A net value the operator corrects is stored as typed.
+    type(form.get(), "txtfNAV", QStringLiteral("11000"));
+    type(form.get(), "txtfRemainMonth", QStringLiteral("58"));
     const QString id = saveSingle(*form);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT fNAV FROM tAssetsStock")).toDouble(), 11000);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fRemainMonth FROM tAssetsStock")).toInt(), 58);
     ASSERT_FALSE(id.isEmpty());
     EXPECT_TRUE(boxes.contains(QStringLiteral("是否继续新增？")));
     EXPECT_EQ(text(form.get(), "txtfBarCode"), QStringLiteral("NB00000001")) << "drawn from the category";
