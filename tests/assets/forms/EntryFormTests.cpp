@@ -504,6 +504,51 @@ TEST_P(EntryFormBehaviour, WhatAnOpenerDisabledStaysSoUntilTheNextEdit)
     EXPECT_TRUE(child<QWidget>(form.get(), "txtfMoney")->isEnabled());
 }
 
+TEST_P(EntryFormBehaviour, CtrlInsertAfterASaveStartsAFreshEntryOfNewRows)
+{
+    auto form = open(1);
+    fillEntry(*form);
+    const QString first = saveSingle(*form);
+    auto* name = child<QLineEdit>(form.get(), "txtfMoney");
+    QTest::keyClick(name, Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(form->EntryState(), 1);
+    EXPECT_TRUE(text(form.get(), "txtfModSpec").isEmpty());
+    EXPECT_TRUE(text(form.get(), "txtfAssetId").isEmpty());
+    EXPECT_EQ(text(form.get(), "txtfMoney"), QStringLiteral("0"));
+    fillEntry(*form);
+    const QString second = saveSingle(*form);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT fBarCode) FROM tAssetsStock")), 2);
+}
+
+TEST_P(EntryFormBehaviour, UnderTheStandardSchemeANewCategoryEmptiesTheBarcodeForANewOne)
+{
+    QString id;
+    {
+        auto form = open(1);
+        fillEntry(*form);
+        id = saveSingle(*form);
+    }
+    const QString scheme = AssetStyleStandard;
+    AssetStyleStandard = QStringLiteral("STANDARD");
+    auto form = open(2, id);
+    treeAnswers[TreeKind::Category] = {QStringLiteral("C2"), QStringLiteral("显示器"), TreePickEnd::Selected};
+    boxes.clear();
+    clickButton(form.get(), "imgSearchClass");
+    EXPECT_TRUE(boxes.contains(QStringLiteral("注意：已修改资产分类，保存后条码将重新产生。")));
+    EXPECT_TRUE(text(form.get(), "txtfBarCode").isEmpty());
+    EXPECT_EQ(text(form.get(), "txtfRemain"), QStringLiteral("0.1")) << "the new category's rate";
+    boxes.answers = {MsgResult::Ok};
+    toolbar(*form, "save");
+    AssetStyleStandard = scheme;
+    ASSERT_EQ(form->EntryState(), 3);
+    const QString barcode =
+        db().scalar(QStringLiteral("SELECT fBarCode FROM tAssetsStock WHERE fAssetId = ?"), {id}).toString();
+    EXPECT_TRUE(barcode.startsWith(QLatin1String("MO"))) << barcode.toStdString();
+    EXPECT_EQ(text(form.get(), "txtfBarCode"), barcode);
+}
+
 TEMVORA_INSTANTIATE_DB_TEST(EntryFormBehaviour);
 
 } // namespace
