@@ -71,29 +71,56 @@ bool CopyBarcodeOrigins::stale(const cls_Bus_AssetAttachPro* copy, const QString
     return it != origins_.end() && it->second != styleId;
 }
 
-bool SizeCopySet(cls_Bus_AssetsStockPro& record, int copies, bool draw, CopyBarcodeOrigins* origins, QString* error)
+bool DrawCopyBarcodes(cls_Bus_AssetsStockPro& record, CopyBarcodeOrigins* origins, QString* error)
 {
-    while (record.dClsSubProperty.Count() < copies) {
-        auto copy = std::make_shared<cls_Bus_AssetAttachPro>();
-        if (draw && !record.dfStyleId.trimmed().isEmpty()) {
-            QString drawError;
-            if (!MainConnection) {
-                if (error)
-                    *error = DatabaseNotOpenText();
-                return false;
-            }
-            copy->dfBarcode = drawBarcode(record.dfStyleId, &drawError);
-            if (copy->dfBarcode.isEmpty()) {
-                if (error)
-                    *error = drawError;
-                return false;
-            }
-            if (origins)
-                origins->drawnFor(copy.get(), record.dfStyleId);
+    if (record.dfStyleId.trimmed().isEmpty())
+        return true;
+    if (!MainConnection || !MainConnection->isOpen()) {
+        if (error)
+            *error = DatabaseNotOpenText();
+        return false;
+    }
+    std::vector<AssetCopyPtr> due;
+    for (const AssetCopyPtr& copy : record.dClsSubProperty) {
+        const bool stale = copy->dfAssetId.isEmpty() && origins && origins->stale(copy.get(), record.dfStyleId);
+        if (copy->dfBarcode.trimmed().isEmpty() || stale)
+            due.push_back(copy);
+    }
+    if (due.empty())
+        return true;
+    // One commit for the whole batch of draws instead of one per copy.
+    QString failure;
+    std::vector<QString> drawn;
+    {
+        JoinedTransaction tx(*MainConnection, Transaction::Immediate);
+        if (!tx.isActive())
+            failure = MainConnection->lastError();
+        for (size_t i = 0; failure.isEmpty() && i < due.size(); ++i) {
+            const QString code = drawBarcode(record.dfStyleId, &failure);
+            if (!code.isEmpty())
+                drawn.push_back(code);
         }
-        record.dClsSubProperty.Add(copy);
+        if (failure.isEmpty() && !tx.commit())
+            failure = MainConnection->lastError();
+    }
+    if (!failure.isEmpty()) {
+        if (error)
+            *error = failure;
+        return false; // nothing drawn is kept: the copies keep what they had
+    }
+    for (size_t i = 0; i < due.size(); ++i) {
+        due[i]->dfBarcode = drawn[i];
+        if (origins)
+            origins->drawnFor(due[i].get(), record.dfStyleId);
     }
     return true;
+}
+
+bool SizeCopySet(cls_Bus_AssetsStockPro& record, int copies, bool draw, CopyBarcodeOrigins* origins, QString* error)
+{
+    while (record.dClsSubProperty.Count() < copies)
+        record.dClsSubProperty.Add(std::make_shared<cls_Bus_AssetAttachPro>());
+    return !draw || DrawCopyBarcodes(record, origins, error);
 }
 
 EntrySaveResult SaveAssetEntry(cls_Bus_AssetsStock& records, const AssetEntrySaveRequest& request, QString* error)

@@ -34,10 +34,15 @@ private:
     std::map<const cls_Bus_AssetAttachPro*, QString> origins_;
 };
 
-// Grows the record's copy list to copies entries (never shrinks it). With draw
-// set, each entry added gets a barcode of the record's category at once (an empty
-// category draws nothing); the draw is remembered in origins when given. False
-// with *error when a draw fails; the entries added before it stay.
+// Gives every copy of the record that has not been stored yet and whose barcode
+// is blank, or was drawn for another category, a barcode of the record's
+// category (an empty category draws nothing), all in one transaction; origins
+// remembers the draws. False with *error when a draw fails: then no copy changed.
+bool DrawCopyBarcodes(cls_Bus_AssetsStockPro& record, CopyBarcodeOrigins* origins, QString* error = nullptr);
+
+// Grows the record's copy list to copies entries (never shrinks it); with draw
+// set, DrawCopyBarcodes follows. False with *error when a draw fails (the entries
+// are added all the same, without barcodes).
 bool SizeCopySet(cls_Bus_AssetsStockPro& record, int copies, bool draw, CopyBarcodeOrigins* origins = nullptr,
                  QString* error = nullptr);
 

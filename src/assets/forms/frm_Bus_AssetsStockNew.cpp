@@ -23,7 +23,6 @@
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "core/ResText.h"
-#include "core/SerialNumbers.h"
 #include "core/SystemSettings.h"
 #include "formkit/ControlsByTag.h"
 #include "formkit/EditorForm.h"
@@ -1027,15 +1026,10 @@ void frm_Bus_AssetsStockNew::FillCopyGrids()
         const double width = std::max(15, GetAnsiLength(header) + 2);
         fpsBarcode->setColWidth(c, width);
         fpsSerial->setColWidth(c, width);
-        SizeCopySet(*record, copies, false);
+        if (error.isEmpty())
+            SizeCopySet(*record, copies, true, &origins_, &error);
         for (int k = 1; k <= copies; ++k) {
             const AssetCopyPtr copy = record->dClsSubProperty.Item(k);
-            const bool stale = copy->dfAssetId.isEmpty() && origins_.stale(copy.get(), record->dfStyleId);
-            if ((copy->dfBarcode.isEmpty() || stale) && !record->dfStyleId.isEmpty() && error.isEmpty()) {
-                copy->dfBarcode = GetNextBarcode(record->dfStyleId, &error);
-                if (!copy->dfBarcode.isEmpty())
-                    origins_.drawnFor(copy.get(), record->dfStyleId);
-            }
             fpsBarcode->setText(c, k, copy->dfBarcode);
             fpsBarcode->setLocked(c, k, true);
             fpsSerial->setText(c, k, copy->dfSerial);
