@@ -6,6 +6,8 @@
 #include "MessageRecorder.h"
 #include "TestDb.h"
 
+#include "assets/TagBinding.h"
+#include "assets/forms/AttachedAssetsTab.h"
 #include "assets/forms/frm_Bus_AssetsStockNew.h"
 #include "controls/ComboPicker.h"
 #include "controls/TAVIXuclDataSelect.h"
@@ -165,6 +167,20 @@ protected:
         keys(child<QWidget>(&form, "txtfRemark"), QStringLiteral("备用机"));
     }
 
+    // Adds an attached asset of category C2 to the entry, as the attached page does.
+    AssetRecordPtr attach(frm_Bus_AssetsStockNew& form, const QString& name)
+    {
+        auto record = NewAssetRecord();
+        CopyAssetRecord(*record, *form.collection().Item(1));
+        record->dfModSpec = name;
+        record->dfStyleId = QStringLiteral("C2");
+        record->dfStyleName = QStringLiteral("显示器");
+        record->dfMoney = 300;
+        EXPECT_TRUE(SizeCopySet(*record, form.GetCopyCount(), form.isBatch()));
+        form.collection().Add(record);
+        form.attachTab->FillAttachGrid();
+        return record;
+    }
     int count(const QString& sql, const QVariantList& params = {})
     {
         return db().scalar(sql, params).toInt();

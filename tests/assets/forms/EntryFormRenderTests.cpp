@@ -43,6 +43,8 @@ TEST_P(EntryFormRenders, EveryTabAndModeInBothLanguages)
             save(form.get(), QStringLiteral("entry-batch-tab0-%1").arg(lang));
             for (int tab = 1; tab <= 3; ++tab) {
                 form->stepNext();
+                if (tab == 1)
+                    attach(*form, QStringLiteral("Dock"));
                 save(form.get(), QStringLiteral("entry-batch-tab%1-%2").arg(tab).arg(lang));
             }
         }

@@ -56,20 +56,6 @@ std::map<QString, QString> shownValues(QWidget* form)
 
 class EntryFormBehaviour : public EntryFormTest {
 protected:
-    // Adds an attached asset of category C2 to the entry, as the attached page does.
-    AssetRecordPtr attach(frm_Bus_AssetsStockNew& form, const QString& name)
-    {
-        auto record = NewAssetRecord();
-        CopyAssetRecord(*record, *form.collection().Item(1));
-        record->dfModSpec = name;
-        record->dfStyleId = QStringLiteral("C2");
-        record->dfStyleName = QStringLiteral("显示器");
-        record->dfMoney = 300;
-        EXPECT_TRUE(SizeCopySet(*record, form.GetCopyCount(), form.isBatch()));
-        form.collection().Add(record);
-        form.attachTab->FillAttachGrid();
-        return record;
-    }
     QString saveSingle(frm_Bus_AssetsStockNew& form)
     {
         boxes.answers = {MsgResult::Ok, MsgResult::No}; // saved; do not go on adding
