@@ -535,6 +535,40 @@ TEST_P(EntryFormBehaviour, UnderTheStandardSchemeANewCategoryEmptiesTheBarcodeFo
     EXPECT_EQ(text(form.get(), "txtfBarCode"), barcode);
 }
 
+TEST_P(EntryFormBehaviour, DatesLaterThanThisMonthOrNoDatesAreRefusedAtTheSave)
+{
+    const QDate today = QDate::currentDate();
+    const QString nextMonth = today.addMonths(1).toString(QStringLiteral("yyyy-MM-01"));
+    const QString lastDay = QDate(today.year(), today.month(), today.daysInMonth()).toString(Qt::ISODate);
+    struct Case {
+        const char* box;
+        QString value;
+        QString message; // empty: the save passes
+    };
+    const Case cases[] = {
+        {"dtpfAccountDate", nextMonth, QStringLiteral("入帐日期大于当前月份！")},
+        {"dtpfOrderDate", nextMonth, QStringLiteral("购入日期大于当前月份！")},
+        {"dtpfAccountDate", QStringLiteral("2024-13-45"), TAVIXuclDataSelect::notADateMessage(QStringLiteral("2024-13-45"))},
+        {"dtpfAccountDate", lastDay, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        auto form = open(1);
+        fillEntry(*form);
+        typeDate(form.get(), c.box, c.value);
+        boxes.clear();
+        boxes.answers = {MsgResult::Ok, MsgResult::No};
+        toolbar(*form, "save");
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(form->EntryState(), 3);
+        } else {
+            EXPECT_EQ(form->EntryState(), 1);
+            EXPECT_TRUE(boxes.contains(c.message)) << boxes.texts().join(QLatin1Char('|')).toStdString();
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")), 1);
+}
+
 TEMVORA_INSTANTIATE_DB_TEST(EntryFormBehaviour);
 
 } // namespace
