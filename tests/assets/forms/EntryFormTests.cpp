@@ -569,6 +569,24 @@ TEST_P(EntryFormBehaviour, DatesLaterThanThisMonthOrNoDatesAreRefusedAtTheSave)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")), 1);
 }
 
+TEST_P(EntryFormBehaviour, WithoutTheNetValueMethodItsFieldsHideYetAreStored)
+{
+    SystemSettings.UseNAV = false;
+    auto form = open(1);
+    EXPECT_FALSE(child<QWidget>(form.get(), "txtfNAV")->isVisible());
+    EXPECT_FALSE(child<QWidget>(form.get(), "lblCaption_11")->isVisible());
+    fillEntry(*form);
+    boxes.clear();
+    typeDate(form.get(), "dtpfAccountDate", QDate::currentDate().addMonths(-3).toString(Qt::ISODate));
+    EXPECT_EQ(boxes.count(), 0) << "no start-month warning without the net value";
+    const QString id = saveSingle(*form);
+    const Recordset rs =
+        db().query(QStringLiteral("SELECT fNAV, fRemainMonth FROM tAssetsStock WHERE fAssetId = ?"), {id});
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(rs.number(QStringLiteral("fNAV")), 11400);
+    EXPECT_DOUBLE_EQ(rs.number(QStringLiteral("fRemainMonth")), 60);
+}
+
 TEMVORA_INSTANTIATE_DB_TEST(EntryFormBehaviour);
 
 } // namespace
