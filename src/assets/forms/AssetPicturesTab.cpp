@@ -4,6 +4,7 @@
 #include "assets/frm_Bus_AssetStockPicView.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
+#include "core/ResText.h"
 #include "formkit/CommandButton.h"
 #include "formkit/Theme.h"
 
@@ -60,9 +61,11 @@ void warn(const QString& text, QWidget* parent)
 
 } // namespace
 
-AssetPicturesTab::AssetPicturesTab(Host host, QWidget* parent) : QGroupBox(QStringLiteral("资产图片"), parent), host_(host)
+AssetPicturesTab::AssetPicturesTab(Host host, QWidget* parent) : QGroupBox(parent), host_(host)
 {
     setObjectName(QStringLiteral("Frame6"));
+    setProperty("Tag", QStringLiteral("[20236]"));
+    setTitle(LoadResText(QStringLiteral("[20236]"), QStringLiteral("资产图片")));
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("SSTab2"));
@@ -79,7 +82,7 @@ AssetPicturesTab::AssetPicturesTab(Host host, QWidget* parent) : QGroupBox(QStri
         auto* pageLayout = new QVBoxLayout(page);
         pageLayout->setContentsMargins(4, 4, 4, 4);
         pageLayout->addWidget(image);
-        tabs_->addTab(page, QStringLiteral("图片%1").arg(slot));
+        tabs_->addTab(page, (IsEnglish ? QStringLiteral("Picture%1") : QStringLiteral("图片%1")).arg(slot));
         slots_[slot - 1] = image;
     }
 

@@ -183,6 +183,16 @@ int AttachedAssetsTab::activeDataRow() const
     return row >= 1 && row <= attachedCount() ? row : 0;
 }
 
+bool AttachedAssetsTab::runDialog(const AssetRecordPtr& record)
+{
+    frm_Bus_AssetsStock dialog(window());
+    dialog.inoutPPclsPro = record;
+    dialog.inPPIsMultiAdd = copies_ > 1;
+    dialog.inPPMultiAddNum = qint16(std::min(copies_, 32767));
+    dialog.exec();
+    return !dialog.outPPIsCancel;
+}
+
 void AttachedAssetsTab::addAttached()
 {
     if (viewer_ || !collection_ || collection_->Count() < 1)
@@ -199,12 +209,8 @@ void AttachedAssetsTab::addAttached()
     }
     record->dfAssetType = QStringLiteral("2");
 
-    frm_Bus_AssetsStock dialog(window());
-    dialog.inoutPPclsPro = record;
-    dialog.inPPIsMultiAdd = copies_ > 1;
-    dialog.inPPMultiAddNum = qint16(std::min(copies_, 32767));
-    dialog.exec();
-    if (!dialog.outPPIsCancel) {
+    const bool confirmed = runDialog(record);
+    if (confirmed) {
         if (sizer_) {
             sizer_(*record);
         } else {
@@ -214,7 +220,7 @@ void AttachedAssetsTab::addAttached()
         collection_->Add(record);
     }
     FillAttachGrid();
-    if (!dialog.outPPIsCancel)
+    if (confirmed)
         emit changed();
 }
 
@@ -231,12 +237,7 @@ void AttachedAssetsTab::editAttached()
     const AssetRecordPtr target = recordOfRow(row);
 
     // The dialog changes the record only when confirmed, and then as a whole.
-    frm_Bus_AssetsStock dialog(window());
-    dialog.inoutPPclsPro = target;
-    dialog.inPPIsMultiAdd = copies_ > 1;
-    dialog.inPPMultiAddNum = qint16(std::min(copies_, 32767));
-    dialog.exec();
-    if (dialog.outPPIsCancel)
+    if (!runDialog(target))
         return;
     FillAttachGrid();
     emit changed();

@@ -96,6 +96,8 @@ private:
     // The data row the operator is on (1..attached count), 0 for none or the total row.
     int activeDataRow() const;
     int attachedCount() const;
+    // Shows the attached-asset dialog on the record; true when it was confirmed.
+    bool runDialog(const AssetRecordPtr& record);
 
     cls_Bus_AssetsStock* collection_ = nullptr;
     int copies_ = 1;

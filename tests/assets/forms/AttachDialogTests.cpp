@@ -3,12 +3,14 @@
 // cancel by button, close box and Esc, and what the dialog shows for a component,
 // a batch and the signed-in operator.
 #include "AttachTestDb.h"
+#include "assets/forms/AssetPicturesTab.h"
 #include "assets/forms/frm_Bus_AssetsStock.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -120,6 +122,8 @@ TEST_P(AttachDialogTest, EnglishMessagesAndCaptions)
     EXPECT_EQ(dialog.optAssetClass(0)->text(), QStringLiteral("Accessory"));
     EXPECT_EQ(dialog.optAssetClass(1)->text(), QStringLiteral("Component"));
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lblfStyleName"))->text(), QStringLiteral("Category"));
+    EXPECT_EQ(dialog.Frame6()->title(), QStringLiteral("Pictures"));
+    EXPECT_EQ(dialog.Frame6()->SSTab2()->tabText(4), QStringLiteral("Picture5"));
     EXPECT_FALSE(dialog.confirm());
     EXPECT_TRUE(boxes->contains(QStringLiteral("Please input the CORRECT location!")));
     dialog.close();
@@ -238,6 +242,29 @@ TEST_P(AttachDialogTest, ARecordWithoutIdCountsAsNewForTheValueBoxes)
         EXPECT_EQ(box(dialog, "txtfRemainMonth")->text(), c.remainMonth);
         EXPECT_EQ(box(dialog, "txtfMonthDepreciation")->text(), QStringLiteral("15"));
     }
+}
+
+TEST_P(AttachDialogTest, AValueTheRecordRefusesKeepsTheDialogOpenAndTheRecordWhole)
+{
+    AssetRecordPtr record = NewAssetRecord();
+    record->dfStyleId = QStringLiteral("C1");
+    record->dfStoreSiteId = QStringLiteral("S1");
+    record->dfDepartId = QStringLiteral("D1");
+    record->dfModSpec = QStringLiteral("原名");
+    record->dfService = 30;
+    frm_Bus_AssetsStock dialog;
+    dialog.inoutPPclsPro = record;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    box(dialog, "txtfModSpec")->setText(QStringLiteral("新名"));
+    box(dialog, "txtfService")->setText(QStringLiteral("9999999999")); // ten digits pass the box, not the field
+    EXPECT_FALSE(dialog.confirm());
+    EXPECT_EQ(boxes->count(), 1);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.outPPIsCancel);
+    EXPECT_EQ(record->dfModSpec, QStringLiteral("原名")) << "nothing written in part";
+    EXPECT_EQ(record->dfService, 30);
+    dialog.close();
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(AttachDialogTest);
