@@ -164,6 +164,16 @@ TEST_P(EntryFormBehaviour, BatchOfFiftyWithAnAttachedAssetIsOneBatchOfRows)
         EXPECT_EQ(rs.textAt(0, 0), shownBarcodes[k - 1]) << "barcodes shown are the ones stored";
         EXPECT_EQ(rs.textAt(0, 1).trimmed(), k == 1 || k == 3 ? QStringLiteral("SN-%1").arg(k) : QString());
     }
+
+    // A second save of the same window updates the rows of the first.
+    ASSERT_TRUE(form->OprationIt(2));
+    type(form.get(), "txtfMoney", QStringLiteral("9000"));
+    boxes.answers = {MsgResult::No, MsgResult::Ok};
+    toolbar(*form, "save");
+    ASSERT_EQ(form->EntryState(), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")), 2 * n);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock WHERE fMoney = 9000")), n);
+    EXPECT_EQ(text(form.get(), "txtfAddBatchNo"), batch) << "the batch keeps its number";
 }
 
 TEST_P(EntryFormBehaviour, EditUpdatesTheRowInPlaceWithTheValuesRecalculated)
