@@ -11,10 +11,7 @@ namespace temvora {
 
 namespace {
 
-QString tr2(const char* zh, const char* en)
-{
-    return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
+QString tr2(const char* zh, const char* en) { return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh); }
 
 // What a save changes in one record and its copies, to put back after a failure.
 struct RecordState {
@@ -28,8 +25,15 @@ std::vector<RecordState> snapshot(const cls_Bus_AssetsStock& records)
 {
     std::vector<RecordState> states;
     for (const AssetRecordPtr& r : records) {
-        RecordState s{r, r->dfAssetId, r->dfBarcode, r->dfSerial, r->dfParentAssetID, r->dfAddBatchNo,
-                      r->dfUseStatus, {}, r->dClsSubProperty.Count()};
+        RecordState s {r,
+                       r->dfAssetId,
+                       r->dfBarcode,
+                       r->dfSerial,
+                       r->dfParentAssetID,
+                       r->dfAddBatchNo,
+                       r->dfUseStatus,
+                       {},
+                       r->dClsSubProperty.Count()};
         for (const AssetCopyPtr& c : r->dClsSubProperty)
             s.copies.push_back(*c);
         states.push_back(std::move(s));
@@ -181,7 +185,7 @@ EntrySaveResult SaveAssetEntry(cls_Bus_AssetsStock& records, const AssetEntrySav
                     record.dfUseStatus = QStringLiteral("1");
                 if (request.fromCopyLists) {
                     const bool stale = copy.dfAssetId.trimmed().isEmpty() && request.origins
-                                       && request.origins->stale(&copy, record.dfStyleId);
+                        && request.origins->stale(&copy, record.dfStyleId);
                     if (copy.dfBarcode.trimmed().isEmpty() || stale) {
                         QString drawError;
                         copy.dfBarcode = drawBarcode(record.dfStyleId, &drawError);
@@ -244,7 +248,7 @@ EntryDeleteResult DeleteAssetEntry(const QString& assetId, QString* error)
         *error = rs.error();
         return EntryDeleteResult::Failed;
     }
-    QStringList ids{assetId};
+    QStringList ids {assetId};
     for (int i = 0; i < rs.recordCount(); ++i)
         ids << rs.textAt(i, 0).trimmed();
     for (const QString& id : ids)

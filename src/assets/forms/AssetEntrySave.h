@@ -47,9 +47,9 @@ bool SizeCopySet(cls_Bus_AssetsStockPro& record, int copies, bool draw, CopyBarc
                  QString* error = nullptr);
 
 struct AssetEntrySaveRequest {
-    int copies = 1;               // copies of every record (GetCopyCount)
-    bool fromCopyLists = true;    // barcodes and serials of the copy lists (batch, or more than one copy)
-    bool needBatchNo = false;     // draw an add-batch number when the main record has none
+    int copies = 1; // copies of every record (GetCopyCount)
+    bool fromCopyLists = true; // barcodes and serials of the copy lists (batch, or more than one copy)
+    bool needBatchNo = false; // draw an add-batch number when the main record has none
     // Runs inside the transaction before any row is written (the rows the operator
     // removed from the entry are deleted here); false with *error fails the save.
     std::function<bool(QString* error)> beforeRows;
@@ -66,8 +66,7 @@ enum class EntrySaveResult { Saved, Failed, Cancelled };
 // the values of its last copy, and the main record its add-batch number. On a
 // failure (*error in the operator's language) or a cancel nothing is written and
 // the records are as they were. Runs on MainConnection.
-EntrySaveResult SaveAssetEntry(cls_Bus_AssetsStock& records, const AssetEntrySaveRequest& request,
-                               QString* error);
+EntrySaveResult SaveAssetEntry(cls_Bus_AssetsStock& records, const AssetEntrySaveRequest& request, QString* error);
 
 enum class EntryDeleteResult { Deleted, InUse, Failed };
 

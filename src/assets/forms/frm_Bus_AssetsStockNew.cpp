@@ -60,10 +60,7 @@ const QString kCls = QStringLiteral("|cls|");
 const QString kEnabled = QStringLiteral("|enabled|");
 const QColor kGrey(224, 224, 224);
 
-QString tr2(const char* zh, const char* en)
-{
-    return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
+QString tr2(const char* zh, const char* en) { return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh); }
 
 frm_Bus_AssetsStockNew::TreePicker& treePicker()
 {
@@ -115,7 +112,8 @@ frm_Bus_AssetsStockNew::TreePicker frm_Bus_AssetsStockNew::SetTreePicker(TreePic
     return previous;
 }
 
-frm_Bus_AssetsStockNew::frm_Bus_AssetsStockNew(QWidget* parent) : QDialog(parent)
+frm_Bus_AssetsStockNew::frm_Bus_AssetsStockNew(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frm_Bus_AssetsStockNew"));
     setWindowTitle(tr2("资产新增", "Assets Addition"));
@@ -226,7 +224,8 @@ void frm_Bus_AssetsStockNew::buildForm()
     upDown->setRange(1, 32767);
     upDown->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     upDown->setFixedWidth(20);
-    connect(upDown, &QSpinBox::valueChanged, txtfNumber, [txtfNumber](int v) { txtfNumber->setText(QString::number(v)); });
+    connect(upDown, &QSpinBox::valueChanged, txtfNumber,
+            [txtfNumber](int v) { txtfNumber->setText(QString::number(v)); });
     f2->addWidget(optAddType[0]);
     f2->addSpacing(16);
     f2->addWidget(optAddType[1]);
@@ -294,8 +293,8 @@ void frm_Bus_AssetsStockNew::buildForm()
     SSTab1->addTab(page2, tr2("条码信息(自动产生)", "(3)Barcode Info(Auto Fill)"));
     auto* page3 = named(new QWidget, QStringLiteral("SSTab1_Page3"));
     auto* p3 = new QVBoxLayout(page3);
-    fpsSerial = named(new SpreadGrid(page3), QStringLiteral("fpsSerial"),
-                      QStringLiteral("#width#height|save|enabled|cls|"));
+    fpsSerial =
+        named(new SpreadGrid(page3), QStringLiteral("fpsSerial"), QStringLiteral("#width#height|save|enabled|cls|"));
     p3->addWidget(fpsSerial);
     SSTab1->addTab(page3, tr2("序号信息", "(4)SN Info"));
     root->addWidget(SSTab1, 1);
@@ -328,7 +327,8 @@ QWidget* frm_Bus_AssetsStockNew::buildBasicFrame()
         auto* h = new QHBoxLayout(holder);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(2);
-        auto* name = addLineEdit(QStringLiteral("txt") + column + QStringLiteral("Name"), QStringLiteral("|enabled|cls|"));
+        auto* name =
+            addLineEdit(QStringLiteral("txt") + column + QStringLiteral("Name"), QStringLiteral("|enabled|cls|"));
         name->setReadOnly(true);
         auto* id = addLineEdit(idName, QStringLiteral("|save|cls|"));
         id->hide();
@@ -357,16 +357,20 @@ QWidget* frm_Bus_AssetsStockNew::buildBasicFrame()
 
     QLineEdit* nameBox = nullptr;
     place(caption(Frame1, QStringLiteral("lblfStyleName"), QStringLiteral("分类名称"), 20202),
-          pickerField(QStringLiteral("fStyle"), QStringLiteral("txtfStyleID"), QStringLiteral("imgSearchClass"), &nameBox));
+          pickerField(QStringLiteral("fStyle"), QStringLiteral("txtfStyleID"), QStringLiteral("imgSearchClass"),
+                      &nameBox));
     nameBox->setProperty("Tag", QStringLiteral("|enabled|cls|"));
     place(caption(Frame1, QStringLiteral("lblfModSpec"), QStringLiteral("资产名称"), 20203),
           addLineEdit(QStringLiteral("txtfModSpec"), QStringLiteral("|save|enabled|cls|"), {}, 25));
     place(caption(Frame1, QStringLiteral("lblfStoreSiteName"), QStringLiteral("存放地点"), 20204),
-          pickerField(QStringLiteral("fStoreSite"), QStringLiteral("txtfStoreSiteID"), QStringLiteral("imgSearchStoreSite"), nullptr));
+          pickerField(QStringLiteral("fStoreSite"), QStringLiteral("txtfStoreSiteID"),
+                      QStringLiteral("imgSearchStoreSite"), nullptr));
     place(caption(Frame1, QStringLiteral("lblfDepartName"), QStringLiteral("使用部门"), 20205),
-          pickerField(QStringLiteral("fDepart"), QStringLiteral("txtfDepartId"), QStringLiteral("imgSearchDepartment"), nullptr));
+          pickerField(QStringLiteral("fDepart"), QStringLiteral("txtfDepartId"), QStringLiteral("imgSearchDepartment"),
+                      nullptr));
     place(caption(Frame1, QStringLiteral("lblfPropertyRightName"), QStringLiteral("产权单位"), 20220),
-          pickerField(QStringLiteral("fPropertyRight"), QStringLiteral("txtfPropertyRightId"), QStringLiteral("imgSearchPropertyRight"), nullptr));
+          pickerField(QStringLiteral("fPropertyRight"), QStringLiteral("txtfPropertyRightId"),
+                      QStringLiteral("imgSearchPropertyRight"), nullptr));
     place(caption(Frame1, QStringLiteral("lblfOrderDate"), QStringLiteral("购入日期"), 20206),
           dateBox(QStringLiteral("dtpfOrderDate")));
     place(caption(Frame1, QStringLiteral("lblfAccountDate"), QStringLiteral("入帐日期"), 20210),
@@ -397,9 +401,8 @@ QWidget* frm_Bus_AssetsStockNew::buildBasicFrame()
         auto* holder = new QWidget(Frame1);
         auto* h = new QHBoxLayout(holder);
         h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(comboPicker(new uclSupplierSelect, QStringLiteral("uclSupplierSelect"),
-                                 QStringLiteral("dfSupplierId")),
-                     1);
+        h->addWidget(
+            comboPicker(new uclSupplierSelect, QStringLiteral("uclSupplierSelect"), QStringLiteral("dfSupplierId")), 1);
         auto* supply = addLineEdit(QStringLiteral("txtfSupply"), QStringLiteral("|save|enabled|cls|"), {}, 20);
         supply->hide();
         h->addWidget(supply);
@@ -459,7 +462,8 @@ QWidget* frm_Bus_AssetsStockNew::buildBasicFrame()
     setGrey(batchNo);
     place(caption(Frame1, QStringLiteral("lblCaption_0"), tr2("登记批号", "RegistNo")), batchNo);
     {
-        auto* trade = named(new QComboBox(Frame1), QStringLiteral("cmbfTradeType"), QStringLiteral("|save|enabled|cls|"));
+        auto* trade =
+            named(new QComboBox(Frame1), QStringLiteral("cmbfTradeType"), QStringLiteral("|save|enabled|cls|"));
         place(caption(Frame1, QStringLiteral("lblfTradeType"), QStringLiteral("贸易方式"), 20272), trade);
     }
     place(caption(Frame1, QStringLiteral("lblfRuntimeEnvironment"), QStringLiteral("运行环境"), 20273),
@@ -563,8 +567,7 @@ void frm_Bus_AssetsStockNew::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     const QSize s = uclProgressWithCaption1->sizeHint().expandedTo(QSize(420, 90));
-    uclProgressWithCaption1->setGeometry((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(),
-                                         s.height());
+    uclProgressWithCaption1->setGeometry((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height());
 }
 
 void frm_Bus_AssetsStockNew::keyPressEvent(QKeyEvent* event)
@@ -625,20 +628,11 @@ void frm_Bus_AssetsStockNew::load()
     actPreview_->setEnabled(false);
 }
 
-int frm_Bus_AssetsStockNew::EntryState() const
-{
-    return kit_->mode();
-}
+int frm_Bus_AssetsStockNew::EntryState() const { return kit_->mode(); }
 
-int frm_Bus_AssetsStockNew::GetCopyCount() const
-{
-    return inPPAddNum > 0 ? inPPAddNum : 1;
-}
+int frm_Bus_AssetsStockNew::GetCopyCount() const { return inPPAddNum > 0 ? inPPAddNum : 1; }
 
-bool frm_Bus_AssetsStockNew::isBatch() const
-{
-    return optAddType[1]->isChecked() || GetCopyCount() > 1;
-}
+bool frm_Bus_AssetsStockNew::isBatch() const { return optAddType[1]->isChecked() || GetCopyCount() > 1; }
 
 // --- operations ------------------------------------------------------------------------------
 
@@ -718,8 +712,7 @@ void frm_Bus_AssetsStockNew::afterModeChange(int mode)
     pendingAfterSave_ = false;
     if (!savedNewEntry_)
         return;
-    const MsgResult answer =
-        ShowMessage(ResString(30633), AppTitle, MsgIcon::None, MsgButtons::YesNo);
+    const MsgResult answer = ShowMessage(ResString(30633), AppTitle, MsgIcon::None, MsgButtons::YesNo);
     if (answer != MsgResult::Yes)
         return;
     // Go on adding: this window closes and the add-mode dialog opens again.
@@ -792,8 +785,9 @@ void frm_Bus_AssetsStockNew::ClearEntryForm()
     const struct {
         const char* name;
         const char* value;
-    } defaults[] = {{"txtfFixYears", "4"}, {"txtfRemain", "0.1"}, {"txtfMoney", "0"}, {"txtfMonthDepreciation", "0"},
-                    {"txtfCycDays", "365"}, {"txtfService", "30"}, {"txtfBudgetYear", "1"}};
+    } defaults[] = {{"txtfFixYears", "4"},          {"txtfRemain", "0.1"},  {"txtfMoney", "0"},
+                    {"txtfMonthDepreciation", "0"}, {"txtfCycDays", "365"}, {"txtfService", "30"},
+                    {"txtfBudgetYear", "1"}};
     for (const auto& d : defaults)
         findChild<QLineEdit*>(QLatin1String(d.name))->setText(QLatin1String(d.value));
     findChild<QLineEdit*>(QStringLiteral("txtfUserName"))->setText(CurrentUserName);
@@ -916,9 +910,10 @@ bool frm_Bus_AssetsStockNew::saveEntry()
     if (copies > 1)
         FillCopyGrids();
     if (copies > 1
-        && ShowMessage(tr2("要将这批资产信息导出成Excel文件吗？", "Will you export this assets infomation to excel file?"),
-                       AppTitle, MsgIcon::None, MsgButtons::YesNo)
-               == MsgResult::Yes)
+        && ShowMessage(
+               tr2("要将这批资产信息导出成Excel文件吗？", "Will you export this assets infomation to excel file?"),
+               AppTitle, MsgIcon::None, MsgButtons::YesNo)
+            == MsgResult::Yes)
         ShowBatchInSearch();
     ShowSaved(this);
     SSTab1->setCurrentIndex(0);
@@ -1111,7 +1106,7 @@ void frm_Bus_AssetsStockNew::pickPropertyRight()
 AssetValueTexts frm_Bus_AssetsStockNew::valueTexts() const
 {
     auto text = [this](const char* name) { return findChild<QLineEdit*>(QLatin1String(name))->text(); };
-    return {text("txtfMoney"), text("txtfRemain"), text("txtfFixYears"), text("txtfMonthDepreciation"),
+    return {text("txtfMoney"), text("txtfRemain"),     text("txtfFixYears"), text("txtfMonthDepreciation"),
             text("txtfNAV"),   text("txtfRemainMonth")};
 }
 

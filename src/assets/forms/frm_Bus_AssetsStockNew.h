@@ -59,9 +59,9 @@ public:
     // --- inputs -----------------------------------------------------------------------
     int inPPFormOprClass = 1; // 1 new asset, 2 open inPPAssetID; afterwards the last state code
     QString inPPAssetID;
-    qint16 inPPAddNum = 0;    // copies; 0 or 1 means one
+    qint16 inPPAddNum = 0; // copies; 0 or 1 means one
     bool inPPIsReadOnly = false;
-    bool inPPBatch = false;   // the batch option is chosen (the add-mode dialog sets it)
+    bool inPPBatch = false; // the batch option is chosen (the add-mode dialog sets it)
 
     // --- lifecycle ----------------------------------------------------------------------
     // Loads the window for the inputs; runs once (the first show calls it).

@@ -54,14 +54,13 @@ protected:
         CurrentUserId = QStringLiteral("U7");
         CurrentUserName = QStringLiteral("张三");
         SystemSettings.UseNAV = true;
-        previousPicker_ = frm_Bus_AssetsStockNew::SetTreePicker(
-            [this](TreeKind kind, const QString& preset, QWidget*) {
-                ++picks;
-                const auto it = treeAnswers.find(kind);
-                if (it == treeAnswers.end())
-                    return TreePickResult{preset, QString(), TreePickEnd::Exited};
-                return it->second;
-            });
+        previousPicker_ = frm_Bus_AssetsStockNew::SetTreePicker([this](TreeKind kind, const QString& preset, QWidget*) {
+            ++picks;
+            const auto it = treeAnswers.find(kind);
+            if (it == treeAnswers.end())
+                return TreePickResult {preset, QString(), TreePickEnd::Exited};
+            return it->second;
+        });
         treeAnswers[TreeKind::Category] = {QStringLiteral("C1"), QStringLiteral("笔记本电脑"), TreePickEnd::Selected};
         treeAnswers[TreeKind::StoreSite] = {QStringLiteral("S1"), QStringLiteral("三楼机房"), TreePickEnd::Selected};
         treeAnswers[TreeKind::Department] = {QStringLiteral("D1"), QStringLiteral("信息中心"), TreePickEnd::Selected};
@@ -181,10 +180,7 @@ protected:
         form.attachTab->FillAttachGrid();
         return record;
     }
-    int count(const QString& sql, const QVariantList& params = {})
-    {
-        return db().scalar(sql, params).toInt();
-    }
+    int count(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params).toInt(); }
 
     MessageRecorder boxes;
     std::map<TreeKind, TreePickResult> treeAnswers;

@@ -11,7 +11,7 @@
 namespace temvora::test {
 namespace {
 
-class EntryFormRenders : public EntryFormTest {};
+class EntryFormRenders : public EntryFormTest { };
 
 TEST_P(EntryFormRenders, EveryTabAndModeInBothLanguages)
 {

@@ -152,8 +152,8 @@ TEST_P(EntryFormBehaviour, BatchOfFiftyWithAnAttachedAssetIsOneBatchOfRows)
                                    "m.fParentAssetID = '') = 1")),
               n)
         << "every attached row names a main row";
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT fParentAssetID) FROM tAssetsStock WHERE fParentAssetID <> ''")),
-              n)
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(DISTINCT fParentAssetID) FROM tAssetsStock WHERE fParentAssetID <> ''")), n)
         << "copy k of the attached asset belongs to copy k of the main asset";
     const auto main = form->collection().Item(1);
     for (int k = 1; k <= n; ++k) {
@@ -195,7 +195,8 @@ TEST_P(EntryFormBehaviour, EditUpdatesTheRowInPlaceWithTheValuesRecalculated)
     EXPECT_FALSE(boxes.contains(QStringLiteral("是否继续新增？"))) << "not a new entry";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")), 1);
     const Recordset rs = db().query(
-        QStringLiteral("SELECT fMoney, fMonthDepreciation, fRemainMonth, fBarCode FROM tAssetsStock WHERE fAssetId = ?"),
+        QStringLiteral(
+            "SELECT fMoney, fMonthDepreciation, fRemainMonth, fBarCode FROM tAssetsStock WHERE fAssetId = ?"),
         {id});
     ASSERT_EQ(rs.recordCount(), 1);
     EXPECT_DOUBLE_EQ(rs.number(QStringLiteral("fMoney")), 24000);
@@ -306,8 +307,8 @@ TEST_P(EntryFormBehaviour, ASaveFailingHalfWayLeavesNoRowAndKeepsTheInput)
     for (const auto& copy : form->collection().Item(1)->dClsSubProperty)
         EXPECT_TRUE(copy->dfAssetId.isEmpty());
 
-    ASSERT_TRUE(db().execRaw(QStringLiteral("DROP TRIGGER forced_failure") +
-                             (isSqlite() ? QString() : QStringLiteral(" ON tAssetsStock"))));
+    ASSERT_TRUE(db().execRaw(QStringLiteral("DROP TRIGGER forced_failure")
+                             + (isSqlite() ? QString() : QStringLiteral(" ON tAssetsStock"))));
     boxes.answers = {MsgResult::No, MsgResult::Ok, MsgResult::No};
     toolbar(*form, "save");
     EXPECT_EQ(form->EntryState(), 3);
@@ -558,7 +559,8 @@ TEST_P(EntryFormBehaviour, DatesLaterThanThisMonthOrNoDatesAreRefusedAtTheSave)
     const Case cases[] = {
         {"dtpfAccountDate", nextMonth, QStringLiteral("入帐日期大于当前月份！")},
         {"dtpfOrderDate", nextMonth, QStringLiteral("购入日期大于当前月份！")},
-        {"dtpfAccountDate", QStringLiteral("2024-13-45"), TAVIXuclDataSelect::notADateMessage(QStringLiteral("2024-13-45"))},
+        {"dtpfAccountDate", QStringLiteral("2024-13-45"),
+         TAVIXuclDataSelect::notADateMessage(QStringLiteral("2024-13-45"))},
         {"dtpfAccountDate", lastDay, QString()},
     };
     for (const Case& c : cases) {
