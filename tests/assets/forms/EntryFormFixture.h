@@ -14,6 +14,7 @@
 #include "core/Globals.h"
 #include "core/ResText.h"
 #include "core/SystemSettings.h"
+#include "grid/SpreadGrid.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -44,6 +45,8 @@ protected:
                  "fBarCodeMaxID) VALUES ('C1', '笔记本电脑', '台', 'A.C1', '0.05', '5', 'NB', 1)",
                  "INSERT INTO tStyle (fStyleID, fStyleName, fUnit, fParentIDPath, fRemain, fFixYears, fBarCodeHead, "
                  "fBarCodeMaxID) VALUES ('C2', '显示器', '台', 'A.C2', '0.1', '3', 'MO', 1)",
+                 "INSERT INTO tStyleExtendDscp (fid, fStyleId, fExtendVal, fExtendDscp) VALUES ('1', 'C1', "
+                 "'fExtend03', '内存')",
                  "INSERT INTO tPurchaseMode (fPurchaseModeID, fPurchaseModeName) VALUES ('P1', '采购')",
                  "INSERT INTO tPurchaseMode (fPurchaseModeID, fPurchaseModeName) VALUES ('P2', '租赁')",
              })
@@ -164,6 +167,8 @@ protected:
         typeDate(&form, "dtpfOrderDate", QDate::currentDate().addMonths(-2).toString(QStringLiteral("yyyy-MM-dd")));
         child<QComboBox>(&form, "cmbfTradeType")->setCurrentIndex(1);
         keys(child<QWidget>(&form, "txtfRemark"), QStringLiteral("备用机"));
+        if (form.fpSpread1->maxRows() >= 1)
+            form.fpSpread1->setText(1, 1, QStringLiteral("16G")); // the category's attribute "内存"
     }
 
     // Adds an attached asset of category C2 to the entry, as the attached page does.

@@ -102,6 +102,11 @@ TEST_P(EntryFormBehaviour, AddsOneAssetTypedIntoTheFormAndShowsItAgain)
     EXPECT_EQ(text(again.get(), "txtfModSpec"), QStringLiteral("ThinkPad X1"));
     EXPECT_EQ(child<QPlainTextEdit>(again.get(), "txtfRemark")->toPlainText(), QStringLiteral("备用机"));
     EXPECT_EQ(child<ComboPicker>(again.get(), "uksKeeper")->TextID(), QStringLiteral("K1"));
+    ASSERT_EQ(again->fpSpread1->maxRows(), 1);
+    EXPECT_EQ(again->fpSpread1->getText(0, 1), QStringLiteral("内存"));
+    EXPECT_EQ(again->fpSpread1->getText(1, 1), QStringLiteral("16G"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fExtend03 FROM tAssetsStock WHERE fAssetId = ?"), {id}).toString(),
+              QStringLiteral("16G"));
 }
 
 TEST_P(EntryFormBehaviour, BatchOfFiftyWithAnAttachedAssetIsOneBatchOfRows)
