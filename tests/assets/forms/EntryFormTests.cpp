@@ -9,6 +9,7 @@
 #include "assets/forms/AttachedAssetsTab.h"
 #include "assets/frm_bus_AssetNewMode.h"
 #include "formkit/FormRegistry.h"
+#include "controls/uclProgressWithCaption.h"
 #include "formkit/ControlsByTag.h"
 #include "grid/SpreadGrid.h"
 #include "labels/LabelPrintWindow.h"
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace temvora::test {
 namespace {
@@ -602,6 +604,27 @@ TEST_P(EntryFormBehaviour, WithoutTheNetValueMethodItsFieldsHideYetAreStored)
     ASSERT_EQ(rs.recordCount(), 1);
     EXPECT_DOUBLE_EQ(rs.number(QStringLiteral("fNAV")), 11400);
     EXPECT_DOUBLE_EQ(rs.number(QStringLiteral("fRemainMonth")), 60);
+}
+
+TEST_P(EntryFormBehaviour, TheProgressPanelOfABatchSaveCancelsBeforeTheCommit)
+{
+    auto form = open(1, {}, 200, false, true);
+    fillEntry(*form);
+    bool panelShown = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        panelShown = form->uclProgressWithCaption1->isVisible();
+        form->uclProgressWithCaption1->cancelButton()->trigger();
+    });
+    boxes.clear();
+    boxes.answers = {MsgResult::Yes}; // yes, cancel the save
+    toolbar(*form, "save");
+    EXPECT_TRUE(panelShown);
+    EXPECT_FALSE(form->uclProgressWithCaption1->isVisible());
+    EXPECT_TRUE(boxes.contains(QStringLiteral("要取消保存吗？"))) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")), 0);
+    EXPECT_EQ(form->EntryState(), 1);
+    EXPECT_EQ(text(form.get(), "txtfModSpec"), QStringLiteral("ThinkPad X1"));
+    EXPECT_TRUE(child<QWidget>(form.get(), "txtfModSpec")->isEnabled()) << "the form comes back after the run";
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(EntryFormBehaviour);
