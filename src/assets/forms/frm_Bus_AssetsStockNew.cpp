@@ -628,7 +628,11 @@ void frm_Bus_AssetsStockNew::load()
     actPreview_->setEnabled(false);
 }
 
-int frm_Bus_AssetsStockNew::EntryState() const { return kit_->mode(); }
+int frm_Bus_AssetsStockNew::EntryState() const
+{
+    // The viewer browses a record opened for editing: its state is that of an edit.
+    return kit_->mode() == ModeView ? ModeEditing : kit_->mode();
+}
 
 int frm_Bus_AssetsStockNew::GetCopyCount() const { return inPPAddNum > 0 ? inPPAddNum : 1; }
 

@@ -222,6 +222,7 @@ TEST_P(EntryFormBehaviour, ViewerModeLeavesNothingEditable)
     }
     auto form = open(2, id, 0, true);
     EXPECT_EQ(text(form.get(), "txtfModSpec"), QStringLiteral("ThinkPad X1"));
+    EXPECT_EQ(form->EntryState(), 2);
     for (QWidget* w : form->findChildren<QWidget*>()) {
         if (!TagHasWord(TagOf(w), QStringLiteral("|enabled|")))
             continue;
