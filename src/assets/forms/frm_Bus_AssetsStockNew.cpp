@@ -613,7 +613,9 @@ void frm_Bus_AssetsStockNew::load()
             w->setEnabled(false);
     if (inPPFormOprClass == ModeEditing) {
         collection_.Clear();
-        if (!collection_.PowerLoadMe(inPPAssetID))
+        // A failed read has shown its error already; only a missing asset is told here.
+        if (!collection_.PowerLoadMe(inPPAssetID)
+            && RecordExists(QStringLiteral("tAssetsStock"), QStringLiteral("fAssetId"), inPPAssetID) == false)
             ShowRecordNotFound(this);
         ShowMainRecord();
         Frame2->setEnabled(false);

@@ -628,6 +628,14 @@ TEST_P(EntryFormBehaviour, TheProgressPanelOfABatchSaveCancelsBeforeTheCommit)
     EXPECT_TRUE(child<QWidget>(form.get(), "txtfModSpec")->isEnabled()) << "the form comes back after the run";
 }
 
+TEST_P(EntryFormBehaviour, AnAssetThatIsNotThereIsSaidSoOnce)
+{
+    boxes.clear();
+    auto form = open(2, QStringLiteral("NO-SUCH-ID"));
+    EXPECT_EQ(boxes.count(), 1) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(text(form.get(), "txtfModSpec").isEmpty());
+}
+
 TEMVORA_INSTANTIATE_DB_TEST(EntryFormBehaviour);
 
 } // namespace
