@@ -1,7 +1,8 @@
--- The serial counters, one row per key that the program draws from (54 keys,
+-- The serial counters, one row per key that the program draws from (55 keys,
 -- matched without regard to case). Every number is 10 characters: prefix, the
 -- two-digit year and the zero-padded counter. No prefix except the report
--- definitions, whose keys keep the "RS" + eight digits shape of the shipped ones.
+-- definitions, whose keys keep the "RS" + eight digits shape of the shipped ones,
+-- and the add-batch numbers of the asset entry, "Add" and 20 characters in all.
 -- Sn_Year empty: the first draw starts the current year at counter 1.
 
 INSERT INTO T_SysNo (SN_ID, SN_TableName, SN_NoHead, sn_long, Sn_Year, SN_Index) VALUES (1, 'T_RptSet', 'RS', 10, '', 0)
@@ -111,4 +112,6 @@ GO
 INSERT INTO T_SysNo (SN_ID, SN_TableName, SN_NoHead, sn_long, Sn_Year, SN_Index) VALUES (53, 'tExpendableStockOrder', '', 10, '', 0)
 GO
 INSERT INTO T_SysNo (SN_ID, SN_TableName, SN_NoHead, sn_long, Sn_Year, SN_Index) VALUES (54, 'tActiveUser', '', 10, '', 0)
+GO
+INSERT INTO T_SysNo (SN_ID, SN_TableName, SN_NoHead, sn_long, Sn_Year, SN_Index) VALUES (55, 'AddBatchNo', 'Add', 20, '', 0)
 GO

@@ -140,21 +140,27 @@ TEST_P(SchemaTest, SerialCountersHaveEveryKeyOnceWithTenCharacterNumbers)
         db().query(QStringLiteral("SELECT SN_ID, SN_TableName, SN_NoHead, sn_long, Sn_Year, SN_Index FROM T_SysNo"));
     ASSERT_TRUE(rs.isOpen()) << rs.error().toStdString();
     const QStringList keys = column(rs, 1);
-    EXPECT_EQ(keys.size(), 54);
+    EXPECT_EQ(keys.size(), 55);
     const QStringList lowerKeys = lower(keys);
-    EXPECT_EQ(QSet<QString>(lowerKeys.begin(), lowerKeys.end()).size(), 54) << "keys unique without regard to case";
+    EXPECT_EQ(QSet<QString>(lowerKeys.begin(), lowerKeys.end()).size(), 55) << "keys unique without regard to case";
     for (const QString& k : kSerialKeys)
         EXPECT_TRUE(keys.contains(k)) << k.toStdString() << " (in the case the callers write)";
     QSet<QString> ids;
     for (int r = 0; r < rs.recordCount(); ++r) {
         ids.insert(rs.textAt(r, 0));
+        if (keys[r] == QLatin1String("AddBatchNo")) {
+            // The add-batch numbers keep their own shape: "Add" and 20 characters.
+            EXPECT_EQ(rs.textAt(r, 2), QStringLiteral("Add"));
+            EXPECT_EQ(rs.textAt(r, 3), QStringLiteral("20"));
+            continue;
+        }
         // Prefix + two-digit year + counter fills the length, so every id of a
         // table has one width and no id is the beginning of another.
         EXPECT_EQ(rs.textAt(r, 3), QStringLiteral("10")) << keys[r].toStdString();
         EXPECT_LE(rs.textAt(r, 2).size() + 2, 6) << keys[r].toStdString();
         EXPECT_TRUE(rs.textAt(r, 4).isEmpty()) << "a fresh database starts each counter in the year of its first draw";
     }
-    EXPECT_EQ(ids.size(), 54);
+    EXPECT_EQ(ids.size(), 55);
     // Asked for in another letter case, a key finds its row.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM T_SysNo WHERE lower(SN_TableName) = lower(?)"),
                           {QStringLiteral("tlendreport")}).toInt(), 1);
