@@ -133,15 +133,15 @@ ExtendAttributes CollectExtendAttributes(Connection& conn, const AssetListTail& 
         out.error = labels.error();
         return out;
     }
-    QSet<QString> slots;
+    QSet<QString> seen;
     for (labels.moveFirst(); !labels.eof(); labels.moveNext()) {
         const QString slot = labels.text(QStringLiteral("fExtendVal")).trimmed();
         const QString label = labels.text(QStringLiteral("fExtendDscp")).trimmed();
         // Stored rows name a column and an alias: only the thirty slots may stand
         // as a column, and a slot is listed once.
-        if (!IsExtendSlot(slot) || label.isEmpty() || slots.contains(slot.toLower()))
+        if (!IsExtendSlot(slot) || label.isEmpty() || seen.contains(slot.toLower()))
             continue;
-        slots.insert(slot.toLower());
+        seen.insert(slot.toLower());
         out.select += QStringLiteral(", ") + slot + QStringLiteral(" as ") + QuotedAlias(label);
         auto col = std::make_shared<cls_Sys_RptSetDetPro>();
         col->dRsd_FNo = QStringLiteral("RS05000010");
