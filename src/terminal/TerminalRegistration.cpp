@@ -4,6 +4,10 @@
 #include "formkit/FormRegistry.h"
 #include "terminal/TerminalLists.h"
 #include "terminal/TerminalSettings.h"
+#include "terminal/frm_Bus_CheckStockView.h"
+#include "terminal/frm_Bus_StockCheckExecManual.h"
+#include "terminal/frm_Rpt_StockCheckCollect.h"
+#include "terminal/frm_Rpt_StockCheckDet.h"
 
 namespace temvora {
 
@@ -23,6 +27,15 @@ void RegisterTerminal()
         form->strTerminal = model();
         return form;
     });
+    // The stock-check list, manual counting and the two reports.
+    forms.add(QStringLiteral("frm_Bus_CheckStockView"), FormKind::MdiChild,
+              [](QWidget* parent) { return new frm_Bus_CheckStockView(parent); });
+    forms.add(QStringLiteral("frm_Bus_StockCheckExecManual"), FormKind::Modeless,
+              [](QWidget* parent) { return new frm_Bus_StockCheckExecManual(parent); });
+    forms.add(QStringLiteral("frm_Rpt_StockCheckCollect"), FormKind::MdiChild,
+              [](QWidget* parent) { return new frm_Rpt_StockCheckCollect(parent); });
+    forms.add(QStringLiteral("frm_Rpt_StockCheckDet"), FormKind::MdiChild,
+              [](QWidget* parent) { return new frm_Rpt_StockCheckDet(parent); });
 }
 
 } // namespace temvora

@@ -1,0 +1,202 @@
+// Writers and the reader of the stock-check terminal files (see the header).
+#include "terminal/StockCheckFiles.h"
+
+#include "core/Gbk.h"
+#include "core/Globals.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileDevice>
+#include <QMetaType>
+#include <QSaveFile>
+
+namespace temvora {
+
+namespace {
+
+QString tr2(const char* zh, const char* en) { return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh); }
+
+QString dateTimeText(const QDateTime& dt)
+{
+    if (dt.time() == QTime(0, 0))
+        return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString decimalText(double v)
+{
+    QString s = QString::number(v, 'f', 6);
+    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
+        s.chop(1);
+    return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
+}
+
+// SQLite hands dates back as their stored ISO text; a text that reads as a date
+// with a midnight time loses the time, as a date value does.
+QString isoTextOrSame(const QString& text)
+{
+    static const QString withTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    if (text.size() == withTime.size()) {
+        const QDateTime dt = QDateTime::fromString(text, withTime);
+        if (dt.isValid())
+            return dateTimeText(dt);
+    }
+    return text;
+}
+
+} // namespace
+
+QString StockCheckFieldText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime:
+        return dateTimeText(value.toDateTime());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return decimalText(value.toDouble());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QString::number(value.toLongLong());
+    default:
+        break;
+    }
+    return isoTextOrSame(value.toString());
+}
+
+TerminalAssetLine StockCheckAssetLine(const QVariantList& v)
+{
+    auto field = [&](int i, int width) { return FixLenB(i < v.size() ? StockCheckFieldText(v[i]) : QString(), width); };
+    TerminalAssetLine line;
+    line.fAssetID = field(0, 10);
+    line.fBarcode = field(1, 20);
+    line.fModSpec = field(2, 50);
+    line.fSerial = field(3, 20);
+    line.fKeeperName = field(4, 20);
+    line.fStoreSiteName = field(5, 20);
+    line.fDepartName = field(6, 20);
+    line.fOrderDate = field(7, 10);
+    // A PostgreSQL NUMERIC comes back as text ("5.00"): the same plain form as a number.
+    QVariant years = 8 < v.size() ? v[8] : QVariant();
+    bool numeric = false;
+    const double y = years.toString().toDouble(&numeric);
+    line.fFixYears = FixLenB(numeric ? decimalText(y) : StockCheckFieldText(years), 2);
+    return line;
+}
+
+QByteArray StockCheckAssetsBytes(const std::vector<TerminalAssetLine>& lines)
+{
+    QByteArray out;
+    out.reserve(qsizetype(lines.size()) * 174);
+    for (const TerminalAssetLine& line : lines) {
+        out += GbkEncode(JoinFields9(line));
+        out += "\r\n";
+    }
+    return out;
+}
+
+QByteArray StockCheckBaseBytes(const QString& title, const QString& dateText, const QString& name)
+{
+    QByteArray out = GbkEncode(FixLenB(title, 30) + FixLenB(dateText, 10) + FixLenB(dateText, 10) + FixLenB(name, 30)
+                               + QStringLiteral("   10"));
+    out += "\r\n\r\n";
+    return out;
+}
+
+bool WriteStockCheckFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !file.commit()) {
+        if (error)
+            *error = (file.errorString().isEmpty() ? tr2("文件写入失败", "The file could not be written")
+                                                   : file.errorString())
+                     + QStringLiteral(": ") + path;
+        return false;
+    }
+    return true;
+}
+
+bool WriteStockCheckAssets(Connection& conn, const QString& checkId, const QString& folder, int* count,
+                           QString* error)
+{
+    std::vector<TerminalAssetLine> lines;
+    const bool read = conn.select(
+        QStringLiteral("SELECT fAssetID, fBarcode, fModSpec, fSerial, fKeeperName, fStoreSiteName, fDepartName, "
+                       "fOrderDate, fFixYears FROM v_HT470In WHERE fCheckID = ? ORDER BY fBarcode, fSubCheckID"),
+        {checkId}, [&](QSqlQuery& q) {
+            QVariantList values;
+            values.reserve(9);
+            while (q.next()) {
+                values.clear();
+                for (int i = 0; i < 9; ++i)
+                    values << q.value(i);
+                lines.push_back(StockCheckAssetLine(values));
+            }
+            return true;
+        });
+    if (!read) {
+        if (error)
+            *error = conn.lastError();
+        return false;
+    }
+    if (count)
+        *count = int(lines.size());
+    return WriteStockCheckFile(folder + QStringLiteral("/Assets.txt"), StockCheckAssetsBytes(lines), error);
+}
+
+StockScanFile ParseStockScans(const QByteArray& bytes)
+{
+    StockScanFile out;
+    const int maxChars = StockScanBarcodeChars + StockScanSiteChars + StockScanMemoChars;
+    qsizetype pos = 0;
+    int lineNo = 0;
+    const qsizetype n = bytes.size();
+    while (pos < n) {
+        qsizetype end = bytes.indexOf('\n', pos);
+        if (end < 0)
+            end = n;
+        QByteArray raw = bytes.mid(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        if (raw.trimmed().isEmpty())
+            continue;
+        const QString text = GbkDecode(raw);
+        auto reject = [&](const QString& reason) { out.problems.push_back({lineNo, text, reason}); };
+        if (GbkEncode(text) != raw) {
+            reject(tr2("不是有效的GBK文本", "not valid GBK text"));
+            continue;
+        }
+        bool control = false;
+        for (QChar c : text)
+            control = control || c.unicode() < 0x20 || c.unicode() == 0x7F;
+        if (control) {
+            reject(tr2("含有控制字符", "holds control characters"));
+            continue;
+        }
+        if (text.size() > maxChars) {
+            reject(tr2("超过70个字符", "longer than 70 characters"));
+            continue;
+        }
+        StockScan scan;
+        scan.line = lineNo;
+        scan.barcode = text.left(StockScanBarcodeChars).trimmed();
+        scan.siteNo = text.mid(StockScanBarcodeChars, StockScanSiteChars).trimmed();
+        scan.memo = text.mid(StockScanBarcodeChars + StockScanSiteChars).trimmed();
+        if (scan.barcode.isEmpty()) {
+            reject(tr2("没有条码", "no barcode"));
+            continue;
+        }
+        out.scans.push_back(std::move(scan));
+    }
+    return out;
+}
+
+} // namespace temvora

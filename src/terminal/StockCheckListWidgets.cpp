@@ -1,0 +1,63 @@
+// Shared pieces of the stock-check windows.
+#include "terminal/StockCheckListWidgets.h"
+
+#include "core/Messages.h"
+#include "core/ResText.h"
+#include "formkit/ToolbarMode.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolBar>
+
+namespace temvora {
+
+QLabel* MakeHeadingLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("lblTitle"));
+    QFont big = label->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big.setBold(true);
+    label->setFont(big);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QLabel* MakeTableLabel(int id, QWidget* parent)
+{
+    auto* label = new QLabel(ResString(id), parent);
+    label->setProperty("Tag", QStringLiteral("[%1]").arg(id));
+    return label;
+}
+
+QToolBar* MakeKeyedToolbar(const char* name, std::initializer_list<KeyedButton> buttons,
+                           const std::function<void(const QString&)>& onClick, QWidget* parent)
+{
+    auto* toolbar = new QToolBar(parent);
+    toolbar->setObjectName(QString::fromLatin1(name));
+    for (const KeyedButton& b : buttons) {
+        const QString key = QString::fromLatin1(b.key);
+        QAction* a = AddToolbarButton(toolbar, key, b.caption, b.tag);
+        a->setIcon(parent->style()->standardIcon(b.picture));
+        QObject::connect(a, &QAction::triggered, parent, [onClick, key] { onClick(key); });
+    }
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar->setIconSize(QSize(20, 20));
+    return toolbar;
+}
+
+bool HandleFormKeys(QKeyEvent* event, const std::function<void()>& closeAsked)
+{
+    if (event->key() == Qt::Key_End && (event->modifiers() & Qt::ControlModifier)) {
+        closeAsked();
+        return true;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        SendTab();
+        return true;
+    }
+    return false;
+}
+
+} // namespace temvora
