@@ -109,7 +109,7 @@ frm_Bus_AssetsScan::frm_Bus_AssetsScan(QWidget* parent) : QWidget(parent), Pravl
     Text1->setPlainText(QStringLiteral("本模块可以将资产信息导出到采集器上，通过采集器的资产浏览功能，扫描条码后可在采集器屏幕上显示该资产的信息。\n"
                                        "并能将扫描记录再上传到电脑上，然后导出成Excel。\n"
                                        "注意：1、导出到采集器时，需要先添加资产；2、将采集器的扫描记录导入到这里时，请不要添加任何数据（清空）。\n"));
-    Text1->setFixedHeight(Text1->fontMetrics().lineSpacing() * 5);
+    Text1->setFixedHeight(Text1->fontMetrics().lineSpacing() * 6);
     about->addWidget(Text1);
     root->addWidget(Frame1);
 
