@@ -12,6 +12,7 @@
 #include "basedata/CodeTreeFilter.h"
 #include "core/Globals.h"
 #include "grid/SpreadGrid.h"
+#include "reportdef/RptSetGrid.h"
 #include "search/TAVIXuclAssetSearch.h"
 #include "security/Rights.h"
 
@@ -61,6 +62,26 @@ void summarySearch(benchmark::State& state, Engine engine)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// The grid fill alone with the statement the search builds, to tell the form's
+// own share from the fill's.
+void summaryFillOnly(benchmark::State& state, Engine engine)
+{
+    if (!prepare(state, engine))
+        return;
+    SpreadGrid grid;
+    const BoundStatement tail = SimpleSearchTail(BoundStatement(), false).full();
+    ReportFillOptions options;
+    options.totals = true;
+    options.showErrors = false;
+    for (auto _ : state) {
+        const ReportFillResult r = FillGridFromReportSet(grid, QStringLiteral("RS05000010"), tail, options);
+        if (!r.ok) {
+            state.SkipWithError(r.error.toStdString().c_str());
+            return;
+        }
+    }
+}
+
 void summaryRaw(benchmark::State& state, Engine engine)
 {
     ConnectionPtr conn = prepare(state, engine);
@@ -103,6 +124,8 @@ bool makeCategoryTree(benchmark::State& state, Connection& conn)
         state.SkipWithError(conn.lastError().toStdString().c_str());
         return false;
     }
+    // A register that has changed this much has been analysed since.
+    conn.execRaw(QStringLiteral("ANALYZE"));
     return true;
 }
 
@@ -154,6 +177,9 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("Summary_Restricted_100k" + suffix).c_str(), summarySearch, engine)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(2);
+        benchmark::RegisterBenchmark(("Summary_Restricted_100k_FillOnly" + suffix).c_str(), summaryFillOnly, engine)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2);
         benchmark::RegisterBenchmark(("Summary_Restricted_100k_RawQuery" + suffix).c_str(), summaryRaw, engine)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(2);
@@ -167,7 +193,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    test::ReleaseBenchmarkDatabases();
     MainConnection.reset();
+    test::ReleaseBenchmarkDatabases();
     return 0;
 }

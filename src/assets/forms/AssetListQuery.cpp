@@ -2,6 +2,7 @@
 #include "assets/forms/AssetListQuery.h"
 
 #include "assets/ExtendAttributes.h"
+#include "basedata/CodeTreeFilter.h"
 #include "reportdef/ReportScope.h"
 
 #include <QSet>
@@ -100,6 +101,27 @@ AssetListTail TreeNodeTail(const BoundStatement& subtree, int typeIndex, int sta
     tail.where = BoundStatement(QStringLiteral(" where ")).append(terms);
     tail.order = kOrder;
     return tail;
+}
+
+BoundStatement AssetSubtreeCondition(TreeKind kind, const QString& fullPath)
+{
+    // The asset's column, the tree table, its key and the node's full path there.
+    struct Tree {
+        const char* assetColumn;
+        const char* table;
+        const char* key;
+        const char* path;
+    };
+    Tree tree{"fStyleId", "tStyle", "fStyleID", "fParentIDPath"};
+    if (kind == TreeKind::Department)
+        tree = {"fDepartId", "tDepartment", "fDepartID", "fParentIDPath || fDepartID"};
+    else if (kind == TreeKind::StoreSite)
+        tree = {"fStoreSiteId", "tStoreSite", "fStoreID", "fParentIDPath || fStoreID"};
+    BoundStatement out(QLatin1String(tree.assetColumn) + QStringLiteral(" in (select ") + QLatin1String(tree.key)
+                       + QStringLiteral(" from ") + QLatin1String(tree.table) + QStringLiteral(" where "));
+    out.append(CodeTreeFilter::SubtreeFragment(QLatin1String(tree.path), fullPath));
+    out.append(QStringLiteral(")"));
+    return out;
 }
 
 QString QuotedAlias(const QString& label)

@@ -10,6 +10,7 @@
 // because a list's selection must never reach past what the group may see.
 #pragma once
 
+#include "controls/TreePick.h"
 #include "core/BoundStatement.h"
 #include "core/Connection.h"
 #include "reportdef/RptSetDet.h"
@@ -50,6 +51,11 @@ AssetListTail AdvancedSearchTail(const BoundStatement& dialogCondition);
 // lists by index (type 1..3 the code, 4 main assets with attachments; status
 // 1..3 the code; 0 no condition).
 AssetListTail TreeNodeTail(const BoundStatement& subtree, int typeIndex, int statusIndex);
+// The subtree condition of a code tree's node on the asset's own code column:
+// "fStyleId in (select the ids of the tree rows whose full path is fullPath or
+// lies below it)". It selects the rows the view's path column would, and lets
+// the register's code index find them.
+BoundStatement AssetSubtreeCondition(TreeKind kind, const QString& fullPath);
 
 // The extension attributes of the listed assets when they are of exactly one
 // category: one select item per label (", fExtendNN as "label"") and one column

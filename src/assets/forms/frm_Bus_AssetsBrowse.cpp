@@ -103,7 +103,9 @@ QString frm_Bus_AssetsBrowse::assetIdOfRow(int row) const
 void frm_Bus_AssetsBrowse::QueryNodeAssets(const QString& key, const QString& fullPath)
 {
     Q_UNUSED(key);
-    const BoundStatement subtree = treeFilter->subtreeFragment(fullPath);
+    const int n = treeFilter->checkedOption() > 0 ? treeFilter->checkedOption() : treeFilter->dimension();
+    const BoundStatement subtree = n > 0 ? AssetSubtreeCondition(treeFilter->dimensionAt(n).kind, fullPath)
+                                         : treeFilter->subtreeFragment(fullPath);
     fillResult(TreeNodeTail(subtree, cmbfAssetType->currentIndex(), cmbfUseStatus->currentIndex()),
                chkExtend->isChecked());
 }
