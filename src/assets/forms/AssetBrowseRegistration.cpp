@@ -8,15 +8,28 @@
 
 namespace temvora {
 
+namespace {
+
+// A window of the main window that is gone once it is closed.
+template <typename Form>
+QWidget* closingWindow(QWidget* parent)
+{
+    auto* form = new Form(parent);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    return form;
+}
+
+} // namespace
+
 void RegisterAssetBrowseForms()
 {
     FormRegistry& forms = FormRegistry::instance();
     forms.add(QStringLiteral("frm_Bus_AssetsView"), FormKind::MdiChild,
-              [](QWidget* parent) { return new frm_Bus_AssetsView(parent); });
+              closingWindow<frm_Bus_AssetsView>);
     forms.add(QStringLiteral("frm_Bus_AssetsBrowse"), FormKind::MdiChild,
-              [](QWidget* parent) { return new frm_Bus_AssetsBrowse(parent); });
+              closingWindow<frm_Bus_AssetsBrowse>);
     forms.add(QStringLiteral("frm_Bus_AssetsScan"), FormKind::MdiChild,
-              [](QWidget* parent) { return new frm_Bus_AssetsScan(parent); });
+              closingWindow<frm_Bus_AssetsScan>);
 }
 
 } // namespace temvora

@@ -64,11 +64,13 @@ void showPlain(QWidget* parent, const QString& text)
 // Shows a form modally and returns when it is closed.
 void runModal(QWidget* form)
 {
+    QPointer<QWidget> guard(form);
     if (auto* dialog = qobject_cast<QDialog*>(form)) {
         dialog->exec();
+        if (guard)
+            guard->deleteLater();
         return;
     }
-    QPointer<QWidget> guard(form);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->setWindowModality(Qt::ApplicationModal);
     if (!form->isWindow())
@@ -151,7 +153,6 @@ AssetListForm::AssetListForm(QWidget* parent, const QString& name, const QString
 {
     setObjectName(name);
     setWindowTitle(caption);
-    setAttribute(Qt::WA_DeleteOnClose);
 }
 
 AssetListForm::~AssetListForm() = default;

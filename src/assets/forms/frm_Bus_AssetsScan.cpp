@@ -70,7 +70,6 @@ frm_Bus_AssetsScan::frm_Bus_AssetsScan(QWidget* parent) : QWidget(parent), Pravl
 {
     setObjectName(QStringLiteral("frm_Bus_AssetsScan"));
     setWindowTitle(QStringLiteral("资产浏览扫描导入导出"));
-    setAttribute(Qt::WA_DeleteOnClose);
     auto* root = new QVBoxLayout(this);
 
     auto* bars = new QHBoxLayout;
