@@ -242,6 +242,12 @@ TEST_P(BrowseSummaryTest, ViewerOpensMainAssetsReadOnlyAndF2EditsAnyAsset)
     EXPECT_EQ(entry.snapshot.assetId, QStringLiteral("VW-2"));
     EXPECT_EQ(entry.snapshot.caption, QString());
     EXPECT_EQ(form.CurrentAssetId, QStringLiteral("VW-2"));
+
+    // Without the update right (its button hidden, as the rights hide it) F2 opens nothing.
+    entry.snapshot = {};
+    form.toolbarAction(QStringLiteral("update"))->setVisible(false);
+    QTest::keyClick(form.fpSpread1, Qt::Key_F2);
+    EXPECT_EQ(entry.snapshot.shown, 0);
 }
 
 TEST_P(BrowseSummaryTest, HandOffsWaitForTheirForms)
