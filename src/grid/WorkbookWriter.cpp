@@ -17,6 +17,20 @@ WorkbookWriter::WorkbookWriter(const QString& path)
     // The workbook is written beside the target under a private name and moved into
     // place only when complete, so a failed export leaves an existing file as it was.
     partPath_ = QStringLiteral("%1.part%2").arg(path).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    // The part file is made owner-only before the library opens it: fopen keeps the
+    // mode of a file that exists, so the workbook is never readable by others, not
+    // even while it is being written.
+    {
+        QFile part(partPath_);
+        if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+            || !part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            error_ = (IsEnglish ? QStringLiteral("The file cannot be written: %1")
+                                : QStringLiteral("无法写入文件：%1"))
+                         .arg(QFileInfo(path_).absoluteFilePath());
+            part.remove();
+            return;
+        }
+    }
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     options.tmpdir = nullptr;

@@ -126,6 +126,8 @@ protected:
         const QString path = dir.filePath(QStringLiteral("export.xlsx"));
         QString error;
         EXPECT_EQ(WriteExportWorkbook(db(), sql, code, path, &error), ExportOutcome::Written) << error.toStdString();
+        EXPECT_EQ(QFile(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions{})
+            << "the workbook is readable by its owner only";
         const QJsonObject book = ReadWorkbook(path, &error);
         EXPECT_FALSE(book.isEmpty()) << error.toStdString();
         return book;
@@ -196,6 +198,7 @@ TEST_P(ExcelExportTest, ExportToExcelLeavesTheCallersTextAndReportsEachOutcome)
         MessageRecorder boxes;
         ExportToExcel(sql, QStringLiteral("RS05000010"));
         EXPECT_EQ(boxes.texts(), QStringList{"数据已成功导出！"});
+        EXPECT_EQ(QFile(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions{});
         EXPECT_EQ(sql, before);
         ExportToExcel(sql, QStringLiteral("RS05000010"));   // the list, its print and a second export go on
         EXPECT_EQ(boxes.count(), 2);
