@@ -31,14 +31,18 @@ struct PageColumn {
     bool date;
     HAlign align;        // of the data rows
 };
+// The two date columns are 8.8 units wide rather than 8: the face installed for
+// "宋体_GB2312" draws digits 0.6 em wide, so "yyyy-MM-dd" at 9 points takes 8.1
+// units, and the cell keeps a blank either side of its text; 8.8 is the narrowest
+// tenth that shows a date whole. The sheet still fits a portrait A4 page.
 const PageColumn kPageColumns[] = {
     {"序号", 4, "", false, HAlign::Center},
     {"条码", 10, "fbarcode", false, HAlign::Left},
     {"资产名称", 20, "fmodspec", false, HAlign::Left},
     {"规格型号", 20, "fspecmod", false, HAlign::Left},
-    {"购置日期", 8, "forderdate", true, HAlign::Center},
+    {"购置日期", 8.8, "forderdate", true, HAlign::Center},
     {"保修天数", 7, "fservice", false, HAlign::Right},
-    {"过保日期", 8, "fwarrantydate", true, HAlign::Center},
+    {"过保日期", 8.8, "fwarrantydate", true, HAlign::Center},
     {"使用部门", 12, "fdepartname", false, HAlign::Left},
 };
 

@@ -101,21 +101,35 @@ CodeTreeLayout LayOutCodeTree(const std::vector<CodeTreeRow>& rows, SiblingOrder
     layout.parent.assign(size_t(n), -1);
     layout.preorder.reserve(size_t(n));
 
-    QHash<QString, int> byId;
+    // Views of the rows' own ids: no key is copied or released.
+    QHash<QStringView, int> byId;
     byId.reserve(n);
     for (int i = 0; i < n; ++i)
-        byId.insert(rows[size_t(i)].id, i);
+        byId.insert(QStringView(rows[size_t(i)].id), i);
 
-    // Children lists first (the root's list is index n), then each list sorted
-    // on its own: many short sorts cost far less than one sort of every row.
-    std::vector<std::vector<int>> children(static_cast<size_t>(n) + 1);
+    // The children of every row in one array, run after run (the root's run is
+    // number n), each run in row order; then each run sorted on its own: many
+    // short sorts cost far less than one sort of every row.
+    std::vector<int> slotOf(static_cast<size_t>(n));
+    std::vector<int> runStart(size_t(n) + 2, 0);
     for (int i = 0; i < n; ++i) {
         const CodeTreeRow& row = rows[size_t(i)];
-        int p = row.parentId == Root ? -1 : byId.value(row.parentId, -1);
+        int p = row.parentId == Root ? -1 : byId.value(QStringView(row.parentId), -1);
         if (p == i)
             p = -1;
-        children[p < 0 ? size_t(n) : size_t(p)].push_back(i);
+        slotOf[size_t(i)] = p < 0 ? n : p;
+        ++runStart[size_t(slotOf[size_t(i)]) + 1];
     }
+    for (size_t k = 1; k < runStart.size(); ++k)
+        runStart[k] += runStart[k - 1];
+    std::vector<int> kids(static_cast<size_t>(n));
+    {
+        std::vector<int> next(runStart.begin(), runStart.end() - 1);
+        for (int i = 0; i < n; ++i)
+            kids[size_t(next[size_t(slotOf[size_t(i)])]++)] = i;
+    }
+    const auto runBegin = [&](int slot) { return kids.begin() + runStart[size_t(slot)]; };
+    const auto runEnd = [&](int slot) { return kids.begin() + runStart[size_t(slot) + 1]; };
     std::vector<QByteArray> keys;
     if (order != SiblingOrder::ById) {
         keys.resize(size_t(n));
@@ -133,9 +147,9 @@ CodeTreeLayout LayOutCodeTree(const std::vector<CodeTreeRow>& rows, SiblingOrder
         // Ties, and the id order itself, by the ids' characters.
         return rows[size_t(a)].id < rows[size_t(b)].id;
     };
-    for (std::vector<int>& kids : children) {
-        if (kids.size() > 1)
-            std::sort(kids.begin(), kids.end(), before);
+    for (int slot = 0; slot <= n; ++slot) {
+        if (runEnd(slot) - runBegin(slot) > 1)
+            std::sort(runBegin(slot), runEnd(slot), before);
     }
 
     std::vector<char> placed(static_cast<size_t>(n), 0);
@@ -150,17 +164,17 @@ CodeTreeLayout LayOutCodeTree(const std::vector<CodeTreeRow>& rows, SiblingOrder
                 continue;
             placed[size_t(i)] = 1;
             layout.preorder.push_back(i);
-            const std::vector<int>& kids = children[size_t(i)];
-            for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-                if (!placed[size_t(*it)]) {
-                    layout.parent[size_t(*it)] = i;
-                    stack.push_back(*it);
+            for (auto it = runEnd(i); it != runBegin(i);) {
+                const int kid = *--it;
+                if (!placed[size_t(kid)]) {
+                    layout.parent[size_t(kid)] = i;
+                    stack.push_back(kid);
                 }
             }
         }
     };
-    for (const int top : children[size_t(n)])
-        walk(top, -1);
+    for (auto it = runBegin(n); it != runEnd(n); ++it)
+        walk(*it, -1);
     // Rows on a cycle of parents never meet the root: they hang under it, in
     // sibling order.
     std::vector<int> left;

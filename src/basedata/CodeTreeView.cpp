@@ -80,11 +80,15 @@ bool CodeTreeView::isAncestor(const QTreeWidgetItem* a, const QTreeWidgetItem* b
     return false;
 }
 
-QTreeWidgetItem* CodeTreeView::makeNode(const QString& key, const QString& caption)
+QTreeWidgetItem* CodeTreeView::makeNode(const QString& key, const QString& caption, QTreeWidgetItem* parent)
 {
-    auto* node = new QTreeWidgetItem(QStringList{caption});
+    // Caption and key go in while the node stands alone, so they notify nobody.
+    auto* node = new QTreeWidgetItem;
+    node->setText(0, caption);
     node->setData(0, KeyRole, key);
     index_.insert(key, node);
+    if (parent)
+        parent->addChild(node);
     return node;
 }
 
@@ -103,22 +107,15 @@ void CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayo
     index_.reserve(int(rows.size()) + 1);
     QTreeWidgetItem* root = makeNode(QStringLiteral("A"), rootCaption);
 
-    // Nodes are made in preorder and attached to their parents before the tree
-    // holds any of them, so the view lays out once at the end.
+    // Nodes are made in preorder, so each parent exists before its children, and
+    // hang under their parents before the tree holds any of them, so the view
+    // lays out once at the end.
     std::vector<QTreeWidgetItem*> nodes(rows.size(), nullptr);
-    std::vector<QList<QTreeWidgetItem*>> kids(rows.size());
-    QList<QTreeWidgetItem*> top;
     for (const int i : layout.preorder) {
         const CodeTreeRow& row = rows[size_t(i)];
-        nodes[size_t(i)] = makeNode(row.id, row.name);
         const int p = layout.parent[size_t(i)];
-        (p < 0 ? top : kids[size_t(p)]).append(nodes[size_t(i)]);
+        nodes[size_t(i)] = makeNode(row.id, row.name, p < 0 ? root : nodes[size_t(p)]);
     }
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        if (nodes[i] && !kids[i].isEmpty())
-            nodes[i]->addChildren(kids[i]);
-    }
-    root->addChildren(top);
     addTopLevelItem(root);
     if (expandBelowRoot)
         expandAll();

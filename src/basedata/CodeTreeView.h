@@ -76,7 +76,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QTreeWidgetItem* makeNode(const QString& key, const QString& caption);
+    // A new node, indexed by key, appended to parent's children when there is one.
+    QTreeWidgetItem* makeNode(const QString& key, const QString& caption, QTreeWidgetItem* parent = nullptr);
     void unindex(QTreeWidgetItem* node);
     void setHighlight(QTreeWidgetItem* node);
     bool validTarget(const QTreeWidgetItem* target) const;

@@ -21,7 +21,6 @@ namespace temvora {
 
 namespace {
 
-constexpr double CellPadding = 40;     // twips left and right of a cell's text
 constexpr double LineWidth = 10;       // cell lines, 0.5 pt
 constexpr double BorderWidth = 20;     // the frame, 1 pt
 
@@ -292,7 +291,7 @@ void SpreadPageRenderer::drawCell(QPainter& p, int col, int row, const QRectF& r
         QString t = sheet_.text(col, row);
         if (col == 0 && !header && t.isEmpty())
             t = QString::number(row);
-        p.drawText(rect.adjusted(CellPadding, 0, -CellPadding, 0), Qt::AlignCenter | Qt::TextWordWrap, t);
+        p.drawText(rect.adjusted(CellPadding.value, 0, -CellPadding.value, 0), Qt::AlignCenter | Qt::TextWordWrap, t);
         return;
     }
     switch (f.type) {
@@ -326,7 +325,7 @@ void SpreadPageRenderer::drawCell(QPainter& p, int col, int row, const QRectF& r
     p.setFont(font);
     p.setPen(setup_.printColor && f.foreColor.isValid() ? f.foreColor : QColor(Qt::black));
     const int flags = int(sheet_.cellAlignment(col, row)) | (f.wrap ? Qt::TextWordWrap : 0);
-    const QRectF textRect = rect.adjusted(CellPadding, 0, -CellPadding, 0);
+    const QRectF textRect = rect.adjusted(CellPadding.value, 0, -CellPadding.value, 0);
     QString shown = sheet_.displayText(col, row);
     if (!f.wrap && sheet_.showsNumber(col, row))
         shown = FitNumberText(shown, QFontMetricsF(font), textRect.width());

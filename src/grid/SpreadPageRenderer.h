@@ -30,6 +30,9 @@ public:
         Twips height;
     };
     static PageGeometry a4Page(PrintOrientation orientation);
+    // The blank kept left and right of a cell's text; text wider than what is left
+    // of the cell is cut at that blank.
+    static constexpr Twips CellPadding{40};
 
     // --- lifecycle -----------------------------------------------------------------
     SpreadPageRenderer(const SpreadModel& sheet, PageGeometry page);

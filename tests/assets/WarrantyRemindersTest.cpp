@@ -11,11 +11,13 @@
 #include "core/SystemSettings.h"
 #include "formkit/FormRegistry.h"
 #include "grid/SpreadGrid.h"
+#include "grid/SpreadPageRenderer.h"
 #include "grid/SpreadPreview.h"
 #include "reportdef/PrinterDialog.h"
 #include "security/Rights.h"
 #include "security/WarrantySql.h"
 
+#include "../grid/OutsideReaders.h"
 #include "MessageRecorder.h"
 #include "TestDb.h"
 
@@ -236,6 +238,55 @@ TEST_P(WarrantyRemindersTest, PrintoutCarriesTheOrganisationAndEveryAssetOfTheQu
     EXPECT_TRUE(empty.fpSpread1->printSetup().header.contains("\"16\"即将过保资产报表"));
 }
 
+// Every cell of the printed page, headings and dates included, shows whole: its
+// word in the PDF file lies inside its column, within the blank the cell keeps
+// either side, in both languages.
+TEST_P(WarrantyRemindersTest, PrintoutShowsEveryCellWholeInsideItsColumn)
+{
+    if (IsSkipped())
+        return;
+    const bool wasEnglish = IsEnglish;
+    for (const bool english : {false, true}) {
+        IsEnglish = english;
+        SetRunLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
+        frm_Prt_PrintWarrantyReminder page;
+        page.inPPRptTitle = "即将过保资产报表";
+        page.BuildPage(WarrantyReminderSql);
+        const SpreadModel& sheet = page.fpSpread1->sheet();
+        ASSERT_EQ(sheet.maxRows(), 4);
+        const QString pdf = home() + (english ? "/cells-en.pdf" : "/cells-zh.pdf");
+        QString error;
+        ASSERT_TRUE(SpreadPageRenderer::printToPdf(sheet, pdf, &error)) << error.toStdString();
+        const std::vector<test::PdfWord> words = test::PdfWords(pdf, 1, &error);
+        ASSERT_FALSE(words.empty()) << error.toStdString();
+
+        const double pad = SpreadPageRenderer::CellPadding.points();
+        double left = sheet.printSetup().marginLeft.points();
+        for (int col = 1; col <= sheet.maxCols(); ++col) {
+            const double right = left + Twips::fromCharUnits(sheet.colWidth(col)).points();
+            for (int row = 1; row <= sheet.maxRows(); ++row) {
+                const QString text = sheet.text(col, row);
+                if (text.isEmpty())
+                    continue;
+                QStringList seen;
+                bool whole = false;
+                for (const test::PdfWord& w : words) {
+                    if (w.text != text)
+                        continue;
+                    seen << QStringLiteral("%1..%2").arg(w.xMin).arg(w.xMax);
+                    whole = whole || (w.xMin >= left + pad - 0.05 && w.xMax <= right - pad + 0.05);
+                }
+                EXPECT_TRUE(whole) << (english ? "en" : "zh") << " column " << col << " row " << row << " \""
+                                   << text.toStdString() << "\" in " << left + pad << ".." << right - pad
+                                   << ", printed at " << seen.join(u' ').toStdString();
+            }
+            left = right;
+        }
+    }
+    IsEnglish = wasEnglish;
+    SetRunLanguage(wasEnglish ? UiLanguage::English : UiLanguage::Chinese);
+}
+
 // The lists and the printout in both languages into TEMVORA_RENDER_DIR, for a person
 // to look at; without that variable there is nothing to do.
 TEST_P(WarrantyRemindersTest, RendersInBothLanguages)
@@ -261,6 +312,8 @@ TEST_P(WarrantyRemindersTest, RendersInBothLanguages)
         page.BuildPage(WarrantyReminderSql);
         page.show();
         EXPECT_TRUE(page.grab().save(QDir(dir).filePath(QStringLiteral("warranty-print-%1.png").arg(lang))));
+        EXPECT_TRUE(SpreadPageRenderer::printToPdf(page.fpSpread1->sheet(),
+                                                   QDir(dir).filePath(QStringLiteral("warranty-print-%1.pdf").arg(lang))));
     }
     IsEnglish = wasEnglish;
     SetRunLanguage(wasEnglish ? UiLanguage::English : UiLanguage::Chinese);

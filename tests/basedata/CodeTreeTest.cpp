@@ -2,6 +2,7 @@
 // (move and delete) on both engines.
 #include "TreeRows.h"
 #include "basedata/CodeTree.h"
+#include "basedata/CodeTreeView.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,46 @@ TEST(CodeTreeLayout, SiblingOrders)
     };
     for (const Case& c : cases)
         EXPECT_EQ(shape(rows, LayOutCodeTree(rows, c.order)), QString::fromUtf8(c.expected)) << int(c.order);
+}
+
+// The same notation for the nodes below a node of the view.
+QString viewShape(const QTreeWidgetItem* node)
+{
+    QStringList parts;
+    for (int i = 0; i < node->childCount(); ++i) {
+        const QTreeWidgetItem* child = node->child(i);
+        const QString kids = viewShape(child);
+        parts << CodeTreeView::keyOf(child) + (kids.isEmpty() ? QString() : u'(' + kids + u')');
+    }
+    return parts.join(u',');
+}
+
+TEST(CodeTreeViewLoad, TheViewHoldsTheLayoutUnderTheRootWithEveryKeyIndexed)
+{
+    const std::vector<CodeTreeRow> rows{
+        row("C2", "丙", "B1"), row("C1", "甲", "B1"), row("B1", "乙", "A"), row("O1", "孤", "GONE"),
+        row("X1", "环一", "X2"), row("X2", "环二", "X1"), row("D1", "丁", "C1"),
+    };
+    CodeTreeView view;
+    for (const bool expandBelow : {true, false}) {
+        // A second load replaces the first.
+        view.load(rows, LayOutCodeTree(rows, SiblingOrder::ByName), QStringLiteral("所有部门"), expandBelow);
+        ASSERT_EQ(view.topLevelItemCount(), 1);
+        QTreeWidgetItem* root = view.rootNode();
+        EXPECT_EQ(CodeTreeView::keyOf(root), "A");
+        EXPECT_EQ(root->text(0), QStringLiteral("所有部门"));
+        // Pinyin order: 孤 (gu) before 乙 (yi), 丙 (bing) before 甲 (jia); the pair
+        // on a cycle of parents hangs under the root, 环二 before 环一.
+        EXPECT_EQ(viewShape(root), "O1,B1(C2,C1(D1)),X2(X1)");
+        for (const CodeTreeRow& r : rows) {
+            QTreeWidgetItem* node = view.findNode(r.id);
+            ASSERT_NE(node, nullptr) << r.id.toStdString();
+            EXPECT_EQ(node->text(0), r.name);
+            EXPECT_EQ(CodeTreeView::keyOf(node), r.id);
+        }
+        EXPECT_TRUE(root->isExpanded());
+        EXPECT_EQ(view.findNode("B1")->isExpanded(), expandBelow);
+    }
 }
 
 TEST(CodeTreePaths, ChildPathsAndSubtreeKeysOfBothShapes)

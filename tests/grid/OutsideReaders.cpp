@@ -79,6 +79,25 @@ QStringList PdfPageTexts(const QString& path, QString* error)
     return pages;
 }
 
+std::vector<PdfWord> PdfWords(const QString& path, int page, QString* error)
+{
+    QByteArray out;
+    const QString n = QString::number(page);
+    if (!run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), n, QStringLiteral("-l"), n, path,
+                                           QStringLiteral("-")},
+             &out, error))
+        return {};
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    std::vector<PdfWord> words;
+    for (auto it = word.globalMatch(QString::fromUtf8(out)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.push_back({m.captured(5).normalized(QString::NormalizationForm_KC), m.captured(1).toDouble(),
+                         m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()});
+    }
+    return words;
+}
+
 int PdfPageCount(const QString& path, QString* error)
 {
     QByteArray out;

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace temvora::test {
 
@@ -19,6 +20,13 @@ QJsonObject ReadWorkbook(const QString& path, QString* error = nullptr);
 
 // The text of each page of a PDF file (pdftotext -layout, split at form feeds).
 QStringList PdfPageTexts(const QString& path, QString* error = nullptr);
+// The words of one page of a PDF file with their boxes in points, origin at the
+// top-left corner of the paper (pdftotext -bbox). Empty (and *error) on failure.
+struct PdfWord {
+    QString text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+std::vector<PdfWord> PdfWords(const QString& path, int page, QString* error = nullptr);
 // The page count pdfinfo reports (-1 on failure).
 int PdfPageCount(const QString& path, QString* error = nullptr);
 

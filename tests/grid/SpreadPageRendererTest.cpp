@@ -51,20 +51,12 @@ void buildSheet(SpreadModel& m)
     m.printSetup().marginTop = Twips(700);
 }
 
-// Word boxes of a PDF page (pdftotext -bbox): word -> (xMin, xMax) in points.
+// Word boxes of a PDF page: word -> (xMin, xMax) in points.
 QMap<QString, QPair<double, double>> wordBoxes(const QString& pdf, int page)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
-                                          QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
     QMap<QString, QPair<double, double>> out;
-    const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" "
-                                                 "yMax=\"[\\d.]+\">([^<]*)</word>"));
-    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
-        const auto m = it.next();
-        out.insert(m.captured(3), {m.captured(1).toDouble(), m.captured(2).toDouble()});
-    }
+    for (const temvora::test::PdfWord& w : temvora::test::PdfWords(pdf, page))
+        out.insert(w.text, {w.xMin, w.xMax});
     return out;
 }
 
