@@ -3,6 +3,8 @@
 
 #include "formkit/FormRegistry.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMetaObject>
 #include <QStringList>
 #include <QWidget>
@@ -61,16 +63,40 @@ bool DeleteStockCheck(Connection& conn, const QString& checkId, QString* error)
 
 bool OpenCheckForm(const QString& formName, int oprClass, const QString& checkId, QWidget* parent)
 {
-    QWidget* form = FormRegistry::instance().create(formName, parent);
+    const FormEntry* entry = FormRegistry::instance().find(formName);
+    if (!entry)
+        return false;
+    // A child-window form opened from a list inside the main window's area becomes
+    // one more child window there, as the main menu opens it; elsewhere it is a
+    // window of its own.
+    QMdiArea* area = nullptr;
+    if (entry->kind == FormKind::MdiChild) {
+        for (QWidget* w = parent; w && !area; w = w->parentWidget())
+            area = qobject_cast<QMdiArea*>(w);
+    }
+    QWidget* form = FormRegistry::instance().create(formName, area ? static_cast<QWidget*>(area) : parent);
     if (!form)
         return false;
-    if (parent)
+    if (parent && !area)
         form->setWindowFlag(Qt::Window, true);
     form->setAttribute(Qt::WA_DeleteOnClose, true);
     form->setProperty("inPPFormOprClass", oprClass);
     if (!checkId.isEmpty())
         QMetaObject::invokeMethod(form, "LoadMe", Qt::DirectConnection, Q_ARG(QString, checkId));
-    form->show();
+    if (!area) {
+        form->show();
+        return true;
+    }
+    const bool maximized = form->windowState() & Qt::WindowMaximized;
+    QMdiSubWindow* sub = area->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A form that closes itself takes its child window along.
+    QObject::connect(form, &QObject::destroyed, sub, &QWidget::close);
+    if (maximized)
+        sub->showMaximized();
+    else
+        sub->show();
+    area->setActiveSubWindow(sub);
     return true;
 }
 

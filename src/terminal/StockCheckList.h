@@ -37,7 +37,9 @@ bool DeleteStockCheck(Connection& conn, const QString& checkId, QString* error);
 
 // Opens a new window of the registered form for a check: its inPPFormOprClass
 // set to oprClass and, when checkId is given, LoadMe called with it before it is
-// shown modeless. False when the form is not registered (or could not be made).
+// shown modeless: a child-window form as a child window of the main window's area
+// when parent lies inside one, otherwise as a window of its own. False when the
+// form is not registered (or could not be made).
 bool OpenCheckForm(const QString& formName, int oprClass, const QString& checkId, QWidget* parent);
 
 } // namespace temvora

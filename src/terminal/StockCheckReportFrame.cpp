@@ -125,6 +125,9 @@ StockCheckReportFrame::StockCheckReportFrame(const QString& formName, const QStr
     root->addWidget(split, 1);
 
     resize(1000, 640);
+    // A child window of the main window fills its area: at the normal size the
+    // wider English layout would hang off its left edge.
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void StockCheckReportFrame::finishLoad()

@@ -134,6 +134,9 @@ frm_Bus_CheckStockView::frm_Bus_CheckStockView(QWidget* parent) : QWidget(parent
     ApplyFormTheme(this);
     SetGridTheme(fpSpread1);
     resize(1000, 640);
+    // A child window of the main window fills its area: at the normal size the
+    // wider English layout would hang off its left edge.
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 QAction* frm_Bus_CheckStockView::toolbarAction(const QString& key) const

@@ -175,6 +175,9 @@ frm_Bus_StockCheck::frm_Bus_StockCheck(QWidget* parent) : QWidget(parent)
     SetCheckBoxBackColor(chkIsOver);
     SetGridTheme(fpsCheckDetail);
     resize(820, 600);
+    // A child window of the main window fills its area: at the normal size the
+    // wider English layout would hang off its left edge.
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 QAction* frm_Bus_StockCheck::button(const QString& key) const { return ToolbarButton(Toolbar1, key); }

@@ -248,6 +248,9 @@ frm_Bus_StockCheckExec::frm_Bus_StockCheckExec(QWidget* parent) : QWidget(parent
     SetCheckBoxBackColor(chkIsOver);
     SetGridTheme(fpsCheckDetail);
     resize(1000, 640);
+    // A child window of the main window fills its area: at the normal size the
+    // wider English layout would hang off its left edge.
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 QAction* frm_Bus_StockCheckExec::toolbarButton(QToolBar* bar, const QString& key) const

@@ -28,6 +28,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -235,6 +237,58 @@ TEST_P(StockCheckListGuiTest, OpensTheRegisteredFormsOfTheProgram)
             if (w->objectName() == QLatin1String(name))
                 w->deleteLater();
     QApplication::processEvents();
+}
+
+TEST_P(StockCheckListGuiTest, InsideTheMainWindowsAreaTheChecksOpenAsMaximizedChildWindows)
+{
+    RegisterTerminal();
+    QMdiArea area;
+    area.resize(900, 600);
+    auto* list = new frm_Bus_CheckStockView;
+    area.addSubWindow(list)->show();
+    area.show();
+    list->imgSearch->click();
+    list->fpSpread1->setActiveCell(1, rowOf(*list->fpSpread1, 1, "C1"));
+    // Each opens on top, maximized, as the main window opens its child windows.
+    for (const char* key : {"update", "check"}) {
+        list->toolbarAction(key)->trigger();
+        QMdiSubWindow* active = area.activeSubWindow();
+        ASSERT_NE(active, nullptr);
+        EXPECT_NE(active->widget(), list) << key;
+        EXPECT_TRUE(active->isMaximized()) << key;
+    }
+    list->toolbarAction("manual")->trigger();
+
+    QStringList children;
+    for (QMdiSubWindow* sub : area.subWindowList()) {
+        QWidget* form = sub->widget();
+        if (form == list)
+            continue;
+        children << form->objectName();
+        EXPECT_EQ(form->property("inPPFormOprClass").toInt(), 2);
+        const auto* id = form->findChild<QLineEdit*>(QStringLiteral("txtfCheckID"));
+        ASSERT_NE(id, nullptr);
+        EXPECT_EQ(id->text(), "C1");
+    }
+    children.sort();
+    EXPECT_EQ(children, QStringList({"frm_Bus_StockCheck", "frm_Bus_StockCheckExec"}));
+    EXPECT_EQ(area.activeSubWindow()->widget()->objectName(), "frm_Bus_StockCheckExec");
+    // The manual counting form is a window of its own.
+    bool manualOnItsOwn = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(kOpened[2]) && w->isVisible())
+            manualOnItsOwn = true;
+    EXPECT_TRUE(manualOnItsOwn);
+
+    // A form closed by its own exit takes its child window along.
+    QWidget* plan = nullptr;
+    for (QMdiSubWindow* sub : area.subWindowList())
+        if (sub->widget()->objectName() == QLatin1String(kOpened[0]))
+            plan = sub->widget();
+    ASSERT_NE(plan, nullptr);
+    EXPECT_TRUE(plan->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(area.subWindowList().size(), 2);
 }
 
 TEST_P(StockCheckListGuiTest, PanelTermsAreBoundAndNarrowTheList)

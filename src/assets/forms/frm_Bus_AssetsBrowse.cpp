@@ -91,6 +91,9 @@ frm_Bus_AssetsBrowse::frm_Bus_AssetsBrowse(QWidget* parent)
     for (int n = 1; n <= treeFilter->dimensionCount(); ++n)
         SetOptionBackColor(treeFilter->option(n));
     resize(1200, 720);
+    // A child window of the main window fills its area: at the normal size the
+    // wider English layout would hang off its left edge.
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 QString frm_Bus_AssetsBrowse::assetIdOfRow(int row) const

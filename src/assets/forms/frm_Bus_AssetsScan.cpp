@@ -152,6 +152,9 @@ frm_Bus_AssetsScan::frm_Bus_AssetsScan(QWidget* parent) : QWidget(parent), Pravl
     ApplyFormTheme(this);
     SetGridTheme(fpSpread1);
     resize(1000, 640);
+    // A child window of the main window fills its area: at the normal size the
+    // wider English layout would hang off its left edge.
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void frm_Bus_AssetsScan::InitScanGrid()

@@ -64,6 +64,9 @@ frm_Bus_AssetsView::frm_Bus_AssetsView(QWidget* parent)
     ApplyLanguageToControl(TAVIXuclAssetSearch1);
     InstallKeyFilters(this);
     resize(1100, 720);
+    // A child window of the main window fills its area: at the normal size the
+    // wider English layout would hang off its left edge.
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void frm_Bus_AssetsView::imgSearch_Click()

@@ -217,7 +217,7 @@ const std::vector<MainFormAction>& MainFormActions()
         {"mnuAssetsScan", K::New, "frm_Bus_AssetsScan"},
         // stock check
         {"mnuPanDianReport", K::SharedAlways, "frm_Bus_CheckStockView"},
-        {"mnuBeginPanDian", K::New, "frm_Bus_StockCheck"},
+        {"mnuBeginPanDian", K::Shared, "frm_Bus_StockCheck"},
         {"mnuStockCheckCollect", K::New, "frm_Rpt_StockCheckCollect"},
         {"mnuStockCheckDet", K::New, "frm_Rpt_StockCheckDet"},
         // applications

@@ -104,7 +104,8 @@ void registerStandIns()
     done = true;
     for (const char* name : {"frm_Bas_Department", "frm_Bas_Keeper", "frm_Bas_Repair", "frm_Bus_ReportCenter",
                              "frm_Bus_ReportCenterNew", "frm_Exp_Expendable", "frm_Exp_ExpendableOrder",
-                             "frm_Bas_Lendreport", "frm_Bus_AssetsBrowse", "frm_Bus_AssetQuit", "frm_Bus_Balance"})
+                             "frm_Bas_Lendreport", "frm_Bus_AssetsBrowse", "frm_Bus_AssetQuit", "frm_Bus_Balance",
+                             "frm_Bus_StockCheck"})
         registerStandIn(QLatin1String(name), FormKind::MdiChild);
     for (const char* name : {"frm_bus_AssetNewMode", "frmPrint"})
         registerStandIn(QLatin1String(name), FormKind::Modeless);
@@ -519,6 +520,20 @@ TEST_F(MainWindowTest, ASecondClickOnlyRaisesTheOpenWindow)
     click(*w, "mnuKeeper");
     EXPECT_EQ(made().value(QStringLiteral("frm_Bas_Keeper")), 1);
     EXPECT_EQ(w->mdiArea()->activeSubWindow()->widget(), w->sharedWindow(QStringLiteral("frm_Bas_Keeper")));
+}
+
+TEST_F(MainWindowTest, NewStockCheckShowsTheSharedWindowOrRaisesTheLoadedOne)
+{
+    auto w = shownWindow();
+    click(*w, "mnuBeginPanDian");
+    QWidget* plan = w->sharedWindow(QStringLiteral("frm_Bus_StockCheck"));
+    ASSERT_NE(plan, nullptr);
+    click(*w, "mnuDepart"); // another window comes on top
+    ASSERT_NE(w->mdiArea()->activeSubWindow()->widget(), plan);
+    click(*w, "mnuBeginPanDian");
+    EXPECT_EQ(made().value(QStringLiteral("frm_Bus_StockCheck")), 1);
+    EXPECT_EQ(childCount(*w), 2);
+    EXPECT_EQ(w->mdiArea()->activeSubWindow()->widget(), plan);
 }
 
 TEST_F(MainWindowTest, AFormThatClosesItselfLeavesNoEmptyChildWindow)
