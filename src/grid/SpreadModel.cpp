@@ -501,6 +501,15 @@ QString SpreadModel::text(int col, int row) const
     return packedText(r->packed, col);
 }
 
+QUtf8StringView SpreadModel::textUtf8(int col, int row) const
+{
+    const Row* r = rowAt(row);
+    if (!r || !validCol(col))
+        return {};
+    const auto [s, len] = packedSpan(r->packed, col);
+    return QUtf8StringView(s, len);
+}
+
 void SpreadModel::setText(int col, int row, const QString& text)
 {
     Row* r = rowAt(row);

@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QUtf8StringView>
 #include <QVariant>
 
 class QSqlQuery;
@@ -89,6 +90,9 @@ public:
     // The stored text of a cell, header cells included ("" outside the grid).
     QString text(int col, int row) const;
     void setText(int col, int row, const QString& text);
+    // The stored UTF-8 bytes of a cell, without building a text; valid until the
+    // row changes.
+    QUtf8StringView textUtf8(int col, int row) const;
     // The value as the grid gives it: a number for a number cell that holds one,
     // otherwise the text.
     QVariant value(int col, int row) const;

@@ -7,8 +7,10 @@
 
 namespace temvora {
 
-std::vector<ReportTotalsCell> ReportTotals::compute(const QStringList& headers, int rowCount,
-                                                    const std::function<QString(int, int)>& cell)
+namespace {
+
+template <class Cell>
+std::vector<ReportTotalsCell> totalsOf(const QStringList& headers, int rowCount, const Cell& cell)
 {
     // One kind per sum; for each the last column bearing its mark counts.
     enum Kind { Amount, Quantity, Monthly, Accumulated, KindCount };
@@ -43,6 +45,20 @@ std::vector<ReportTotalsCell> ReportTotals::compute(const QStringList& headers, 
         if (columns[k] > 0)
             result.push_back({columns[k], reportdef::PlainNumber(sums[k])});
     return result;
+}
+
+} // namespace
+
+std::vector<ReportTotalsCell> ReportTotals::compute(const QStringList& headers, int rowCount,
+                                                    const std::function<QString(int, int)>& cell)
+{
+    return totalsOf(headers, rowCount, cell);
+}
+
+std::vector<ReportTotalsCell> ReportTotals::computeFromUtf8(const QStringList& headers, int rowCount,
+                                                            const std::function<QUtf8StringView(int, int)>& cell)
+{
+    return totalsOf(headers, rowCount, cell);
 }
 
 } // namespace temvora

@@ -74,7 +74,9 @@ void addTotalsRow(SpreadGrid& grid)
     for (int c = 1; c <= grid.maxCols(); ++c)
         headers << grid.headerText(c);
     const int rows = grid.maxRows();
-    const auto cells = ReportTotals::compute(headers, rows, [&grid](int r, int c) { return grid.getText(c, r); });
+    const SpreadModel& sheet = grid.sheet();
+    const auto cells =
+        ReportTotals::computeFromUtf8(headers, rows, [&sheet](int r, int c) { return sheet.textUtf8(c, r); });
     if (cells.empty())
         return;
     grid.setMaxRows(rows + 1);

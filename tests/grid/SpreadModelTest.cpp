@@ -89,8 +89,13 @@ TEST(SpreadModel, TextsOfAnyLengthAndScriptSurviveThePackedStore)
                                QString(), QStringLiteral("  blanks  "), QStringLiteral("a\tb\nc")};
     for (int i = 0; i < texts.size(); ++i)
         m.setText(i * 7 + 1, 1, texts[i]);
-    for (int i = 0; i < texts.size(); ++i)
+    for (int i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(m.text(i * 7 + 1, 1), texts[i]);
+        EXPECT_EQ(m.textUtf8(i * 7 + 1, 1).toString(), texts[i]);
+    }
+    EXPECT_TRUE(m.textUtf8(2, 1).isEmpty());   // between stored cells
+    EXPECT_TRUE(m.textUtf8(41, 1).isEmpty());  // outside the grid
+    EXPECT_TRUE(m.textUtf8(1, 2).isEmpty());
     m.setText(1, 1, QString());
     EXPECT_EQ(m.text(1, 1), QString());
     EXPECT_EQ(m.text(8, 1), texts[1]);
