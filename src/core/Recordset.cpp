@@ -9,8 +9,12 @@
 #include <algorithm>
 #include <QLocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <sys/mman.h>
 
 namespace temvora {
 
@@ -26,8 +30,11 @@ namespace temvora {
 //   DateTime                       8 bytes Julian day, 4 bytes milliseconds, 1 byte
 //                                  time desc (local or UTC)
 //   Bool                           1 byte
-//   Other                          uint32 index into others_ (any other type)
-// Payloads are unaligned and read with memcpy.
+//   Other                          uint32 index into others (any other type)
+// Payloads are unaligned and read with memcpy. Rows lie whole in chunks that grow
+// from a few kilobytes (most results are small) to 2 MiB; those are asked of the
+// kernel as huge pages, because a first read in a fresh process otherwise pays a
+// page fault for every 4 KiB it fills, which costs more than the reading itself.
 
 namespace {
 
@@ -162,6 +169,93 @@ void skip(const char*& p)
 
 } // namespace
 
+struct Recordset::Store {
+    struct Chunk {
+        char* data = nullptr;
+        size_t size = 0;
+        bool mapped = false; // from mmap (huge pages) rather than malloc
+    };
+    std::vector<Chunk> chunks;
+    size_t used = 0; // bytes used of the last chunk
+    std::vector<const char*> rows; // each row's first value
+    std::vector<QVariant> others;  // values of types the packing does not cover
+
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    ~Store()
+    {
+        for (const Chunk& c : chunks) {
+            if (c.mapped)
+                munmap(c.data, c.size);
+            else
+                std::free(c.data);
+        }
+    }
+
+    // Room for n bytes that stay where they are.
+    char* append(const char* bytes, size_t n)
+    {
+        if (chunks.empty() || chunks.back().size - used < n)
+            addChunk(n);
+        char* at = chunks.back().data + used;
+        std::memcpy(at, bytes, n);
+        used += n;
+        return at;
+    }
+
+    size_t bytes() const
+    {
+        size_t n = rows.capacity() * sizeof(const char*) + others.capacity() * sizeof(QVariant);
+        for (const Chunk& c : chunks)
+            n += c.size;
+        return n;
+    }
+
+private:
+    static constexpr size_t kFirstChunk = size_t(1) << 10;
+    static constexpr size_t kHugePage = size_t(1) << 21;
+
+    void addChunk(size_t atLeast)
+    {
+        size_t size = chunks.empty() ? kFirstChunk : std::min(2 * chunks.back().size, kHugePage);
+        Chunk c;
+        if (size == kHugePage && atLeast <= size)
+            c.data = mapHuge();
+        if (c.data) {
+            c.mapped = true;
+        } else {
+            size = std::max(size, atLeast);
+            c.data = static_cast<char*>(std::malloc(size));
+            if (!c.data)
+                throw std::bad_alloc();
+        }
+        c.size = size;
+        chunks.push_back(c);
+        used = 0;
+    }
+
+    // One huge page's worth, aligned to it so the kernel can back it with one
+    // page; nullptr when the mapping fails (then malloc serves).
+    static char* mapHuge()
+    {
+        void* p = mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return nullptr;
+        char* base = static_cast<char*>(p);
+        char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(base) + kHugePage - 1) & ~(kHugePage - 1));
+        if (aligned > base)
+            munmap(base, size_t(aligned - base));
+        char* end = aligned + kHugePage;
+        if (end < base + 2 * kHugePage)
+            munmap(end, size_t(base + 2 * kHugePage - end));
+#ifdef MADV_HUGEPAGE
+        madvise(aligned, kHugePage, MADV_HUGEPAGE);
+#endif
+        return aligned;
+    }
+};
+
 Recordset Recordset::fromQuery(QSqlQuery& query)
 {
     Recordset rs;
@@ -180,34 +274,12 @@ Recordset Recordset::fromQuery(QSqlQuery& query)
         return rs;
 
     const int hint = query.size(); // -1 when the driver cannot tell
+    auto store = std::make_shared<Store>();
     if (hint > 0)
-        rs.blocks_.reserve(size_t((hint + kBlockRows - 1) >> kBlockShift));
-    Block* block = nullptr;
+        store->rows.reserve(size_t(hint));
+    std::vector<QVariant>& others = store->others;
     RowBuffer out;
-    auto closeBlock = [](Block& b) {
-        // Growth by doubling can leave up to half a block unused: give it back.
-        if (b.bytes.capacity() > b.bytes.size() + b.bytes.size() / 4)
-            b.bytes.shrink_to_fit();
-    };
     while (query.next()) {
-        if ((rs.rows_ & (kBlockRows - 1)) == 0) {
-            size_t expect = 0;
-            if (block) {
-                closeBlock(*block);
-                expect = block->bytes.size() + block->bytes.size() / 16;
-            }
-            rs.blocks_.emplace_back();
-            block = &rs.blocks_.back();
-            // A known size is reserved exactly; otherwise the first block grows as
-            // needed (most results are small) and later ones are reserved whole.
-            const int rowsInBlock = hint > 0 ? std::min(kBlockRows, hint - rs.rows_)
-                                             : (rs.rows_ == 0 ? 0 : kBlockRows);
-            if (rowsInBlock > 0)
-                block->rowStart.reserve(size_t(rowsInBlock));
-            if (expect > 0)
-                block->bytes.reserve(expect);
-        }
-        block->rowStart.push_back(quint32(block->bytes.size()));
         out.clear();
         for (int c = 0; c < cols; ++c) {
             const QVariant v = query.value(c);
@@ -285,16 +357,15 @@ Recordset Recordset::fromQuery(QSqlQuery& query)
             default:
             other:
                 out.push_back(char(TOther));
-                put<quint32>(out, quint32(rs.others_.size()));
-                rs.others_.push_back(v);
+                put<quint32>(out, quint32(others.size()));
+                others.push_back(v);
                 break;
             }
         }
-        block->bytes.insert(block->bytes.end(), out.data(), out.data() + out.size());
-        ++rs.rows_;
+        store->rows.push_back(store->append(out.data(), out.size()));
     }
-    if (block)
-        closeBlock(*block);
+    rs.rows_ = int(store->rows.size());
+    rs.store_ = std::move(store);
     // A read that stops on an error (a lost server, a value the driver cannot
     // convert) is a failure, not a shorter result.
     if (query.lastError().type() != QSqlError::NoError)
@@ -321,8 +392,7 @@ const char* Recordset::cellAt(int row, int column) const
 {
     if (row < 0 || row >= rows_ || column < 0 || column >= names_.size())
         return nullptr;
-    const Block& b = blocks_[size_t(row >> kBlockShift)];
-    const char* p = b.bytes.data() + b.rowStart[size_t(row & (kBlockRows - 1))];
+    const char* p = store_->rows[size_t(row)];
     for (int c = 0; c < column; ++c)
         skip(p);
     return p;
@@ -351,7 +421,7 @@ QVariant Recordset::decode(const char*& p) const
         return QDateTime(d, t, utc ? Qt::UTC : Qt::LocalTime);
     }
     case TBool: return bool(*p++ != 0);
-    case TOther: return others_[take<quint32>(p)];
+    case TOther: return store_->others[take<quint32>(p)];
     }
     return {};
 }
@@ -375,10 +445,7 @@ void Recordset::rowValues(int row, std::vector<QVariant>& out) const
 
 size_t Recordset::storeBytes() const
 {
-    size_t n = blocks_.capacity() * sizeof(Block) + others_.capacity() * sizeof(QVariant);
-    for (const Block& b : blocks_)
-        n += b.bytes.capacity() + b.rowStart.capacity() * sizeof(quint32);
-    return n;
+    return store_ ? store_->bytes() : 0;
 }
 
 QString Recordset::textAt(int row, int column) const

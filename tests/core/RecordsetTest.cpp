@@ -1,6 +1,9 @@
-// The text form of stored values, which lists, exports and comparisons rely on.
+// The text form of stored values, which lists, exports and comparisons rely on,
+// and the packed store giving back every value as the driver gave it.
 #include "QtPrinters.h"
+#include "TestDb.h"
 #include "core/Recordset.h"
+#include "core/SqlScript.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -86,3 +89,57 @@ TEST(RecordsetStore, ValuesComeBackAsTheDriverGaveThem)
     }
     QSqlDatabase::removeDatabase(name);
 }
+
+// The same on both engines with their own column types (whole numbers, NUMERIC
+// amounts, doubles, texts, dates, timestamps, binary), over a result of several
+// MiB, so rows lie in every size of the store's chunks and on their boundaries.
+class RecordsetEngineTest : public test::DbTest {};
+
+TEST_P(RecordsetEngineTest, EveryColumnTypeComesBackAsTheDriverGaveIt)
+{
+    ASSERT_TRUE(db().execRaw(ApplySchemaDialect(
+        QStringLiteral("CREATE TABLE t_pack (i INTEGER, m @MONEY, d @DOUBLE, t TEXT, dt @DATE, ts @DATETIME, b @BLOB)"),
+        engine())));
+    const QString longText = QString(700, QLatin1Char('x')) + QStringLiteral("资产名称");
+    const QVariant nullText(QMetaType::fromType<QString>());
+    constexpr int kRows = 9000;
+    {
+        Transaction tx(db());
+        for (int r = 0; r < kRows; ++r) {
+            const QDate day = QDate(2020, 1, 1).addDays(r % 1500);
+            const QVariantList v = {
+                r % 11 == 0 ? QVariant(QMetaType::fromType<qlonglong>()) : QVariant(r * 200003 - 900000000),
+                r % 13 == 0 ? QVariant(QMetaType::fromType<double>()) : QVariant(QString::number(r * 7 % 100000) + QStringLiteral(".%1").arg(r % 100, 2, 10, QLatin1Char('0'))),
+                r * 0.25 - 3.1,
+                r % 4 == 0 ? nullText : r % 4 == 1 ? QVariant(QStringLiteral("")) : r % 4 == 2 ? QVariant(QStringLiteral("网背 😀 %1").arg(r)) : QVariant(longText),
+                r % 7 == 0 ? nullText : db().dialect().dateParam(day),
+                r % 9 == 0 ? nullText : db().dialect().dateTimeParam(QDateTime(day, QTime(r % 24, r % 60, r % 60))),
+                r % 6 == 0 ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(QByteArray(r % 5, char(r))),
+            };
+            ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO t_pack VALUES (?, ?, ?, ?, ?, ?, ?)"), v))
+                << db().lastError().toStdString();
+        }
+        ASSERT_TRUE(tx.commit());
+    }
+    const QString select = QStringLiteral("SELECT i, m, d, t, dt, ts, b FROM t_pack ORDER BY d");
+    const Recordset rs = db().query(select);
+    ASSERT_TRUE(rs.isOpen()) << rs.error().toStdString();
+    ASSERT_EQ(rs.recordCount(), kRows);
+    EXPECT_GT(rs.storeBytes(), size_t(3) << 20);
+    QSqlQuery again(db().database());
+    again.setForwardOnly(true);
+    ASSERT_TRUE(again.exec(select));
+    int r = 0;
+    for (; again.next(); ++r) {
+        for (int c = 0; c < 7; ++c) {
+            const QVariant want = again.value(c);
+            const QVariant got = rs.valueAt(r, c);
+            ASSERT_EQ(got.typeId(), want.typeId()) << r << "," << c;
+            ASSERT_EQ(got.isNull(), want.isNull()) << r << "," << c;
+            ASSERT_EQ(got, want) << r << "," << c;
+        }
+    }
+    EXPECT_EQ(r, kRows);
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(RecordsetEngineTest);
