@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 using namespace temvora;
@@ -31,6 +32,35 @@ TEST(RecordsetText, ValuesTurnIntoTheProgramsTextForm)
     for (const Case& c : cases)
         EXPECT_EQ(Recordset::toText(c.value), c.text) << c.text.toStdString();
 }
+
+namespace {
+
+// Every value of rs, read by cell and by row, is the one the driver gives when
+// the same query runs again: same type, same Null, same value.
+void expectSameAsDriver(const Recordset& rs, const QSqlDatabase& db, const QString& select)
+{
+    QSqlQuery again(db);
+    again.setForwardOnly(true);
+    ASSERT_TRUE(again.exec(select));
+    const int cols = again.record().count();
+    std::vector<QVariant> row;
+    int r = 0;
+    for (; again.next(); ++r) {
+        rs.rowValues(r, row);
+        ASSERT_EQ(int(row.size()), cols);
+        for (int c = 0; c < cols; ++c) {
+            const QVariant want = again.value(c);
+            const QVariant got = rs.valueAt(r, c);
+            ASSERT_EQ(got.typeId(), want.typeId()) << r << "," << c;
+            ASSERT_EQ(got.isNull(), want.isNull()) << r << "," << c;
+            ASSERT_EQ(got, want) << r << "," << c;
+            ASSERT_EQ(row[size_t(c)], want) << r << "," << c;
+        }
+    }
+    EXPECT_EQ(r, rs.recordCount());
+}
+
+} // namespace
 
 // Every kind of value a driver gives comes back from the packed store as it went
 // in, in any row and column, across the store's blocks.
@@ -67,22 +97,7 @@ TEST(RecordsetStore, ValuesComeBackAsTheDriverGaveThem)
         ASSERT_TRUE(read.exec(QStringLiteral("SELECT i, d, a, u, b, n FROM t ORDER BY rowid")));
         const Recordset rs = Recordset::fromQuery(read);
         ASSERT_EQ(rs.recordCount(), 2500);
-        QSqlQuery again(db);
-        again.setForwardOnly(true);
-        ASSERT_TRUE(again.exec(QStringLiteral("SELECT i, d, a, u, b, n FROM t ORDER BY rowid")));
-        std::vector<QVariant> row;
-        for (int r = 0; again.next(); ++r) {
-            rs.rowValues(r, row);
-            ASSERT_EQ(row.size(), 6u);
-            for (int c = 0; c < 6; ++c) {
-                const QVariant want = again.value(c);
-                const QVariant got = rs.valueAt(r, c);
-                ASSERT_EQ(got.typeId(), want.typeId()) << r << "," << c;
-                ASSERT_EQ(got.isNull(), want.isNull()) << r << "," << c;
-                ASSERT_EQ(got, want) << r << "," << c;
-                ASSERT_EQ(row[size_t(c)], want) << r << "," << c;
-            }
-        }
+        expectSameAsDriver(rs, db, QStringLiteral("SELECT i, d, a, u, b, n FROM t ORDER BY rowid"));
         EXPECT_FALSE(rs.valueAt(2500, 0).isValid());
         EXPECT_FALSE(rs.valueAt(0, 6).isValid());
         EXPECT_GT(rs.storeBytes(), 0u);
@@ -126,20 +141,7 @@ TEST_P(RecordsetEngineTest, EveryColumnTypeComesBackAsTheDriverGaveIt)
     ASSERT_TRUE(rs.isOpen()) << rs.error().toStdString();
     ASSERT_EQ(rs.recordCount(), kRows);
     EXPECT_GT(rs.storeBytes(), size_t(3) << 20);
-    QSqlQuery again(db().database());
-    again.setForwardOnly(true);
-    ASSERT_TRUE(again.exec(select));
-    int r = 0;
-    for (; again.next(); ++r) {
-        for (int c = 0; c < 7; ++c) {
-            const QVariant want = again.value(c);
-            const QVariant got = rs.valueAt(r, c);
-            ASSERT_EQ(got.typeId(), want.typeId()) << r << "," << c;
-            ASSERT_EQ(got.isNull(), want.isNull()) << r << "," << c;
-            ASSERT_EQ(got, want) << r << "," << c;
-        }
-    }
-    EXPECT_EQ(r, kRows);
+    expectSameAsDriver(rs, db().database(), select);
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(RecordsetEngineTest);
