@@ -1,6 +1,7 @@
 // In-memory result set.
 #include "core/Recordset.h"
 
+#include "core/ChunkStore.h"
 #include "core/Utf8Pack.h"
 
 #include <QSqlError>
@@ -9,12 +10,8 @@
 #include <algorithm>
 #include <QLocale>
 #include <cmath>
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
-#include <sys/mman.h>
 
 namespace temvora {
 
@@ -31,10 +28,8 @@ namespace temvora {
 //                                  time desc (local or UTC)
 //   Bool                           1 byte
 //   Other                          uint32 index into others (any other type)
-// Payloads are unaligned and read with memcpy. Rows lie whole in chunks that grow
-// from a few kilobytes (most results are small) to 2 MiB; those are asked of the
-// kernel as huge pages, because a first read in a fresh process otherwise pays a
-// page fault for every 4 KiB it fills, which costs more than the reading itself.
+// Payloads are unaligned and read with memcpy. Rows lie whole in the chunks of a
+// ChunkStore.
 
 namespace {
 
@@ -124,17 +119,20 @@ void putText(RowBuffer& out, const QString& s)
         return;
     }
     const char16_t* u = reinterpret_cast<const char16_t*>(s.utf16());
-    bool ascii = true;
-    for (qsizetype i = 0; i < n && ascii; ++i)
-        ascii = u[i] < 0x80;
-    if (ascii) {
-        out.push_back(char(TAscii));
-        putLength(out, quint32(n));
-        char* d = out.grow(size_t(n));
-        for (qsizetype i = 0; i < n; ++i)
-            d[i] = char(u[i]);
-        return;
+    // Most texts are ASCII: copied narrowed in one pass that also tells whether
+    // they were; the others are written again as UTF-8.
+    const size_t tagAt = out.size();
+    out.push_back(char(TAscii));
+    putLength(out, quint32(n));
+    char* d = out.grow(size_t(n));
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        seen |= u[i];
+        d[i] = char(u[i]);
     }
+    if (seen < 0x80)
+        return;
+    out.shrinkTo(tagAt);
     // Encoded after room for the longest length, then moved up to its length.
     out.push_back(char(TUtf8));
     const size_t lengthAt = out.size();
@@ -170,89 +168,13 @@ void skip(const char*& p)
 } // namespace
 
 struct Recordset::Store {
-    struct Chunk {
-        char* data = nullptr;
-        size_t size = 0;
-        bool mapped = false; // from mmap (huge pages) rather than malloc
-    };
-    std::vector<Chunk> chunks;
-    size_t used = 0; // bytes used of the last chunk
+    ChunkStore bytes;
     std::vector<const char*> rows; // each row's first value
     std::vector<QVariant> others;  // values of types the packing does not cover
 
-    Store() = default;
-    Store(const Store&) = delete;
-    Store& operator=(const Store&) = delete;
-    ~Store()
+    size_t size() const
     {
-        for (const Chunk& c : chunks) {
-            if (c.mapped)
-                munmap(c.data, c.size);
-            else
-                std::free(c.data);
-        }
-    }
-
-    // Room for n bytes that stay where they are.
-    char* append(const char* bytes, size_t n)
-    {
-        if (chunks.empty() || chunks.back().size - used < n)
-            addChunk(n);
-        char* at = chunks.back().data + used;
-        std::memcpy(at, bytes, n);
-        used += n;
-        return at;
-    }
-
-    size_t bytes() const
-    {
-        size_t n = rows.capacity() * sizeof(const char*) + others.capacity() * sizeof(QVariant);
-        for (const Chunk& c : chunks)
-            n += c.size;
-        return n;
-    }
-
-private:
-    static constexpr size_t kFirstChunk = size_t(1) << 10;
-    static constexpr size_t kHugePage = size_t(1) << 21;
-
-    void addChunk(size_t atLeast)
-    {
-        size_t size = chunks.empty() ? kFirstChunk : std::min(2 * chunks.back().size, kHugePage);
-        Chunk c;
-        if (size == kHugePage && atLeast <= size)
-            c.data = mapHuge();
-        if (c.data) {
-            c.mapped = true;
-        } else {
-            size = std::max(size, atLeast);
-            c.data = static_cast<char*>(std::malloc(size));
-            if (!c.data)
-                throw std::bad_alloc();
-        }
-        c.size = size;
-        chunks.push_back(c);
-        used = 0;
-    }
-
-    // One huge page's worth, aligned to it so the kernel can back it with one
-    // page; nullptr when the mapping fails (then malloc serves).
-    static char* mapHuge()
-    {
-        void* p = mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            return nullptr;
-        char* base = static_cast<char*>(p);
-        char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(base) + kHugePage - 1) & ~(kHugePage - 1));
-        if (aligned > base)
-            munmap(base, size_t(aligned - base));
-        char* end = aligned + kHugePage;
-        if (end < base + 2 * kHugePage)
-            munmap(end, size_t(base + 2 * kHugePage - end));
-#ifdef MADV_HUGEPAGE
-        madvise(aligned, kHugePage, MADV_HUGEPAGE);
-#endif
-        return aligned;
+        return bytes.bytes() + rows.capacity() * sizeof(const char*) + others.capacity() * sizeof(QVariant);
     }
 };
 
@@ -362,7 +284,7 @@ Recordset Recordset::fromQuery(QSqlQuery& query)
                 break;
             }
         }
-        store->rows.push_back(store->append(out.data(), out.size()));
+        store->rows.push_back(store->bytes.append(out.data(), out.size()));
     }
     rs.rows_ = int(store->rows.size());
     rs.store_ = std::move(store);
@@ -445,7 +367,7 @@ void Recordset::rowValues(int row, std::vector<QVariant>& out) const
 
 size_t Recordset::storeBytes() const
 {
-    return store_ ? store_->bytes() : 0;
+    return store_ ? store_->size() : 0;
 }
 
 QString Recordset::textAt(int row, int column) const

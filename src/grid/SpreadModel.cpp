@@ -3,9 +3,12 @@
 // A row's texts are packed into one byte array:
 //   [int32 n][int32 end_0 ... end_(n-1)][UTF-8 of cell 0, cell 1, ...]
 // where end_i is the offset just past cell i in the UTF-8 area. A row without any
-// text holds an empty array (no allocation). Cells past n read as empty.
+// text holds an empty array (no allocation). Cells past n read as empty. Rows
+// loaded from a result point into the model's chunk store (no allocation per
+// row); an edit gives the row an array of its own.
 #include "grid/SpreadModel.h"
 
+#include "core/ChunkStore.h"
 #include "core/Recordset.h"
 #include "core/Utf8Pack.h"
 #include "grid/FontMapper.h"
@@ -67,13 +70,14 @@ QString packedText(const QByteArray& p, int i)
 // Packs cells given as UTF-16 views; trailing empty cells are left out. The bytes
 // are encoded once into scratch (worst case three bytes a UTF-16 unit) and copied
 // out at their exact size.
-QByteArray packViews(const std::vector<QStringView>& cells, std::vector<char>& scratch)
+// Packs into scratch and gives the packed size (0 for a row without text).
+size_t packViewsToScratch(const std::vector<QStringView>& cells, std::vector<char>& scratch)
 {
     int n = int(cells.size());
     while (n > 0 && cells[size_t(n - 1)].isEmpty())
         --n;
     if (n == 0)
-        return {};
+        return 0;
     size_t worst = 4 + 4 * size_t(n);
     for (int i = 0; i < n; ++i)
         worst += 3 * size_t(cells[size_t(i)].size());
@@ -87,7 +91,17 @@ QByteArray packViews(const std::vector<QStringView>& cells, std::vector<char>& s
         out = PutUtf8(out, cells[size_t(i)]);
         store32(base + 4 + 4 * qsizetype(i), qint32(out - data));
     }
-    return QByteArray(base, out - base);
+    return size_t(out - base);
+}
+
+// The packed row kept in store, which the model holds as long as the row can
+// point into it.
+QByteArray packViews(const std::vector<QStringView>& cells, std::vector<char>& scratch, ChunkStore& store)
+{
+    const size_t size = packViewsToScratch(cells, scratch);
+    if (size == 0)
+        return {};
+    return QByteArray::fromRawData(store.append(scratch.data(), size), qsizetype(size));
 }
 
 // Rebuilds a packed row from raw UTF-8 spans (used by edits that move cells).
@@ -173,6 +187,13 @@ bool packedHasTextFrom(const QByteArray& p, int firstCol)
     return load32(base + 4 + 4 * qsizetype(n - 1)) > begin;
 }
 
+// A packed row that owns its bytes: rows loaded from a result point into the
+// model's chunk store, so a row that goes to another model takes a copy.
+QByteArray ownedBytes(QByteArray p)
+{
+    return p.isEmpty() || p.data_ptr().isMutable() ? p : QByteArray(p.constData(), p.size());
+}
+
 // A result value as the grid's text: the text form of Recordset::toText, with the
 // common kinds (texts, whole numbers, decimals) done without its general path.
 QString valueText(const QVariant& v, int type)
@@ -220,7 +241,7 @@ QString valueText(const QVariant& v, int type)
 SpreadModel::Row SpreadModel::Row::clone() const
 {
     Row r;
-    r.packed = packed;
+    r.packed = ownedBytes(packed);
     r.height = height;
     if (extras)
         r.extras = std::make_unique<std::map<int, CellExtra>>(*extras);
@@ -296,6 +317,8 @@ void SpreadModel::setMaxRows(int rows)
     } else if (rows < old) {
         beginRemoveRows({}, rows, old - 1);
         rows_.resize(size_t(rows));
+        if (rows_.empty())
+            loaded_.reset();
         dropBodySpansFrom(rows + 1);
         endRemoveRows();
         emit spansChanged();
@@ -432,6 +455,7 @@ void SpreadModel::clearAll()
 {
     beginResetModel();
     rows_.clear();
+    loaded_.reset();
     for (Row& h : headers_)
         h = Row();
     columns_.resize(1);
@@ -1059,6 +1083,7 @@ bool SpreadModel::loadRows(const QStringList& names, BindHeaders headers, int si
     else if (maxCols() < fields)
         columns_.resize(size_t(fields + 1));
     rows_.clear();
+    loaded_ = std::make_unique<ChunkStore>(); // no row points into the old one now
     if (sizeHint > 0)
         rows_.reserve(size_t(sizeHint));
     bodySpans_.clear();
@@ -1103,7 +1128,7 @@ bool SpreadModel::loadRows(const QStringList& names, BindHeaders headers, int si
             }
         }
         rows_.emplace_back();
-        rows_.back().packed = packViews(views, scratch);
+        rows_.back().packed = packViews(views, scratch, *loaded_);
     }
     if (rows_.capacity() > rows_.size() + rows_.size() / 4)
         rows_.shrink_to_fit();
@@ -1235,7 +1260,7 @@ void SpreadModel::copyTextsFrom(const SpreadModel& src)
     for (size_t h = 0; h < headers_.size(); ++h)
         headers_[h].packed = packedTruncate(src.headers_[h].packed, n);
     for (size_t r = 0; r < rows_.size(); ++r) {
-        rows_[r].packed = packedTruncate(src.rows_[r].packed, n);
+        rows_[r].packed = ownedBytes(packedTruncate(src.rows_[r].packed, n));
         // Which rows are hidden is the source's: a row an earlier copy hid shows
         // again when the source shows it (a height of its own is kept).
         if (src.rows_[r].height == 0)
@@ -1301,6 +1326,8 @@ size_t SpreadModel::storeBytes() const
     // QByteArray keeps a small header before its bytes on the heap.
     constexpr size_t arrayHeader = 16;
     size_t bytes = rows_.capacity() * sizeof(Row) + columns_.capacity() * sizeof(Column);
+    if (loaded_)
+        bytes += loaded_->bytes();
     for (const Row& r : rows_) {
         if (r.packed.capacity() > 0)
             bytes += size_t(r.packed.capacity()) + arrayHeader;

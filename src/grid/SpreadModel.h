@@ -35,6 +35,7 @@ class QSqlQuery;
 
 namespace temvora {
 
+class ChunkStore;
 class Recordset;
 
 inline constexpr int SpreadHeader = -1000;
@@ -281,6 +282,8 @@ private:
     void dropBodySpansFrom(int firstRow);
 
     std::vector<Row> rows_;
+    // The bytes of the rows loaded from a result; only rows_ points into it.
+    std::unique_ptr<ChunkStore> loaded_;
     std::vector<Row> headers_;
     std::vector<Column> columns_;   // index 0: the row-header column
     std::vector<CellSpan> bodySpans_;

@@ -301,6 +301,35 @@ TEST(SpreadModel, BindingLoadsRowsInSelectOrderAndKeepsNoLink)
     EXPECT_EQ(rs.textAt(0, 0), QStringLiteral("乙"));
 }
 
+TEST(SpreadModel, CopiesOfLoadedRowsOutliveTheGridTheyCameFrom)
+{
+    // Enough rows that the loaded texts fill several chunks of the store.
+    QString setup = QStringLiteral("create table t (id integer, name text);");
+    for (int i = 0; i < 3000; ++i)
+        setup += QStringLiteral("insert into t values (%1, '资产%1 %2');").arg(i).arg(QString(i % 50, u'x'));
+    const Recordset rs = query(setup, QStringLiteral("select id, name from t order by id"));
+    ASSERT_EQ(rs.recordCount(), 3000);
+    SpreadModel whole;
+    SpreadModel texts;
+    {
+        auto source = std::make_unique<SpreadModel>();
+        source->bindRecordset(rs, SpreadModel::BindHeaders::FromResult);
+        source->setText(2, 5, QStringLiteral("edited"));
+        whole.copyAllFrom(*source);
+        texts.copyTextsFrom(*source);
+        // Emptied and loaded again before it goes: the copies keep their rows.
+        source->setMaxRows(0);
+        source->bindRecordset(rs);
+    }
+    for (const SpreadModel* m : {&whole, &texts}) {
+        ASSERT_EQ(m->maxRows(), 3000);
+        for (const int r : {1, 5, 6, 1500, 2999, 3000}) {
+            EXPECT_EQ(m->text(1, r), rs.textAt(r - 1, 0)) << r;
+            EXPECT_EQ(m->text(2, r), r == 5 ? QStringLiteral("edited") : rs.textAt(r - 1, 1)) << r;
+        }
+    }
+}
+
 TEST(SpreadModel, TheGridCopyCarriesTextsAndWidthsButNotTheTargetsFormats)
 {
     SpreadModel source;
