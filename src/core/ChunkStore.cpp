@@ -15,24 +15,29 @@ namespace {
 constexpr size_t kFirstChunk = size_t(1) << 10;
 constexpr size_t kHugePage = size_t(1) << 21;
 
-// One huge page's worth, aligned to it so that the kernel can back it with one
-// page; nullptr when the mapping fails (then malloc serves).
-char* mapHugePage()
+// size bytes (a multiple of the huge page), aligned to a huge page so that the
+// kernel can back them with huge pages; nullptr when the mapping fails.
+char* mapHuge(size_t size)
 {
-    void* p = mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return nullptr;
     char* base = static_cast<char*>(p);
     char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(base) + kHugePage - 1) & ~(kHugePage - 1));
     if (aligned > base)
         munmap(base, size_t(aligned - base));
-    char* end = aligned + kHugePage;
-    if (end < base + 2 * kHugePage)
-        munmap(end, size_t(base + 2 * kHugePage - end));
+    char* end = aligned + size;
+    if (end < base + size + kHugePage)
+        munmap(end, size_t(base + size + kHugePage - end));
 #ifdef MADV_HUGEPAGE
-    madvise(aligned, kHugePage, MADV_HUGEPAGE);
+    madvise(aligned, size, MADV_HUGEPAGE);
 #endif
     return aligned;
+}
+
+size_t hugeSize(size_t bytes)
+{
+    return (bytes + kHugePage - 1) & ~(kHugePage - 1);
 }
 
 } // namespace
@@ -71,7 +76,7 @@ void ChunkStore::addChunk(size_t atLeast)
     size_t size = chunks_.empty() ? kFirstChunk : std::min(2 * chunks_.back().size, kHugePage);
     Chunk c;
     if (size == kHugePage && atLeast <= size)
-        c.data = mapHugePage();
+        c.data = mapHuge(kHugePage);
     if (c.data) {
         c.mapped = true;
     } else {
@@ -83,6 +88,23 @@ void ChunkStore::addChunk(size_t atLeast)
     c.size = size;
     chunks_.push_back(c);
     used_ = 0;
+}
+
+void* AllocateLarge(size_t bytes)
+{
+    if (bytes < kHugePage)
+        return ::operator new(bytes);
+    if (char* p = mapHuge(hugeSize(bytes)))
+        return p;
+    throw std::bad_alloc();
+}
+
+void FreeLarge(void* p, size_t bytes) noexcept
+{
+    if (bytes < kHugePage)
+        ::operator delete(p);
+    else
+        munmap(p, hugeSize(bytes));
 }
 
 } // namespace temvora

@@ -33,4 +33,21 @@ private:
     size_t used_ = 0; // bytes used of the last chunk
 };
 
+// Memory for large tables that grow while a result is read (the row tables of
+// result sets and grids): from 2 MiB on it is mapped on huge pages, for the same
+// reason as the chunks above.
+void* AllocateLarge(size_t bytes);
+void FreeLarge(void* p, size_t bytes) noexcept;
+
+template <class T>
+struct LargeTableAllocator {
+    using value_type = T;
+    LargeTableAllocator() = default;
+    template <class U>
+    LargeTableAllocator(const LargeTableAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { FreeLarge(p, n * sizeof(T)); }
+    friend bool operator==(const LargeTableAllocator&, const LargeTableAllocator&) { return true; }
+};
+
 } // namespace temvora

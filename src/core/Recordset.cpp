@@ -169,7 +169,7 @@ void skip(const char*& p)
 
 struct Recordset::Store {
     ChunkStore bytes;
-    std::vector<const char*> rows; // each row's first value
+    std::vector<const char*, LargeTableAllocator<const char*>> rows; // each row's first value
     std::vector<QVariant> others;  // values of types the packing does not cover
 
     size_t size() const

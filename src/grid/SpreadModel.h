@@ -15,6 +15,7 @@
 // per-column defaults and sparse per-cell overrides.
 #pragma once
 
+#include "core/ChunkStore.h"
 #include "grid/CellFormat.h"
 #include "grid/PrintSetup.h"
 
@@ -35,7 +36,6 @@ class QSqlQuery;
 
 namespace temvora {
 
-class ChunkStore;
 class Recordset;
 
 inline constexpr int SpreadHeader = -1000;
@@ -281,7 +281,7 @@ private:
     void adjustSpansForCols(int at, int delta);
     void dropBodySpansFrom(int firstRow);
 
-    std::vector<Row> rows_;
+    std::vector<Row, LargeTableAllocator<Row>> rows_;
     // The bytes of the rows loaded from a result; only rows_ points into it.
     std::unique_ptr<ChunkStore> loaded_;
     std::vector<Row> headers_;
