@@ -219,6 +219,16 @@ QString valueText(const QVariant& v, int type)
         // Ten decimals, correctly rounded, without trailing zeros (std::to_chars
         // gives the digits QString::number(d, 'f', 10) gives, without its cost).
         char buf[400];
+        // Below 2^19 a double's spacing is under 1e-10, so a shortest form with at
+        // most ten decimals is that rounding already, and much cheaper to find.
+        if (std::fabs(d) < 524288.0) {
+            const auto shortest = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+            if (shortest.ec == std::errc()) {
+                const char* point = std::find(buf, shortest.ptr, '.');
+                if (shortest.ptr - point <= 11)
+                    return QString::fromLatin1(buf, shortest.ptr - buf);
+            }
+        }
         const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 10);
         if (res.ec != std::errc())
             return QString::number(d, 'f', 10);

@@ -301,6 +301,25 @@ TEST(SpreadModel, BindingLoadsRowsInSelectOrderAndKeepsNoLink)
     EXPECT_EQ(rs.textAt(0, 0), QStringLiteral("乙"));
 }
 
+TEST(SpreadModel, FractionalNumbersLoadWithAtMostTenDecimals)
+{
+    // Computed values lose their binary noise; large ones keep the decimals their
+    // double really has, up to ten.
+    struct Case { const char* sql; const char* text; };
+    const Case cases[] = {
+        {"0.1 + 0.2", "0.3"},        {"-0.5", "-0.5"},          {"123.456", "123.456"},
+        {"1e-12", "0"},              {"-1e-12", "-0"},          {"0.00000000005", "0.0000000001"},
+        {"524287.75", "524287.75"},  {"524288.1", "524288.1"},
+        {"5000000.1", "5000000.0999999996"}, {"2.5e-7", "0.00000025"}, {"1234.5678901234", "1234.5678901234"},
+    };
+    for (const Case& c : cases) {
+        const Recordset rs = query(QString(), QStringLiteral("select %1").arg(QString::fromLatin1(c.sql)));
+        SpreadModel m;
+        m.bindRecordset(rs, SpreadModel::BindHeaders::FromResult);
+        EXPECT_EQ(m.text(1, 1), QString::fromLatin1(c.text)) << c.sql;
+    }
+}
+
 TEST(SpreadModel, CopiesOfLoadedRowsOutliveTheGridTheyCameFrom)
 {
     // Enough rows that the loaded texts fill several chunks of the store.
