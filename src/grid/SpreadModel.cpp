@@ -222,6 +222,22 @@ QString valueText(const QVariant& v, int type)
         // Below 2^19 a double's spacing is under 1e-10, so a shortest form with at
         // most ten decimals is that rounding already, and much cheaper to find.
         if (std::fabs(d) < 524288.0) {
+            // Amounts are mostly whole cents: then that is the text.
+            const qint64 cents = std::llround(d * 100);
+            if (double(cents) / 100.0 == d) {
+                char* end = std::to_chars(buf, buf + sizeof buf, cents < 0 ? -cents : cents).ptr;
+                const qsizetype digits = end - buf;
+                QString t;
+                if (cents < 0)
+                    t += QLatin1Char('-');
+                t += digits > 2 ? QLatin1StringView(buf, digits - 2) : QLatin1StringView("0");
+                const char fraction[2] = {digits > 1 ? end[-2] : '0', end[-1]};
+                t += QLatin1Char('.');
+                t += QLatin1Char(fraction[0]);
+                if (fraction[1] != '0')
+                    t += QLatin1Char(fraction[1]);
+                return t;
+            }
             const auto shortest = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
             if (shortest.ec == std::errc()) {
                 const char* point = std::find(buf, shortest.ptr, '.');
