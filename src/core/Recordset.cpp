@@ -45,23 +45,18 @@ public:
     size_t size() const { return size_; }
     char* data() { return data_.get(); }
     void clear() { size_ = 0; }
-    void push_back(char c) { *grow(1) = c; }
+    Q_ALWAYS_INLINE void push_back(char c) { *grow(1) = c; }
     void append(const char* p, size_t n)
     {
         if (n > 0)
             std::memcpy(grow(n), p, n);
     }
-    // n more bytes at the end, not initialised.
-    char* grow(size_t n)
+    // n more bytes at the end, not initialised. (Forced inline, as the helpers
+    // below: they run for every value, and builds at -O1 would not inline them.)
+    Q_ALWAYS_INLINE char* grow(size_t n)
     {
-        if (size_ + n > capacity_) {
-            const size_t cap = std::max<size_t>(std::max<size_t>(256, 2 * capacity_), size_ + n);
-            std::unique_ptr<char[]> bigger(new char[cap]);
-            if (size_ > 0)
-                std::memcpy(bigger.get(), data_.get(), size_);
-            data_ = std::move(bigger);
-            capacity_ = cap;
-        }
+        if (size_ + n > capacity_) [[unlikely]]
+            reserve(size_ + n);
         char* at = data_.get() + size_;
         size_ += n;
         return at;
@@ -69,13 +64,23 @@ public:
     void shrinkTo(size_t n) { size_ = std::min(size_, n); }
 
 private:
+    void reserve(size_t n)
+    {
+        const size_t cap = std::max<size_t>(std::max<size_t>(256, 2 * capacity_), n);
+        std::unique_ptr<char[]> bigger(new char[cap]);
+        if (size_ > 0)
+            std::memcpy(bigger.get(), data_.get(), size_);
+        data_ = std::move(bigger);
+        capacity_ = cap;
+    }
+
     std::unique_ptr<char[]> data_;
     size_t size_ = 0;
     size_t capacity_ = 0;
 };
 
 template <class T>
-void put(RowBuffer& out, T v)
+Q_ALWAYS_INLINE void put(RowBuffer& out, T v)
 {
     std::memcpy(out.grow(sizeof(T)), &v, sizeof(T));
 }
@@ -89,7 +94,7 @@ T take(const char*& p)
     return v;
 }
 
-void putLength(RowBuffer& out, quint32 n)
+Q_ALWAYS_INLINE void putLength(RowBuffer& out, quint32 n)
 {
     while (n >= 0x80) {
         out.push_back(char(0x80 | (n & 0x7F)));
