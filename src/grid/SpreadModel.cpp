@@ -1116,16 +1116,21 @@ bool SpreadModel::loadRows(const QStringList& names, BindHeaders headers, int si
 
     for (int f = 0; f < fields; ++f)
         columns_[size_t(f + 1)].kind = ValueKind::Text;
-    std::vector<bool> kindKnown(static_cast<size_t>(fields), false);
+    // Plain arrays in the per-value loop: builds at -O1 do not inline the
+    // containers' accessors.
+    std::vector<char> kindKnown(static_cast<size_t>(fields), 0);
     std::vector<QVariant> values(static_cast<size_t>(fields));
     std::vector<QString> owned(static_cast<size_t>(fields + 1));
     std::vector<QStringView> views(static_cast<size_t>(fields + 1));
     std::vector<char> scratch;
     bool ok = true;
     while ((ok = next(values)) && !values.empty()) {
+        QVariant* const rowValues = values.data();
+        QStringView* const rowViews = views.data();
+        char* const known = kindKnown.data();
         for (int f = 0; f < fields; ++f) {
-            QVariant& v = values[size_t(f)];
-            QStringView& view = views[size_t(f + 1)];
+            QVariant& v = rowValues[f];
+            QStringView& view = rowViews[f + 1];
             if (!v.isValid() || v.isNull()) {
                 view = QStringView();
                 continue;
@@ -1138,8 +1143,8 @@ bool SpreadModel::loadRows(const QStringList& names, BindHeaders headers, int si
                 slot = valueText(v, type);
                 view = slot;
             }
-            if (!kindKnown[size_t(f)]) {
-                kindKnown[size_t(f)] = true;
+            if (!known[f]) {
+                known[f] = 1;
                 ValueKind k = ValueKind::Text;
                 switch (type) {
                 case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
@@ -1193,11 +1198,14 @@ bool SpreadModel::bindQuery(QSqlQuery& query, BindHeaders headers, QString* erro
         names << rec.fieldName(c);
     const int cols = int(names.size());
     const bool ok = loadRows(names, headers, query.size(), [&](std::vector<QVariant>& values) {
-        values.clear();
-        if (!query.isSelect() || !query.next())
+        if (!query.isSelect() || !query.next()) {
+            values.clear();
             return query.lastError().type() == QSqlError::NoError;
+        }
+        values.resize(size_t(cols));
+        QVariant* const row = values.data();
         for (int c = 0; c < cols; ++c)
-            values.push_back(query.value(c));
+            row[c] = query.value(c);
         return true;
     });
     if (!ok && error) {
