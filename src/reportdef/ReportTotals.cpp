@@ -9,8 +9,9 @@ namespace temvora {
 
 namespace {
 
-template <class Cell>
-std::vector<ReportTotalsCell> totalsOf(const QStringList& headers, int rowCount, const Cell& cell)
+// columnSum(c) is the sum of the summands of column c over the rows.
+template <class ColumnSum>
+std::vector<ReportTotalsCell> totalsOf(const QStringList& headers, int rowCount, const ColumnSum& columnSum)
 {
     // One kind per sum; for each the last column bearing its mark counts.
     enum Kind { Amount, Quantity, Monthly, Accumulated, KindCount };
@@ -33,10 +34,9 @@ std::vector<ReportTotalsCell> totalsOf(const QStringList& headers, int rowCount,
         return {};
 
     double sums[KindCount] = {0, 0, 0, 0};
-    for (int row = 1; row <= rowCount; ++row)
-        for (int k = 0; k < KindCount; ++k)
-            if (columns[k] > 0)
-                sums[k] += reportdef::SummandOf(cell(row, columns[k]));
+    for (int k = 0; k < KindCount; ++k)
+        if (columns[k] > 0)
+            sums[k] = columnSum(columns[k]);
     // The amount is taken back through "0.00", so it has at most two decimals.
     sums[Amount] = reportdef::LeadingNumber(reportdef::FormatTwoDecimals(reportdef::PlainNumber(sums[Amount])));
 
@@ -52,13 +52,27 @@ std::vector<ReportTotalsCell> totalsOf(const QStringList& headers, int rowCount,
 std::vector<ReportTotalsCell> ReportTotals::compute(const QStringList& headers, int rowCount,
                                                     const std::function<QString(int, int)>& cell)
 {
-    return totalsOf(headers, rowCount, cell);
+    return totalsOf(headers, rowCount, [&](int column) {
+        double sum = 0;
+        for (int row = 1; row <= rowCount; ++row)
+            sum += reportdef::SummandOf(cell(row, column));
+        return sum;
+    });
 }
 
-std::vector<ReportTotalsCell> ReportTotals::computeFromUtf8(const QStringList& headers, int rowCount,
-                                                            const std::function<QUtf8StringView(int, int)>& cell)
+std::vector<ReportTotalsCell> ReportTotals::computeFromUtf8(
+    const QStringList& headers, int rowCount,
+    const std::function<void(int column, std::vector<QUtf8StringView>& cells)>& column)
 {
-    return totalsOf(headers, rowCount, cell);
+    std::vector<QUtf8StringView> cells;
+    return totalsOf(headers, rowCount, [&](int c) {
+        cells.clear();
+        column(c, cells);
+        double sum = 0;
+        for (const QUtf8StringView text : cells)
+            sum += reportdef::SummandOf(text);
+        return sum;
+    });
 }
 
 } // namespace temvora

@@ -28,9 +28,12 @@ struct ReportTotals {
     static std::vector<ReportTotalsCell> compute(const QStringList& headers, int rowCount,
                                                  const std::function<QString(int row, int column)>& cell);
     // The same over cells read as UTF-8 (a grid's stored bytes), with no text
-    // built per cell: what a long list's totals row is computed from.
+    // built per cell and a whole column at a time: column(c, cells) appends the
+    // cells of rows 1..rowCount of column c. What a long list's totals row is
+    // computed from.
     static std::vector<ReportTotalsCell> computeFromUtf8(
-        const QStringList& headers, int rowCount, const std::function<QUtf8StringView(int row, int column)>& cell);
+        const QStringList& headers, int rowCount,
+        const std::function<void(int column, std::vector<QUtf8StringView>& cells)>& column);
 };
 
 } // namespace temvora

@@ -75,8 +75,12 @@ void addTotalsRow(SpreadGrid& grid)
         headers << grid.headerText(c);
     const int rows = grid.maxRows();
     const SpreadModel& sheet = grid.sheet();
-    const auto cells =
-        ReportTotals::computeFromUtf8(headers, rows, [&sheet](int r, int c) { return sheet.textUtf8(c, r); });
+    const auto cells = ReportTotals::computeFromUtf8(
+        headers, rows, [&sheet, rows](int c, std::vector<QUtf8StringView>& texts) {
+            texts.reserve(size_t(rows));
+            for (int r = 1; r <= rows; ++r)
+                texts.push_back(sheet.textUtf8(c, r));
+        });
     if (cells.empty())
         return;
     grid.setMaxRows(rows + 1);
