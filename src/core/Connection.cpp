@@ -207,7 +207,7 @@ QSqlQuery* Connection::cachedExec(const QString& sql, const QVariantList& params
 
 bool Connection::exec(const QString& sql, const QVariantList& params, int* rowsAffected)
 {
-    if (isPostgres() && !params.isEmpty()) {
+    if (!params.isEmpty()) {
         QSqlQuery* q = cachedExec(sql, params, true);
         if (!q)
             return false;
@@ -225,7 +225,7 @@ bool Connection::exec(const QString& sql, const QVariantList& params, int* rowsA
 
 Recordset Connection::query(const QString& sql, const QVariantList& params)
 {
-    if (isPostgres() && !params.isEmpty()) {
+    if (!params.isEmpty()) {
         QSqlQuery* q = cachedExec(sql, params, true);
         if (!q)
             return Recordset::failed(lastError_, lastErrorCode_);
@@ -256,7 +256,7 @@ bool Connection::select(const QString& sql, const QVariantList& params, const st
         }
         return ok;
     };
-    if (isPostgres() && !params.isEmpty()) {
+    if (!params.isEmpty()) {
         QSqlQuery* q = cachedExec(sql, params, true);
         if (!q)
             return false;
@@ -273,7 +273,7 @@ bool Connection::select(const QString& sql, const QVariantList& params, const st
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params)
 {
-    if (isPostgres() && !params.isEmpty()) {
+    if (!params.isEmpty()) {
         QSqlQuery* q = cachedExec(sql, params, true);
         if (!q)
             return {};

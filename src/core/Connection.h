@@ -85,8 +85,11 @@ private:
     bool prepareAndExec(QSqlQuery& q, const QString& sql, const QVariantList& params);
     // Runs a statement with parameters on a prepared query kept for its SQL text,
     // so a repeated statement costs one round trip to a server instead of three
-    // (prepare, execute, release). The query stays valid until the next call for
-    // the same text; callers read it at once.
+    // (prepare, execute, release), and SQLite does not compile it again (a batch
+    // save repeats a 100-column insert). SQLite recompiles a kept statement by
+    // itself when the schema changed; each use is reset at once, so a kept one
+    // holds no lock. The query stays valid until the next call for the same text;
+    // callers read it at once.
     QSqlQuery* cachedExec(const QString& sql, const QVariantList& params, bool forwardOnly);
 
     ConnectionSettings settings_;

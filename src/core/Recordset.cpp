@@ -1,6 +1,7 @@
 // In-memory result set.
 #include "core/Recordset.h"
 
+#include "core/ChunkStore.h"
 #include "core/Utf8Pack.h"
 
 #include <QSqlError>
@@ -26,8 +27,9 @@ namespace temvora {
 //   DateTime                       8 bytes Julian day, 4 bytes milliseconds, 1 byte
 //                                  time desc (local or UTC)
 //   Bool                           1 byte
-//   Other                          uint32 index into others_ (any other type)
-// Payloads are unaligned and read with memcpy.
+//   Other                          uint32 index into others (any other type)
+// Payloads are unaligned and read with memcpy. Rows lie whole in the chunks of a
+// ChunkStore.
 
 namespace {
 
@@ -43,23 +45,18 @@ public:
     size_t size() const { return size_; }
     char* data() { return data_.get(); }
     void clear() { size_ = 0; }
-    void push_back(char c) { *grow(1) = c; }
+    Q_ALWAYS_INLINE void push_back(char c) { *grow(1) = c; }
     void append(const char* p, size_t n)
     {
         if (n > 0)
             std::memcpy(grow(n), p, n);
     }
-    // n more bytes at the end, not initialised.
-    char* grow(size_t n)
+    // n more bytes at the end, not initialised. (Forced inline, as the helpers
+    // below: they run for every value, and builds at -O1 would not inline them.)
+    Q_ALWAYS_INLINE char* grow(size_t n)
     {
-        if (size_ + n > capacity_) {
-            const size_t cap = std::max<size_t>(std::max<size_t>(256, 2 * capacity_), size_ + n);
-            std::unique_ptr<char[]> bigger(new char[cap]);
-            if (size_ > 0)
-                std::memcpy(bigger.get(), data_.get(), size_);
-            data_ = std::move(bigger);
-            capacity_ = cap;
-        }
+        if (size_ + n > capacity_) [[unlikely]]
+            reserve(size_ + n);
         char* at = data_.get() + size_;
         size_ += n;
         return at;
@@ -67,13 +64,23 @@ public:
     void shrinkTo(size_t n) { size_ = std::min(size_, n); }
 
 private:
+    void reserve(size_t n)
+    {
+        const size_t cap = std::max<size_t>(std::max<size_t>(256, 2 * capacity_), n);
+        std::unique_ptr<char[]> bigger(new char[cap]);
+        if (size_ > 0)
+            std::memcpy(bigger.get(), data_.get(), size_);
+        data_ = std::move(bigger);
+        capacity_ = cap;
+    }
+
     std::unique_ptr<char[]> data_;
     size_t size_ = 0;
     size_t capacity_ = 0;
 };
 
 template <class T>
-void put(RowBuffer& out, T v)
+Q_ALWAYS_INLINE void put(RowBuffer& out, T v)
 {
     std::memcpy(out.grow(sizeof(T)), &v, sizeof(T));
 }
@@ -87,7 +94,7 @@ T take(const char*& p)
     return v;
 }
 
-void putLength(RowBuffer& out, quint32 n)
+Q_ALWAYS_INLINE void putLength(RowBuffer& out, quint32 n)
 {
     while (n >= 0x80) {
         out.push_back(char(0x80 | (n & 0x7F)));
@@ -117,17 +124,20 @@ void putText(RowBuffer& out, const QString& s)
         return;
     }
     const char16_t* u = reinterpret_cast<const char16_t*>(s.utf16());
-    bool ascii = true;
-    for (qsizetype i = 0; i < n && ascii; ++i)
-        ascii = u[i] < 0x80;
-    if (ascii) {
-        out.push_back(char(TAscii));
-        putLength(out, quint32(n));
-        char* d = out.grow(size_t(n));
-        for (qsizetype i = 0; i < n; ++i)
-            d[i] = char(u[i]);
-        return;
+    // Most texts are ASCII: copied narrowed in one pass that also tells whether
+    // they were; the others are written again as UTF-8.
+    const size_t tagAt = out.size();
+    out.push_back(char(TAscii));
+    putLength(out, quint32(n));
+    char* d = out.grow(size_t(n));
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        seen |= u[i];
+        d[i] = char(u[i]);
     }
+    if (seen < 0x80)
+        return;
+    out.shrinkTo(tagAt);
     // Encoded after room for the longest length, then moved up to its length.
     out.push_back(char(TUtf8));
     const size_t lengthAt = out.size();
@@ -162,6 +172,17 @@ void skip(const char*& p)
 
 } // namespace
 
+struct Recordset::Store {
+    ChunkStore bytes;
+    std::vector<const char*, LargeTableAllocator<const char*>> rows; // each row's first value
+    std::vector<QVariant> others;  // values of types the packing does not cover
+
+    size_t size() const
+    {
+        return bytes.bytes() + rows.capacity() * sizeof(const char*) + others.capacity() * sizeof(QVariant);
+    }
+};
+
 Recordset Recordset::fromQuery(QSqlQuery& query)
 {
     Recordset rs;
@@ -180,34 +201,12 @@ Recordset Recordset::fromQuery(QSqlQuery& query)
         return rs;
 
     const int hint = query.size(); // -1 when the driver cannot tell
+    auto store = std::make_shared<Store>();
     if (hint > 0)
-        rs.blocks_.reserve(size_t((hint + kBlockRows - 1) >> kBlockShift));
-    Block* block = nullptr;
+        store->rows.reserve(size_t(hint));
+    std::vector<QVariant>& others = store->others;
     RowBuffer out;
-    auto closeBlock = [](Block& b) {
-        // Growth by doubling can leave up to half a block unused: give it back.
-        if (b.bytes.capacity() > b.bytes.size() + b.bytes.size() / 4)
-            b.bytes.shrink_to_fit();
-    };
     while (query.next()) {
-        if ((rs.rows_ & (kBlockRows - 1)) == 0) {
-            size_t expect = 0;
-            if (block) {
-                closeBlock(*block);
-                expect = block->bytes.size() + block->bytes.size() / 16;
-            }
-            rs.blocks_.emplace_back();
-            block = &rs.blocks_.back();
-            // A known size is reserved exactly; otherwise the first block grows as
-            // needed (most results are small) and later ones are reserved whole.
-            const int rowsInBlock = hint > 0 ? std::min(kBlockRows, hint - rs.rows_)
-                                             : (rs.rows_ == 0 ? 0 : kBlockRows);
-            if (rowsInBlock > 0)
-                block->rowStart.reserve(size_t(rowsInBlock));
-            if (expect > 0)
-                block->bytes.reserve(expect);
-        }
-        block->rowStart.push_back(quint32(block->bytes.size()));
         out.clear();
         for (int c = 0; c < cols; ++c) {
             const QVariant v = query.value(c);
@@ -285,16 +284,15 @@ Recordset Recordset::fromQuery(QSqlQuery& query)
             default:
             other:
                 out.push_back(char(TOther));
-                put<quint32>(out, quint32(rs.others_.size()));
-                rs.others_.push_back(v);
+                put<quint32>(out, quint32(others.size()));
+                others.push_back(v);
                 break;
             }
         }
-        block->bytes.insert(block->bytes.end(), out.data(), out.data() + out.size());
-        ++rs.rows_;
+        store->rows.push_back(store->bytes.append(out.data(), out.size()));
     }
-    if (block)
-        closeBlock(*block);
+    rs.rows_ = int(store->rows.size());
+    rs.store_ = std::move(store);
     // A read that stops on an error (a lost server, a value the driver cannot
     // convert) is a failure, not a shorter result.
     if (query.lastError().type() != QSqlError::NoError)
@@ -321,8 +319,7 @@ const char* Recordset::cellAt(int row, int column) const
 {
     if (row < 0 || row >= rows_ || column < 0 || column >= names_.size())
         return nullptr;
-    const Block& b = blocks_[size_t(row >> kBlockShift)];
-    const char* p = b.bytes.data() + b.rowStart[size_t(row & (kBlockRows - 1))];
+    const char* p = store_->rows[size_t(row)];
     for (int c = 0; c < column; ++c)
         skip(p);
     return p;
@@ -351,7 +348,7 @@ QVariant Recordset::decode(const char*& p) const
         return QDateTime(d, t, utc ? Qt::UTC : Qt::LocalTime);
     }
     case TBool: return bool(*p++ != 0);
-    case TOther: return others_[take<quint32>(p)];
+    case TOther: return store_->others[take<quint32>(p)];
     }
     return {};
 }
@@ -375,10 +372,7 @@ void Recordset::rowValues(int row, std::vector<QVariant>& out) const
 
 size_t Recordset::storeBytes() const
 {
-    size_t n = blocks_.capacity() * sizeof(Block) + others_.capacity() * sizeof(QVariant);
-    for (const Block& b : blocks_)
-        n += b.bytes.capacity() + b.rowStart.capacity() * sizeof(quint32);
-    return n;
+    return store_ ? store_->size() : 0;
 }
 
 QString Recordset::textAt(int row, int column) const

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 class QSqlQuery;
@@ -86,19 +87,14 @@ private:
     QString errorCode_;
     QStringList names_;
     QHash<QString, int> index_;
-    // The values are stored packed, row after row, in blocks of kBlockRows rows:
-    // each value is a type byte and its payload (texts as UTF-8), so a result costs
+    // The values are stored packed, row after row, in large chunks of memory: each
+    // value is a type byte and its payload (texts as UTF-8), so a result costs
     // little more than its text and is read without one allocation per value. A
     // result of unknown length (SQLite does not tell it) is read without ever
-    // moving the values already read. See Recordset.cpp for the layout.
-    static constexpr int kBlockShift = 10;
-    static constexpr int kBlockRows = 1 << kBlockShift;
-    struct Block {
-        std::vector<char> bytes;
-        std::vector<quint32> rowStart; // offset of each row's first value in bytes
-    };
-    std::vector<Block> blocks_;
-    std::vector<QVariant> others_; // values of types the packing does not cover
+    // moving the values already read. The store never changes once filled, so
+    // copies of a result share it. See Recordset.cpp for the layout.
+    struct Store;
+    std::shared_ptr<const Store> store_;
     const char* cellAt(int row, int column) const;
     QVariant decode(const char*& p) const;
     int rows_ = 0;

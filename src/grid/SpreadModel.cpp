@@ -3,9 +3,12 @@
 // A row's texts are packed into one byte array:
 //   [int32 n][int32 end_0 ... end_(n-1)][UTF-8 of cell 0, cell 1, ...]
 // where end_i is the offset just past cell i in the UTF-8 area. A row without any
-// text holds an empty array (no allocation). Cells past n read as empty.
+// text holds an empty array (no allocation). Cells past n read as empty. Rows
+// loaded from a result point into the model's chunk store (no allocation per
+// row); an edit gives the row an array of its own.
 #include "grid/SpreadModel.h"
 
+#include "core/ChunkStore.h"
 #include "core/Recordset.h"
 #include "core/Utf8Pack.h"
 #include "grid/FontMapper.h"
@@ -67,13 +70,14 @@ QString packedText(const QByteArray& p, int i)
 // Packs cells given as UTF-16 views; trailing empty cells are left out. The bytes
 // are encoded once into scratch (worst case three bytes a UTF-16 unit) and copied
 // out at their exact size.
-QByteArray packViews(const std::vector<QStringView>& cells, std::vector<char>& scratch)
+// Packs into scratch and gives the packed size (0 for a row without text).
+size_t packViewsToScratch(const std::vector<QStringView>& cells, std::vector<char>& scratch)
 {
     int n = int(cells.size());
     while (n > 0 && cells[size_t(n - 1)].isEmpty())
         --n;
     if (n == 0)
-        return {};
+        return 0;
     size_t worst = 4 + 4 * size_t(n);
     for (int i = 0; i < n; ++i)
         worst += 3 * size_t(cells[size_t(i)].size());
@@ -87,7 +91,17 @@ QByteArray packViews(const std::vector<QStringView>& cells, std::vector<char>& s
         out = PutUtf8(out, cells[size_t(i)]);
         store32(base + 4 + 4 * qsizetype(i), qint32(out - data));
     }
-    return QByteArray(base, out - base);
+    return size_t(out - base);
+}
+
+// The packed row kept in store, which the model holds as long as the row can
+// point into it.
+QByteArray packViews(const std::vector<QStringView>& cells, std::vector<char>& scratch, ChunkStore& store)
+{
+    const size_t size = packViewsToScratch(cells, scratch);
+    if (size == 0)
+        return {};
+    return QByteArray::fromRawData(store.append(scratch.data(), size), qsizetype(size));
 }
 
 // Rebuilds a packed row from raw UTF-8 spans (used by edits that move cells).
@@ -173,6 +187,13 @@ bool packedHasTextFrom(const QByteArray& p, int firstCol)
     return load32(base + 4 + 4 * qsizetype(n - 1)) > begin;
 }
 
+// A packed row that owns its bytes: rows loaded from a result point into the
+// model's chunk store, so a row that goes to another model takes a copy.
+QByteArray ownedBytes(QByteArray p)
+{
+    return p.isEmpty() || p.data_ptr().isMutable() ? p : QByteArray(p.constData(), p.size());
+}
+
 // A result value as the grid's text: the text form of Recordset::toText, with the
 // common kinds (texts, whole numbers, decimals) done without its general path.
 QString valueText(const QVariant& v, int type)
@@ -198,6 +219,32 @@ QString valueText(const QVariant& v, int type)
         // Ten decimals, correctly rounded, without trailing zeros (std::to_chars
         // gives the digits QString::number(d, 'f', 10) gives, without its cost).
         char buf[400];
+        // Below 2^19 a double's spacing is under 1e-10, so a shortest form with at
+        // most ten decimals is that rounding already, and much cheaper to find.
+        if (std::fabs(d) < 524288.0) {
+            // Amounts are mostly whole cents: then that is the text.
+            const qint64 cents = std::llround(d * 100);
+            if (double(cents) / 100.0 == d) {
+                char* end = std::to_chars(buf, buf + sizeof buf, cents < 0 ? -cents : cents).ptr;
+                const qsizetype digits = end - buf;
+                QString t;
+                if (cents < 0)
+                    t += QLatin1Char('-');
+                t += digits > 2 ? QLatin1StringView(buf, digits - 2) : QLatin1StringView("0");
+                const char fraction[2] = {digits > 1 ? end[-2] : '0', end[-1]};
+                t += QLatin1Char('.');
+                t += QLatin1Char(fraction[0]);
+                if (fraction[1] != '0')
+                    t += QLatin1Char(fraction[1]);
+                return t;
+            }
+            const auto shortest = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+            if (shortest.ec == std::errc()) {
+                const char* point = std::find(buf, shortest.ptr, '.');
+                if (shortest.ptr - point <= 11)
+                    return QString::fromLatin1(buf, shortest.ptr - buf);
+            }
+        }
         const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 10);
         if (res.ec != std::errc())
             return QString::number(d, 'f', 10);
@@ -220,7 +267,7 @@ QString valueText(const QVariant& v, int type)
 SpreadModel::Row SpreadModel::Row::clone() const
 {
     Row r;
-    r.packed = packed;
+    r.packed = ownedBytes(packed);
     r.height = height;
     if (extras)
         r.extras = std::make_unique<std::map<int, CellExtra>>(*extras);
@@ -296,6 +343,8 @@ void SpreadModel::setMaxRows(int rows)
     } else if (rows < old) {
         beginRemoveRows({}, rows, old - 1);
         rows_.resize(size_t(rows));
+        if (rows_.empty())
+            loaded_.reset();
         dropBodySpansFrom(rows + 1);
         endRemoveRows();
         emit spansChanged();
@@ -432,6 +481,7 @@ void SpreadModel::clearAll()
 {
     beginResetModel();
     rows_.clear();
+    loaded_.reset();
     for (Row& h : headers_)
         h = Row();
     columns_.resize(1);
@@ -499,6 +549,15 @@ QString SpreadModel::text(int col, int row) const
     if (!r || !validCol(col))
         return {};
     return packedText(r->packed, col);
+}
+
+QUtf8StringView SpreadModel::textUtf8(int col, int row) const
+{
+    const Row* r = rowAt(row);
+    if (!r || !validCol(col))
+        return {};
+    const auto [s, len] = packedSpan(r->packed, col);
+    return QUtf8StringView(s, len);
 }
 
 void SpreadModel::setText(int col, int row, const QString& text)
@@ -1050,22 +1109,28 @@ bool SpreadModel::loadRows(const QStringList& names, BindHeaders headers, int si
     else if (maxCols() < fields)
         columns_.resize(size_t(fields + 1));
     rows_.clear();
+    loaded_ = std::make_unique<ChunkStore>(); // no row points into the old one now
     if (sizeHint > 0)
         rows_.reserve(size_t(sizeHint));
     bodySpans_.clear();
 
     for (int f = 0; f < fields; ++f)
         columns_[size_t(f + 1)].kind = ValueKind::Text;
-    std::vector<bool> kindKnown(static_cast<size_t>(fields), false);
+    // Plain arrays in the per-value loop: builds at -O1 do not inline the
+    // containers' accessors.
+    std::vector<char> kindKnown(static_cast<size_t>(fields), 0);
     std::vector<QVariant> values(static_cast<size_t>(fields));
     std::vector<QString> owned(static_cast<size_t>(fields + 1));
     std::vector<QStringView> views(static_cast<size_t>(fields + 1));
     std::vector<char> scratch;
     bool ok = true;
     while ((ok = next(values)) && !values.empty()) {
+        QVariant* const rowValues = values.data();
+        QStringView* const rowViews = views.data();
+        char* const known = kindKnown.data();
         for (int f = 0; f < fields; ++f) {
-            QVariant& v = values[size_t(f)];
-            QStringView& view = views[size_t(f + 1)];
+            QVariant& v = rowValues[f];
+            QStringView& view = rowViews[f + 1];
             if (!v.isValid() || v.isNull()) {
                 view = QStringView();
                 continue;
@@ -1078,8 +1143,8 @@ bool SpreadModel::loadRows(const QStringList& names, BindHeaders headers, int si
                 slot = valueText(v, type);
                 view = slot;
             }
-            if (!kindKnown[size_t(f)]) {
-                kindKnown[size_t(f)] = true;
+            if (!known[f]) {
+                known[f] = 1;
                 ValueKind k = ValueKind::Text;
                 switch (type) {
                 case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
@@ -1094,7 +1159,7 @@ bool SpreadModel::loadRows(const QStringList& names, BindHeaders headers, int si
             }
         }
         rows_.emplace_back();
-        rows_.back().packed = packViews(views, scratch);
+        rows_.back().packed = packViews(views, scratch, *loaded_);
     }
     if (rows_.capacity() > rows_.size() + rows_.size() / 4)
         rows_.shrink_to_fit();
@@ -1133,11 +1198,14 @@ bool SpreadModel::bindQuery(QSqlQuery& query, BindHeaders headers, QString* erro
         names << rec.fieldName(c);
     const int cols = int(names.size());
     const bool ok = loadRows(names, headers, query.size(), [&](std::vector<QVariant>& values) {
-        values.clear();
-        if (!query.isSelect() || !query.next())
+        if (!query.isSelect() || !query.next()) {
+            values.clear();
             return query.lastError().type() == QSqlError::NoError;
+        }
+        values.resize(size_t(cols));
+        QVariant* const row = values.data();
         for (int c = 0; c < cols; ++c)
-            values.push_back(query.value(c));
+            row[c] = query.value(c);
         return true;
     });
     if (!ok && error) {
@@ -1226,7 +1294,7 @@ void SpreadModel::copyTextsFrom(const SpreadModel& src)
     for (size_t h = 0; h < headers_.size(); ++h)
         headers_[h].packed = packedTruncate(src.headers_[h].packed, n);
     for (size_t r = 0; r < rows_.size(); ++r) {
-        rows_[r].packed = packedTruncate(src.rows_[r].packed, n);
+        rows_[r].packed = ownedBytes(packedTruncate(src.rows_[r].packed, n));
         // Which rows are hidden is the source's: a row an earlier copy hid shows
         // again when the source shows it (a height of its own is kept).
         if (src.rows_[r].height == 0)
@@ -1292,6 +1360,8 @@ size_t SpreadModel::storeBytes() const
     // QByteArray keeps a small header before its bytes on the heap.
     constexpr size_t arrayHeader = 16;
     size_t bytes = rows_.capacity() * sizeof(Row) + columns_.capacity() * sizeof(Column);
+    if (loaded_)
+        bytes += loaded_->bytes();
     for (const Row& r : rows_) {
         if (r.packed.capacity() > 0)
             bytes += size_t(r.packed.capacity()) + arrayHeader;

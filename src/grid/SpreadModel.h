@@ -15,6 +15,7 @@
 // per-column defaults and sparse per-cell overrides.
 #pragma once
 
+#include "core/ChunkStore.h"
 #include "grid/CellFormat.h"
 #include "grid/PrintSetup.h"
 
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QUtf8StringView>
 #include <QVariant>
 
 class QSqlQuery;
@@ -89,6 +91,9 @@ public:
     // The stored text of a cell, header cells included ("" outside the grid).
     QString text(int col, int row) const;
     void setText(int col, int row, const QString& text);
+    // The stored UTF-8 bytes of a cell, without building a text; valid until the
+    // row changes.
+    QUtf8StringView textUtf8(int col, int row) const;
     // The value as the grid gives it: a number for a number cell that holds one,
     // otherwise the text.
     QVariant value(int col, int row) const;
@@ -276,7 +281,9 @@ private:
     void adjustSpansForCols(int at, int delta);
     void dropBodySpansFrom(int firstRow);
 
-    std::vector<Row> rows_;
+    std::vector<Row, LargeTableAllocator<Row>> rows_;
+    // The bytes of the rows loaded from a result; only rows_ points into it.
+    std::unique_ptr<ChunkStore> loaded_;
     std::vector<Row> headers_;
     std::vector<Column> columns_;   // index 0: the row-header column
     std::vector<CellSpan> bodySpans_;

@@ -7,8 +7,11 @@
 
 namespace temvora {
 
-std::vector<ReportTotalsCell> ReportTotals::compute(const QStringList& headers, int rowCount,
-                                                    const std::function<QString(int, int)>& cell)
+namespace {
+
+// columnSum(c) is the sum of the summands of column c over the rows.
+template <class ColumnSum>
+std::vector<ReportTotalsCell> totalsOf(const QStringList& headers, int rowCount, const ColumnSum& columnSum)
 {
     // One kind per sum; for each the last column bearing its mark counts.
     enum Kind { Amount, Quantity, Monthly, Accumulated, KindCount };
@@ -31,10 +34,9 @@ std::vector<ReportTotalsCell> ReportTotals::compute(const QStringList& headers, 
         return {};
 
     double sums[KindCount] = {0, 0, 0, 0};
-    for (int row = 1; row <= rowCount; ++row)
-        for (int k = 0; k < KindCount; ++k)
-            if (columns[k] > 0)
-                sums[k] += reportdef::SummandOf(cell(row, columns[k]));
+    for (int k = 0; k < KindCount; ++k)
+        if (columns[k] > 0)
+            sums[k] = columnSum(columns[k]);
     // The amount is taken back through "0.00", so it has at most two decimals.
     sums[Amount] = reportdef::LeadingNumber(reportdef::FormatTwoDecimals(reportdef::PlainNumber(sums[Amount])));
 
@@ -43,6 +45,34 @@ std::vector<ReportTotalsCell> ReportTotals::compute(const QStringList& headers, 
         if (columns[k] > 0)
             result.push_back({columns[k], reportdef::PlainNumber(sums[k])});
     return result;
+}
+
+} // namespace
+
+std::vector<ReportTotalsCell> ReportTotals::compute(const QStringList& headers, int rowCount,
+                                                    const std::function<QString(int, int)>& cell)
+{
+    return totalsOf(headers, rowCount, [&](int column) {
+        double sum = 0;
+        for (int row = 1; row <= rowCount; ++row)
+            sum += reportdef::SummandOf(cell(row, column));
+        return sum;
+    });
+}
+
+std::vector<ReportTotalsCell> ReportTotals::computeFromUtf8(
+    const QStringList& headers, int rowCount,
+    const std::function<void(int column, std::vector<QUtf8StringView>& cells)>& column)
+{
+    std::vector<QUtf8StringView> cells;
+    return totalsOf(headers, rowCount, [&](int c) {
+        cells.clear();
+        column(c, cells);
+        double sum = 0;
+        for (const QUtf8StringView text : cells)
+            sum += reportdef::SummandOf(text);
+        return sum;
+    });
 }
 
 } // namespace temvora

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUtf8StringView>
 #include <functional>
 #include <vector>
 
@@ -26,6 +27,13 @@ struct ReportTotals {
     // marked column: then no totals row is added.
     static std::vector<ReportTotalsCell> compute(const QStringList& headers, int rowCount,
                                                  const std::function<QString(int row, int column)>& cell);
+    // The same over cells read as UTF-8 (a grid's stored bytes), with no text
+    // built per cell and a whole column at a time: column(c, cells) appends the
+    // cells of rows 1..rowCount of column c. What a long list's totals row is
+    // computed from.
+    static std::vector<ReportTotalsCell> computeFromUtf8(
+        const QStringList& headers, int rowCount,
+        const std::function<void(int column, std::vector<QUtf8StringView>& cells)>& column);
 };
 
 } // namespace temvora

@@ -1,69 +1,120 @@
 // Value conversions of the report definitions and their grids.
 #include "reportdef/ReportValues.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace temvora::reportdef {
 
 namespace {
-// Length of the numeric prefix of text from position start; 0 when none.
-qsizetype numericPrefix(const QString& text, qsizetype start)
+// The code unit at i of UTF-16 or of UTF-8 bytes.
+char16_t unitAt(const QChar* s, qsizetype i) { return s[i].unicode(); }
+char16_t unitAt(const char* s, qsizetype i) { return static_cast<unsigned char>(s[i]); }
+
+bool isAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Length of the numeric prefix of s[start, n); 0 when none. One grammar for
+// UTF-16 texts and for ASCII bytes.
+template <class Unit>
+qsizetype numericPrefix(const Unit* s, qsizetype n, qsizetype start)
 {
     qsizetype i = start;
-    const qsizetype n = text.size();
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+    if (i < n && (unitAt(s, i) == u'+' || unitAt(s, i) == u'-'))
         ++i;
     qsizetype digits = 0;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-        ++i;
+    for (; i < n && isAsciiDigit(unitAt(s, i)); ++i)
         ++digits;
-    }
-    if (i < n && text[i] == QLatin1Char('.')) {
-        ++i;
-        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-            ++i;
+    if (i < n && unitAt(s, i) == u'.')
+        for (++i; i < n && isAsciiDigit(unitAt(s, i)); ++i)
             ++digits;
-        }
-    }
     if (digits == 0)
         return 0;
     // An exponent counts only when digits follow it.
-    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+    if (i < n && (unitAt(s, i) == u'e' || unitAt(s, i) == u'E')) {
         qsizetype j = i + 1;
-        if (j < n && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-')))
+        if (j < n && (unitAt(s, j) == u'+' || unitAt(s, j) == u'-'))
             ++j;
         qsizetype expDigits = 0;
-        while (j < n && text[j].isDigit() && text[j].unicode() < 128) {
-            ++j;
+        for (; j < n && isAsciiDigit(unitAt(s, j)); ++j)
             ++expDigits;
-        }
         if (expDigits > 0)
             i = j;
     }
     return i - start;
 }
 
-qsizetype skipBlanks(const QString& text, qsizetype from = 0)
+qsizetype numericPrefix(const QString& text, qsizetype start)
+{
+    return numericPrefix(text.constData(), text.size(), start);
+}
+
+// Blanks as QChar::isSpace() sees them; bytes are ASCII here.
+bool isBlank(QChar c) { return c.isSpace(); }
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+template <class Unit>
+qsizetype skipBlanks(const Unit* s, qsizetype n, qsizetype from = 0)
 {
     qsizetype i = from;
-    while (i < text.size() && text[i].isSpace())
+    while (i < n && isBlank(s[i]))
         ++i;
     return i;
 }
 
-// The leading number of text; *whole tells whether only blanks follow it.
-double parseLeading(const QString& text, bool* whole)
+// The value of a numeric prefix (ASCII by construction): the correctly rounded
+// double, as QString::toDouble gives it, without building a string; 0 when it
+// overflows or underflows to nothing. Sums over a long list spend their time here.
+double prefixValue(const char* s, size_t n)
+{
+    if (n > 0 && *s == '+') {
+        ++s;
+        --n;
+    }
+    double v = 0;
+    const auto res = std::from_chars(s, s + n, v);
+    if (res.ec != std::errc() || !std::isfinite(v))
+        return 0;
+    return v;
+}
+double prefixValue(const char* s, qsizetype start, qsizetype len)
+{
+    return prefixValue(s + start, size_t(len));
+}
+double prefixValue(const QChar* u, qsizetype start, qsizetype len)
+{
+    char small[64];
+    std::string large;
+    char* ascii = small;
+    if (len > qsizetype(sizeof small)) {
+        large.resize(size_t(len));
+        ascii = large.data();
+    }
+    for (qsizetype i = 0; i < len; ++i)
+        ascii[i] = char(u[start + i].unicode());
+    return prefixValue(ascii, size_t(len));
+}
+
+// The leading number of s[0, n); *whole tells whether only blanks follow it.
+template <class Unit>
+double parseLeading(const Unit* s, qsizetype n, bool* whole)
 {
     *whole = false;
-    const qsizetype start = skipBlanks(text);
-    const qsizetype len = numericPrefix(text, start);
+    const qsizetype start = skipBlanks(s, n);
+    const qsizetype len = numericPrefix(s, n, start);
     if (len == 0)
         return 0;
-    const double v = text.mid(start, len).toDouble();
-    if (!std::isfinite(v))
-        return 0;
-    *whole = skipBlanks(text, start + len) == text.size();
+    const double v = prefixValue(s, start, len);
+    *whole = skipBlanks(s, n, start + len) == n;
     return v;
+}
+
+double parseLeading(const QString& text, bool* whole)
+{
+    return parseLeading(text.constData(), text.size(), whole);
 }
 } // namespace
 
@@ -123,6 +174,18 @@ double SummandOf(const QString& text)
 {
     bool whole = false;
     const double v = parseLeading(text, &whole);
+    return whole ? roundTwoDecimals(v) : v;
+}
+
+double SummandOf(QUtf8StringView text)
+{
+    const char* s = text.data();
+    const size_t n = size_t(text.size());
+    for (size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80) // other blanks than ASCII's
+            return SummandOf(text.toString());
+    bool whole = false;
+    const double v = parseLeading(s, qsizetype(n), &whole);
     return whole ? roundTwoDecimals(v) : v;
 }
 

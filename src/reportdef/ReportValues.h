@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QUtf8StringView>
 #include <QVariant>
 #include <optional>
 
@@ -31,6 +32,8 @@ QString FormatTwoDecimals(const QString& text);
 // rounded to two decimals (as FormatTwoDecimals writes it), any other text by its
 // leading number. One pass over the text, for sums over many rows.
 double SummandOf(const QString& text);
+// The same for a text given as UTF-8 (a grid cell as it is stored).
+double SummandOf(QUtf8StringView text);
 
 // A number as plain decimal text: no thousands separators, no exponent, no
 // trailing zeros, at most 15 significant digits.

@@ -74,7 +74,13 @@ void addTotalsRow(SpreadGrid& grid)
     for (int c = 1; c <= grid.maxCols(); ++c)
         headers << grid.headerText(c);
     const int rows = grid.maxRows();
-    const auto cells = ReportTotals::compute(headers, rows, [&grid](int r, int c) { return grid.getText(c, r); });
+    const SpreadModel& sheet = grid.sheet();
+    const auto cells = ReportTotals::computeFromUtf8(
+        headers, rows, [&sheet, rows](int c, std::vector<QUtf8StringView>& texts) {
+            texts.reserve(size_t(rows));
+            for (int r = 1; r <= rows; ++r)
+                texts.push_back(sheet.textUtf8(c, r));
+        });
     if (cells.empty())
         return;
     grid.setMaxRows(rows + 1);

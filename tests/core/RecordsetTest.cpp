@@ -1,10 +1,14 @@
-// The text form of stored values, which lists, exports and comparisons rely on.
+// The text form of stored values, which lists, exports and comparisons rely on,
+// and the packed store giving back every value as the driver gave it.
 #include "QtPrinters.h"
+#include "TestDb.h"
 #include "core/Recordset.h"
+#include "core/SqlScript.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 using namespace temvora;
@@ -28,6 +32,35 @@ TEST(RecordsetText, ValuesTurnIntoTheProgramsTextForm)
     for (const Case& c : cases)
         EXPECT_EQ(Recordset::toText(c.value), c.text) << c.text.toStdString();
 }
+
+namespace {
+
+// Every value of rs, read by cell and by row, is the one the driver gives when
+// the same query runs again: same type, same Null, same value.
+void expectSameAsDriver(const Recordset& rs, const QSqlDatabase& db, const QString& select)
+{
+    QSqlQuery again(db);
+    again.setForwardOnly(true);
+    ASSERT_TRUE(again.exec(select));
+    const int cols = again.record().count();
+    std::vector<QVariant> row;
+    int r = 0;
+    for (; again.next(); ++r) {
+        rs.rowValues(r, row);
+        ASSERT_EQ(int(row.size()), cols);
+        for (int c = 0; c < cols; ++c) {
+            const QVariant want = again.value(c);
+            const QVariant got = rs.valueAt(r, c);
+            ASSERT_EQ(got.typeId(), want.typeId()) << r << "," << c;
+            ASSERT_EQ(got.isNull(), want.isNull()) << r << "," << c;
+            ASSERT_EQ(got, want) << r << "," << c;
+            ASSERT_EQ(row[size_t(c)], want) << r << "," << c;
+        }
+    }
+    EXPECT_EQ(r, rs.recordCount());
+}
+
+} // namespace
 
 // Every kind of value a driver gives comes back from the packed store as it went
 // in, in any row and column, across the store's blocks.
@@ -64,25 +97,51 @@ TEST(RecordsetStore, ValuesComeBackAsTheDriverGaveThem)
         ASSERT_TRUE(read.exec(QStringLiteral("SELECT i, d, a, u, b, n FROM t ORDER BY rowid")));
         const Recordset rs = Recordset::fromQuery(read);
         ASSERT_EQ(rs.recordCount(), 2500);
-        QSqlQuery again(db);
-        again.setForwardOnly(true);
-        ASSERT_TRUE(again.exec(QStringLiteral("SELECT i, d, a, u, b, n FROM t ORDER BY rowid")));
-        std::vector<QVariant> row;
-        for (int r = 0; again.next(); ++r) {
-            rs.rowValues(r, row);
-            ASSERT_EQ(row.size(), 6u);
-            for (int c = 0; c < 6; ++c) {
-                const QVariant want = again.value(c);
-                const QVariant got = rs.valueAt(r, c);
-                ASSERT_EQ(got.typeId(), want.typeId()) << r << "," << c;
-                ASSERT_EQ(got.isNull(), want.isNull()) << r << "," << c;
-                ASSERT_EQ(got, want) << r << "," << c;
-                ASSERT_EQ(row[size_t(c)], want) << r << "," << c;
-            }
-        }
+        expectSameAsDriver(rs, db, QStringLiteral("SELECT i, d, a, u, b, n FROM t ORDER BY rowid"));
         EXPECT_FALSE(rs.valueAt(2500, 0).isValid());
         EXPECT_FALSE(rs.valueAt(0, 6).isValid());
         EXPECT_GT(rs.storeBytes(), 0u);
     }
     QSqlDatabase::removeDatabase(name);
 }
+
+// The same on both engines with their own column types (whole numbers, NUMERIC
+// amounts, doubles, texts, dates, timestamps, binary), over a result of several
+// MiB, so rows lie in every size of the store's chunks and on their boundaries.
+class RecordsetEngineTest : public test::DbTest {};
+
+TEST_P(RecordsetEngineTest, EveryColumnTypeComesBackAsTheDriverGaveIt)
+{
+    ASSERT_TRUE(db().execRaw(ApplySchemaDialect(
+        QStringLiteral("CREATE TABLE t_pack (i INTEGER, m @MONEY, d @DOUBLE, t TEXT, dt @DATE, ts @DATETIME, b @BLOB)"),
+        engine())));
+    const QString longText = QString(700, QLatin1Char('x')) + QStringLiteral("资产名称");
+    const QVariant nullText(QMetaType::fromType<QString>());
+    constexpr int kRows = 9000;
+    {
+        Transaction tx(db());
+        for (int r = 0; r < kRows; ++r) {
+            const QDate day = QDate(2020, 1, 1).addDays(r % 1500);
+            const QVariantList v = {
+                r % 11 == 0 ? QVariant(QMetaType::fromType<qlonglong>()) : QVariant(r * 200003 - 900000000),
+                r % 13 == 0 ? QVariant(QMetaType::fromType<double>()) : QVariant(QString::number(r * 7 % 100000) + QStringLiteral(".%1").arg(r % 100, 2, 10, QLatin1Char('0'))),
+                r * 0.25 - 3.1,
+                r % 4 == 0 ? nullText : r % 4 == 1 ? QVariant(QStringLiteral("")) : r % 4 == 2 ? QVariant(QStringLiteral("网背 😀 %1").arg(r)) : QVariant(longText),
+                r % 7 == 0 ? nullText : db().dialect().dateParam(day),
+                r % 9 == 0 ? nullText : db().dialect().dateTimeParam(QDateTime(day, QTime(r % 24, r % 60, r % 60))),
+                r % 6 == 0 ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(QByteArray(r % 5, char(r))),
+            };
+            ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO t_pack VALUES (?, ?, ?, ?, ?, ?, ?)"), v))
+                << db().lastError().toStdString();
+        }
+        ASSERT_TRUE(tx.commit());
+    }
+    const QString select = QStringLiteral("SELECT i, m, d, t, dt, ts, b FROM t_pack ORDER BY d");
+    const Recordset rs = db().query(select);
+    ASSERT_TRUE(rs.isOpen()) << rs.error().toStdString();
+    ASSERT_EQ(rs.recordCount(), kRows);
+    EXPECT_GT(rs.storeBytes(), size_t(3) << 20);
+    expectSameAsDriver(rs, db().database(), select);
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(RecordsetEngineTest);

@@ -89,8 +89,13 @@ TEST(SpreadModel, TextsOfAnyLengthAndScriptSurviveThePackedStore)
                                QString(), QStringLiteral("  blanks  "), QStringLiteral("a\tb\nc")};
     for (int i = 0; i < texts.size(); ++i)
         m.setText(i * 7 + 1, 1, texts[i]);
-    for (int i = 0; i < texts.size(); ++i)
+    for (int i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(m.text(i * 7 + 1, 1), texts[i]);
+        EXPECT_EQ(m.textUtf8(i * 7 + 1, 1).toString(), texts[i]);
+    }
+    EXPECT_TRUE(m.textUtf8(2, 1).isEmpty());   // between stored cells
+    EXPECT_TRUE(m.textUtf8(41, 1).isEmpty());  // outside the grid
+    EXPECT_TRUE(m.textUtf8(1, 2).isEmpty());
     m.setText(1, 1, QString());
     EXPECT_EQ(m.text(1, 1), QString());
     EXPECT_EQ(m.text(8, 1), texts[1]);
@@ -294,6 +299,56 @@ TEST(SpreadModel, BindingLoadsRowsInSelectOrderAndKeepsNoLink)
     // The rows are the grid's own: changing them leaves the result alone.
     fromResult.setText(1, 1, QStringLiteral("changed"));
     EXPECT_EQ(rs.textAt(0, 0), QStringLiteral("乙"));
+}
+
+TEST(SpreadModel, FractionalNumbersLoadWithAtMostTenDecimals)
+{
+    // Computed values lose their binary noise; large ones keep the decimals their
+    // double really has, up to ten.
+    struct Case { const char* sql; const char* text; };
+    const Case cases[] = {
+        {"0.1 + 0.2", "0.3"},        {"-0.5", "-0.5"},          {"123.456", "123.456"},
+        {"1e-12", "0"},              {"-1e-12", "-0"},          {"0.00000000005", "0.0000000001"},
+        {"524287.75", "524287.75"},  {"524288.1", "524288.1"},
+        {"5000000.1", "5000000.0999999996"}, {"2.5e-7", "0.00000025"}, {"1234.5678901234", "1234.5678901234"},
+        {"-0.05", "-0.05"},          {"1234.5", "1234.5"},      {"0.07", "0.07"},          {"-524287.99", "-524287.99"},
+        {"8.1", "8.1"},              {"0.3", "0.3"},
+    };
+    for (const Case& c : cases) {
+        const Recordset rs = query(QString(), QStringLiteral("select %1").arg(QString::fromLatin1(c.sql)));
+        SpreadModel m;
+        m.bindRecordset(rs, SpreadModel::BindHeaders::FromResult);
+        EXPECT_EQ(m.text(1, 1), QString::fromLatin1(c.text)) << c.sql;
+    }
+}
+
+TEST(SpreadModel, CopiesOfLoadedRowsOutliveTheGridTheyCameFrom)
+{
+    // Enough rows that the loaded texts fill several chunks of the store.
+    QString setup = QStringLiteral("create table t (id integer, name text);");
+    for (int i = 0; i < 3000; ++i)
+        setup += QStringLiteral("insert into t values (%1, '资产%1 %2');").arg(i).arg(QString(i % 50, u'x'));
+    const Recordset rs = query(setup, QStringLiteral("select id, name from t order by id"));
+    ASSERT_EQ(rs.recordCount(), 3000);
+    SpreadModel whole;
+    SpreadModel texts;
+    {
+        auto source = std::make_unique<SpreadModel>();
+        source->bindRecordset(rs, SpreadModel::BindHeaders::FromResult);
+        source->setText(2, 5, QStringLiteral("edited"));
+        whole.copyAllFrom(*source);
+        texts.copyTextsFrom(*source);
+        // Emptied and loaded again before it goes: the copies keep their rows.
+        source->setMaxRows(0);
+        source->bindRecordset(rs);
+    }
+    for (const SpreadModel* m : {&whole, &texts}) {
+        ASSERT_EQ(m->maxRows(), 3000);
+        for (const int r : {1, 5, 6, 1500, 2999, 3000}) {
+            EXPECT_EQ(m->text(1, r), rs.textAt(r - 1, 0)) << r;
+            EXPECT_EQ(m->text(2, r), r == 5 ? QStringLiteral("edited") : rs.textAt(r - 1, 1)) << r;
+        }
+    }
 }
 
 TEST(SpreadModel, TheGridCopyCarriesTextsAndWidthsButNotTheTargetsFormats)

@@ -10,10 +10,26 @@ namespace {
 struct Table {
     QStringList headers;
     std::vector<QStringList> rows;
+    // The totals over the texts; those over their UTF-8 (a grid's stored cells)
+    // must be the same.
     std::vector<ReportTotalsCell> totals() const
     {
-        return ReportTotals::compute(headers, int(rows.size()),
-                                     [this](int r, int c) { return rows[size_t(r - 1)].value(c - 1); });
+        const auto cells = ReportTotals::compute(headers, int(rows.size()),
+                                                 [this](int r, int c) { return rows[size_t(r - 1)].value(c - 1); });
+        std::vector<QByteArray> utf8;
+        const auto fromUtf8 = ReportTotals::computeFromUtf8(
+            headers, int(rows.size()), [&](int c, std::vector<QUtf8StringView>& cells) {
+                for (const QStringList& row : rows) {
+                    utf8.push_back(row.value(c - 1).toUtf8());
+                    cells.push_back(QUtf8StringView(utf8.back()));
+                }
+            });
+        EXPECT_EQ(fromUtf8.size(), cells.size());
+        for (size_t i = 0; i < std::min(cells.size(), fromUtf8.size()); ++i) {
+            EXPECT_EQ(fromUtf8[i].column, cells[i].column);
+            EXPECT_EQ(fromUtf8[i].text, cells[i].text);
+        }
+        return cells;
     }
 };
 QString sumOf(const std::vector<ReportTotalsCell>& cells, int column)

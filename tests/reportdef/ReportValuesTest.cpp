@@ -48,6 +48,30 @@ TEST(ReportValuesTest, SummandIsTheTwoDecimalValueOfTheText)
     }
 }
 
+TEST(ReportValuesTest, SummandOfUtf8BytesIsTheSummandOfTheText)
+{
+    // Grid cells are summed from their stored UTF-8: blanks beyond ASCII (the
+    // ideographic space, no-break space), signs, exponents, long digit runs and
+    // values out of range count as they do in the text.
+    const QString longDigits = QString(70, u'9') + QStringLiteral(".5");
+    struct Case { QString text; double expected; };
+    const Case cases[] = {
+        {QStringLiteral("12.345"), 12.35},      {QStringLiteral(" 7 "), 7},
+        {QStringLiteral("+.25"), 0.25},         {QStringLiteral("-2.675"), -2.68},
+        {QStringLiteral("1e2"), 100},           {QStringLiteral("3.999x"), 3.999},
+        {QStringLiteral("\u3000" "42\u3000"), 42}, {QStringLiteral("\u00a0" "5"), 5},
+        {QStringLiteral("资产12"), 0},           {QStringLiteral("12资产"), 12},
+        {QStringLiteral("1e999"), 0},           {QStringLiteral("1e-999"), 0},
+        {QString(), 0},                         {QStringLiteral("\t-0.004\n"), 0},
+        {longDigits, 1e70},
+    };
+    for (const Case& c : cases) {
+        const QByteArray utf8 = c.text.toUtf8();
+        EXPECT_DOUBLE_EQ(SummandOf(QUtf8StringView(utf8)), SummandOf(c.text)) << qPrintable(c.text);
+        EXPECT_DOUBLE_EQ(SummandOf(c.text), c.expected) << qPrintable(c.text);
+    }
+}
+
 TEST(ReportValuesTest, PlainNumberHasNoExponentNorTrailingZeros)
 {
     EXPECT_EQ(PlainNumber(0), "0");
