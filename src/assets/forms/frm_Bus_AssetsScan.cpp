@@ -24,6 +24,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -320,6 +322,43 @@ bool frm_Bus_AssetsScan::LoadViewScanFile(const QString& folder)
         return false;
     }
     const std::vector<ScanLine> lines = ParseViewScan(file.readAll());
+    // A scan file can hold thousands of values: each distinct barcode is looked up
+    // once, fifty to a statement, and the rows are then filled in scan order.
+    scanQueries_ = 0;
+    QStringList distinct;
+    QSet<QString> seen;
+    for (const ScanLine& line : lines)
+        for (const QString& value : line.values)
+            if (!seen.contains(value)) {
+                seen.insert(value);
+                distinct << value;
+            }
+    std::vector<Recordset> found;
+    QHash<QString, std::pair<size_t, int>> where; // barcode -> (recordset, row)
+    for (qsizetype start = 0; MainConnection && start < distinct.size(); start += 50) {
+        const QStringList batch = distinct.mid(start, 50);
+        QStringList marks;
+        QVariantList values;
+        for (const QString& value : batch) {
+            marks << QStringLiteral("?");
+            values << value;
+        }
+        const BoundStatement sql =
+            scoped(QStringLiteral(" where fBarCode in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), values);
+        Recordset rs = MainConnection->query(sql.text, sql.values);
+        ++scanQueries_;
+        if (!rs.isOpen()) {
+            ShowError(rs.error(), QString(), this);
+            return false;
+        }
+        const int barcodeCol = rs.indexOf(QStringLiteral("fBarCode"));
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            const QString barcode = rs.textAt(r, barcodeCol);
+            if (!where.contains(barcode)) // the first asset of a barcode, as one lookup would give
+                where.insert(barcode, {found.size(), r});
+        }
+        found.push_back(std::move(rs));
+    }
     qint64 scanned = 0;
     qint64 valid = 0;
     QStringList unknownLines;
@@ -327,16 +366,11 @@ bool frm_Bus_AssetsScan::LoadViewScanFile(const QString& folder)
         bool known = false;
         for (const QString& value : line.values) {
             ++scanned;
-            if (!MainConnection)
+            const auto hit = where.constFind(value);
+            if (hit == where.constEnd())
                 continue;
-            const BoundStatement sql = scoped(QStringLiteral(" where fBarCode = ?"), {value});
-            Recordset rs = MainConnection->query(sql.text, sql.values);
-            if (!rs.isOpen()) {
-                ShowError(rs.error(), QString(), this);
-                return false;
-            }
-            if (rs.eof())
-                continue;
+            Recordset& rs = found[hit->first];
+            rs.move(hit->second);
             const int row = fpSpread1->maxRows() + 1;
             fpSpread1->setMaxRows(row);
             FillScanRow(row, rs);

@@ -53,12 +53,15 @@ public:
     bool SendViewInfoFile();
     bool FetchViewScanFile();
     bool LoadViewScanFile(const QString& folder);
+    // The number of lookups the last LoadViewScanFile ran.
+    int ScanQueries() const { return scanQueries_; }
     void Toolbar2_ButtonClick(const QString& key);
     void Toolbar3_ButtonClick(const QString& key);
 
 private:
     QString fileIn(const QString& folder, const QString& name) const;
     void addRowsFrom(Recordset& rs, bool hadRows);
+    int scanQueries_ = 0;
 };
 
 } // namespace temvora

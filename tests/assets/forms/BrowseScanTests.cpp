@@ -214,4 +214,33 @@ TEST_P(BrowseScanTest, ScansComeBackWithUnknownLinesReported)
     EXPECT_EQ(form.fpSpread1->maxRows(), 4);
 }
 
+TEST_P(BrowseScanTest, ScannedBarcodesAreLookedUpFiftyAtATimeInScanOrder)
+{
+    if (!ready())
+        return;
+    QTemporaryDir folder;
+    QFile scan(folder.filePath(QStringLiteral("ViewScan.txt")));
+    ASSERT_TRUE(scan.open(QIODevice::WriteOnly));
+    QByteArray text;
+    for (int i = 120; i >= 1; --i)
+        text += QStringLiteral("SCB%1\r\n").arg(i, 3, 10, QLatin1Char('0')).toLatin1();
+    text += "NOSUCH\r\nSCB050\r\n";
+    scan.write(text);
+    scan.close();
+
+    test::MessageRecorder boxes;
+    frm_Bus_AssetsScan form;
+    ASSERT_TRUE(form.LoadViewScanFile(folder.path()));
+    // 121 distinct values: three lookups, not one per scanned value.
+    EXPECT_EQ(form.ScanQueries(), 3);
+    ASSERT_EQ(form.fpSpread1->maxRows(), 121);
+    EXPECT_EQ(form.fpSpread1->getText(1, 1), QStringLiteral("SCB120"));
+    EXPECT_EQ(form.fpSpread1->getText(1, 120), QStringLiteral("SCB001"));
+    EXPECT_EQ(form.fpSpread1->getText(1, 121), QStringLiteral("SCB050"));
+    EXPECT_EQ(form.fpSpread1->getText(8, 121), QStringLiteral("信息部"));
+    EXPECT_TRUE(boxes.contains(QStringLiteral("扫描记录：122条，导入有效记录：121条。")))
+        << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.contains(QStringLiteral("以下行没有找到资产：121")));
+}
+
 TEMVORA_INSTANTIATE_DB_TEST(BrowseScanTest);
