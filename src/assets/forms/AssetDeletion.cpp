@@ -113,7 +113,10 @@ bool ArchiveAndDeleteAsset(const QString& assetId, bool deleteHistory, const Del
     if (deleteHistory)
         for (const QString& id : family)
             if (!DeleteAssetHistory(id, 2))
-                return fail(QStringLiteral("The history of asset %1 could not be deleted.").arg(id));
+                // Shown to the operator after the cause: in the language of the screen.
+                return fail((IsEnglish ? QStringLiteral("The history of asset %1 could not be deleted.")
+                                       : QStringLiteral("资产%1的历史记录无法删除。"))
+                                .arg(id));
 
     const QString list = columns.join(QStringLiteral(", "));
     const QString archive = QStringLiteral("INSERT INTO tAssetsStockDel (") + list

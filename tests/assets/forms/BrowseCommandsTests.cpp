@@ -118,6 +118,24 @@ TEST_P(BrowseCommandsTest, DeleteArchivesTheFamilyAndForcesHistoryOnlyWhenAsked)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStockDel WHERE fAssetId = 'DL-M2' AND fDelUserId = 'earlier'")), 1);
 }
 
+TEST_P(BrowseCommandsTest, FailedHistoryDeleteKeepsTheAssetAndSaysSoInChinese)
+{
+    if (!ready())
+        return;
+    addAsset(QStringLiteral("DL-F1"), QStringLiteral("DLF1"));
+    // A history table that cannot be cleared makes the forced delete fail part way.
+    ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE tRepair")));
+    test::MessageRecorder boxes;
+    IsEnglish = false;
+    QString error;
+    EXPECT_FALSE(ArchiveAndDeleteAsset(QStringLiteral("DL-F1"), true,
+                                       DeletionStamp{QStringLiteral("u"), QStringLiteral("u"), QStringLiteral("2030-01-02")},
+                                       &error));
+    EXPECT_EQ(error, QStringLiteral("资产DL-F1的历史记录无法删除。"));
+    EXPECT_EQ(registerRows(QStringLiteral("DL-F1")), 1);
+    EXPECT_EQ(archiveRows(QStringLiteral("DL-F1")), 0);
+}
+
 TEST_P(BrowseCommandsTest, QuickDeleteArchivesAndRefusesAssetsWithHistory)
 {
     if (!ready())
