@@ -103,13 +103,14 @@ bool ArchiveAndDeleteAsset(const QString& assetId, bool deleteHistory, const Del
     const QStringList columns = ArchivedColumns(&readError);
     if (columns.isEmpty())
         return fail(readError);
+    // The attached assets are read inside the writing transaction, so one attached
+    // at another workstation meanwhile cannot be deleted with its history left behind.
+    Transaction tx(conn, Transaction::Immediate);
+    if (!tx.isActive())
+        return fail(conn.lastError());
     const QStringList family = AssetFamilyIds(assetId, &readError);
     if (!readError.isEmpty())
         return fail(readError);
-
-    Transaction tx(conn);
-    if (!tx.isActive())
-        return fail(conn.lastError());
     if (deleteHistory)
         for (const QString& id : family)
             if (!DeleteAssetHistory(id, 2))
