@@ -88,19 +88,35 @@ StockSaveStatus writeHeader(Connection& conn, StockCheckHeader& h, bool plan, bo
 
 const QString bookSiteOf = QStringLiteral("COALESCE((SELECT fStoreSiteId FROM tAssetsStock WHERE fAssetId = ?), '')");
 
+// A failed save rolls back its writes, so the caller's header and the row keys
+// drawn on the way must fall back too, or a retry would reuse keys never stored.
+template <typename Row>
+class SaveUndo
+{
+public:
+    SaveUndo(StockCheckHeader& header, std::vector<Row>& rows) : header_(header), before_(header), rows_(rows) {}
+    void drew(size_t i) { drawn_.push_back(i); }
+    StockSaveStatus operator()(StockSaveStatus s)
+    {
+        header_ = before_;
+        for (size_t i : drawn_)
+            rows_[i].subCheckId.clear();
+        return s;
+    }
+
+private:
+    StockCheckHeader& header_;
+    const StockCheckHeader before_;
+    std::vector<Row>& rows_;
+    std::vector<size_t> drawn_;
+};
+
 } // namespace
 
 StockSaveStatus SaveStockCheckPlan(Connection& conn, StockCheckHeader& header, std::vector<StockPlanRow>& rows,
                                    QString* error)
 {
-    const StockCheckHeader before = header;
-    std::vector<size_t> drawn;
-    auto undo = [&](StockSaveStatus s) {
-        header = before;
-        for (size_t i : drawn)
-            rows[i].subCheckId.clear();
-        return s;
-    };
+    SaveUndo undo(header, rows);
     Transaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
         return saveFailed(conn, error);
@@ -124,7 +140,7 @@ StockSaveStatus SaveStockCheckPlan(Connection& conn, StockCheckHeader& header, s
             row.subCheckId = GetNextSerialNo(conn, QStringLiteral("tStockCheckDet"), true, error);
             if (row.subCheckId.isEmpty())
                 return undo(StockSaveStatus::Failed);
-            drawn.push_back(i);
+            undo.drew(i);
         }
         // A row removed meanwhile elsewhere comes back under its own key.
         if (!conn.exec(insert, {row.subCheckId, header.checkId, row.assetId, row.assetId}))
@@ -226,14 +242,7 @@ bool LookupStockAssets(Connection& conn, const QStringList& barcodes, QHash<QStr
 StockSaveStatus SaveStockCheck(Connection& conn, StockCheckHeader& header, std::vector<StockCheckRow>& rows,
                                QString* error)
 {
-    const StockCheckHeader before = header;
-    std::vector<size_t> drawn;
-    auto undo = [&](StockSaveStatus s) {
-        header = before;
-        for (size_t i : drawn)
-            rows[i].subCheckId.clear();
-        return s;
-    };
+    SaveUndo undo(header, rows);
     Transaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
         return saveFailed(conn, error);
@@ -263,7 +272,7 @@ StockSaveStatus SaveStockCheck(Connection& conn, StockCheckHeader& header, std::
             r.subCheckId = GetNextSerialNo(conn, QStringLiteral("tStockCheckDet"), true, error);
             if (r.subCheckId.isEmpty())
                 return undo(StockSaveStatus::Failed);
-            drawn.push_back(i);
+            undo.drew(i);
         }
         QVariantList values{r.subCheckId, header.checkId, r.assetId};
         values << common;

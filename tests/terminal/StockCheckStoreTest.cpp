@@ -263,4 +263,35 @@ TEST_P(StockCheckStoreTest, ClearingEmptiesTheCountOfAnUnprocessedCheck)
     EXPECT_EQ(ClearCheckResults(db(), id, &error), StockClearStatus::Cleared);
 }
 
+TEST_P(StockCheckStoreTest, FailedSaveGivesBackTheKeysItDrew)
+{
+    if (IsSkipped())
+        return;
+    // With the row table away, both saves fail after drawing the header's and the
+    // rows' keys; the rollback drops those, so the caller must not keep them.
+    ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE tStockCheckDet RENAME TO tStockCheckDetAway")));
+    StockCheckHeader planHead;
+    planHead.mainTitle = QStringLiteral("年度");
+    planHead.date = QDate(2026, 12, 17);
+    std::vector<StockPlanRow> planRows{{QString(), QStringLiteral("A1")}, {QString(), QStringLiteral("A2")}};
+    QString error;
+    const StockSaveStatus planned = SaveStockCheckPlan(db(), planHead, planRows, &error);
+    StockCheckHeader countHead = planHead;
+    std::vector<StockCheckRow> countRows(2);
+    countRows[0].assetId = QStringLiteral("A1");
+    countRows[1].assetId = QStringLiteral("A2");
+    const StockSaveStatus saved = SaveStockCheck(db(), countHead, countRows, &error);
+    ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE tStockCheckDetAway RENAME TO tStockCheckDet")));
+
+    EXPECT_EQ(planned, StockSaveStatus::Failed);
+    EXPECT_EQ(saved, StockSaveStatus::Failed);
+    EXPECT_TRUE(planHead.checkId.isEmpty());
+    EXPECT_TRUE(countHead.checkId.isEmpty());
+    for (const StockPlanRow& r : planRows)
+        EXPECT_TRUE(r.subCheckId.isEmpty());
+    for (const StockCheckRow& r : countRows)
+        EXPECT_TRUE(r.subCheckId.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("tStockCheck")), 0);
+}
+
 TEMVORA_INSTANTIATE_DB_TEST(StockCheckStoreTest);
