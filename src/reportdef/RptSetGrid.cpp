@@ -142,12 +142,19 @@ ReportFillResult FillGridFromReportSet(SpreadGrid& grid, const QString& key, con
     // The rows go straight from the query into the grid's packed store: a large
     // list is never held twice.
     QString readError;
-    const bool read = conn->select(statement, bound.values, [&grid, &readError](QSqlQuery& q) {
+    bool cleared = false;
+    const bool read = conn->select(statement, bound.values, [&grid, &readError, &cleared](QSqlQuery& q) {
         grid.setMaxRows(0);
+        cleared = true;
         return grid.bindQuery(q, SpreadModel::BindHeaders::Keep, &readError);
     });
-    if (!read)
+    if (!read) {
+        // A read that stopped part way left the rows before the error: they are
+        // not the report, and printing or totalling them would pass for it.
+        if (cleared)
+            grid.setMaxRows(0);
         return fail(result, readError.isEmpty() ? conn->lastError() : readError, options.showErrors);
+    }
     grid.setPrintOrientation(definition->dRs_rptPrintOrientation == 1 ? PrintOrientation::Landscape
                                                                       : PrintOrientation::Portrait);
     SetGridColumnsFromReportSet(columns, grid);

@@ -61,6 +61,8 @@ std::optional<QString> SavedSearchStore::save(const SaveRequest& r, QString* err
         return failed<QString>(error, conn_.lastError());
     // The database's clock: the server's under PostgreSQL.
     const QVariant date = conn_.scalar(QStringLiteral("SELECT ") + conn_.dialect().now());
+    if (!date.isValid())
+        return failed<QString>(error, conn_.lastError());
     QString id = r.overwriteId;
     if (id.isEmpty()) {
         QString drawError;
@@ -72,11 +74,16 @@ std::optional<QString> SavedSearchStore::save(const SaveRequest& r, QString* err
                         {id, r.name.trimmed(), r.remark, r.userId, date, r.reportKey}))
             return failed<QString>(error, conn_.lastError());
     } else {
+        int updated = 0;
         if (!conn_.exec(QStringLiteral("DELETE FROM T_AdvancedSearchSaveList WHERE AS_ID = ?"), {id}) ||
             !conn_.exec(QStringLiteral("UPDATE T_AdvancedSearchSave SET AS_Name = ?, AS_Remark = ?, AS_UserID = ?, "
                                        "AS_Date = ?, Rs_No = ? WHERE AS_ID = ?"),
-                        {r.name.trimmed(), r.remark, r.userId, date, r.reportKey, id}))
+                        {r.name.trimmed(), r.remark, r.userId, date, r.reportKey, id}, &updated))
             return failed<QString>(error, conn_.lastError());
+        // Deleted by someone else since the name was looked up: saving the rows
+        // under no search would report a save that cannot be loaded.
+        if (updated == 0)
+            return failed<QString>(error, QStringLiteral("T_AdvancedSearchSave: ") + id);
     }
     for (const SavedSearchLine& l : r.lines)
         if (!conn_.exec(QStringLiteral("INSERT INTO T_AdvancedSearchSaveList (AS_ID, ASL_Relation, ASL_Parentheses1, "

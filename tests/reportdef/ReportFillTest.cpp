@@ -119,6 +119,25 @@ TEST_P(ReportFillTest, AssetListingShowsStateTextsIdsAndTotals)
     EXPECT_EQ(sheet.cellAlignment(2, 1) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
 }
 
+TEST_P(ReportFillTest, AReadThatStopsOnAnErrorLeavesNoRows)
+{
+    addDepartment();
+    addAsset("A000000001", "BC0001", "D000000001", 1, "1", "1");
+    addAsset("A000000002", "BC0002", "D000000001", 2, "1", "1");
+    addAsset("A000000003", "BC0003", "D000000001", 3, "1", "1");
+    // The first row reads; a later one fails while the rows are being read
+    // (SQLite's abs() of the least integer, PostgreSQL's division by zero).
+    const QString failing = isSqlite()
+        ? QStringLiteral(" where abs(CASE WHEN fAssetId > 'A000000001' THEN -9223372036854775808 ELSE 1 END) > 0")
+        : QStringLiteral(" where 1 / (CASE WHEN fAssetId > 'A000000001' THEN 0 ELSE 1 END) = 1");
+    test::MessageRecorder boxes;
+    SpreadGrid grid;
+    const ReportFillResult r = FillGridFromReportSet(grid, "RS05000010", failing, ReportFillOptions{});
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(grid.maxRows(), 0);
+}
+
 TEST_P(ReportFillTest, OneRowNoTotalsAndEnglishHeadingsNeverTotal)
 {
     addDepartment();

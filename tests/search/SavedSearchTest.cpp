@@ -126,6 +126,21 @@ TEST_P(SavedSearchTest, OverwriteKeepsTheIdAndAFailedSaveKeepsTheOldRows)
     EXPECT_EQ(SavedSearchStore(db()).lines(*first).value(), (std::vector<SavedSearchLine>{b, a}));
     EXPECT_FALSE(save(QStringLiteral("new one"), {boom}));
     EXPECT_EQ(SavedSearchStore(db()).findByName(QStringLiteral("new one")).value(), QString());
+
+    // The search deleted after its name was looked up: the overwrite fails and
+    // leaves no rows under the vanished id.
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM T_AdvancedSearchSaveList WHERE AS_ID = ?"), {*first}));
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM T_AdvancedSearchSave WHERE AS_ID = ?"), {*first}));
+    SavedSearchStore::SaveRequest stale;
+    stale.name = QStringLiteral("q");
+    stale.reportKey = QStringLiteral("RS05000010");
+    stale.userId = QStringLiteral("admin");
+    stale.overwriteId = *first;
+    stale.lines = {a};
+    error.clear();
+    EXPECT_FALSE(SavedSearchStore(db()).save(stale, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(SavedSearchStore(db()).lines(*first).value().empty());
 }
 
 TEST_P(SavedSearchTest, SaveDialogAsksBeforeOverwritingAndLoadSkipsVanishedFields)
