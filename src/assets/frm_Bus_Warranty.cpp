@@ -83,7 +83,14 @@ bool WriteWarrantyReminderFlags(const QStringList& barcodes, int flag, QString* 
         return false;
     }
     Connection& db = *MainConnection;
+    // Without an open transaction each update would stand on its own (or join
+    // one already open), so a later failure could not take the earlier back.
     Transaction tx(db);
+    if (!tx.isActive()) {
+        if (error)
+            *error = db.lastError();
+        return false;
+    }
     for (const QString& barcode : barcodes) {
         if (!db.exec(QStringLiteral("UPDATE tAssetsStock SET fWarrantyReminderFlag=? WHERE fBarCode=?"),
                      {flag, barcode})) {

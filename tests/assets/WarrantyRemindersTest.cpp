@@ -187,6 +187,25 @@ TEST_P(WarrantyRemindersTest, ConfirmingNothingChangesNothingAndAFailureChangesN
     EXPECT_EQ(flagOf("W-today"), "0");
 }
 
+TEST_P(WarrantyRemindersTest, FlagsAreNotWrittenWhenTheirTransactionCannotBegin)
+{
+    if (IsSkipped())
+        return;
+    // Only SQLite refuses a BEGIN inside an open transaction; PostgreSQL warns and
+    // goes on, so the refusal cannot be provoked there this way.
+    if (!isSqlite())
+        GTEST_SKIP() << "needs an engine that refuses a nested BEGIN";
+    ASSERT_TRUE(db().execRaw(QStringLiteral("BEGIN")));
+    QString error;
+    EXPECT_FALSE(WriteWarrantyReminderFlags({QStringLiteral("W-today")}, 1, &error));
+    EXPECT_FALSE(error.isEmpty());
+    Recordset rs = db().query(QStringLiteral("SELECT fWarrantyReminderFlag FROM tAssetsStock WHERE fBarCode = ?"),
+                              {QStringLiteral("W-today")});
+    ASSERT_TRUE(rs.isOpen() && !rs.eof());
+    EXPECT_EQ(rs.text(0), "0");
+    ASSERT_TRUE(db().execRaw(QStringLiteral("ROLLBACK")));
+}
+
 TEST_P(WarrantyRemindersTest, PrintoutCarriesTheOrganisationAndEveryAssetOfTheQuery)
 {
     if (IsSkipped())

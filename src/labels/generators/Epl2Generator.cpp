@@ -187,11 +187,7 @@ LabelJob GenerateEpl2(const LabelGeneratorInput& in, bool easyCoder)
         }
         fields += QStringLiteral("P1\r\n");
 
-        LabelJob job;
-        job.bytes = Ansi(head) + graphics + Ansi(fields);
-        job.printScript = head + fields;
-        job.keepsScript = true;
-        return job;
+        return LabelJob::keepingScript(Ansi(head) + graphics + Ansi(fields), head + fields);
     });
 }
 } // namespace

@@ -46,6 +46,15 @@ struct LabelJob {
         job.message = why;
         return job;
     }
+    // A job of a language whose command text the control keeps in printScript.
+    static LabelJob keepingScript(const QByteArray& bytes, const QString& script)
+    {
+        LabelJob job;
+        job.bytes = bytes;
+        job.printScript = script;
+        job.keepsScript = true;
+        return job;
+    }
 };
 
 using LabelGenerator = LabelJob (*)(const LabelGeneratorInput& input);

@@ -179,11 +179,7 @@ LabelJob Generate(const LabelGeneratorInput& in)
         script += QStringLiteral("{XS;I,0001,0002C") + speed + QStringLiteral("100|} \r\n");
         out += Ansi(script);
 
-        LabelJob job;
-        job.bytes = out;
-        job.printScript = script;
-        job.keepsScript = true;
-        return job;
+        return LabelJob::keepingScript(out, script);
     });
 }
 } // namespace

@@ -174,11 +174,7 @@ LabelJob Generate(const LabelGeneratorInput& in)
         format += QStringLiteral("^PQ1,0,1,Y\r\n^XZ\r\n");
         out += Ansi(format);
 
-        LabelJob job;
-        job.bytes = out;
-        job.printScript = format;
-        job.keepsScript = true;
-        return job;
+        return LabelJob::keepingScript(out, format);
     });
 }
 } // namespace
