@@ -1,7 +1,8 @@
 -- Consumables catalogue: the category tree shared by both stock models and the
 -- items of the general model (tExpendable, with stock and moving-average price)
 -- and of the batch model (tExpendableOrder, stock held per batch). Quantities are
--- decimal.
+-- decimal. Bill lines, batches and reports name an item by its number, so a
+-- number is unique within its model.
 
 CREATE TABLE tExpendableStyle (
     fEStyleID     TEXT NOT NULL PRIMARY KEY,
@@ -29,7 +30,7 @@ CREATE TABLE tExpendable (
     fRemark   TEXT
 )
 GO
-CREATE INDEX ix_tExpendable_no ON tExpendable (fENo)
+CREATE UNIQUE INDEX ix_tExpendable_no ON tExpendable (fENo)
 GO
 CREATE INDEX ix_tExpendable_style ON tExpendable (fEStyleID)
 GO
@@ -45,7 +46,7 @@ CREATE TABLE tExpendableOrder (
     fRemark   TEXT
 )
 GO
-CREATE INDEX ix_tExpendableOrder_no ON tExpendableOrder (fENo)
+CREATE UNIQUE INDEX ix_tExpendableOrder_no ON tExpendableOrder (fENo)
 GO
 CREATE INDEX ix_tExpendableOrder_style ON tExpendableOrder (fEStyleID)
 GO

@@ -23,6 +23,9 @@ const CodeTreeShape kShapes[] = {
     {TreeKind::PropertyRight, QStringLiteral("tPropertyRight"), QStringLiteral("fPropertyRightID"),
      QStringLiteral("fPropertyRightNo"), QStringLiteral("fPropertyRightName"), false, RefPropertyRight,
      QStringLiteral("所有产权单位"), QStringLiteral("All Property Right")},
+    {TreeKind::ConsumableCategory, QStringLiteral("tExpendableStyle"), QStringLiteral("fEStyleID"),
+     QStringLiteral("fEStyleNo"), QStringLiteral("fEStyleName"), true, RefConsumableCategory,
+     QStringLiteral("所有分类"), QStringLiteral("All Style")},
 };
 
 const QString Root = QStringLiteral("A");
@@ -61,8 +64,10 @@ SiblingOrder SiblingOrderOf(TreeKind kind)
     case TreeKind::StoreSite:
         return SystemSettings.StoreSiteSort == 1 ? SiblingOrder::ByNumber : SiblingOrder::ByName;
     case TreeKind::Category:
+    case TreeKind::ConsumableCategory:
         return SiblingOrder::ById;
     case TreeKind::PropertyRight:
+    case TreeKind::None:
         return SiblingOrder::ByName;
     }
     return SiblingOrder::ByName;

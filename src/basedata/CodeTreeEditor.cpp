@@ -44,6 +44,11 @@ QString byLanguage(const QString& chinese, const QString& english)
     return IsEnglish && !english.isEmpty() ? english : chinese;
 }
 
+QString NumberedCaption(const QString& no, const QString& name)
+{
+    return u'[' + no + u']' + name;
+}
+
 void say(QWidget* parent, const QString& text)
 {
     MessageRequest r;
@@ -67,7 +72,7 @@ void CodeTreeEditor::open()
     setWindowTitle(byLanguage(options_.captionChinese, options_.captionEnglish));
 
     auto* title = new QLabel(byLanguage(options_.titleChinese, options_.titleEnglish), this);
-    title->setObjectName(QStringLiteral("labTitle"));
+    title->setObjectName(options_.titleObjectName);
     title->setProperty("Tag", QStringLiteral("#width"));
     QFont titleFont = title->font();
     titleFont.setBold(true);
@@ -265,6 +270,10 @@ bool CodeTreeEditor::loadCodeTree()
         ShowError(MainConnection ? error : QStringLiteral("No database connection"), QString(), this);
         return false;
     }
+    if (options_.numberedCaptions) {
+        for (CodeTreeRow& row : rows)
+            row.name = NumberedCaption(row.no, row.name);
+    }
     tree_->load(rows, LayOutCodeTree(rows, SiblingOrderOf(options_.kind)), RootCaption(desc()), !standard);
     if (expand_ && !expand_->isChecked())
         tree_->setAllExpanded(false, options_.expandIncludesRoot);
@@ -383,7 +392,10 @@ bool CodeTreeEditor::edit()
 
 QString CodeTreeEditor::nodeCaption() const
 {
-    return options_.fields.size() > 1 ? text(options_.fields[1].objectName) : QString();
+    if (options_.fields.size() < 2)
+        return QString();
+    const QString name = text(options_.fields[1].objectName);
+    return options_.numberedCaptions ? NumberedCaption(text(options_.fields[0].objectName), name) : name;
 }
 
 bool CodeTreeEditor::checkSave()
@@ -466,17 +478,23 @@ TreeWrite CodeTreeEditor::writeNode(QString* id, QString* error)
 
 bool CodeTreeEditor::save()
 {
-    if (options_.numberRequired && options_.fields.size() > 0
-        && text(options_.fields[0].objectName).trimmed().isEmpty()) {
-        say(this, ResString(30602));
+    const auto numberMissing = [this] {
+        if (!options_.numberRequired || options_.fields.empty()
+            || !text(options_.fields[0].objectName).trimmed().isEmpty())
+            return false;
+        say(this, options_.numberMissingText.isEmpty() ? ResString(30602) : options_.numberMissingText);
         field(options_.fields[0].objectName)->setFocus();
+        return true;
+    };
+    if (!options_.nameCheckedFirst && numberMissing())
         return false;
-    }
     if (options_.fields.size() > 1 && text(options_.fields[1].objectName).trimmed().isEmpty()) {
         say(this, ResString(30603));
         field(options_.fields[1].objectName)->setFocus();
         return false;
     }
+    if (options_.nameCheckedFirst && numberMissing())
+        return false;
     if (!checkSave())
         return false;
 
@@ -549,7 +567,12 @@ bool CodeTreeEditor::remove()
     }
     switch (DeleteCodeTreeSubtree(*MainConnection, desc(), id, &error)) {
     case TreeWrite::Done:
+        break;
     case TreeWrite::NotFound: // gone already: the node goes too
+        if (options_.reportVanishedDelete) {
+            ShowRecordNotFound(this);
+            return false;
+        }
         break;
     case TreeWrite::Refused:
     case TreeWrite::Failed:
@@ -570,7 +593,8 @@ bool CodeTreeEditor::dragAllowed() const
 {
     if (!options_.allowDrag || isEditing())
         return false;
-    if (options_.kind == TreeKind::Category && AssetStyleStandard == QLatin1String("STANDARD"))
+    if ((options_.kind == TreeKind::Category || options_.kind == TreeKind::ConsumableCategory)
+        && AssetStyleStandard == QLatin1String("STANDARD"))
         return false;
     QAction* update = ToolbarButton(toolbar_, QStringLiteral("update"));
     return update && update->isVisible();

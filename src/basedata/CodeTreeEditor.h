@@ -74,6 +74,14 @@ struct CodeTreeEditorOptions {
     bool reloadAfterSave = false;           // sites: the tree is read again after a save
     bool cancelShowsSelected = true;        // cancel shows the selected node again
     bool numberRequired = true;
+    // The consumable categories: the name is checked before the number, whose
+    // refusal has its own words; nodes show "[number]name"; deleting a node that
+    // is gone meanwhile says so instead of dropping the node silently.
+    bool nameCheckedFirst = false;
+    QString numberMissingText;              // "" : resource text 30602
+    bool numberedCaptions = false;
+    bool reportVanishedDelete = false;
+    QString titleObjectName = QStringLiteral("labTitle");
     QString idBoxName = QStringLiteral("txtID");             // hidden: the shown node's id
     QString parentNoBoxName = QStringLiteral("txtFatherNo"); // hidden: the parent's key
     QString parentNameBoxName = QStringLiteral("txtFatherName");

@@ -44,6 +44,8 @@ const PickerFace kFaces[] = {
      "fShortName",
      {{"产权单位编号", "Property Right No."}, {"产权单位名称", "Property Right Name"},
       {"产权单位缩写", "Abbreviation"}}},
+    {"frm_Exp_ExpendableStyleSelect", "低值易耗品分类选择", "txtfStyleNo", "txtfStyleName", "", "",
+     {{"编号", "Number"}, {"分类名称", "Category"}, {"", ""}}},
 };
 
 QString label(const char* const text[2])
@@ -207,6 +209,9 @@ void frm_Bas_TreeSelect::showNode(QTreeWidgetItem* node)
     if (third_)
         third_->setText(rs.text(QString::fromUtf8(face.thirdColumn)));
     bool allowed = true;
+    // Consumable items hang only on categories without sub-categories.
+    if (kind_ == TreeKind::ConsumableCategory)
+        allowed = node->childCount() == 0;
     if (kind_ == TreeKind::Category)
         allowed = rs.isNull(QStringLiteral("fStyleTip")) || rs.integer(QStringLiteral("fStyleTip")) == 1;
     setSelectEnabled(allowed);

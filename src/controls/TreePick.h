@@ -1,4 +1,4 @@
-// The four code trees and what a tree picker hands back to its caller: the chosen
+// The code trees and what a tree picker hands back to its caller: the chosen
 // node's id and name and how the picker ended. Shared by the base data, which own
 // the pickers, and by the search framework, which opens them through a hook.
 //   Selected   the operator chose a node: its id and the name box's text;
@@ -12,8 +12,9 @@
 
 namespace temvora {
 
-// None stays last: the base data index their tables by the four trees.
-enum class TreeKind { Department, StoreSite, Category, PropertyRight, None };
+// None stays last: the base data index their tables by the trees.
+// ConsumableCategory: the consumables' category tree (tExpendableStyle).
+enum class TreeKind { Department, StoreSite, Category, PropertyRight, ConsumableCategory, None };
 
 enum class TreePickEnd { Selected, Cancelled, Exited };
 

@@ -87,6 +87,7 @@ QString TreeUpdateColumn(TreeKind kind)
         return QStringLiteral("fStoreSiteId");
     case TreeKind::PropertyRight:
         return QStringLiteral("fPropertyRightID");
+    case TreeKind::ConsumableCategory:
     case TreeKind::None:
         break;
     }

@@ -15,6 +15,7 @@
 #include "formkit/Theme.h"
 #include "grid/ExcelExport.h"
 #include "grid/SpreadGrid.h"
+#include "grid/TickColumn.h"
 #include "labels/LabelPrintWindow.h"
 #include "reportdef/RptSetGrid.h"
 #include "reportdef/frm_Prt_PrintView.h"
@@ -331,23 +332,11 @@ bool AssetListForm::multiSelect() const
 void AssetListForm::chkMultiSelectMode_Click()
 {
     const bool on = chkMultiSelectMode->isChecked();
-    const bool present = fpSpread1->maxCols() >= kCheckCol && fpSpread1->colId(kCheckCol) == QLatin1String("sn");
-    if (on && !present) {
-        fpSpread1->insertCols(kCheckCol, 1);
-        fpSpread1->setHeaderText(kCheckCol, IsEnglish ? QStringLiteral("Sel") : QStringLiteral("选"));
-        fpSpread1->setColId(kCheckCol, QStringLiteral("sn"));
-        fpSpread1->setCellType(kCheckCol, -1, CellType::CheckBox);
-        fpSpread1->setHAlign(kCheckCol, -1, HAlign::Center);
-        fpSpread1->setLocked(kCheckCol, -1, false);
-        fpSpread1->setColWidth(kCheckCol, 3);
-        for (int row = 1; row <= fpSpread1->maxRows(); ++row)
-            fpSpread1->setText(kCheckCol, row, QStringLiteral("0"));
-        fpSpread1->setOperationMode(OperationMode::Normal);
-    } else if (!on) {
+    if (on) {
+        InsertTickColumn(*fpSpread1, kCheckCol);
+    } else {
         chkSelectAll->setChecked(false);
-        if (present)
-            fpSpread1->deleteCols(kCheckCol, 1);
-        fpSpread1->setOperationMode(OperationMode::SingleSelect);
+        RemoveTickColumn(*fpSpread1, kCheckCol);
     }
     chkSelectAll->setVisible(on);
 }
@@ -356,10 +345,7 @@ void AssetListForm::chkSelectAll_Click()
 {
     if (!multiSelect())
         return;
-    const QString value = chkSelectAll->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    const int rows = fpSpread1->maxRows();
-    for (int row = 1; row <= rows; ++row)
-        fpSpread1->setText(kCheckCol, row, value);
+    SetAllTicks(*fpSpread1, kCheckCol, chkSelectAll->isChecked());
 }
 
 QString AssetListForm::assetIdOfRow(int row) const
