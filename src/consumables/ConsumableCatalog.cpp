@@ -261,8 +261,12 @@ ItemSaveResult SaveExpendableItem(Connection& conn, StockModel model, const Item
     Transaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
         return failed(conn.lastError());
-    const Recordset taken = conn.query(
-        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE fENo = ? AND fEID <> ?").arg(shape.table), {in.no, in.id.trimmed()});
+    // Another item of the model with the number (an empty id is bound as NULL,
+    // which no comparison passes, so a new item asks for the number alone).
+    const Recordset taken =
+        isNew ? conn.query(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE fENo = ?").arg(shape.table), {in.no})
+              : conn.query(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE fENo = ? AND fEID <> ?").arg(shape.table),
+                           {in.no, in.id.trimmed()});
     if (!taken.isOpen())
         return failed(taken.error());
     if (taken.textAt(0, 0).toInt() > 0)
