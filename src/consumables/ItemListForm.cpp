@@ -54,7 +54,7 @@ ItemListForm::ItemListForm(StockModel model, QWidget* parent) : QWidget(parent),
     ToolbarButton(Toolbar1, QStringLiteral("cancel"))->setVisible(false);
     DecorateTreeToolbar(Toolbar1);
     if (QAction* e = ToolbarButton(Toolbar1, QStringLiteral("export")))
-        e->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
+        e->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Toolbar1);

@@ -45,6 +45,9 @@ bool GenerateSampleData(Connection& conn, const BuildOptions& options, QString* 
 bool AddSamplePictures(Connection& conn, QString* error);
 // One finished and one open stock check of the demonstration register.
 bool AddSampleStockChecks(Connection& conn, const QDate& today, QString* error);
+// The consumables catalogue of the demonstration set: about fifteen categories in
+// three levels and some sixty items in each stock model, at stock 0.
+bool AddSampleConsumables(Connection& conn, QString* error);
 
 // The national-standard classification (GB/T 14885-94): the ten top classes with
 // the barcode heads "1".."10" and the extension labels of the card layouts, as

@@ -252,3 +252,46 @@ TEST_P(CatalogTest, SettingsAreStoredTogetherOrNotAtAll)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(CatalogTest);
+
+namespace {
+
+class SampleCatalogTest : public ConsumablesTest {
+protected:
+    dbsetup::DatabaseKind kind() const override { return dbsetup::DatabaseKind::Demo; }
+};
+
+} // namespace
+
+TEST_P(SampleCatalogTest, TheDemonstrationSetHasAThreeLevelTreeAndItemsOfBothModelsAtStockZero)
+{
+    EXPECT_EQ(count("tExpendableStyle"), 16);
+    EXPECT_EQ(count("tExpendable"), 60);
+    EXPECT_EQ(count("tExpendableOrder"), 60);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM tExpendable WHERE fEQty <> 0").toInt(), 0);
+    // Every item on a leaf, every path its parent's path and its own id.
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM v_Expendable e WHERE EXISTS (SELECT 1 FROM tExpendableStyle c "
+                          "WHERE c.fParentID = e.fEStyleID)")
+                  .toInt(),
+              0);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM tExpendableStyle c JOIN tExpendableStyle p ON p.fEStyleID = c.fParentID "
+                          "WHERE c.fParentIDPath <> p.fParentIDPath || '.' || c.fEStyleID")
+                  .toInt(),
+              0);
+    EXPECT_EQ(db().scalar("SELECT MAX(length(fParentIDPath) - length(replace(fParentIDPath, '.', ''))) "
+                          "FROM tExpendableStyle")
+                  .toInt(),
+              3);
+    // A new item continues its category's numbers.
+    const QString pens = db().scalar("SELECT fEStyleID FROM tExpendableStyle WHERE fEStyleNo = '010101'").toString();
+    ItemInput in;
+    QString proposal;
+    ASSERT_TRUE(ReadCategoryProposal(db(), pens, &in.styleName, &proposal, nullptr));
+    EXPECT_EQ(proposal, "010101000008");
+    in.no = proposal;
+    in.name = "钢笔";
+    in.styleId = pens;
+    in.unit = "支";
+    EXPECT_EQ(SaveExpendableItem(db(), StockModel::General, in).outcome, ItemSave::Saved);
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(SampleCatalogTest);
