@@ -100,6 +100,12 @@ void CodeTreeView::loadRootOnly(const QString& rootCaption)
 void CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayout& layout,
                         const QString& rootCaption, bool expandBelowRoot)
 {
+    load(rows, layout, rootCaption, expandBelowRoot, {});
+}
+
+void CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayout& layout,
+                        const QString& rootCaption, bool expandBelowRoot, const std::vector<Leaf>& leaves)
+{
     endDrag();
     bold_ = nullptr;
     clear();
@@ -115,6 +121,12 @@ void CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayo
         const CodeTreeRow& row = rows[size_t(i)];
         const int p = layout.parent[size_t(i)];
         nodes[size_t(i)] = makeNode(row.id, row.name, p < 0 ? root : nodes[size_t(p)]);
+    }
+    for (const Leaf& leaf : leaves) {
+        auto* node = new QTreeWidgetItem;
+        node->setText(0, leaf.caption);
+        node->setData(0, KeyRole, leaf.key);
+        (leaf.parentRow < 0 ? root : nodes[size_t(leaf.parentRow)])->addChild(node);
     }
     addTopLevelItem(root);
     if (expandBelowRoot)

@@ -32,6 +32,16 @@ public:
     // are expanded when expandBelowRoot.
     void load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayout& layout, const QString& rootCaption,
               bool expandBelowRoot);
+    // Leaves of another kind hung below the rows' nodes (row parentRow, -1 for the
+    // root) in the same build, after each node's own children: keyed but not
+    // indexed, so findNode does not know them.
+    struct Leaf {
+        int parentRow = -1;
+        QString key;
+        QString caption;
+    };
+    void load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayout& layout, const QString& rootCaption,
+              bool expandBelowRoot, const std::vector<Leaf>& leaves);
     // Only the root (after a failed read).
     void loadRootOnly(const QString& rootCaption);
 

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <algorithm>
 
 namespace temvora {
@@ -90,47 +91,59 @@ bool LoadExpendableStyleTree(CodeTreeView* tree, Connection& conn, StyleOrder or
         for (CodeTreeRow& row : rows)
             row.name = u'[' + row.no + u']' + row.name;
     }
+    std::vector<CodeTreeView::Leaf> leaves;
     if (batchItems) {
-        const Recordset rs =
-            conn.query(QStringLiteral("SELECT fEID, fENo, fEName, fEStyleID FROM %1").arg(ItemModelOf(StockModel::Batch).table));
-        if (!rs.isOpen()) {
-            if (error)
-                *error = rs.error();
-            tree->loadRootOnly(RootCaption(desc));
-            return false;
-        }
         QHash<QStringView, int> categoryAt;
         const int categories = int(rows.size());
         categoryAt.reserve(categories);
         for (int i = 0; i < categories; ++i)
             categoryAt.insert(QStringView(rows[size_t(i)].id), i);
-        std::vector<int> items(size_t(rs.recordCount()));
-        std::vector<QString> itemNo(items.size());
-        std::vector<int> itemParent(items.size());
-        for (int r = 0; r < rs.recordCount(); ++r) {
-            items[size_t(r)] = r;
-            itemNo[size_t(r)] = rs.textAt(r, 1);
-            itemParent[size_t(r)] = categoryAt.value(QStringView(rs.textAt(r, 3).trimmed()), -1);
+        std::vector<QString> itemNo;
+        const bool read = conn.select(
+            QStringLiteral("SELECT fEID, fENo, fEName, fEStyleID FROM %1").arg(ItemModelOf(StockModel::Batch).table), {},
+            [&](QSqlQuery& q) {
+                while (q.next()) {
+                    CodeTreeView::Leaf leaf;
+                    leaf.key = ItemKeyMark + q.value(0).toString().trimmed();
+                    leaf.caption = q.value(2).toString();
+                    leaf.parentRow = categoryAt.value(QStringView(q.value(3).toString().trimmed()), -1);
+                    itemNo.push_back(q.value(1).toString());
+                    leaves.push_back(std::move(leaf));
+                }
+                return true;
+            });
+        if (!read) {
+            if (error)
+                *error = conn.lastError();
+            tree->loadRootOnly(RootCaption(desc));
+            return false;
         }
-        std::sort(items.begin(), items.end(), [&](int a, int b) {
-            return itemNo[size_t(a)] < itemNo[size_t(b)] || (itemNo[size_t(a)] == itemNo[size_t(b)] && a < b);
-        });
-        rows.reserve(rows.size() + items.size());
-        layout.parent.reserve(rows.capacity());
-        layout.preorder.reserve(rows.capacity());
-        // Items come after every category in the order of making, so each hangs
-        // below its category after the sub-categories.
-        for (const int r : items) {
-            CodeTreeRow row;
-            row.id = ItemKeyMark + rs.textAt(r, 0).trimmed();
-            row.no = itemNo[size_t(r)];
-            row.name = rs.textAt(r, 2);
-            layout.parent.push_back(itemParent[size_t(r)]);
-            layout.preorder.push_back(int(rows.size()));
-            rows.push_back(std::move(row));
+        // By category (a counting sort), then by number within each category: many
+        // short sorts instead of one over every item.
+        const int n = int(leaves.size());
+        std::vector<int> start(size_t(categories) + 2, 0);
+        for (const CodeTreeView::Leaf& leaf : leaves)
+            ++start[size_t(leaf.parentRow + 1) + 1];
+        for (size_t k = 1; k < start.size(); ++k)
+            start[k] += start[k - 1];
+        std::vector<int> order(static_cast<size_t>(n));
+        {
+            std::vector<int> next(start.begin(), start.end() - 1);
+            for (int i = 0; i < n; ++i)
+                order[size_t(next[size_t(leaves[size_t(i)].parentRow + 1)]++)] = i;
         }
+        for (size_t k = 0; k + 1 < start.size(); ++k) {
+            if (start[k + 1] - start[k] > 1)
+                std::sort(order.begin() + start[k], order.begin() + start[k + 1],
+                          [&](int a, int b) { return itemNo[size_t(a)] < itemNo[size_t(b)]; });
+        }
+        std::vector<CodeTreeView::Leaf> sorted;
+        sorted.reserve(size_t(n));
+        for (const int i : order)
+            sorted.push_back(std::move(leaves[size_t(i)]));
+        leaves.swap(sorted);
     }
-    tree->load(rows, layout, RootCaption(desc), true);
+    tree->load(rows, layout, RootCaption(desc), true, leaves);
     return true;
 }
 

@@ -1,0 +1,206 @@
+// Consumables catalogue benchmarks, on SQLite and (when a server is configured)
+// PostgreSQL, over 5,010 categories (10 x 10 x 49 under the root) and 100,000
+// items in each stock model spread over the leaves.
+//   BM_ReadItemListRaw      the statement the root listing runs, read raw (baseline)
+//   BM_ListRootIntoGrid     the root listing into the item grid with the totals row
+//                           (target: at most 2x the raw read)
+//   BM_ReadStyleTreeRaw     the category rows and the batch items' rows, read raw (baseline)
+//   BM_LoadStyleTreeWithItems  the tree loader with the batch-model item nodes
+//                           (target: at most 2x the raw read)
+#include "BenchDb.h"
+#include "basedata/CodeTreeView.h"
+#include "consumables/ConsumableCatalog.h"
+#include "core/Globals.h"
+#include "grid/SpreadGrid.h"
+#include "reportdef/RptSetGrid.h"
+
+#include <QApplication>
+#include <QSet>
+#include <benchmark/benchmark.h>
+
+using namespace temvora;
+using temvora::test::BenchmarkDatabase;
+
+namespace {
+
+constexpr int ItemCount = 100000;
+
+// Many rows per statement: 500 rows of the given width.
+bool insertRows(Connection& conn, const QString& head, int width, const std::vector<QVariantList>& rows)
+{
+    const QString one = u'(' + QStringList(width, QStringLiteral("?")).join(u',') + u')';
+    for (size_t at = 0; at < rows.size(); at += 500) {
+        const size_t n = std::min<size_t>(500, rows.size() - at);
+        QVariantList values;
+        for (size_t i = at; i < at + n; ++i)
+            values += rows[i];
+        if (!conn.exec(head + QStringList(int(n), one).join(u','), values))
+            return false;
+    }
+    return true;
+}
+
+bool prepareCatalogue(Connection& conn)
+{
+    static QSet<Connection*> done;
+    if (done.contains(&conn))
+        return true;
+    Transaction tx(conn);
+    if (!conn.exec("DELETE FROM tExpendableStyle") || !conn.exec("DELETE FROM tExpendable")
+        || !conn.exec("DELETE FROM tExpendableOrder"))
+        return false;
+    std::vector<QVariantList> styles;
+    QStringList leaves;
+    int next = 0;
+    const auto id = [&] { return QStringLiteral("%1").arg(++next, 10, 10, QLatin1Char('0')); };
+    const int fanout[] = {10, 10, 49};
+    std::function<void(int, const QString&, const QString&, const QString&)> add =
+        [&](int level, const QString& parent, const QString& path, const QString& no) {
+            for (int i = 0; i < fanout[level]; ++i) {
+                const QString k = id();
+                const QString own = path + u'.' + k;
+                const QString ownNo = no + QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+                styles.push_back({k, ownNo, QStringLiteral("分类%1").arg(next), parent, own});
+                if (level + 1 < 3)
+                    add(level + 1, k, own, ownNo);
+                else
+                    leaves << k;
+            }
+        };
+    add(0, "A", "A", QString());
+    if (!insertRows(conn, "INSERT INTO tExpendableStyle (fEStyleID, fEStyleNo, fEStyleName, fParentID, fParentIDPath) "
+                          "VALUES ",
+                    5, styles))
+        return false;
+    std::vector<QVariantList> general, batch;
+    for (int i = 0; i < ItemCount; ++i) {
+        const QString k = QStringLiteral("%1").arg(i + 1, 10, 10, QLatin1Char('0'));
+        const QString leaf = leaves[i % leaves.size()];
+        const QString no = QStringLiteral("%1").arg(i + 1, 12, 10, QLatin1Char('0'));
+        general.push_back({k, no, QStringLiteral("物品%1").arg(i), leaf, QStringLiteral("规格"), QStringLiteral("个"),
+                           QString::number(i % 7), QString::number((i % 13) * 0.25)});
+        batch.push_back({k, no, QStringLiteral("物品%1").arg(i), leaf, QStringLiteral("规格"), QStringLiteral("个")});
+    }
+    if (!insertRows(conn, "INSERT INTO tExpendable (fEID, fENo, fEName, fEStyleID, fESpecMod, fEUnit, fEQty, fEPrice) "
+                          "VALUES ",
+                    8, general)
+        || !insertRows(conn, "INSERT INTO tExpendableOrder (fEID, fENo, fEName, fEStyleID, fESpecMod, fEUnit) VALUES ",
+                       6, batch)
+        || !tx.commit())
+        return false;
+    done.insert(&conn);
+    return true;
+}
+
+ConnectionPtr catalogueDatabase(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = BenchmarkDatabase(state, engine, 10);
+    if (conn && !prepareCatalogue(*conn)) {
+        state.SkipWithError(("preparing the catalogue failed: " + conn->lastError().toStdString()).c_str());
+        return nullptr;
+    }
+    MainConnection = conn;
+    IsAccess = conn && conn->isSqlite();
+    return conn;
+}
+
+ReportFillResult listRoot(SpreadGrid& grid, const ConnectionPtr& conn)
+{
+    ReportFillOptions options;
+    options.totals = true;
+    options.connection = conn;
+    return FillGridFromReportSet(grid, ItemModelOf(StockModel::General).reportKey, ItemListCondition(QString()),
+                                 options);
+}
+
+void BM_ReadItemListRaw(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = catalogueDatabase(state, engine);
+    if (!conn)
+        return;
+    SpreadGrid grid;
+    const ReportFillResult ran = listRoot(grid, conn);
+    if (!ran.ok) {
+        state.SkipWithError(("listing failed: " + ran.error.toStdString()).c_str());
+        return;
+    }
+    for (auto _ : state)
+        if (!test::ReadRawQuery(state, *conn, ran.statement, ran.values, ItemCount))
+            return;
+    state.counters["rows"] = ItemCount;
+}
+
+void BM_ListRootIntoGrid(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = catalogueDatabase(state, engine);
+    if (!conn)
+        return;
+    SpreadGrid grid;
+    for (auto _ : state) {
+        if (!listRoot(grid, conn).ok) {
+            state.SkipWithError("listing failed");
+            return;
+        }
+    }
+    state.counters["rows"] = grid.maxRows();
+}
+
+void BM_ReadStyleTreeRaw(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = catalogueDatabase(state, engine);
+    if (!conn)
+        return;
+    for (auto _ : state) {
+        if (!test::ReadRawQuery(state, *conn,
+                                "SELECT fEStyleID, fEStyleNo, fEStyleName, fParentID, fParentIDPath FROM tExpendableStyle",
+                                5010)
+            || !test::ReadRawQuery(state, *conn, "SELECT fEID, fENo, fEName, fEStyleID FROM tExpendableOrder", ItemCount))
+            return;
+    }
+}
+
+void BM_LoadStyleTreeWithItems(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = catalogueDatabase(state, engine);
+    if (!conn)
+        return;
+    CodeTreeView tree;
+    for (auto _ : state) {
+        QString error;
+        if (!LoadExpendableStyleTree(&tree, *conn, StyleOrder::ById, false, true, &error)) {
+            state.SkipWithError(("loading failed: " + error.toStdString()).c_str());
+            return;
+        }
+    }
+    int nodes = 0;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        ++nodes;
+    state.counters["nodes"] = nodes;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    for (const auto& [engine, name] : temvora::test::BenchmarkEngines()) {
+        const std::string suffix = std::string("/") + name;
+        benchmark::RegisterBenchmark(("BM_ReadItemListRaw" + suffix).c_str(), BM_ReadItemListRaw, engine)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_ListRootIntoGrid" + suffix).c_str(), BM_ListRootIntoGrid, engine)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_ReadStyleTreeRaw" + suffix).c_str(), BM_ReadStyleTreeRaw, engine)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_LoadStyleTreeWithItems" + suffix).c_str(), BM_LoadStyleTreeWithItems, engine)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The connection goes before the databases and the application.
+    MainConnection.reset();
+    temvora::test::ReleaseBenchmarkDatabases();
+    return 0;
+}
