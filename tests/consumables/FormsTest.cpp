@@ -8,6 +8,7 @@
 #include "WhenShown.h"
 #include "basedata/CodeTreeView.h"
 #include "basedata/frm_Bas_TreeSelect.h"
+#include "consumables/ConsumablesRegistration.h"
 #include "consumables/ConsumablesSettingsForms.h"
 #include "consumables/ItemBrowser.h"
 #include "consumables/ItemEditor.h"
@@ -16,6 +17,7 @@
 #include "consumables/frm_Exp_Style.h"
 #include "core/IniFile.h"
 #include "formkit/EditorForm.h"
+#include "formkit/FormRegistry.h"
 #include "formkit/ToolbarMode.h"
 #include "grid/SaveFileDialog.h"
 #include "grid/SpreadGrid.h"
@@ -400,6 +402,32 @@ TEST_P(FormsTest, TheSettingsStoreTheModelAndTheWord)
     EXPECT_EQ(SystemSettings.ExpendableMode, "0");
     EXPECT_EQ(ReadIniString("EXPENDABLE", "IsOrder", IniFilePath), "False");
     IniFilePath = previousIni;
+}
+
+TEST_P(FormsTest, TheItemEditorPicksOnlyCategoriesWithoutSubCategories)
+{
+    addTree();
+    ItemEditor editor(StockModel::Batch, QString(), "Z");
+    EXPECT_EQ(editor.txtEPrice, nullptr);
+    test::whenShown<frm_Bas_TreeSelect>([](frm_Bas_TreeSelect* picker) {
+        EXPECT_EQ(picker->objectName(), "frm_Exp_ExpendableStyleSelect");
+        picker->tree()->setCurrentItem(picker->tree()->findNode("X"));
+        EXPECT_FALSE(picker->selectEnabled());
+        picker->tree()->setCurrentItem(picker->tree()->findNode("T"));
+        EXPECT_TRUE(picker->selectEnabled());
+        ToolbarButton(picker->toolbar(), "select")->trigger();
+    });
+    editor.chooseCategory();
+    EXPECT_EQ(editor.txtEStyleID->text(), "T");
+    EXPECT_EQ(editor.txtEStyleName->text(), "清洁用品");
+    EXPECT_EQ(editor.txtENo->text(), "02000001");
+}
+
+TEST(ConsumablesRegistration, TheMenuFindsItsForms)
+{
+    RegisterConsumables();
+    for (const char* name : {"frm_Exp_Style", "frm_Exp_Expendable", "frm_Exp_ExpendableOrder", "frmExpendableSet"})
+        EXPECT_TRUE(FormRegistry::instance().contains(QString::fromLatin1(name))) << name;
 }
 
 // Every window in both languages into TEMVORA_RENDER_DIR, for a person to look at.
