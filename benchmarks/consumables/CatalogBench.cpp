@@ -7,6 +7,7 @@
 //   BM_ReadStyleTreeRaw     the category rows and the batch items' rows, read raw (baseline)
 //   BM_LoadStyleTreeWithItems  the tree loader with the batch-model item nodes
 //                           (target: at most 2x the raw read)
+//   BM_BuildStyleTreeOnly   the placing and the view alone, from rows read once
 #include "BenchDb.h"
 #include "basedata/CodeTreeView.h"
 #include "consumables/ConsumableCatalog.h"
@@ -178,6 +179,23 @@ void BM_LoadStyleTreeWithItems(benchmark::State& state, Engine engine)
     state.counters["nodes"] = nodes;
 }
 
+// The placing and the view alone, from rows read once (where the load's time goes).
+void BM_BuildStyleTreeOnly(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = catalogueDatabase(state, engine);
+    if (!conn)
+        return;
+    std::vector<CodeTreeRow> rows;
+    QString error;
+    ReadCodeTreeRows(*conn, ConsumableTreeShape(), &rows, &error);
+    std::vector<CodeTreeView::Leaf> leaves;
+    for (int i = 0; i < ItemCount; ++i)
+        leaves.push_back({i % int(rows.size()), QStringLiteral("item:%1").arg(i), QStringLiteral("物品%1").arg(i)});
+    CodeTreeView tree;
+    for (auto _ : state)
+        tree.load(rows, LayOutCodeTree(rows, SiblingOrder::ById), QStringLiteral("所有分类"), true, leaves);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -195,6 +213,9 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_LoadStyleTreeWithItems" + suffix).c_str(), BM_LoadStyleTreeWithItems, engine)
             ->Unit(benchmark::kMillisecond);
+        if (engine == Engine::Sqlite)
+            benchmark::RegisterBenchmark("BM_BuildStyleTreeOnly", BM_BuildStyleTreeOnly, engine)
+                ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

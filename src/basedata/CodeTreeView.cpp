@@ -35,6 +35,36 @@ QCursor dragCursor()
     return QCursor(pm, 2, 2);
 }
 
+// A leaf of another kind: its caption and key kept as they are, not as item data,
+// so a hundred thousand of them cost two strings each.
+class LeafNode : public QTreeWidgetItem {
+public:
+    LeafNode(QString key, QString caption)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), key_(std::move(key)), caption_(std::move(caption))
+    {
+    }
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return caption_;
+        if (column == 0 && role == KeyRole)
+            return key_;
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            caption_ = value.toString();
+        else if (column == 0 && role == KeyRole)
+            key_ = value.toString();
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    QString key_;
+    QString caption_;
+};
+
 } // namespace
 
 void DecorateTreeToolbar(QToolBar* toolbar)
@@ -122,12 +152,8 @@ void CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayo
         const int p = layout.parent[size_t(i)];
         nodes[size_t(i)] = makeNode(row.id, row.name, p < 0 ? root : nodes[size_t(p)]);
     }
-    for (const Leaf& leaf : leaves) {
-        auto* node = new QTreeWidgetItem;
-        node->setText(0, leaf.caption);
-        node->setData(0, KeyRole, leaf.key);
-        (leaf.parentRow < 0 ? root : nodes[size_t(leaf.parentRow)])->addChild(node);
-    }
+    for (const Leaf& leaf : leaves)
+        (leaf.parentRow < 0 ? root : nodes[size_t(leaf.parentRow)])->addChild(new LeafNode(leaf.key, leaf.caption));
     addTopLevelItem(root);
     if (expandBelowRoot)
         expandAll();
