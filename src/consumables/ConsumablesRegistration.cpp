@@ -1,6 +1,6 @@
 // Registration of the consumables catalogue's forms: the category editor, the
 // item lists of both stock models (the main menu chooses by the setting) and the
-// settings dialog.
+// settings dialogs.
 #include "consumables/ConsumablesRegistration.h"
 
 #include "consumables/ConsumablesSettingsForms.h"
@@ -21,6 +21,8 @@ void RegisterConsumables()
               [](QWidget* parent) { return new frm_Exp_ExpendableOrder(parent); });
     forms.add(QStringLiteral("frmExpendableSet"), FormKind::Modal,
               [](QWidget* parent) { return new frmExpendableSet(parent); });
+    forms.add(QStringLiteral("frmExpendableModel"), FormKind::Modal,
+              [](QWidget* parent) { return new frmExpendableModel(parent); });
 }
 
 } // namespace temvora

@@ -79,11 +79,6 @@ bool ItemBrowser::multiSelect() const
     return chkMultiSelectMode->isChecked() && HasTickColumn(*fpSpread1, TickCol);
 }
 
-int ItemBrowser::dataRows() const
-{
-    return fpSpread1->maxRows();
-}
-
 QString ItemBrowser::cellById(const QString& id, int row) const
 {
     const int col = fpSpread1->findColById(id);

@@ -44,9 +44,8 @@ public:
     // the tick column comes back when multi-select mode is on, every row unticked.
     // Returns what ran (empty on failure).
     BoundStatement fill(const BoundStatement& condition);
+    // Multi-select mode is on and the tick column is in place.
     bool multiSelect() const;
-    // The grid rows whose tick is set (multi-select mode), or the current row.
-    int dataRows() const;
     // A row's cell of the column with that id ("dfEID"); "" when there is none.
     QString cellById(const QString& id, int row) const;
 
