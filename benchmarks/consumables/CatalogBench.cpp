@@ -155,7 +155,7 @@ void BM_ReadStyleTreeRaw(benchmark::State& state, Engine engine)
         if (!test::ReadRawQuery(state, *conn,
                                 "SELECT fEStyleID, fEStyleNo, fEStyleName, fParentID, fParentIDPath FROM tExpendableStyle",
                                 5010)
-            || !test::ReadRawQuery(state, *conn, "SELECT fEID, fENo, fEName, fEStyleID FROM tExpendableOrder", ItemCount))
+            || !test::ReadRawQuery(state, *conn, "SELECT fEID, fEName, fEStyleID FROM tExpendableOrder", ItemCount))
             return;
     }
 }

@@ -98,16 +98,15 @@ bool LoadExpendableStyleTree(CodeTreeView* tree, Connection& conn, StyleOrder or
         categoryAt.reserve(categories);
         for (int i = 0; i < categories; ++i)
             categoryAt.insert(QStringView(rows[size_t(i)].id), i);
-        std::vector<QString> itemNo;
         const bool read = conn.select(
-            QStringLiteral("SELECT fEID, fENo, fEName, fEStyleID FROM %1").arg(ItemModelOf(StockModel::Batch).table), {},
+            QStringLiteral("SELECT fEID, fEName, fEStyleID FROM %1").arg(ItemModelOf(StockModel::Batch).table), {},
             [&](QSqlQuery& q) {
+                leaves.reserve(size_t(categories) * 8);
                 while (q.next()) {
                     CodeTreeView::Leaf leaf;
-                    leaf.key = ItemKeyMark + q.value(0).toString().trimmed();
-                    leaf.caption = q.value(2).toString();
-                    leaf.parentRow = categoryAt.value(QStringView(q.value(3).toString().trimmed()), -1);
-                    itemNo.push_back(q.value(1).toString());
+                    leaf.key = ItemKeyMark + q.value(0).toString();
+                    leaf.caption = q.value(1).toString();
+                    leaf.parentRow = categoryAt.value(QStringView(q.value(2).toString().trimmed()), -1);
                     leaves.push_back(std::move(leaf));
                 }
                 return true;
@@ -118,30 +117,6 @@ bool LoadExpendableStyleTree(CodeTreeView* tree, Connection& conn, StyleOrder or
             tree->loadRootOnly(RootCaption(desc));
             return false;
         }
-        // By category (a counting sort), then by number within each category: many
-        // short sorts instead of one over every item.
-        const int n = int(leaves.size());
-        std::vector<int> start(size_t(categories) + 2, 0);
-        for (const CodeTreeView::Leaf& leaf : leaves)
-            ++start[size_t(leaf.parentRow + 1) + 1];
-        for (size_t k = 1; k < start.size(); ++k)
-            start[k] += start[k - 1];
-        std::vector<int> order(static_cast<size_t>(n));
-        {
-            std::vector<int> next(start.begin(), start.end() - 1);
-            for (int i = 0; i < n; ++i)
-                order[size_t(next[size_t(leaves[size_t(i)].parentRow + 1)]++)] = i;
-        }
-        for (size_t k = 0; k + 1 < start.size(); ++k) {
-            if (start[k + 1] - start[k] > 1)
-                std::sort(order.begin() + start[k], order.begin() + start[k + 1],
-                          [&](int a, int b) { return itemNo[size_t(a)] < itemNo[size_t(b)]; });
-        }
-        std::vector<CodeTreeView::Leaf> sorted;
-        sorted.reserve(size_t(n));
-        for (const int i : order)
-            sorted.push_back(std::move(leaves[size_t(i)]));
-        leaves.swap(sorted);
     }
     tree->load(rows, layout, RootCaption(desc), true, leaves);
     return true;

@@ -55,7 +55,8 @@ QString StyleNodeIdOf(const QTreeWidgetItem* node);
 // each under its stored parent whatever the order (a category whose parent is
 // missing hangs under the root), siblings by number or by id; with numbered
 // captions a category shows "[number]name". With batchItems every batch-model item
-// hangs below its category, after the sub-categories, by item number. Every node
+// hangs below its category, after the sub-categories, in the order the table
+// gives them (a tree of many items is read once and never sorted). Every node
 // is expanded. False with *error when a table cannot be read (the tree then holds
 // the root alone).
 bool LoadExpendableStyleTree(CodeTreeView* tree, Connection& conn, StyleOrder order, bool numbered,

@@ -67,8 +67,9 @@ TEST(ItemNumbers, PriceAndQuantityBoxes)
         QString v;
         const bool ok = ParseBoxDecimal(QString::fromUtf8(c.text), c.places, &v);
         EXPECT_EQ(ok, c.value != nullptr) << c.text;
-        if (ok && c.value)
+        if (ok && c.value) {
             EXPECT_EQ(v, QString::fromUtf8(c.value)) << c.text;
+        }
     }
 }
 
