@@ -18,7 +18,7 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -83,21 +83,43 @@ ItemListForm::ItemListForm(StockModel model, QWidget* parent) : QWidget(parent),
         if (row > 0 && buttonShown(QStringLiteral("update")))
             updateItem();
     });
-    const auto key = [this](const QKeySequence& seq, const QString& button) {
-        auto* s = new QShortcut(seq, this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, [this, button] {
-            if (buttonShown(button))
-                Toolbar1_ButtonClick(button);
-        });
-    };
-    key(QKeySequence(Qt::CTRL | Qt::Key_Insert), QStringLiteral("add"));
-    for (const Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier),
-                                          Qt::KeyboardModifiers(Qt::ControlModifier),
-                                          Qt::KeyboardModifiers(Qt::AltModifier)})
-        key(QKeySequence(m | Qt::Key_F2), QStringLiteral("update"));
-    key(QKeySequence(Qt::CTRL | Qt::Key_Delete), QStringLiteral("delete"));
-    key(QKeySequence(Qt::CTRL | Qt::Key_End), QStringLiteral("exit"));
+    // The tree and the grid use some of these keys themselves: the list sees them first.
+    browser_->TreeView1->installEventFilter(this);
+    browser_->fpSpread1->installEventFilter(this);
+}
+
+bool ItemListForm::handleKey(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool ctrlAlone = mods == Qt::ControlModifier;
+    QString button;
+    if (event->key() == Qt::Key_F2)
+        button = QStringLiteral("update");
+    else if (ctrlAlone && event->key() == Qt::Key_Insert)
+        button = QStringLiteral("add");
+    else if (ctrlAlone && event->key() == Qt::Key_Delete)
+        button = QStringLiteral("delete");
+    else if (ctrlAlone && event->key() == Qt::Key_End)
+        button = QStringLiteral("exit");
+    if (button.isEmpty())
+        return false;
+    // A key acts only while its button is shown, so the rights bind it too.
+    if (buttonShown(button))
+        Toolbar1_ButtonClick(button);
+    return true;
+}
+
+bool ItemListForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void ItemListForm::keyPressEvent(QKeyEvent* event)
+{
+    if (!handleKey(event))
+        QWidget::keyPressEvent(event);
 }
 
 SpreadGrid* ItemListForm::grid() const

@@ -44,7 +44,12 @@ public:
     // The editors opened by this list (the tests look at them).
     QWidget* lastEditor() const { return lastEditor_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    bool handleKey(QKeyEvent* event);
     bool buttonShown(const QString& key) const;
     void openEditor(const QString& itemId, const QString& styleId);
 

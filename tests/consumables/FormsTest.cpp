@@ -254,6 +254,21 @@ TEST_P(FormsTest, TheListShowsASubtreeAndDeletesUntilAnItemInUse)
     click(list.Toolbar1, "update");
     EXPECT_EQ(boxes->texts(), QStringList{"无数据修改！"});
 
+    // The keys act as their buttons: F2 edits the current row, Ctrl+Insert adds under a leaf.
+    list.activateWindow();
+    list.grid()->setActiveCell(2, 1);
+    list.grid()->setFocus();
+    QTest::keyClick(list.grid(), Qt::Key_F2);
+    ASSERT_NE(list.lastEditor(), nullptr);
+    EXPECT_EQ(static_cast<ItemEditor*>(list.lastEditor())->inEId, "I1");
+    list.lastEditor()->close();
+    clickNode(b->TreeView1, "Z");
+    QTest::keyClick(b->TreeView1, Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_NE(list.lastEditor(), nullptr);
+    EXPECT_EQ(static_cast<ItemEditor*>(list.lastEditor())->inEStyleID, "Z");
+    list.lastEditor()->close();
+    clickNode(b->TreeView1, "X");
+
     // Multi-select: the first ticked row goes, the second is in use and stops it.
     b->chkMultiSelectMode->click();
     ASSERT_TRUE(b->multiSelect());
