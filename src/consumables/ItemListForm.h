@@ -8,6 +8,7 @@
 
 #include "consumables/ConsumableCatalog.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QToolBar;
@@ -41,7 +42,7 @@ public:
     void exportList();
     void Toolbar1_ButtonClick(const QString& key);
 
-    // The editors opened by this list (the tests look at them).
+    // The editor opened last (nullptr once it has closed).
     QWidget* lastEditor() const { return lastEditor_; }
 
 protected:
@@ -57,7 +58,7 @@ private:
     ItemBrowser* browser_ = nullptr;
     BoundStatement condition_;
     BoundStatement statement_;
-    QWidget* lastEditor_ = nullptr;
+    QPointer<QWidget> lastEditor_;
 };
 
 class frm_Exp_Expendable : public ItemListForm {
