@@ -139,6 +139,12 @@ QString PasswordKeyFilePath()
     return QDir::cleanPath(base + QLatin1String("/temvora/machine.key"));
 }
 
+bool PasswordFitsStoredForm(const QString& plain)
+{
+    const qsizetype sealed = kSealedMin + plain.toUtf8().size();
+    return (sealed + 2) / 3 * 4 <= IniValueMaxBytes;
+}
+
 QString ProtectPassword(const QString& plain, bool* ok)
 {
     if (ok)

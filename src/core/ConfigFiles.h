@@ -111,6 +111,10 @@ QString PasswordKeyFilePath();
 // (passwords up to 145 UTF-8 bytes fit); the password must then not be stored.
 QString ProtectPassword(const QString& plain, bool* ok = nullptr);
 
+// Whether ProtectPassword can store the password (its sealed form must fit one
+// value of the file).
+bool PasswordFitsStoredForm(const QString& plain);
+
 // The password that a stored value holds. The protected form is opened with the
 // machine key; any other value is an older file's plain Base64 coding and is
 // decoded (*legacy set). A protected value that the key does not open (the file

@@ -5,6 +5,7 @@
 #include "core/Gbk.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
+#include "core/ServerAddress.h"
 #include "core/SqlScript.h"
 
 #include <QComboBox>
@@ -25,22 +26,9 @@ void BuildConnectionSettings()
         s.sqliteFile = ProgramPath(DbFileName);
     } else {
         s.engine = Engine::Postgres;
-        QString server = DbServerName.trimmed();
-        // "(local)" and "." name the local server, as the configuration tool writes them.
-        if (server.isEmpty() || server == QLatin1String("(local)") || server == QLatin1String("."))
-            server = QStringLiteral("localhost");
-        int port = 5432;
-        const qsizetype sep = server.lastIndexOf(QRegularExpression(QStringLiteral("[:,]")));
-        if (sep > 0 && !server.startsWith(QLatin1Char('/'))) {
-            bool ok = false;
-            const int p = server.mid(sep + 1).trimmed().toInt(&ok);
-            if (ok && p > 0) {
-                port = p;
-                server = server.left(sep).trimmed();
-            }
-        }
-        s.host = server;
-        s.port = port;
+        const ServerAddress address = MapServerAddress(DbServerName, DbProtocol);
+        s.host = address.host;
+        s.port = address.port;
         // Database names are created without quotes, so the server keeps them in
         // lower case; a name written "KOVRAN" in the settings means "kovran".
         s.database = DbName.trimmed().toLower();

@@ -238,6 +238,31 @@ bool CreatePostgresDatabase(const ConnectionSettings& server, const QString& nam
     return true;
 }
 
+bool CreateNewPostgresDatabase(const ConnectionSettings& server, const QString& name, QString* error,
+                               bool* alreadyExists)
+{
+    if (alreadyExists)
+        *alreadyExists = false;
+    if (!validName(name)) {
+        if (error)
+            *error = QStringLiteral("Invalid database name: %1").arg(name);
+        return false;
+    }
+    ConnectionPtr conn = serverConnection(server, error);
+    if (!conn)
+        return false;
+    if (!conn->execRaw(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name))) {
+        // 42P04: duplicate_database. Asked after the fact, never before, so no
+        // other creator can slip in between a test and the create.
+        if (alreadyExists && conn->lastErrorCode() == QLatin1String("42P04"))
+            *alreadyExists = true;
+        if (error)
+            *error = conn->lastError();
+        return false;
+    }
+    return true;
+}
+
 QString PostgresDatabaseName(const QString& name)
 {
     return name.toLower();

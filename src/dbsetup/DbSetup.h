@@ -80,6 +80,11 @@ bool CreateSqliteFile(const QString& path, QString* error);
 // keeps them in lower case: connect with PostgresDatabaseName(name).
 bool CreatePostgresDatabase(const ConnectionSettings& server, const QString& name, QString* error,
                             const QString& templateName = QString());
+// Creates an empty database named name and never touches one that exists: the
+// server refuses the name atomically, so two callers cannot both create it.
+// False with *alreadyExists set when the name was taken, with *error otherwise.
+bool CreateNewPostgresDatabase(const ConnectionSettings& server, const QString& name, QString* error,
+                               bool* alreadyExists = nullptr);
 bool DropPostgresDatabase(const ConnectionSettings& server, const QString& name, QString* error);
 // Whether the server holds a database of that name; nullopt (and *error) when the
 // server cannot be asked or the name is not a valid database name.

@@ -1,0 +1,326 @@
+// Setvane: what it reads and writes, which mode it starts in, the server database
+// it creates (never one that exists), and its window in both languages and modes.
+#include "configtool/Form1.h"
+#include "configtool/SetvaneConfig.h"
+#include "core/Base64.h"
+#include "core/ConfigFiles.h"
+#include "core/Globals.h"
+#include "core/IniFile.h"
+#include "core/ServerAddress.h"
+#include "MessageRecorder.h"
+#include "TestDb.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace temvora;
+using namespace temvora::setvane;
+using temvora::test::MessageRecorder;
+
+namespace {
+
+// Each test gets its own folder and its own machine key.
+class SetvaneFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("TEMVORA_KEYFILE", dir_.filePath(QStringLiteral("machine.key")).toLocal8Bit());
+        ini = dir_.filePath(QStringLiteral("BarCode.INI"));
+        wq = dir_.filePath(QStringLiteral("BarCode.wq"));
+        IsEnglish = false;
+    }
+    void TearDown() override { qunsetenv("TEMVORA_KEYFILE"); }
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+    QTemporaryDir dir_;
+    QString ini;
+    QString wq;
+};
+
+// The bytes a stored value decodes to with coreutils, read as GBK text by iconv.
+QString DecodeOutside(const QString& stored)
+{
+    QProcess p;
+    p.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("printf %s \"$1\" | base64 -d | iconv -f GBK -t UTF-8"),
+                                   QStringLiteral("sh"), stored});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(SetvaneCommandLine, ServerModeOnlyForExactSwitch)
+{
+    const struct {
+        QStringList args;
+        bool server;
+    } cases[] = {
+        {{QStringLiteral("/s")}, true},
+        {{QStringLiteral(" /s ")}, true},
+        {{QString(), QStringLiteral("/s")}, true},
+        {{QStringLiteral("/S")}, false},
+        {{QStringLiteral("/s"), QStringLiteral("x")}, false},
+        {{QStringLiteral("-s")}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsServerModeCommandLine(c.args), c.server) << c.args.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(ServerAddressMapping, LocalSocketOnlyForNamedPipeToTheLocalServer)
+{
+    const struct {
+        const char* server;
+        const char* protocol;
+        const char* host;
+        int port;
+    } cases[] = {
+        {"(local)", "TCPIP", "localhost", 5432},
+        {"(local)", "NamedPipe", "", 5432},
+        {"(local)", "", "localhost", 5432},
+        {".", "NamedPipe", "", 5432},
+        {"", "NamedPipe", "", 5432},
+        {"(local)", "namedpipe", "localhost", 5432},
+        {"db.example", "NamedPipe", "db.example", 5432},
+        {"db.example:6543", "TCPIP", "db.example", 6543},
+        {"10.0.0.5,7000", "", "10.0.0.5", 7000},
+    };
+    for (const auto& c : cases) {
+        const ServerAddress a = MapServerAddress(QString::fromUtf8(c.server), QString::fromUtf8(c.protocol));
+        EXPECT_EQ(a.host, QString::fromUtf8(c.host)) << c.server << " " << c.protocol;
+        EXPECT_EQ(a.port, c.port) << c.server << " " << c.protocol;
+    }
+    // The main program reads the same keys the same way.
+    const bool wasAccess = IsAccess;
+    IsAccess = false;
+    DbServerName = QStringLiteral("(local)");
+    DbProtocol = QStringLiteral("NamedPipe");
+    BuildConnectionSettings();
+    EXPECT_TRUE(DatabaseSettings.host.isEmpty());
+    DbProtocol = QStringLiteral("TCPIP");
+    BuildConnectionSettings();
+    EXPECT_EQ(DatabaseSettings.host, QStringLiteral("localhost"));
+    IsAccess = wasAccess;
+}
+
+TEST_F(SetvaneFiles, FirstStartShowsEmptyBoxesAndOkWritesEveryKey)
+{
+    const SetvaneValues empty = LoadSetvaneValues(ini, wq, false);
+    EXPECT_TRUE(empty.serverName.isEmpty());
+    EXPECT_TRUE(empty.userName.isEmpty());
+    EXPECT_TRUE(empty.password.isEmpty());
+    EXPECT_EQ(empty.protocolIndex, -1);
+
+    SetvaneValues v{QStringLiteral("db.example:6543"), QStringLiteral("管理员"), QStringLiteral("p;w'd 密码"), ProtocolTcpIpIndex};
+    QString error;
+    ASSERT_TRUE(SaveSetvaneValues(v, ini, wq, &error)) << error.toStdString();
+    EXPECT_EQ(ReadIniString(IniDbServer::Section, IniDbServer::ServerName, ini), v.serverName);
+    EXPECT_EQ(DecodeOutside(ReadIniString(WqServer::Section, WqServer::UsrName, wq)), v.userName);
+    EXPECT_EQ(DecodeOutside(ReadIniString(WqServer::Section, WqServer::DbType, wq)), QStringLiteral("SQLServer"));
+    EXPECT_EQ(ReadIniString(WqServer::Section, WqServer::Protocol, wq), QStringLiteral("TCPIP"));
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(wq) & others, QFile::Permissions());
+    // The password is not the old plain coding, and only this machine's key opens it.
+    const QString stored = ReadIniString(WqServer::Section, WqServer::UsrPwd, wq);
+    EXPECT_NE(DecodeOutside(stored), v.password);
+    EXPECT_EQ(LoadSetvaneValues(ini, wq, false).password, v.password);
+    qputenv("TEMVORA_KEYFILE", path(QStringLiteral("other.key")).toLocal8Bit());
+    EXPECT_TRUE(LoadSetvaneValues(ini, wq, false).password.isEmpty());
+}
+
+TEST_F(SetvaneFiles, ProtocolIsMatchedExactlyAndServerModeShowsLocal)
+{
+    ASSERT_TRUE(WriteIniString(IniDbServer::Section, IniDbServer::ServerName, ini, QStringLiteral("far.example")));
+    ASSERT_TRUE(WriteWqString(WqServer::Section, WqServer::Protocol, wq, QStringLiteral("tcpip")));
+    SetvaneValues v = LoadSetvaneValues(ini, wq, true);
+    EXPECT_EQ(v.protocolIndex, -1);
+    EXPECT_EQ(v.serverName, QStringLiteral("(local)"));
+    QString error;
+    ASSERT_TRUE(SaveSetvaneValues(v, ini, wq, &error));
+    EXPECT_EQ(ReadIniString(WqServer::Section, WqServer::Protocol, wq), QStringLiteral("NamedPipe"));
+    EXPECT_EQ(ReadIniString(IniDbServer::Section, IniDbServer::ServerName, ini), QStringLiteral("(local)"));
+    // An empty login is stored empty.
+    EXPECT_TRUE(ReadIniString(WqServer::Section, WqServer::UsrName, wq).isEmpty());
+}
+
+TEST_F(SetvaneFiles, FailedWriteShowsItsErrorAndNoConfirmation)
+{
+    // A wq path below a plain file can never be written, even by root.
+    QFile blocker(path(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString badWq = path(QStringLiteral("blocker/BarCode.wq"));
+    Form1 form(ini, badWq, false);
+    form.findChild<QLineEdit*>(QStringLiteral("txtUserName"))->setText(QStringLiteral("sa"));
+    MessageRecorder boxes;
+    EXPECT_FALSE(form.cmdEnterClick());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Setvane"));
+    EXPECT_TRUE(boxes.shown[0].text.contains(badWq));
+    EXPECT_FALSE(boxes.contains(QStringLiteral("配置已经更改!")));
+
+    // A password the stored form cannot hold is refused before anything is written.
+    SetvaneValues v{QStringLiteral("x"), QStringLiteral("sa"), QString(400, QLatin1Char('p')), 0};
+    QString error;
+    const QString freshIni = path(QStringLiteral("fresh.INI"));
+    const QString freshWq = path(QStringLiteral("fresh.wq"));
+    EXPECT_FALSE(SaveSetvaneValues(v, freshIni, freshWq, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(freshIni));
+    EXPECT_FALSE(QFile::exists(freshWq));
+}
+
+TEST_F(SetvaneFiles, WindowInBothLanguagesAndModes)
+{
+    SetvaneValues stored{QStringLiteral("far.example"), QStringLiteral("sa"), QStringLiteral("pw"), ProtocolTcpIpIndex};
+    QString error;
+    ASSERT_TRUE(SaveSetvaneValues(stored, ini, wq, &error));
+    const struct {
+        bool english;
+        bool server;
+        const char* title;
+        const char* ok;
+    } cases[] = {
+        {false, false, "客户端配置工具", "确定(&E)"},
+        {false, true, "服务器端配置工具", "确定(&E)"},
+        {true, false, "Client Config Tool", "&Enter"},
+        {true, true, "Server Config Tool", "&Enter"},
+    };
+    for (const auto& c : cases) {
+        IsEnglish = c.english;
+        Form1 form(ini, wq, c.server);
+        form.show();
+        EXPECT_EQ(form.windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(form.findChild<QPushButton*>(QStringLiteral("cmdEnter"))->text(), QString::fromUtf8(c.ok));
+        auto* server = form.findChild<QLineEdit*>(QStringLiteral("txtServerName"));
+        EXPECT_EQ(server->text(), c.server ? QStringLiteral("(local)") : stored.serverName);
+        EXPECT_EQ(server->isEnabled(), !c.server);
+        EXPECT_EQ(form.findChild<QComboBox*>(QStringLiteral("cmbProtocol"))->currentIndex(), ProtocolTcpIpIndex);
+        EXPECT_EQ(form.findChild<QComboBox*>(QStringLiteral("cmbProtocol"))->itemText(0), QStringLiteral("命名管道"));
+        const QString shot = QDir::temp().filePath(QStringLiteral("setvane-%1-%2.png")
+                                                       .arg(c.english ? QStringLiteral("en") : QStringLiteral("zh"),
+                                                            c.server ? QStringLiteral("server") : QStringLiteral("client")));
+        form.grab().save(shot);
+    }
+    IsEnglish = false;
+}
+
+// --- server mode on the test server ----------------------------------------------
+
+class SetvaneServer : public SetvaneFiles {
+protected:
+    void SetUp() override
+    {
+        SetvaneFiles::SetUp();
+        if (!test::PostgresConfigured()) {
+            if (test::PostgresRequired())
+                FAIL() << "PostgreSQL required but not configured";
+            GTEST_SKIP() << "no PostgreSQL server";
+        }
+        server = test::PostgresServer();
+        name = QStringLiteral("tvsetvane_%1").arg(getpid());
+        role = QStringLiteral("tvsetvane_role_%1").arg(getpid());
+        admin = Connection::open(withDatabase(server, QStringLiteral("postgres")));
+        ASSERT_TRUE(admin);
+        admin->execRaw(QStringLiteral("SET client_min_messages TO WARNING"));
+        cleanUp();
+    }
+    void TearDown() override
+    {
+        if (admin)
+            cleanUp();
+        SetvaneFiles::TearDown();
+    }
+    static ConnectionSettings withDatabase(ConnectionSettings s, const QString& db)
+    {
+        s.database = db;
+        return s;
+    }
+    void cleanUp()
+    {
+        admin->execRaw(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        admin->execRaw(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+    }
+    // The values the window would hold, pointed at the test server.
+    SetvaneValues valuesFor(const QString& user, const QString& password) const
+    {
+        return SetvaneValues{QStringLiteral("%1:%2").arg(server.host).arg(server.port), user, password, ProtocolTcpIpIndex};
+    }
+
+    ConnectionSettings server;
+    ConnectionPtr admin;
+    QString name;
+    QString role;
+};
+
+TEST_F(SetvaneServer, CreatesOnceNeverReplacesAndTheMainProgramOpensIt)
+{
+    const QString password = QStringLiteral("a;b'c=d");
+    ASSERT_TRUE(admin->execRaw(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB PASSWORD '%2'").arg(role, QStringLiteral("a;b''c=d"))));
+    ASSERT_TRUE(WriteIniString(IniDbServer::Section, IniDbServer::DbName, ini, name.toUpper()));
+    const SetvaneValues v = valuesFor(role, password);
+    QString message;
+    ASSERT_TRUE(SaveSetvaneValues(v, ini, wq, &message));
+    ASSERT_EQ(CreateServerDatabase(v, ini, &message), CreateOutcome::Created) << message.toStdString();
+
+    // The main program's own reading of the written files opens the new database.
+    IsAccess = ReadDbTypeIsAccess(Base64Decode(ReadIniString(WqServer::Section, WqServer::DbType, wq)));
+    EXPECT_FALSE(IsAccess);
+    DbName = ReadIniString(IniDbServer::Section, IniDbServer::DbName, ini);
+    DbServerName = ReadIniString(IniDbServer::Section, IniDbServer::ServerName, ini);
+    DbUserName = Base64Decode(ReadIniString(WqServer::Section, WqServer::UsrName, wq));
+    DbUserPassword = ReadServerPassword(wq);
+    DbProtocol = ReadIniString(WqServer::Section, WqServer::Protocol, wq);
+    BuildConnectionSettings();
+    ConnectionPtr conn = Connection::open(DatabaseSettings, &message);
+    ASSERT_TRUE(conn) << message.toStdString();
+    ASSERT_TRUE(conn->execRaw(QStringLiteral("INSERT INTO tDepartment (fDepartId, fDepartName) VALUES ('X1', 'kept')")))
+        << conn->lastError().toStdString();
+    conn->close();
+
+    // A second press reports the existing database and leaves it as it was.
+    EXPECT_EQ(CreateServerDatabase(v, ini, &message), CreateOutcome::AlreadyExists);
+    EXPECT_TRUE(message.contains(QStringLiteral("exists"))) << message.toStdString();
+    conn = Connection::open(DatabaseSettings, &message);
+    ASSERT_TRUE(conn);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT fDepartName FROM tDepartment WHERE fDepartId = 'X1'")).toString(),
+              QStringLiteral("kept"));
+    conn->close();
+    IsAccess = true;
+}
+
+TEST_F(SetvaneServer, EmptyDbNameCreatesKovranAndMissingRightShowsTheServersWords)
+{
+    ASSERT_TRUE(admin->execRaw(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw'").arg(role)));
+    QString message;
+    const SetvaneValues v = valuesFor(role, QStringLiteral("pw"));
+    EXPECT_EQ(CreateServerDatabase(v, ini, &message), CreateOutcome::Failed);
+    EXPECT_TRUE(message.contains(QStringLiteral("permission denied"))) << message.toStdString();
+    EXPECT_EQ(ReadIniString(IniDbServer::Section, IniDbServer::DbName, ini), DefaultServerDatabase);
+}
+
+TEST_F(SetvaneFiles, ServerModeWindowConfirmsTheSaveThenReportsTheCreation)
+{
+    // A name the server could never hold fails before any connection is made.
+    ASSERT_TRUE(WriteIniString(IniDbServer::Section, IniDbServer::DbName, ini, QStringLiteral("bad name")));
+    Form1 form(ini, wq, true);
+    MessageRecorder boxes;
+    EXPECT_FALSE(form.cmdEnterClick());
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("配置已经更改!"));
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("提示"));
+    EXPECT_TRUE(boxes.shown[1].text.contains(QStringLiteral("bad name")));
+    EXPECT_EQ(boxes.shown[1].title, QStringLiteral("提示"));
+    EXPECT_FALSE(boxes.contains(QStringLiteral("数据库配置完成!")));
+}
