@@ -4,6 +4,7 @@
 #include "AreaRegistration.h"
 
 #include "assets/AssetsRegistration.h"
+#include "assets/batch/AssetBatchRegistration.h"
 #include "assets/forms/AssetFormsRegistration.h"
 #include "basedata/BaseDataRegistration.h"
 #include "basedata/TreePickResult.h"
@@ -31,6 +32,7 @@ void RegisterAreas()
     RegisterSearch();
     RegisterBaseData();
     RegisterAssetForms();
+    RegisterAssetBatchForms();
     // The search framework opens the base data's tree pickers without linking them.
     SetTreePicker([](TreeKind kind, const QString& presetId, QWidget* parent) {
         return PickTreeNode(kind, presetId, parent);
