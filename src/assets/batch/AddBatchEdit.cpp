@@ -42,7 +42,7 @@ bool SaveAddBatch(Connection& conn, const AddBatchValues& values, const std::vec
     };
     if (!tx.isActive())
         return fail(conn.lastError());
-    const QVariant date = orderDate.isValid() ? QVariant(orderDate) : QVariant(QMetaType(QMetaType::QDate));
+    const QVariant date = orderDate.isValid() ? conn.dialect().dateParam(orderDate) : QVariant(QMetaType::fromType<QString>());
     for (const AddBatchRow& row : rows) {
         QVariantList params{values.styleId, values.modSpec, date, values.storeSiteId, values.departId,
                             years, money, remain, months, monthly};

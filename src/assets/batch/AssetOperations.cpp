@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/SerialNumbers.h"
+#include "core/TableRow.h"
 
 #include <QDateTime>
 
@@ -14,88 +15,16 @@ namespace temvora::assetbatch {
 
 namespace {
 
-// A whole row of tAssetsStock as read, by column name.
-struct AssetRow {
-    QStringList names;
-    std::vector<QVariant> values;
-
-    int index(const QString& name) const
-    {
-        for (int i = 0; i < names.size(); ++i)
-            if (names[i].compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }
-    QVariant get(const QString& name) const
-    {
-        const int i = index(name);
-        return i < 0 ? QVariant() : values[size_t(i)];
-    }
-    void set(const QString& name, const QVariant& value)
-    {
-        const int i = index(name);
-        if (i >= 0)
-            values[size_t(i)] = value;
-    }
-    QString text(const QString& name) const
-    {
-        const QVariant v = get(name);
-        return v.isNull() ? QString() : v.toString();
-    }
-};
+using AssetRow = TableRow;
 
 bool readRows(Connection& conn, const QStringList& ids, std::vector<AssetRow>* rows, QString* error)
 {
-    rows->clear();
-    QStringList marks;
-    QVariantList params;
-    for (const QString& id : ids) {
-        marks << QStringLiteral("?");
-        params << id;
-    }
-    const Recordset rs = conn.query(
-        QStringLiteral("SELECT * FROM tAssetsStock WHERE fAssetId IN (%1)").arg(marks.join(QLatin1Char(','))), params);
-    if (!rs.isOpen()) {
-        *error = rs.error();
-        return false;
-    }
-    // In the order asked for, not the order the database returns.
-    std::vector<AssetRow> found;
-    for (int r = 0; r < rs.recordCount(); ++r) {
-        AssetRow row;
-        row.names = rs.fieldNames();
-        rs.rowValues(r, row.values);
-        found.push_back(std::move(row));
-    }
-    for (const QString& id : ids) {
-        auto it = std::find_if(found.begin(), found.end(), [&](const AssetRow& row) {
-            return row.text(QStringLiteral("fAssetId")) == id;
-        });
-        if (it == found.end()) {
-            *error = QStringLiteral("资产不存在：%1").arg(id);
-            return false;
-        }
-        rows->push_back(*it);
-    }
-    return true;
+    return ReadTableRows(conn, QStringLiteral("tAssetsStock"), QStringLiteral("fAssetId"), ids, rows, error);
 }
 
-// An INSERT of every column of the row (the table's columns, whatever they are).
 bool insertRow(Connection& conn, const AssetRow& row, QString* error)
 {
-    QStringList marks;
-    QVariantList params;
-    for (const QVariant& v : row.values) {
-        marks << QStringLiteral("?");
-        params << v;
-    }
-    if (!conn.exec(QStringLiteral("INSERT INTO tAssetsStock (%1) VALUES (%2)")
-                       .arg(row.names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                   params)) {
-        *error = conn.lastError();
-        return false;
-    }
-    return true;
+    return InsertTableRow(conn, QStringLiteral("tAssetsStock"), row, error);
 }
 
 double monthlyAmount(qint64 valueCents, const AssetRow& row)
@@ -323,7 +252,7 @@ bool SaveMerge(Connection& conn, const QStringList& sourceIds, OperationResult* 
         int changed = 0;
         if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3', fOverState = 2, fQuitDate = ?, "
                                       "fRemark = ? WHERE fAssetId = ? AND fUseStatus <> '3'"),
-                       {QDate::fromString(date, Qt::ISODate), s.text(QStringLiteral("fRemark")) + QStringLiteral("资产合并后报废，合并后资产条码为") + barcode,
+                       {conn.dialect().dateParam(QDate::fromString(date, Qt::ISODate)), s.text(QStringLiteral("fRemark")) + QStringLiteral("资产合并后报废，合并后资产条码为") + barcode,
                         s.get(QStringLiteral("fAssetId"))},
                        &changed))
             return fail(error, conn.lastError());

@@ -98,7 +98,7 @@ QString ResolveFieldChange(Connection& conn, FieldChange& change)
         const QDate date = ParseDateText(text);
         if (!text.isEmpty() && !date.isValid())
             return tr2("“%1”不是有效的日期！", "\"%1\" is not a valid date!").arg(text);
-        change.updateValue = date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate));
+        change.updateValue = date.isValid() ? conn.dialect().dateParam(date) : QVariant(QMetaType::fromType<QString>());
     }
     // The canonical spelling, since the statement names it.
     change.updateFieldName = columns.fieldName(columns.indexOf(change.updateFieldName));
