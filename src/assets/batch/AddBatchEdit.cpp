@@ -34,7 +34,7 @@ bool SaveAddBatch(Connection& conn, const AddBatchValues& values, const std::vec
     if (hasRemark)
         sql += QStringLiteral(", fRemark = ?");
     sql += QStringLiteral(" WHERE fAssetID = ?");
-    Transaction tx(conn, Transaction::Immediate);
+    JoinedTransaction tx(conn, Transaction::Immediate);
     auto fail = [&](const QString& text) {
         if (error)
             *error = text;

@@ -101,7 +101,7 @@ bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* r
     QString date;
     if (!noteDate(&date, error))
         return false;
-    Transaction tx(conn, Transaction::Immediate);
+    JoinedTransaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
         return fail(error, conn.lastError());
     std::vector<AssetRow> rows;
@@ -195,7 +195,7 @@ bool SaveDetach(Connection& conn, const QString& mainId, const QStringList& atta
 {
     if (attachedIds.isEmpty())
         return fail(error, QStringLiteral("该资产无附资产或部件"));
-    Transaction tx(conn, Transaction::Immediate);
+    JoinedTransaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
         return fail(error, conn.lastError());
     for (const QString& id : attachedIds) {
@@ -219,7 +219,7 @@ bool SaveMerge(Connection& conn, const QStringList& sourceIds, OperationResult* 
     QString date;
     if (!noteDate(&date, error))
         return false;
-    Transaction tx(conn, Transaction::Immediate);
+    JoinedTransaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
         return fail(error, conn.lastError());
     std::vector<AssetRow> sources;

@@ -131,7 +131,7 @@ bool SaveFieldChanges(Connection& conn, const QStringList& assetIds, const std::
 {
     if (assetIds.isEmpty() || changes.empty())
         return fail(error, tr2("无数据可供保存！", "No Data Can be Saved!"));
-    Transaction tx(conn, Transaction::Immediate);
+    JoinedTransaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
         return fail(error, conn.lastError());
     bool valuesChanged = false;
