@@ -10,6 +10,7 @@
 #include "core/TableRow.h"
 
 #include <QDateTime>
+#include <QHash>
 
 namespace temvora::assetbatch {
 
@@ -222,18 +223,46 @@ bool SaveMerge(Connection& conn, const QStringList& sourceIds, OperationResult* 
     JoinedTransaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
         return fail(error, conn.lastError());
-    std::vector<AssetRow> sources;
-    if (!readRows(conn, sourceIds, &sources, error))
+    // The first source whole (the new asset is its copy); of the others what the
+    // sums and the remarks need.
+    std::vector<AssetRow> first;
+    if (!readRows(conn, {sourceIds.first()}, &first, error))
         return false;
+    struct Source {
+        QString id, barcode, remark;
+    };
+    std::vector<Source> sources;
     qint64 sumV = 0, sumD = 0, sumNav = 0;
     QStringList barcodes;
-    for (const AssetRow& s : sources) {
-        sumV += StoredCents(s.get(QStringLiteral("fMoney")));
-        sumD += StoredCents(s.get(QStringLiteral("fTotalDepreciation")));
-        sumNav += StoredCents(s.get(QStringLiteral("fNAV")));
-        barcodes << s.text(QStringLiteral("fBarCode"));
+    {
+        QStringList marks;
+        QVariantList params;
+        for (const QString& id : sourceIds) {
+            marks << QStringLiteral("?");
+            params << id;
+        }
+        const Recordset rs = conn.query(QStringLiteral("SELECT fAssetId, fBarCode, fRemark, fMoney, fTotalDepreciation, fNAV "
+                                                       "FROM tAssetsStock WHERE fAssetId IN (%1)")
+                                            .arg(marks.join(QLatin1Char(','))),
+                                        params);
+        if (!rs.isOpen())
+            return fail(error, rs.error());
+        QHash<QString, int> rowOf;
+        for (int r = 0; r < rs.recordCount(); ++r)
+            rowOf.insert(rs.textAt(r, 0), r);
+        for (const QString& id : sourceIds) {
+            const auto it = rowOf.constFind(id);
+            if (it == rowOf.constEnd())
+                return fail(error, QStringLiteral("资产不存在：%1").arg(id));
+            const int r = it.value();
+            sources.push_back({id, rs.textAt(r, 1), rs.textAt(r, 2)});
+            sumV += StoredCents(rs.valueAt(r, 3));
+            sumD += StoredCents(rs.valueAt(r, 4));
+            sumNav += StoredCents(rs.valueAt(r, 5));
+            barcodes << rs.textAt(r, 1);
+        }
     }
-    AssetRow merged = sources.front();
+    AssetRow merged = first.front();
     QString id, barcode;
     if (!drawKeys(conn, merged.text(QStringLiteral("fStyleId")), &id, &barcode, error))
         return false;
@@ -248,16 +277,15 @@ bool SaveMerge(Connection& conn, const QStringList& sourceIds, OperationResult* 
                                 QStringLiteral("由条码%1于%2合并得来").arg(barcodes.join(QLatin1Char(',')), date)));
     if (!insertRow(conn, merged, error))
         return false;
-    for (const AssetRow& s : sources) {
+    const QVariant quitDate = conn.dialect().dateParam(QDate::fromString(date, Qt::ISODate));
+    for (const Source& s : sources) {
         int changed = 0;
         if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3', fOverState = 2, fQuitDate = ?, "
                                       "fRemark = ? WHERE fAssetId = ? AND fUseStatus <> '3'"),
-                       {conn.dialect().dateParam(QDate::fromString(date, Qt::ISODate)), s.text(QStringLiteral("fRemark")) + QStringLiteral("资产合并后报废，合并后资产条码为") + barcode,
-                        s.get(QStringLiteral("fAssetId"))},
-                       &changed))
+                       {quitDate, s.remark + QStringLiteral("资产合并后报废，合并后资产条码为") + barcode, s.id}, &changed))
             return fail(error, conn.lastError());
         if (changed != 1)
-            return fail(error, QStringLiteral("资产 %1 已经报废，不能合并！").arg(s.text(QStringLiteral("fBarCode"))));
+            return fail(error, QStringLiteral("资产 %1 已经报废，不能合并！").arg(s.barcode));
     }
     if (!tx.commit())
         return fail(error, conn.lastError());
