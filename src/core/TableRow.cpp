@@ -1,6 +1,8 @@
 // Whole-row reads and inserts.
 #include "core/TableRow.h"
 
+#include "core/BoundStatement.h"
+
 #include <algorithm>
 
 namespace temvora {
@@ -36,15 +38,9 @@ bool ReadTableRows(Connection& conn, const QString& table, const QString& keyCol
                    std::vector<TableRow>* rows, QString* error)
 {
     rows->clear();
-    QStringList marks;
-    QVariantList params;
-    for (const QString& key : keys) {
-        marks << QStringLiteral("?");
-        params << key;
-    }
     const Recordset rs = conn.query(QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3)")
-                                        .arg(table, keyColumn, marks.join(QLatin1Char(','))),
-                                    params);
+                                        .arg(table, keyColumn, InListMarks(keys.size())),
+                                    QVariantList(keys.begin(), keys.end()));
     if (!rs.isOpen()) {
         if (error)
             *error = rs.error();
@@ -70,15 +66,9 @@ bool ReadTableRows(Connection& conn, const QString& table, const QString& keyCol
 
 bool InsertTableRow(Connection& conn, const QString& table, const TableRow& row, QString* error)
 {
-    QStringList marks;
-    QVariantList params;
-    for (const QVariant& v : row.values) {
-        marks << QStringLiteral("?");
-        params << v;
-    }
     if (!conn.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(table, row.names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                   params)) {
+                       .arg(table, row.names.join(QLatin1Char(',')), InListMarks(qsizetype(row.values.size()))),
+                   QVariantList(row.values.begin(), row.values.end()))) {
         if (error)
             *error = conn.lastError();
         return false;

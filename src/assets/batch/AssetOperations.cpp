@@ -3,6 +3,7 @@
 
 #include "assets/DepreciationMonths.h"
 #include "assets/batch/BatchMoney.h"
+#include "core/BoundStatement.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -235,16 +236,10 @@ bool SaveMerge(Connection& conn, const QStringList& sourceIds, OperationResult* 
     qint64 sumV = 0, sumD = 0, sumNav = 0;
     QStringList barcodes;
     {
-        QStringList marks;
-        QVariantList params;
-        for (const QString& id : sourceIds) {
-            marks << QStringLiteral("?");
-            params << id;
-        }
         const Recordset rs = conn.query(QStringLiteral("SELECT fAssetId, fBarCode, fRemark, fMoney, fTotalDepreciation, fNAV "
                                                        "FROM tAssetsStock WHERE fAssetId IN (%1)")
-                                            .arg(marks.join(QLatin1Char(','))),
-                                        params);
+                                            .arg(InListMarks(sourceIds.size())),
+                                        QVariantList(sourceIds.begin(), sourceIds.end()));
         if (!rs.isOpen())
             return fail(error, rs.error());
         QHash<QString, int> rowOf;

@@ -2,6 +2,7 @@
 #include "assets/batch/BatchFieldUpdate.h"
 
 #include "assets/DepreciationMonths.h"
+#include "core/BoundStatement.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 
@@ -39,14 +40,6 @@ bool fail(QString* error, const QString& text)
     if (error)
         *error = text;
     return false;
-}
-
-QString placeholders(qsizetype n)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
 }
 
 bool isValueColumn(const QString& column)
@@ -111,7 +104,7 @@ bool RecalculateMonthlyAmounts(Connection& conn, const QStringList& assetIds, QS
         const QStringList chunk = assetIds.mid(from, kChunk);
         QVariantList params(chunk.begin(), chunk.end());
         const Recordset rs = conn.query(QStringLiteral("SELECT fAssetId, fMoney, fRemain, fFixYears FROM tAssetsStock "
-                                                       "WHERE fAssetId IN (%1)").arg(placeholders(chunk.size())),
+                                                       "WHERE fAssetId IN (%1)").arg(InListMarks(chunk.size())),
                                         params);
         if (!rs.isOpen())
             return fail(error, rs.error());
@@ -145,7 +138,7 @@ bool SaveFieldChanges(Connection& conn, const QStringList& assetIds, const std::
             for (const QString& id : chunk)
                 params << id;
             if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET %1 = ? WHERE fAssetId IN (%2)")
-                               .arg(change.updateFieldName, placeholders(chunk.size())),
+                               .arg(change.updateFieldName, InListMarks(chunk.size())),
                            params))
                 return fail(error, conn.lastError());
         }

@@ -2,6 +2,7 @@
 #include "assets/batch/frm_Bus_AssetsMerge.h"
 
 #include "assets/batch/AssetOperations.h"
+#include "assets/batch/BatchFormParts.h"
 #include "assets/batch/BatchMoney.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
@@ -56,31 +57,15 @@ void frm_Bus_AssetsMerge::LoadMe(const QString& assetId)
 
 void frm_Bus_AssetsMerge::addAssetIds(const QStringList& ids)
 {
-    if (!MainConnection)
-        return;
-    for (qsizetype from = 0; from < ids.size(); from += 50) {
-        const QStringList group = ids.mid(from, 50);
-        QStringList marks;
-        QVariantList values;
-        for (const QString& id : group) {
-            marks << QStringLiteral("?");
-            values << id;
-        }
-        const Recordset rs = MainConnection->query(
-            QStringLiteral("SELECT fAssetId FROM v_AssetsStockBase WHERE fAssetId IN (%1)").arg(marks.join(QLatin1Char(','))),
-            values);
-        if (!rs.isOpen()) {
-            ShowError(rs.error());
-            return;
-        }
-        for (int r = 0; r < rs.recordCount(); ++r) {
-            const QString id = rs.textAt(r, 0);
-            bool listed = false;
-            for (int row = 1; row <= fpSpread1->maxRows() && !listed; ++row)
-                listed = fpSpread1->getText(1, row) == id;
-            if (!listed)
-                LoadMe(id);
-        }
+    QStringList found;
+    ReadAssetsByFifty(QStringLiteral("fAssetId"), QStringLiteral("v_AssetsStockBase"), ids,
+                      [&](const Recordset& rs, int r) { found << rs.textAt(r, 0); });
+    for (const QString& id : found) {
+        bool listed = false;
+        for (int row = 1; row <= fpSpread1->maxRows() && !listed; ++row)
+            listed = fpSpread1->getText(1, row) == id;
+        if (!listed)
+            LoadMe(id);
     }
 }
 
@@ -91,15 +76,10 @@ void frm_Bus_AssetsMerge::addSubClicked()
 
 void frm_Bus_AssetsMerge::reduceSubClicked()
 {
-    if (fpSpread1->maxRows() == 0)
-        return;
     const int row = activeDataRow(fpSpread1);
-    if (row == 0) {
-        ShowMessage(QStringLiteral("请选择一行进行删除！"));
+    const qint64 removed = row > 0 ? cellCents(fpSpread1, 7, row) : 0;
+    if (!RemoveActiveRow(fpSpread1))
         return;
-    }
-    const qint64 removed = cellCents(fpSpread1, 7, row);
-    fpSpread1->deleteRows(row, 1);
     if (fpSpread1->maxRows() == 0) {
         fpSpread2->setMaxRows(0);
         cmdDetail->setEnabled(false);

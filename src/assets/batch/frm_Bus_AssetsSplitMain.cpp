@@ -2,6 +2,7 @@
 #include "assets/batch/frm_Bus_AssetsSplitMain.h"
 
 #include "assets/batch/AssetOperations.h"
+#include "assets/batch/BatchFormParts.h"
 #include "core/BoundStatement.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
@@ -65,14 +66,8 @@ void frm_Bus_AssetsSplitMain::LoadMain(const QString& assetId)
 
 void frm_Bus_AssetsSplitMain::reduceSubClicked()
 {
-    if (fpSpread1->maxRows() == 0)
+    if (!RemoveActiveRow(fpSpread1))
         return;
-    const int row = activeDataRow(fpSpread1);
-    if (row == 0) {
-        ShowMessage(QStringLiteral("请选择一行进行删除！"));
-        return;
-    }
-    fpSpread1->deleteRows(row, 1);
     fpSpread2->setMaxRows(0);
     cmdAddSub->setEnabled(true);
     cmdDetail->setEnabled(false);

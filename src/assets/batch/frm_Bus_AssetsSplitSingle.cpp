@@ -2,6 +2,7 @@
 #include "assets/batch/frm_Bus_AssetsSplitSingle.h"
 
 #include "assets/batch/AssetOperations.h"
+#include "assets/batch/BatchFormParts.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
@@ -85,14 +86,8 @@ void frm_Bus_AssetsSplitSingle::addSubClicked()
 
 void frm_Bus_AssetsSplitSingle::reduceSubClicked()
 {
-    if (fpSpread1->maxRows() == 0)
+    if (!RemoveActiveRow(fpSpread1))
         return;
-    const int row = activeDataRow(fpSpread1);
-    if (row == 0) {
-        ShowMessage(QStringLiteral("请选择一行进行删除！"));
-        return;
-    }
-    fpSpread1->deleteRows(row, 1);
     fpSpread2->setMaxRows(0);
     setLoaded(false);
 }

@@ -2,6 +2,7 @@
 #include "assets/batch/frm_Bus_AssetsStockBatch.h"
 
 #include "assets/batch/AddBatchEdit.h"
+#include "assets/batch/BatchFormParts.h"
 #include "assets/batch/frm_Bus_AssetStockBatchSearch.h"
 #include "assets/forms/AssetListForm.h"
 #include "basedata/TreePickResult.h"
@@ -263,11 +264,7 @@ bool frm_Bus_AssetsStockBatch::saveBatch()
 {
     if (!MainConnection)
         return false;
-    MessageRequest ask;
-    ask.text = tr2("确定要修改吗?", "Are you sure update?");
-    ask.buttons = MsgButtons::YesNo;
-    ask.parent = this;
-    if (ShowMessage(ask) != MsgResult::Yes)
+    if (!ConfirmBatchUpdate(this))
         return false;
     const int serialCol = fpSpread1->findColById(QStringLiteral("dfSerial"));
     const int remarkCol = fpSpread1->findColById(QStringLiteral("dfRemark"));
@@ -305,11 +302,7 @@ void frm_Bus_AssetsStockBatch::Toolbar1_ButtonClick(const QString& key)
 
 void frm_Bus_AssetsStockBatch::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & Qt::ControlModifier)) {
-        saveBatch();
-        return;
-    }
-    if (HandleFormKeys(event, [this] { close(); }))
+    if (HandleSaveKeys(event, [this] { saveBatch(); }, [this] { close(); }))
         return;
     QWidget::keyPressEvent(event);
 }

@@ -2,6 +2,7 @@
 #include "assets/batch/frm_Bus_AssetsStockBatchUpdate.h"
 
 #include "assets/batch/AssetOperationForm.h"
+#include "assets/batch/BatchFormParts.h"
 #include "assets/forms/AssetListForm.h"
 #include "controls/ProgressSession.h"
 #include "controls/uclProgressWithCaption.h"
@@ -186,36 +187,19 @@ void frm_Bus_AssetsStockBatchUpdate::addAssetIds(const QStringList& ids)
     QStringList columns;
     for (const Column& c : kAssetColumns)
         columns << QLatin1String(c.source);
-    for (qsizetype from = 0; from < ids.size(); from += 50) {
-        const QStringList group = ids.mid(from, 50);
-        QStringList marks;
-        QVariantList values;
-        for (const QString& id : group) {
-            marks << QStringLiteral("?");
-            values << id;
-        }
-        const Recordset rs = MainConnection->query(QStringLiteral("SELECT %1 FROM v_AssetsStock WHERE fAssetId IN (%2)")
-                                                       .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                                                   values);
-        if (!rs.isOpen()) {
-            ShowError(rs.error());
-            return;
-        }
-        for (int r = 0; r < rs.recordCount(); ++r) {
-            const QString id = rs.textAt(r, 0);
-            bool listed = false;
-            for (int row = 1; hadRows && row <= fpSpread1->maxRows() && !listed; ++row)
-                listed = !fpSpread1->rowHidden(row) && fpSpread1->getText(1, row) == id;
-            if (listed)
-                continue;
+    ReadAssetsByFifty(columns.join(QLatin1Char(',')), QStringLiteral("v_AssetsStock"), ids, [&](const Recordset& rs, int r) {
+        const QString id = rs.textAt(r, 0);
+        bool listed = false;
+        for (int row = 1; hadRows && row <= fpSpread1->maxRows() && !listed; ++row)
+            listed = !fpSpread1->rowHidden(row) && fpSpread1->getText(1, row) == id;
+        if (!listed) {
             const int row = fpSpread1->maxRows() + 1;
             fpSpread1->setMaxRows(row);
             for (int c = 0; c < rs.fieldCount(); ++c)
                 fpSpread1->setText(c + 1, row, rs.textAt(r, c));
         }
-        for (qsizetype i = 0; i < group.size(); ++i)
-            run.step();
-    }
+        run.step();
+    });
 }
 
 bool frm_Bus_AssetsStockBatchUpdate::addChange(assetbatch::FieldChange change)
@@ -278,11 +262,7 @@ bool frm_Bus_AssetsStockBatchUpdate::saveChanges(bool closeAfter)
         ShowNoDataToSave(this);
         return false;
     }
-    MessageRequest ask;
-    ask.text = tr2("确定要修改吗?", "Are you sure update?");
-    ask.buttons = MsgButtons::YesNo;
-    ask.parent = this;
-    if (ShowMessage(ask) != MsgResult::Yes)
+    if (!ConfirmBatchUpdate(this))
         return false;
     QString error;
     bool ok = false;
@@ -315,11 +295,7 @@ void frm_Bus_AssetsStockBatchUpdate::Toolbar1_ButtonClick(const QString& key)
 
 void frm_Bus_AssetsStockBatchUpdate::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & Qt::ControlModifier)) {
-        saveChanges(false);
-        return;
-    }
-    if (HandleFormKeys(event, [this] { close(); }))
+    if (HandleSaveKeys(event, [this] { saveChanges(false); }, [this] { close(); }))
         return;
     QWidget::keyPressEvent(event);
 }

@@ -4,6 +4,7 @@
 #include "assets/batch/AssetOperations.h"
 #include "assets/batch/BatchFieldUpdate.h"
 #include "assets/batch/BatchMoney.h"
+#include "BatchTestSupport.h"
 #include "TestDb.h"
 
 #include <gtest/gtest.h>
@@ -35,16 +36,7 @@ protected:
     dbsetup::DatabaseKind kind() const override { return dbsetup::DatabaseKind::Demo; }
 
     // Main assets of the demonstration register with nothing attached, not scrapped.
-    QStringList plainAssets(int n)
-    {
-        const Recordset rs = db().query(QStringLiteral(
-            "SELECT fAssetId FROM tAssetsStock a WHERE fAssetType = '1' AND fUseStatus <> '3' AND NOT EXISTS "
-            "(SELECT 1 FROM tAssetsStock b WHERE b.fParentAssetID = a.fAssetId) ORDER BY fAssetId"));
-        QStringList ids;
-        for (int r = 0; r < rs.recordCount() && ids.size() < n; ++r)
-            ids << rs.textAt(r, 0);
-        return ids;
-    }
+    QStringList plainAssets(int n) { return test::PlainAssets(db(), n); }
     void setValues(const QString& id, const char* money, const char* depreciation, const char* nav)
     {
         ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fMoney = ?, fTotalDepreciation = ?, fNAV = ?, "
@@ -56,11 +48,7 @@ protected:
         return StoredCents(db().scalar(QStringLiteral("SELECT %1 FROM tAssetsStock WHERE fAssetId = ?")
                                            .arg(QLatin1String(column)), {id}));
     }
-    QString text(const QString& id, const char* column)
-    {
-        return db().scalar(QStringLiteral("SELECT %1 FROM tAssetsStock WHERE fAssetId = ?").arg(QLatin1String(column)),
-                           {id}).toString();
-    }
+    QString text(const QString& id, const char* column) { return test::AssetValue(db(), id, column); }
     QString styleName(const QString& id)
     {
         return db().scalar(QStringLiteral("SELECT s.fStyleName FROM tStyle s JOIN tAssetsStock a ON a.fStyleId = "

@@ -10,6 +10,7 @@
 #include "core/Globals.h"
 #include "grid/SpreadGrid.h"
 #include "MessageRecorder.h"
+#include "BatchTestSupport.h"
 #include "TestDb.h"
 
 #include <QComboBox>
@@ -27,21 +28,8 @@ class BatchFormsTest : public test::DbTest {
 protected:
     dbsetup::DatabaseKind kind() const override { return dbsetup::DatabaseKind::Demo; }
 
-    QStringList plainAssets(int n)
-    {
-        const Recordset rs = db().query(QStringLiteral(
-            "SELECT fAssetId FROM tAssetsStock a WHERE fAssetType = '1' AND fUseStatus <> '3' AND NOT EXISTS "
-            "(SELECT 1 FROM tAssetsStock b WHERE b.fParentAssetID = a.fAssetId) ORDER BY fAssetId"));
-        QStringList ids;
-        for (int r = 0; r < rs.recordCount() && ids.size() < n; ++r)
-            ids << rs.textAt(r, 0);
-        return ids;
-    }
-    QString value(const QString& id, const char* column)
-    {
-        return db().scalar(QStringLiteral("SELECT %1 FROM tAssetsStock WHERE fAssetId = ?").arg(QLatin1String(column)),
-                           {id}).toString();
-    }
+    QStringList plainAssets(int n) { return test::PlainAssets(db(), n); }
+    QString value(const QString& id, const char* column) { return test::AssetValue(db(), id, column); }
     static void shoot(QWidget* form, const char* name)
     {
         form->show();
