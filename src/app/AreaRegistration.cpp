@@ -4,6 +4,7 @@
 #include "AreaRegistration.h"
 
 #include "assets/AssetsRegistration.h"
+#include "assets/batch/AssetBatchRegistration.h"
 #include "assets/forms/AssetFormsRegistration.h"
 #include "basedata/BaseDataRegistration.h"
 #include "basedata/TreePickResult.h"
@@ -33,6 +34,7 @@ void RegisterAreas()
     RegisterBaseData();
     RegisterAssetForms();
     RegisterConsumables();
+    RegisterAssetBatchForms();
     // The search framework opens the base data's tree pickers without linking them.
     SetTreePicker([](TreeKind kind, const QString& presetId, QWidget* parent) {
         return PickTreeNode(kind, presetId, parent);

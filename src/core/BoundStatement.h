@@ -46,4 +46,7 @@ struct BoundStatement {
     }
 };
 
+// "?,?,...,?" with n marks, for an IN list of bound values.
+QString InListMarks(qsizetype n);
+
 } // namespace temvora

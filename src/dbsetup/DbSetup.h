@@ -23,7 +23,7 @@ enum class DatabaseKind {
 
 struct BuildOptions {
     DatabaseKind kind = DatabaseKind::Formal;
-    int assetCount = 100000;   // Large only (the demonstration set has 300 assets)
+    int assetCount = 100000;   // Large only (the demonstration set has 302: 300, a split part and a merge)
     unsigned seed = 20240510;  // sample data is reproducible from the seed and the day
     QDate today;               // the day the sample data is dated from; invalid: today
     std::function<void(const QString&)> progress; // optional progress lines
@@ -48,6 +48,8 @@ bool AddSampleStockChecks(Connection& conn, const QDate& today, QString* error);
 // The consumables catalogue of the demonstration set: about fifteen categories in
 // three levels and some sixty items in each stock model, at stock 0.
 bool AddSampleConsumables(Connection& conn, QString* error);
+// One split and one merge of the demonstration register.
+bool AddSampleSplitAndMerge(Connection& conn, const QDate& today, QString* error);
 
 // The national-standard classification (GB/T 14885-94): the ten top classes with
 // the barcode heads "1".."10" and the extension labels of the card layouts, as

@@ -62,7 +62,8 @@ protected:
 
 TEST_P(SampleDataTest, TheOrganisationHasItsExpectedSize)
 {
-    EXPECT_EQ(count(QStringLiteral("tAssetsStock")), 300);
+    // 300 generated, then the split's new part and the merged asset.
+    EXPECT_EQ(count(QStringLiteral("tAssetsStock")), 302);
     EXPECT_GE(count(QStringLiteral("tDepartment")), 15);
     EXPECT_GE(count(QStringLiteral("tStoreSite")), 12);
     EXPECT_EQ(count(QStringLiteral("tPropertyRight")), 3);
@@ -90,7 +91,7 @@ TEST_P(SampleDataTest, BarcodesAreUniqueFollowTheRuleAndStayBelowTheCounters)
 {
     const Recordset rs = db().query(QStringLiteral(
         "SELECT a.fBarCode, s.fBarCodeHead, s.fBarCodeMaxID FROM tAssetsStock a JOIN tStyle s ON s.fStyleID = a.fStyleId"));
-    ASSERT_EQ(rs.recordCount(), 300) << "every asset has a category";
+    ASSERT_EQ(rs.recordCount(), 302) << "every asset has a category";
     QSet<QString> seen;
     for (int r = 0; r < rs.recordCount(); ++r) {
         const QString code = rs.textAt(r, 0);
@@ -201,9 +202,11 @@ TEST_P(SampleDataTest, AssetStatesAndKindsAreCoherent)
     EXPECT_TRUE(kinds.contains(QStringLiteral("2")));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock WHERE fAssetType = '1' AND fParentAssetID <> ''"))
                   .toInt(), 0);
-    // Scrapped assets carry a disposal mode and date and are out of service.
+    // Scrapped assets carry a disposal mode and date and are out of service; the
+    // sources of the merge are scrapped by it, with no disposal of their own.
     Recordset scrapped = db().query(QStringLiteral(
-        "SELECT fQuitId, fQuitDate, fOverState, fAccountDate FROM tAssetsStock WHERE fUseStatus = '3'"));
+        "SELECT fQuitId, fQuitDate, fOverState, fAccountDate FROM tAssetsStock WHERE fUseStatus = '3' "
+        "AND COALESCE(fRemark, '') NOT LIKE '%资产合并后报废%'"));
     ASSERT_GT(scrapped.recordCount(), 0);
     for (int r = 0; r < scrapped.recordCount(); ++r) {
         EXPECT_FALSE(scrapped.textAt(r, 0).isEmpty());
@@ -232,7 +235,7 @@ TEST_P(SampleDataTest, DepreciationTermsFollowTheRegisterRules)
         "SELECT fMoney, fFixYears, fMonths, fRemain, fMonthDepreciation, fTotalDepreciation, fNAV, fAccountDate, "
         "fStartDepreciationTime, fEndDepreciationTime, fNextDepreciationTime, fDepreciationEnd, fRemainMonth, "
         "fDepreciationSn, fAssetId FROM tAssetsStock"));
-    ASSERT_EQ(rs.recordCount(), 300);
+    ASSERT_EQ(rs.recordCount(), 302);
     const QRegularExpression month(QStringLiteral("^\\d{4}-\\d{2}$"));
     bool fractionalYears = false;
     for (int r = 0; r < rs.recordCount(); ++r) {
@@ -293,7 +296,7 @@ TEST_P(SampleDataTest, NoTextIsMisreadAndMoneyIsInWholeCents)
     const QRegularExpression centsText(QStringLiteral("^-?\\d+(\\.\\d{1,2})?$"));
     const Recordset money = db().query(QStringLiteral(
         "SELECT fMoney, fRemainPrice, fMonthDepreciation, fTotalDepreciation, fNAV FROM tAssetsStock"));
-    ASSERT_EQ(money.recordCount(), 300);
+    ASSERT_EQ(money.recordCount(), 302);
     for (int r = 0; r < money.recordCount(); ++r)
         for (int c = 0; c < money.fieldCount(); ++c)
             EXPECT_TRUE(centsText.match(money.textAt(r, c)).hasMatch())

@@ -1,0 +1,8 @@
+// Registers the batch operations' forms.
+#pragma once
+
+namespace temvora {
+
+void RegisterAssetBatchForms();
+
+} // namespace temvora

@@ -1,0 +1,235 @@
+// The operation forms' shared frame.
+#include "assets/batch/AssetOperationForm.h"
+
+#include "assets/forms/AssetListForm.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/MessageHook.h"
+#include "formkit/GridTheme.h"
+#include "formkit/Theme.h"
+#include "grid/SpreadGrid.h"
+#include "search/frm_Comm_PowerSearchNew.h"
+#include "security/Rights.h"
+#include "terminal/StockCheckListWidgets.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace temvora {
+
+namespace {
+
+QPushButton* sideButton(const char* name, const char* caption, QWidget* parent)
+{
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QVBoxLayout* buttonColumn(std::initializer_list<QPushButton*> buttons)
+{
+    auto* column = new QVBoxLayout;
+    for (QPushButton* b : buttons)
+        column->addWidget(b);
+    column->addStretch(1);
+    return column;
+}
+
+} // namespace
+
+AssetOperationForm::AssetOperationForm(const Texts& texts, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QLatin1String(texts.name));
+    setWindowTitle(QString::fromUtf8(texts.caption));
+    auto* root = new QVBoxLayout(this);
+    Label1 = MakeHeadingLabel(QString::fromUtf8(texts.caption), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    root->addWidget(Label1);
+
+    Frame1 = new QGroupBox(QString::fromUtf8(texts.upper), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* upper = new QHBoxLayout(Frame1);
+    fpSpread1 = new SpreadGrid(Frame1);
+    fpSpread1->setObjectName(QStringLiteral("fpSpread1"));
+    fpSpread1->setOperationMode(OperationMode::SingleSelect);
+    upper->addWidget(fpSpread1, 1);
+    cmdAddSub = sideButton("cmdAddSub", "选择", Frame1);
+    cmdReduceSub = sideButton("cmdReduceSub", "移除", Frame1);
+    cmdDetail = sideButton("cmdDetail", "查看", Frame1);
+    upper->addLayout(buttonColumn({cmdAddSub, cmdReduceSub, cmdDetail}));
+    root->addWidget(Frame1, 2);
+
+    Frame2 = new QGroupBox(QString::fromUtf8(texts.lower), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    auto* lower = new QHBoxLayout(Frame2);
+    fpSpread2 = new SpreadGrid(Frame2);
+    fpSpread2->setObjectName(QStringLiteral("fpSpread2"));
+    lower->addWidget(fpSpread2, 1);
+    if (texts.lowerButtons) {
+        cmdAddSub2 = sideButton("cmdAddSub2", "增加", Frame2);
+        cmdReduceSub2 = sideButton("cmdReduceSub2", "删除", Frame2);
+        lower->addLayout(buttonColumn({cmdAddSub2, cmdReduceSub2}));
+        connect(cmdAddSub2, &QPushButton::clicked, this, [this] { addSub2Clicked(); });
+        connect(cmdReduceSub2, &QPushButton::clicked, this, [this] { reduceSub2Clicked(); });
+    } else {
+        fpSpread2->setOperationMode(OperationMode::SingleSelect);
+    }
+    root->addWidget(Frame2, 3);
+
+    for (auto [label, text, name] : {std::tuple{&Label2, texts.note, "Label2"}, std::tuple{&Label3, texts.note2, "Label3"}}) {
+        if (!text)
+            continue;
+        *label = new QLabel(QString::fromUtf8(text), this);
+        (*label)->setObjectName(QLatin1String(name));
+        (*label)->setWordWrap(true);
+        root->addWidget(*label);
+        SetLabelBackColor(*label);
+    }
+    Toolbar1 = MakeKeyedToolbar("Toolbar1",
+                                {KeyedButton{"save", QString::fromUtf8(texts.operation), QString(), QStyle::SP_DialogApplyButton},
+                                 KeyedButton{"exit", QStringLiteral("退出"), QString(), QStyle::SP_DialogCloseButton}},
+                                [this](const QString& key) {
+                                    const QString k = key.toLower();
+                                    if (k == QLatin1String("save"))
+                                        OprationIt(3);
+                                    else if (k == QLatin1String("exit"))
+                                        OprationIt(6);
+                                },
+                                this);
+    root->addWidget(Toolbar1);
+
+    connect(cmdAddSub, &QPushButton::clicked, this, [this] { addSubClicked(); });
+    connect(cmdReduceSub, &QPushButton::clicked, this, [this] { reduceSubClicked(); });
+    connect(cmdDetail, &QPushButton::clicked, this, [this] { detailClicked(); });
+
+    SetFrameBackColor(Frame1);
+    SetFrameBackColor(Frame2);
+    SetGridTheme(fpSpread1);
+    SetGridTheme(fpSpread2);
+    SetFormBackColor(this);
+    resize(860, 600);
+}
+
+QString AssetOperationForm::PickCondition(const QString& fixed)
+{
+    QString condition = fixed;
+    for (const QString* clause : {&DepartRestrictSql, &StyleRestrictSql})
+        if (!clause->trimmed().isEmpty())
+            condition += QStringLiteral(" And ") + RestrictClauseFor(*clause, QString());
+    return condition;
+}
+
+QStringList AssetOperationForm::pickAssets(const QString& condition, bool notAddWhere)
+{
+    frm_Comm_PowerSearchNew picker(this);
+    picker.inPPrptSetID = QStringLiteral("RS05000010");
+    picker.inPPIsMultiSelect = true;
+    picker.inPPIsClassRtn = true;
+    picker.inPPNotAddWhere = notAddWhere;
+    picker.inPPOtherCondition = condition;
+    picker.exec();
+    QStringList ids;
+    if (picker.OutPPIDClass)
+        for (const cls_Comm_ResultPro& item : *picker.OutPPIDClass)
+            ids << item.IDString;
+    return ids;
+}
+
+void AssetOperationForm::OprationIt(int state)
+{
+    if (state == 6) {
+        if (ConfirmExit(this))
+            close();
+        return;
+    }
+    if (state != 3 || !validate(state))
+        return;
+    if (!save())
+        return;
+    ShowMessage(successText());
+    if (closesAfterSave())
+        close();
+}
+
+QString AssetOperationForm::detailId() const
+{
+    const int row = activeDataRow(fpSpread1);
+    return row > 0 ? fpSpread1->getText(1, row) : QString();
+}
+
+void AssetOperationForm::detailClicked()
+{
+    const QString id = detailId();
+    if (fpSpread1->maxRows() == 0 || id.isEmpty()) {
+        ShowNoDataToDisplay(this);
+        return;
+    }
+    OpenAssetEntryForm(this, id, [](QWidget* form) { form->setProperty("inPPIsReadOnly", true); });
+}
+
+void AssetOperationForm::keyPressEvent(QKeyEvent* event)
+{
+    if (HandleFormKeys(event, [this] { OprationIt(6); }))
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+int AssetOperationForm::activeDataRow(const SpreadGrid* grid)
+{
+    const int row = grid->activeRow();
+    if (row >= 1 && row <= grid->maxRows())
+        return row;
+    // A grid of one row counts that row as chosen.
+    return grid->maxRows() == 1 ? 1 : 0;
+}
+
+void AssetOperationForm::InitEightColumnGrid(SpreadGrid* grid)
+{
+    static const struct {
+        const char* header;
+        double width;
+    } columns[] = {{"资产ID", 0}, {"资产条码", 12}, {"资产名称", 16}, {"资产分类", 20},
+                   {"使用部门", 10}, {"存放地", 10}, {"原值", 10}, {"数量", 8}};
+    grid->setMaxRows(0);
+    grid->setMaxCols(8);
+    for (int c = 1; c <= 8; ++c) {
+        grid->setHeaderText(c, QString::fromUtf8(columns[c - 1].header));
+        grid->setColWidth(c, columns[c - 1].width);
+    }
+    grid->setColHidden(1, true);
+    grid->setLocked(-1, -1, true);
+}
+
+bool AssetOperationForm::AppendEightColumnRow(SpreadGrid* grid, const QString& assetId, QStringList* values)
+{
+    if (!MainConnection)
+        return false;
+    const Recordset rs = MainConnection->query(
+        QStringLiteral("SELECT fAssetId, fBarCode, fModSpec, fStyleName, fDepartName, fStoreSiteName, fMoney, fNumber "
+                       "FROM v_AssetsStock WHERE fAssetId = ?"),
+        {assetId});
+    if (!rs.isOpen()) {
+        ShowError(rs.error());
+        return false;
+    }
+    if (rs.recordCount() == 0)
+        return false;
+    const int row = grid->maxRows() + 1;
+    grid->setMaxRows(row);
+    QStringList texts;
+    for (int c = 0; c < 8; ++c)
+        texts << rs.textAt(0, c);
+    for (int c = 1; c <= 8; ++c)
+        grid->setText(c, row, texts[c - 1]);
+    if (values)
+        *values = texts;
+    return true;
+}
+
+} // namespace temvora

@@ -1,0 +1,89 @@
+// The frame of the operation forms on chosen assets (split, detach, merge): a
+// banner, an upper grid with the chosen asset or assets and the buttons that
+// choose, remove and view one, a lower grid with the result, notes, and a toolbar
+// whose operation key runs OprationIt(3) and whose exit key runs OprationIt(6).
+// Each form fills in what it does; the frame owns the layout, the keys, the
+// picker and the viewer.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QToolBar;
+
+namespace temvora {
+
+class SpreadGrid;
+
+class AssetOperationForm : public QWidget {
+    Q_OBJECT
+public:
+    // State 3 carries the operation out, state 6 closes the form; each passes the
+    // form's check first.
+    void OprationIt(int state);
+
+    SpreadGrid* fpSpread1 = nullptr;  // the chosen asset(s)
+    SpreadGrid* fpSpread2 = nullptr;  // the result
+    QPushButton* cmdAddSub = nullptr;
+    QPushButton* cmdReduceSub = nullptr;
+    QPushButton* cmdDetail = nullptr;
+    QPushButton* cmdAddSub2 = nullptr;     // only where the lower grid takes rows
+    QPushButton* cmdReduceSub2 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QToolBar* Toolbar1 = nullptr;
+
+    // The picker's condition: fixed, then the group's department and category scope.
+    static QString PickCondition(const QString& fixed);
+    // The ids chosen in the search-and-pick dialog over the asset listing; empty
+    // when the operator chose nothing.
+    QStringList pickAssets(const QString& condition, bool notAddWhere = false);
+
+protected:
+    struct Texts {
+        const char* name;        // objectName
+        const char* caption;     // window caption and banner
+        const char* upper;       // Frame1
+        const char* lower;       // Frame2
+        const char* operation;   // the toolbar's operation button
+        const char* note;        // Label2
+        const char* note2;       // Label3, or nullptr
+        bool lowerButtons;       // cmdAddSub2 / cmdReduceSub2
+    };
+    AssetOperationForm(const Texts& texts, QWidget* parent);
+
+    virtual bool validate(int state) = 0;  // the check of state 3 (state 6 asks ConfirmExit)
+    virtual bool save() = 0;               // true when the operation succeeded
+    virtual bool closesAfterSave() const { return true; }
+    virtual QString successText() const = 0;
+
+    virtual void addSubClicked() = 0;
+    virtual void reduceSubClicked() = 0;
+    virtual void addSub2Clicked() {}
+    virtual void reduceSub2Clicked() {}
+    // The id the view button opens: column 1 of the upper grid's active row.
+    virtual QString detailId() const;
+
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // The eight columns of the split and merge grids: id (hidden), barcode, name,
+    // category, department, site, value, quantity.
+    static void InitEightColumnGrid(SpreadGrid* grid);
+    // Appends a row of those columns from the asset's listing row; false when the
+    // asset is not in the listing.
+    static bool AppendEightColumnRow(SpreadGrid* grid, const QString& assetId, QStringList* values = nullptr);
+    // The active row of the grid, or 0 when none is active.
+    static int activeDataRow(const SpreadGrid* grid);
+
+private:
+    void detailClicked();
+};
+
+} // namespace temvora

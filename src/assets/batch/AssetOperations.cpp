@@ -1,0 +1,294 @@
+// Split, detach and merge: each one transaction over whole rows of tAssetsStock.
+#include "assets/batch/AssetOperations.h"
+
+#include "assets/DepreciationMonths.h"
+#include "assets/batch/BatchMoney.h"
+#include "core/BoundStatement.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/SerialNumbers.h"
+#include "core/TableRow.h"
+
+#include <QDateTime>
+#include <QHash>
+
+namespace temvora::assetbatch {
+
+namespace {
+
+using AssetRow = TableRow;
+
+bool readRows(Connection& conn, const QStringList& ids, std::vector<AssetRow>* rows, QString* error)
+{
+    return ReadTableRows(conn, QStringLiteral("tAssetsStock"), QStringLiteral("fAssetId"), ids, rows, error);
+}
+
+bool insertRow(Connection& conn, const AssetRow& row, QString* error)
+{
+    return InsertTableRow(conn, QStringLiteral("tAssetsStock"), row, error);
+}
+
+double monthlyAmount(qint64 valueCents, const AssetRow& row)
+{
+    return CalcMonthDepreciation(CentsValue(valueCents), row.get(QStringLiteral("fRemain")).toDouble(),
+                                 LifeMonths(row.get(QStringLiteral("fFixYears")).toDouble()));
+}
+
+// The day the notes carry: the database's clock.
+bool noteDate(QString* date, QString* error)
+{
+    const std::optional<QDateTime> now = GetServerNow();
+    if (!now) {
+        *error = QStringLiteral("无法读取数据库的日期！");
+        return false;
+    }
+    *date = FormatDate(now->date());
+    return true;
+}
+
+// New id and barcode for a copy, drawn inside the caller's transaction.
+bool drawKeys(Connection& conn, const QString& styleId, QString* id, QString* barcode, QString* error)
+{
+    *id = GetNextSerialNo(conn, QStringLiteral("tAssetsStock"), true, error);
+    if (id->isEmpty())
+        return false;
+    *barcode = GetNextBarcode(conn, styleId, AssetStyleStandard, error);
+    return !barcode->isEmpty();
+}
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+QString AppendRemarkNote(const QString& remark, const QString& note)
+{
+    return remark.isEmpty() ? note : remark + QStringLiteral("\r\n") + note;
+}
+
+QString ValidateSplit(const SplitRequest& request)
+{
+    if (request.sourceId.isEmpty())
+        return QStringLiteral("请选择要拆分的资产");
+    if (request.parts.size() < 2)
+        return QStringLiteral("请在“拆分后资产”列表中增加资产个数");
+    qint64 sum = 0;
+    for (size_t k = 0; k < request.parts.size(); ++k) {
+        const SplitPart& part = request.parts[k];
+        if (part.name.trimmed().isEmpty())
+            return QStringLiteral("拆分后资产的第%1行，需要输入资产名称").arg(k + 1);
+        const std::optional<qint64> cents = ParseCents(part.valueText);
+        if (!cents || *cents < 0)
+            return QStringLiteral("拆分后资产的第%1行，原值不是有效的金额").arg(k + 1);
+        sum += *cents;
+    }
+    const std::optional<qint64> source = ParseCents(request.sourceValueText);
+    if (!source || *source == 0)
+        return QStringLiteral("拆分前资产的原值为0，不能拆分");
+    if (sum != *source)
+        return QStringLiteral("拆分后的资产原值合计，与拆分前不相等");
+    return QString();
+}
+
+bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* result, QString* error)
+{
+    const QString check = ValidateSplit(request);
+    if (!check.isEmpty())
+        return fail(error, check);
+    QString date;
+    if (!noteDate(&date, error))
+        return false;
+    JoinedTransaction tx(conn, Transaction::Immediate);
+    if (!tx.isActive())
+        return fail(error, conn.lastError());
+    std::vector<AssetRow> rows;
+    if (!readRows(conn, {request.sourceId}, &rows, error))
+        return false;
+    AssetRow source = rows.front();
+    const qint64 v0 = StoredCents(source.get(QStringLiteral("fMoney")));
+    const qint64 d0 = StoredCents(source.get(QStringLiteral("fTotalDepreciation")));
+    const qint64 nav0 = StoredCents(source.get(QStringLiteral("fNAV")));
+    std::vector<qint64> values;
+    qint64 sum = 0;
+    for (const SplitPart& part : request.parts) {
+        values.push_back(*ParseCents(part.valueText));
+        sum += values.back();
+    }
+    // The register may have changed since the asset was listed.
+    if (v0 == 0)
+        return fail(error, QStringLiteral("拆分前资产的原值为0，不能拆分"));
+    if (sum != v0)
+        return fail(error, QStringLiteral("拆分后的资产原值合计，与拆分前不相等"));
+
+    // Every category first, so a missing one writes nothing.
+    std::vector<QString> styleIds(request.parts.size());
+    for (size_t k = 1; k < request.parts.size(); ++k) {
+        const Recordset rs = conn.query(QStringLiteral("SELECT fStyleId FROM tStyle WHERE fStyleName = ?")
+                                            + conn.dialect().limit(1),
+                                        {request.parts[k].styleName});
+        if (!rs.isOpen())
+            return fail(error, rs.error());
+        if (rs.recordCount() == 0)
+            return fail(error, QStringLiteral("第%1行的资产分类没有找到").arg(k + 1));
+        styleIds[k] = rs.textAt(0, 0);
+    }
+
+    qint64 restD = d0, restNav = nav0;
+    auto shares = [&](size_t k, qint64* d, qint64* nav) {
+        if (k + 1 == request.parts.size()) {
+            *d = restD;
+            *nav = restNav;
+        } else {
+            *d = ProRataCents(values[k], d0, v0);
+            *nav = ProRataCents(values[k], nav0, v0);
+        }
+        restD -= *d;
+        restNav -= *nav;
+    };
+    qint64 d = 0, nav = 0;
+    shares(0, &d, &nav);
+    source.set(QStringLiteral("fModSpec"), request.parts[0].name);
+    source.set(QStringLiteral("fMoney"), CentsValue(values[0]));
+    source.set(QStringLiteral("fMonthDepreciation"), monthlyAmount(values[0], source));
+    source.set(QStringLiteral("fTotalDepreciation"), CentsValue(d));
+    source.set(QStringLiteral("fNAV"), CentsValue(nav));
+    if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fModSpec = ?, fMoney = ?, fMonthDepreciation = ?, "
+                                  "fTotalDepreciation = ?, fNAV = ? WHERE fAssetId = ?"),
+                   {source.get(QStringLiteral("fModSpec")), source.get(QStringLiteral("fMoney")),
+                    source.get(QStringLiteral("fMonthDepreciation")), source.get(QStringLiteral("fTotalDepreciation")),
+                    source.get(QStringLiteral("fNAV")), request.sourceId}))
+        return fail(error, conn.lastError());
+
+    const QString note = QStringLiteral("由条码%1于%2拆分得来").arg(source.text(QStringLiteral("fBarCode")), date);
+    OperationResult made;
+    for (size_t k = 1; k < request.parts.size(); ++k) {
+        AssetRow part = source;
+        QString id, barcode;
+        if (!drawKeys(conn, styleIds[k], &id, &barcode, error))
+            return false;
+        shares(k, &d, &nav);
+        part.set(QStringLiteral("fAssetId"), id);
+        part.set(QStringLiteral("fBarCode"), barcode);
+        part.set(QStringLiteral("fModSpec"), request.parts[k].name);
+        part.set(QStringLiteral("fStyleId"), styleIds[k]);
+        part.set(QStringLiteral("fMoney"), CentsValue(values[k]));
+        part.set(QStringLiteral("fMonthDepreciation"), monthlyAmount(values[k], part));
+        part.set(QStringLiteral("fTotalDepreciation"), CentsValue(d));
+        part.set(QStringLiteral("fNAV"), CentsValue(nav));
+        part.set(QStringLiteral("fRemark"), AppendRemarkNote(source.text(QStringLiteral("fRemark")), note));
+        if (!insertRow(conn, part, error))
+            return false;
+        made.newIds << id;
+        made.newBarcodes << barcode;
+    }
+    if (!tx.commit())
+        return fail(error, conn.lastError());
+    if (result)
+        *result = made;
+    return true;
+}
+
+bool SaveDetach(Connection& conn, const QString& mainId, const QStringList& attachedIds, QString* error)
+{
+    if (attachedIds.isEmpty())
+        return fail(error, QStringLiteral("该资产无附资产或部件"));
+    JoinedTransaction tx(conn, Transaction::Immediate);
+    if (!tx.isActive())
+        return fail(error, conn.lastError());
+    for (const QString& id : attachedIds) {
+        int changed = 0;
+        if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fAssetType = '1', fParentAssetID = '' "
+                                      "WHERE fAssetId = ? AND fParentAssetID = ?"),
+                       {id, mainId}, &changed))
+            return fail(error, conn.lastError());
+        if (changed != 1)
+            return fail(error, QStringLiteral("资产 %1 已不再属于该主资产，请重新选择！").arg(id));
+    }
+    if (!tx.commit())
+        return fail(error, conn.lastError());
+    return true;
+}
+
+bool SaveMerge(Connection& conn, const QStringList& sourceIds, OperationResult* result, QString* error)
+{
+    if (sourceIds.size() < 2)
+        return fail(error, QStringLiteral("请选择要合并的资产"));
+    QString date;
+    if (!noteDate(&date, error))
+        return false;
+    JoinedTransaction tx(conn, Transaction::Immediate);
+    if (!tx.isActive())
+        return fail(error, conn.lastError());
+    // The first source whole (the new asset is its copy); of the others what the
+    // sums and the remarks need.
+    std::vector<AssetRow> first;
+    if (!readRows(conn, {sourceIds.first()}, &first, error))
+        return false;
+    struct Source {
+        QString id, barcode, remark;
+    };
+    std::vector<Source> sources;
+    qint64 sumV = 0, sumD = 0, sumNav = 0;
+    QStringList barcodes;
+    {
+        const Recordset rs = conn.query(QStringLiteral("SELECT fAssetId, fBarCode, fRemark, fMoney, fTotalDepreciation, fNAV "
+                                                       "FROM tAssetsStock WHERE fAssetId IN (%1)")
+                                            .arg(InListMarks(sourceIds.size())),
+                                        QVariantList(sourceIds.begin(), sourceIds.end()));
+        if (!rs.isOpen())
+            return fail(error, rs.error());
+        QHash<QString, int> rowOf;
+        for (int r = 0; r < rs.recordCount(); ++r)
+            rowOf.insert(rs.textAt(r, 0), r);
+        for (const QString& id : sourceIds) {
+            const auto it = rowOf.constFind(id);
+            if (it == rowOf.constEnd())
+                return fail(error, QStringLiteral("资产不存在：%1").arg(id));
+            const int r = it.value();
+            sources.push_back({id, rs.textAt(r, 1), rs.textAt(r, 2)});
+            sumV += StoredCents(rs.valueAt(r, 3));
+            sumD += StoredCents(rs.valueAt(r, 4));
+            sumNav += StoredCents(rs.valueAt(r, 5));
+            barcodes << rs.textAt(r, 1);
+        }
+    }
+    AssetRow merged = first.front();
+    QString id, barcode;
+    if (!drawKeys(conn, merged.text(QStringLiteral("fStyleId")), &id, &barcode, error))
+        return false;
+    merged.set(QStringLiteral("fAssetId"), id);
+    merged.set(QStringLiteral("fBarCode"), barcode);
+    merged.set(QStringLiteral("fMoney"), CentsValue(sumV));
+    merged.set(QStringLiteral("fTotalDepreciation"), CentsValue(sumD));
+    merged.set(QStringLiteral("fNAV"), CentsValue(sumNav));
+    merged.set(QStringLiteral("fMonthDepreciation"), monthlyAmount(sumV, merged));
+    merged.set(QStringLiteral("fRemark"),
+               AppendRemarkNote(merged.text(QStringLiteral("fRemark")),
+                                QStringLiteral("由条码%1于%2合并得来").arg(barcodes.join(QLatin1Char(',')), date)));
+    if (!insertRow(conn, merged, error))
+        return false;
+    const QVariant quitDate = conn.dialect().dateParam(QDate::fromString(date, Qt::ISODate));
+    for (const Source& s : sources) {
+        int changed = 0;
+        if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3', fOverState = 2, fQuitDate = ?, "
+                                      "fRemark = ? WHERE fAssetId = ? AND fUseStatus <> '3'"),
+                       {quitDate, s.remark + QStringLiteral("资产合并后报废，合并后资产条码为") + barcode, s.id}, &changed))
+            return fail(error, conn.lastError());
+        if (changed != 1)
+            return fail(error, QStringLiteral("资产 %1 已经报废，不能合并！").arg(s.barcode));
+    }
+    if (!tx.commit())
+        return fail(error, conn.lastError());
+    if (result) {
+        result->newIds = {id};
+        result->newBarcodes = {barcode};
+    }
+    return true;
+}
+
+} // namespace temvora::assetbatch
