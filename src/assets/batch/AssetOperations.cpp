@@ -57,7 +57,7 @@ bool drawKeys(Connection& conn, const QString& styleId, QString* id, QString* ba
     return !barcode->isEmpty();
 }
 
-bool fail(QString* error, const QString& text)
+bool refuse(QString* error, const QString& text)
 {
     if (error)
         *error = text;
@@ -99,13 +99,13 @@ bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* r
 {
     const QString check = ValidateSplit(request);
     if (!check.isEmpty())
-        return fail(error, check);
+        return refuse(error, check);
     QString date;
     if (!noteDate(&date, error))
         return false;
     JoinedTransaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
-        return fail(error, conn.lastError());
+        return refuse(error, conn.lastError());
     std::vector<AssetRow> rows;
     if (!readRows(conn, {request.sourceId}, &rows, error))
         return false;
@@ -121,9 +121,9 @@ bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* r
     }
     // The register may have changed since the asset was listed.
     if (v0 == 0)
-        return fail(error, QStringLiteral("拆分前资产的原值为0，不能拆分"));
+        return refuse(error, QStringLiteral("拆分前资产的原值为0，不能拆分"));
     if (sum != v0)
-        return fail(error, QStringLiteral("拆分后的资产原值合计，与拆分前不相等"));
+        return refuse(error, QStringLiteral("拆分后的资产原值合计，与拆分前不相等"));
 
     // Every category first, so a missing one writes nothing.
     std::vector<QString> styleIds(request.parts.size());
@@ -132,9 +132,9 @@ bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* r
                                             + conn.dialect().limit(1),
                                         {request.parts[k].styleName});
         if (!rs.isOpen())
-            return fail(error, rs.error());
+            return refuse(error, rs.error());
         if (rs.recordCount() == 0)
-            return fail(error, QStringLiteral("第%1行的资产分类没有找到").arg(k + 1));
+            return refuse(error, QStringLiteral("第%1行的资产分类没有找到").arg(k + 1));
         styleIds[k] = rs.textAt(0, 0);
     }
 
@@ -162,7 +162,7 @@ bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* r
                    {source.get(QStringLiteral("fModSpec")), source.get(QStringLiteral("fMoney")),
                     source.get(QStringLiteral("fMonthDepreciation")), source.get(QStringLiteral("fTotalDepreciation")),
                     source.get(QStringLiteral("fNAV")), request.sourceId}))
-        return fail(error, conn.lastError());
+        return refuse(error, conn.lastError());
 
     const QString note = QStringLiteral("由条码%1于%2拆分得来").arg(source.text(QStringLiteral("fBarCode")), date);
     OperationResult made;
@@ -187,7 +187,7 @@ bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* r
         made.newBarcodes << barcode;
     }
     if (!tx.commit())
-        return fail(error, conn.lastError());
+        return refuse(error, conn.lastError());
     if (result)
         *result = made;
     return true;
@@ -196,34 +196,34 @@ bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* r
 bool SaveDetach(Connection& conn, const QString& mainId, const QStringList& attachedIds, QString* error)
 {
     if (attachedIds.isEmpty())
-        return fail(error, QStringLiteral("该资产无附资产或部件"));
+        return refuse(error, QStringLiteral("该资产无附资产或部件"));
     JoinedTransaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
-        return fail(error, conn.lastError());
+        return refuse(error, conn.lastError());
     for (const QString& id : attachedIds) {
         int changed = 0;
         if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fAssetType = '1', fParentAssetID = '' "
                                       "WHERE fAssetId = ? AND fParentAssetID = ?"),
                        {id, mainId}, &changed))
-            return fail(error, conn.lastError());
+            return refuse(error, conn.lastError());
         if (changed != 1)
-            return fail(error, QStringLiteral("资产 %1 已不再属于该主资产，请重新选择！").arg(id));
+            return refuse(error, QStringLiteral("资产 %1 已不再属于该主资产，请重新选择！").arg(id));
     }
     if (!tx.commit())
-        return fail(error, conn.lastError());
+        return refuse(error, conn.lastError());
     return true;
 }
 
 bool SaveMerge(Connection& conn, const QStringList& sourceIds, OperationResult* result, QString* error)
 {
     if (sourceIds.size() < 2)
-        return fail(error, QStringLiteral("请选择要合并的资产"));
+        return refuse(error, QStringLiteral("请选择要合并的资产"));
     QString date;
     if (!noteDate(&date, error))
         return false;
     JoinedTransaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
-        return fail(error, conn.lastError());
+        return refuse(error, conn.lastError());
     // The first source whole (the new asset is its copy); of the others what the
     // sums and the remarks need.
     std::vector<AssetRow> first;
@@ -241,14 +241,14 @@ bool SaveMerge(Connection& conn, const QStringList& sourceIds, OperationResult* 
                                             .arg(InListMarks(sourceIds.size())),
                                         QVariantList(sourceIds.begin(), sourceIds.end()));
         if (!rs.isOpen())
-            return fail(error, rs.error());
+            return refuse(error, rs.error());
         QHash<QString, int> rowOf;
         for (int r = 0; r < rs.recordCount(); ++r)
             rowOf.insert(rs.textAt(r, 0), r);
         for (const QString& id : sourceIds) {
             const auto it = rowOf.constFind(id);
             if (it == rowOf.constEnd())
-                return fail(error, QStringLiteral("资产不存在：%1").arg(id));
+                return refuse(error, QStringLiteral("资产不存在：%1").arg(id));
             const int r = it.value();
             sources.push_back({id, rs.textAt(r, 1), rs.textAt(r, 2)});
             sumV += StoredCents(rs.valueAt(r, 3));
@@ -278,12 +278,12 @@ bool SaveMerge(Connection& conn, const QStringList& sourceIds, OperationResult* 
         if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3', fOverState = 2, fQuitDate = ?, "
                                       "fRemark = ? WHERE fAssetId = ? AND fUseStatus <> '3'"),
                        {quitDate, s.remark + QStringLiteral("资产合并后报废，合并后资产条码为") + barcode, s.id}, &changed))
-            return fail(error, conn.lastError());
+            return refuse(error, conn.lastError());
         if (changed != 1)
-            return fail(error, QStringLiteral("资产 %1 已经报废，不能合并！").arg(s.barcode));
+            return refuse(error, QStringLiteral("资产 %1 已经报废，不能合并！").arg(s.barcode));
     }
     if (!tx.commit())
-        return fail(error, conn.lastError());
+        return refuse(error, conn.lastError());
     if (result) {
         result->newIds = {id};
         result->newBarcodes = {barcode};

@@ -1,6 +1,7 @@
 // The batch field update's checks and its one-transaction save.
 #include "assets/batch/BatchFieldUpdate.h"
 
+#include "security/FormParts.h"
 #include "assets/DepreciationMonths.h"
 #include "core/BoundStatement.h"
 #include "core/Globals.h"
@@ -30,12 +31,7 @@ constexpr NameLookup kNameLookups[] = {
 
 constexpr int kChunk = 500;
 
-QString tr2(const char* zh, const char* en)
-{
-    return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
-
-bool fail(QString* error, const QString& text)
+bool refuseUpdate(QString* error, const QString& text)
 {
     if (error)
         *error = text;
@@ -68,19 +64,19 @@ QString ResolveFieldChange(Connection& conn, FieldChange& change)
             return rs.error();
         // A name that names nothing would leave a column the register does not have.
         if (rs.recordCount() == 0)
-            return tr2("%1“%2”没有找到，不能修改！", "%1 \"%2\" was not found and cannot be set!")
+            return security::Tr2("%1“%2”没有找到，不能修改！", "%1 \"%2\" was not found and cannot be set!")
                 .arg(change.dispChineseName, change.updateValue.toString());
         change.updateFieldName = QLatin1String(l.idColumn);
         change.updateValue = rs.textAt(0, 0);
         break;
     }
     if (change.updateFieldName.compare(QLatin1String("fAssetId"), Qt::CaseInsensitive) == 0)
-        return tr2("资产ID不可以修改！", "The asset id cannot be changed!");
+        return security::Tr2("资产ID不可以修改！", "The asset id cannot be changed!");
     const Recordset columns = conn.query(QStringLiteral("SELECT * FROM tAssetsStock WHERE 1 = 0"));
     if (!columns.isOpen())
         return columns.error();
     if (!columns.hasField(change.updateFieldName))
-        return tr2("“%1”不是资产表的字段，不能修改！", "\"%1\" is not a column of the register and cannot be set!")
+        return security::Tr2("“%1”不是资产表的字段，不能修改！", "\"%1\" is not a column of the register and cannot be set!")
             .arg(change.dispChineseName.isEmpty() ? change.updateFieldName : change.dispChineseName);
     // A date column holds a date or nothing, never free text.
     for (const char* dateColumn : {"fOrderDate", "fAccountDate", "fQuitDate", "fDate", "fEndDepreciationDate",
@@ -90,7 +86,7 @@ QString ResolveFieldChange(Connection& conn, FieldChange& change)
         const QString text = change.updateValue.toString().trimmed();
         const QDate date = ParseDateText(text);
         if (!text.isEmpty() && !date.isValid())
-            return tr2("“%1”不是有效的日期！", "\"%1\" is not a valid date!").arg(text);
+            return security::Tr2("“%1”不是有效的日期！", "\"%1\" is not a valid date!").arg(text);
         change.updateValue = date.isValid() ? conn.dialect().dateParam(date) : QVariant(QMetaType::fromType<QString>());
     }
     // The canonical spelling, since the statement names it.
@@ -107,13 +103,13 @@ bool RecalculateMonthlyAmounts(Connection& conn, const QStringList& assetIds, QS
                                                        "WHERE fAssetId IN (%1)").arg(InListMarks(chunk.size())),
                                         params);
         if (!rs.isOpen())
-            return fail(error, rs.error());
+            return refuseUpdate(error, rs.error());
         for (int r = 0; r < rs.recordCount(); ++r) {
             const int months = LifeMonths(rs.valueAt(r, 3).toDouble());
             const double monthly = CalcMonthDepreciation(rs.valueAt(r, 1).toDouble(), rs.valueAt(r, 2).toDouble(), months);
             if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fMonths = ?, fMonthDepreciation = ? WHERE fAssetId = ?"),
                            {months, monthly, rs.valueAt(r, 0)}))
-                return fail(error, conn.lastError());
+                return refuseUpdate(error, conn.lastError());
         }
     }
     return true;
@@ -123,10 +119,10 @@ bool SaveFieldChanges(Connection& conn, const QStringList& assetIds, const std::
                       QString* error)
 {
     if (assetIds.isEmpty() || changes.empty())
-        return fail(error, tr2("无数据可供保存！", "No Data Can be Saved!"));
+        return refuseUpdate(error, security::Tr2("无数据可供保存！", "No Data Can be Saved!"));
     JoinedTransaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
-        return fail(error, conn.lastError());
+        return refuseUpdate(error, conn.lastError());
     bool valuesChanged = false;
     // Changes in list order, so the later of two changes of one column wins; each
     // is one statement per chunk of assets.
@@ -140,13 +136,13 @@ bool SaveFieldChanges(Connection& conn, const QStringList& assetIds, const std::
             if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET %1 = ? WHERE fAssetId IN (%2)")
                                .arg(change.updateFieldName, InListMarks(chunk.size())),
                            params))
-                return fail(error, conn.lastError());
+                return refuseUpdate(error, conn.lastError());
         }
     }
     if (valuesChanged && !RecalculateMonthlyAmounts(conn, assetIds, error))
         return false;
     if (!tx.commit())
-        return fail(error, conn.lastError());
+        return refuseUpdate(error, conn.lastError());
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The add-batch editor's window.
 #include "assets/batch/frm_Bus_AssetsStockBatch.h"
 
+#include "security/FormParts.h"
 #include "assets/batch/AddBatchEdit.h"
 #include "assets/batch/BatchFormParts.h"
 #include "assets/batch/frm_Bus_AssetStockBatchSearch.h"
@@ -36,26 +37,21 @@ namespace {
 
 const QString kListing = QStringLiteral("RS05000010");
 
-QString tr2(const char* zh, const char* en)
-{
-    return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
-
 } // namespace
 
 frm_Bus_AssetsStockBatch::frm_Bus_AssetsStockBatch(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frm_Bus_AssetsStockBatch"));
-    setWindowTitle(tr2("修改批量新增的资产", "Asset Update"));
+    setWindowTitle(security::Tr2("修改批量新增的资产", "Asset Update"));
     auto* root = new QVBoxLayout(this);
     Toolbar1 = MakeKeyedToolbar("Toolbar1",
-                                {KeyedButton{"update", tr2("保存", "Modify"), QString(), QStyle::SP_DialogSaveButton},
-                                 KeyedButton{"exit", tr2("退出", "Exit"), QString(), QStyle::SP_DialogCloseButton}},
+                                {KeyedButton{"update", security::Tr2("保存", "Modify"), QString(), QStyle::SP_DialogSaveButton},
+                                 KeyedButton{"exit", security::Tr2("退出", "Exit"), QString(), QStyle::SP_DialogCloseButton}},
                                 [this](const QString& key) { Toolbar1_ButtonClick(key); }, this);
     root->addWidget(Toolbar1);
 
     auto* batchRow = new QHBoxLayout;
-    batchRow->addWidget(new QLabel(tr2("登记批号", "Regist No!"), this));
+    batchRow->addWidget(new QLabel(security::Tr2("登记批号", "Regist No!"), this));
     cmbRegistNo = new QComboBox(this);
     cmbRegistNo->setObjectName(QStringLiteral("cmbRegistNo"));
     cmbRegistNo->setEditable(true);
@@ -69,7 +65,7 @@ frm_Bus_AssetsStockBatch::frm_Bus_AssetsStockBatch(QWidget* parent) : QWidget(pa
     batchRow->addStretch(1);
     root->addLayout(batchRow);
 
-    Frame1 = new QGroupBox(tr2("修改内容", "Update Info"), this);
+    Frame1 = new QGroupBox(security::Tr2("修改内容", "Update Info"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     auto* grid = new QGridLayout(Frame1);
     auto box = [this](const char* name) {
@@ -110,7 +106,7 @@ frm_Bus_AssetsStockBatch::frm_Bus_AssetsStockBatch(QWidget* parent) : QWidget(pa
                   {"残值率", "Scrap value"}, {"使用年限", "Depreciation Year"}, {"购入日期", "Purchase Date"},
                   {"存放地点", "Location"},   {"使用部门", "Department"}};
     for (int i = 0; i < 8; ++i)
-        grid->addWidget(new QLabel(tr2(labels[i].zh, labels[i].en), Frame1), i / 2, (i % 2) * 2);
+        grid->addWidget(new QLabel(security::Tr2(labels[i].zh, labels[i].en), Frame1), i / 2, (i % 2) * 2);
     grid->addLayout(style, 0, 1);
     grid->addWidget(txtfModSpec, 0, 3);
     grid->addWidget(txtfMoney, 1, 1);
@@ -123,17 +119,17 @@ frm_Bus_AssetsStockBatch::frm_Bus_AssetsStockBatch(QWidget* parent) : QWidget(pa
     grid->setColumnStretch(3, 1);
     root->addWidget(Frame1);
 
-    auto* listFrame = new QGroupBox(tr2("修改清单", "The list of Modification"), this);
+    auto* listFrame = new QGroupBox(security::Tr2("修改清单", "The list of Modification"), this);
     listFrame->setObjectName(QStringLiteral("Frame2"));
     auto* listRow = new QHBoxLayout(listFrame);
     fpSpread1 = new SpreadGrid(listFrame);
     fpSpread1->setObjectName(QStringLiteral("fpSpread1"));
     listRow->addWidget(fpSpread1, 1);
     auto* side = new QVBoxLayout;
-    Command2 = new QPushButton(tr2("导入", "Import"), listFrame);
+    Command2 = new QPushButton(security::Tr2("导入", "Import"), listFrame);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setToolTip(QStringLiteral("Import From Excel"));
-    Command1 = new QPushButton(tr2("查看", "View"), listFrame);
+    Command1 = new QPushButton(security::Tr2("查看", "View"), listFrame);
     Command1->setObjectName(QStringLiteral("Command1"));
     for (QPushButton* b : {Command2, Command1}) {
         b->setAutoDefault(false);
@@ -288,7 +284,7 @@ bool frm_Bus_AssetsStockBatch::saveBatch()
 void frm_Bus_AssetsStockBatch::importSerials()
 {
     // Reading the sheet needs the program's workbook reader.
-    ShowMessage(tr2("无法读取该文件！", "The file cannot be read!"));
+    ShowMessage(security::Tr2("无法读取该文件！", "The file cannot be read!"));
 }
 
 void frm_Bus_AssetsStockBatch::Toolbar1_ButtonClick(const QString& key)

@@ -1,6 +1,7 @@
 // The batch field update's window: lists, pickers and the save.
 #include "assets/batch/frm_Bus_AssetsStockBatchUpdate.h"
 
+#include "security/FormParts.h"
 #include "assets/batch/AssetOperationForm.h"
 #include "assets/batch/BatchFormParts.h"
 #include "assets/forms/AssetListForm.h"
@@ -29,11 +30,6 @@
 namespace temvora {
 
 namespace {
-
-QString tr2(const char* zh, const char* en)
-{
-    return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
 
 QPushButton* sideButton(const char* name, const QString& caption, QWidget* parent)
 {
@@ -91,8 +87,8 @@ frm_Bus_AssetsStockBatchUpdate::frm_Bus_AssetsStockBatchUpdate(QWidget* parent) 
     setWindowTitle(QStringLiteral("批量修改资产"));
     auto* root = new QVBoxLayout(this);
     Toolbar1 = MakeKeyedToolbar("Toolbar1",
-                                {KeyedButton{"update", tr2("保存", "Modify"), QString(), QStyle::SP_DialogSaveButton},
-                                 KeyedButton{"exit", tr2("退出", "Exit"), QString(), QStyle::SP_DialogCloseButton}},
+                                {KeyedButton{"update", security::Tr2("保存", "Modify"), QString(), QStyle::SP_DialogSaveButton},
+                                 KeyedButton{"exit", security::Tr2("退出", "Exit"), QString(), QStyle::SP_DialogCloseButton}},
                                 [this](const QString& key) { Toolbar1_ButtonClick(key); }, this);
     root->addWidget(Toolbar1);
     Label2 = new QLabel(QStringLiteral("部分属性勿随意修改，部门、存放地等变动请做资产转移。资产分类修改后条码不会重新产生。"), this);
@@ -118,11 +114,11 @@ frm_Bus_AssetsStockBatchUpdate::frm_Bus_AssetsStockBatchUpdate(QWidget* parent) 
         SetFrameBackColor(box);
         return box;
     };
-    cmdAddSub = sideButton("cmdAddSub", tr2("添加", "Add"), this);
-    cmdReduceSub = sideButton("cmdReduceSub", tr2("移除", "Remove"), this);
-    cmdDetail = sideButton("cmdDetail", tr2("查看", "View"), this);
-    cmdAddSub2 = sideButton("cmdAddSub2", tr2("添加", "Add"), this);
-    cmdReduceSub2 = sideButton("cmdReduceSub2", tr2("移除", "Remove"), this);
+    cmdAddSub = sideButton("cmdAddSub", security::Tr2("添加", "Add"), this);
+    cmdReduceSub = sideButton("cmdReduceSub", security::Tr2("移除", "Remove"), this);
+    cmdDetail = sideButton("cmdDetail", security::Tr2("查看", "View"), this);
+    cmdAddSub2 = sideButton("cmdAddSub2", security::Tr2("添加", "Add"), this);
+    cmdReduceSub2 = sideButton("cmdReduceSub2", security::Tr2("移除", "Remove"), this);
     root->addWidget(frame("Frame1", "修改资产清单", &fpSpread1, "fpSpread1", {cmdAddSub, cmdReduceSub, cmdDetail}), 3);
     root->addWidget(frame("Frame2", "修改项目", &fpSpread2, "fpSpread2", {cmdAddSub2, cmdReduceSub2}), 2);
     layOut(fpSpread1, kAssetColumns);
