@@ -19,7 +19,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QChildEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <cmath>
 
@@ -134,6 +136,41 @@ void SetToolbarTheme(QToolBar* toolbar)
     if (!toolbar)
         return;
     toolbar->setStyleSheet(QStringLiteral("QToolBar { background-color: %1; border: none; }").arg(rgb(ThemeBackground)));
+}
+
+namespace {
+
+// Gives every command button of a toolbar the hand pointer as it appears.
+class ToolbarPointer : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildPolished)
+            if (auto* button = qobject_cast<QToolButton*>(static_cast<QChildEvent*>(event)->child()))
+                button->setCursor(Qt::PointingHandCursor);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void SetButtonToolbarLook(QToolBar* toolbar)
+{
+    if (!toolbar)
+        return;
+    toolbar->setStyleSheet(QStringLiteral(
+        "QToolBar { border: none; spacing: 6px; }"
+        "QToolButton { border: 1px solid #7f93b0; border-radius: 3px; padding: 3px 16px; min-width: 48px;"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #cfd9e8); }"
+        "QToolButton:hover { border-color: #3d6aa8;"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e4ecf7); }"
+        "QToolButton:pressed { background: #b9c8de; }"
+        "QToolButton:disabled { color: #9a9a9a; border-color: #b8c2d0; background: #e6eaf0; }"));
+    if (!toolbar->findChild<ToolbarPointer*>(QString(), Qt::FindDirectChildrenOnly))
+        toolbar->installEventFilter(new ToolbarPointer(toolbar));
+    for (QToolButton* button : toolbar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        button->setCursor(Qt::PointingHandCursor);
 }
 
 void ApplyFormTheme(QWidget* form)

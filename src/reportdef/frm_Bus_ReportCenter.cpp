@@ -68,6 +68,7 @@ frm_Bus_ReportCenter::frm_Bus_ReportCenter(const QString& formName, const Report
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setProperty("Tag", QStringLiteral("#top"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SetButtonToolbarLook(Toolbar1);
     struct Button {
         const char* key;
         const char* zh;

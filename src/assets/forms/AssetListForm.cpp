@@ -199,6 +199,8 @@ void AssetListForm::buildToolbars(QVBoxLayout* into)
     addButton(Toolbar2, QStringLiteral("调拨单"), QStringLiteral("AppropriationSheet"), 0);
     row->addWidget(Toolbar2);
     into->addLayout(row);
+    SetButtonToolbarLook(Toolbar1);
+    SetButtonToolbarLook(Toolbar2);
 
     chkExtend = new QCheckBox(QStringLiteral("扩展属性"), this);
     chkExtend->setObjectName(QStringLiteral("chkExtend"));
