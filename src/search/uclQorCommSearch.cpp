@@ -281,21 +281,27 @@ void ConditionBuilder::PickConditionValue()
 
 // --- rows -----------------------------------------------------------------------------------------------
 
-void ConditionBuilder::resolveTreePath(ConditionRow& row) const
+bool ConditionBuilder::resolveTreePath(ConditionRow& row)
 {
     const auto tree = TreeTestOf(row.field, row.op);
     if (!tree || row.valueId.trimmed().isEmpty())
-        return;
-    QString path;
-    if (MainConnection) {
-        Recordset rs = MainConnection->query(QStringLiteral("SELECT fParentIDPath FROM %1 WHERE %2 = ?")
-                                                 .arg(tree->table, tree->keyColumn),
-                                             {row.valueId});
-        if (rs.isOpen() && !rs.eof())
-            path = rs.text(0);
+        return true;
+    if (!MainConnection) {
+        ShowError(tr2("数据库连接没有打开。", "The database connection is not open."), QString(), this);
+        return false;
     }
+    Recordset rs = MainConnection->query(QStringLiteral("SELECT fParentIDPath FROM %1 WHERE %2 = ?")
+                                             .arg(tree->table, tree->keyColumn),
+                                         {row.valueId});
+    if (!rs.isOpen()) {
+        ShowError(rs.error(), QString(), this);
+        return false;
+    }
+    // A node that is no longer there has no path: the condition then finds nothing.
+    const QString path = rs.eof() ? QString() : rs.text(0);
     row.treePath = tree->appendId ? path + row.valueId : path;
     row.treeResolved = true;
+    return true;
 }
 
 QString ConditionBuilder::tagOf(const ConditionRow& row) const
@@ -348,7 +354,8 @@ bool ConditionBuilder::BuildConditionRow()
         row.openParen = cmbParentheses1->currentText() == u"(";
         row.closeParen = cmbParentheses2->currentText() == u")";
     }
-    resolveTreePath(row);
+    if (!resolveTreePath(row))
+        return false;
     addRowItem(row, tagOf(row));
     if (kind_ == BuilderKind::Newer) {
         cmbRelation->setCurrentIndex(1);
@@ -493,7 +500,10 @@ bool ConditionBuilder::LoadSavedRows(const QString& searchId)
         row.value = l.condition;
         if (TreeTestOf(row.field, row.op)) {
             row.valueId = treeIdFromTag(l.tag);
-            resolveTreePath(row);
+            if (!resolveTreePath(row)) {
+                ClearRows(); // never half a saved search
+                return false;
+            }
         }
         if (row.field.displayMode == uclMultiState::ListMode &&
             (row.field.comboValueType == 2 || row.field.comboValueType == 3)) {

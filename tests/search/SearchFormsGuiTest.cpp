@@ -123,6 +123,19 @@ TEST_P(SearchFormsGuiTest, BuilderFacesRowsAndRelations)
                                      {finance}).toString();
     EXPECT_EQ(b.outFFRtnSqlSearchString(), QStringLiteral(" where fDepartIdPath like '") + path + QStringLiteral("%'"));
 
+    // A look-up of the path that fails is reported and adds no row that would
+    // search with a path never read.
+    ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE tDepartment RENAME TO tDepartmentAway")));
+    boxes.clear();
+    b.cmbRelation->setCurrentText(QStringLiteral("并且"));
+    b.PickConditionValue();
+    EXPECT_FALSE(b.BuildConditionRow());
+    ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE tDepartmentAway RENAME TO tDepartment")));
+    EXPECT_EQ(b.rows().size(), 1u);
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.texts().join(QString()).contains(QStringLiteral("tdepartment"), Qt::CaseInsensitive))
+        << boxes.texts().join(QLatin1Char('|')).toStdString();
+
     // Enter in the text face adds the row; an "or" row follows.
     chooseField(b, QStringLiteral("资产名称"));
     b.cmdOprationTag->setCurrentText(QStringLiteral("like"));
@@ -340,7 +353,20 @@ TEST_P(SearchFormsGuiTest, ReportCentreRefreshPrintExportAndDelete)
     const QString id = form.fpSpread1->getText(form.fpSpread1->findColById(QStringLiteral("dfID")), 1);
     boxes.answers.push_back(MsgResult::Yes);
     form.DeleteBalanceRow();
+    EXPECT_TRUE(boxes.contains(QStringLiteral("删除成功！")));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tBalance WHERE fID = ?"), {id}).toInt(), 0);
+    EXPECT_EQ(form.fpSpread1->maxRows(), rows - 1);
+
+    // A row already gone (deleted at another workstation): failure, the grid keeps it.
+    const QString other = form.fpSpread1->getText(form.fpSpread1->findColById(QStringLiteral("dfID")), 1);
+    ASSERT_FALSE(other.isEmpty());
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM tBalance WHERE fID = ?"), {other}));
+    boxes.clear();
+    boxes.answers.push_back(MsgResult::Yes);
+    form.fpSpread1->setActiveCell(1, 1);
+    form.DeleteBalanceRow();
+    EXPECT_TRUE(boxes.contains(QStringLiteral("删除失败！"))) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(boxes.contains(QStringLiteral("删除成功！")));
     EXPECT_EQ(form.fpSpread1->maxRows(), rows - 1);
 }
 

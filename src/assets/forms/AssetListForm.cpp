@@ -666,11 +666,22 @@ void AssetListForm::PrintList()
 
 void AssetListForm::ExportList()
 {
-    uclProgressWithCaption1->setMaxValue(1);
-    uclProgressWithCaption1->setValue(1);
-    uclProgressWithCaption1->show();
-    ExportToExcel(GridSql, kDefinition);
-    uclProgressWithCaption1->hide();
+    // The panel shows while the workbook is written: not before the file is
+    // chosen, not behind the result box. The write cannot be stopped half-way, so
+    // it offers no cancel.
+    ExportToExcel(GridSql, kDefinition, [this](bool writing) {
+        uclProgressWithCaption1->SetBarVisible(!writing);
+        if (!writing) {
+            uclProgressWithCaption1->hide();
+            return;
+        }
+        uclProgressWithCaption1->setCaption(IsEnglish ? QStringLiteral("Now is Exporting data,please wait...")
+                                                      : QStringLiteral("正在导出数据，请稍候..."));
+        uclProgressWithCaption1->setCancelButtonVisible(false);
+        uclProgressWithCaption1->show();
+        uclProgressWithCaption1->raise();
+        QApplication::processEvents();
+    });
 }
 
 BoundStatement AssetListForm::GetSelectedAssetsSql()
