@@ -22,6 +22,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <vector>
+
 namespace temvora {
 
 namespace {
@@ -150,6 +153,22 @@ ConditionBuilder::ConditionBuilder(BuilderKind kind, QWidget* parent) : QWidget(
                             : QStringList{QStringLiteral("名称"), QStringLiteral("操作符"), QStringLiteral("条件"),
                                           QStringLiteral("关  系")};
     ListView1->setHeaderLabels(headers);
+    // The short columns keep their design widths (1000 and 600 twips; an English
+    // header wider than that gets its room); name and condition share the rest,
+    // so a whole condition shows at whatever size the host gives the list.
+    const std::vector<int> twips = newer ? std::vector<int>{1000, 600, 0, 1000, 0, 600}
+                                         : std::vector<int>{0, 1000, 0, 1000};
+    QHeaderView* header = ListView1->header();
+    header->setStretchLastSection(false);
+    for (int c = 0; c < int(twips.size()); ++c) {
+        if (twips[size_t(c)] == 0) {
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
+            continue;
+        }
+        const int fit = header->fontMetrics().horizontalAdvance(headers.value(c)) + 16;
+        header->setSectionResizeMode(c, QHeaderView::Interactive);
+        ListView1->setColumnWidth(c, std::max((twips[size_t(c)] + 7) / 15, fit));
+    }
     grid->addWidget(ListView1, 2, 1, 1, col - 1);
     grid->setRowStretch(2, 1);
 

@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 using namespace temvora;
@@ -192,6 +193,43 @@ TEST_P(SearchFormsGuiTest, AdvancedSearchHandsBackTextAndStatement)
     EXPECT_EQ(dialog.outPPSearchString, QStringLiteral(" having fModSpec  like  '%where%' "));
     EXPECT_TRUE(dialog.outPPCondition.text.startsWith(QStringLiteral(" having ")));
     EXPECT_EQ(dialog.outPPCondition.values, QVariantList{QStringLiteral("%where%")});
+}
+
+TEST_P(SearchFormsGuiTest, AWholeConditionShowsInTheListAtTheDialogsSize)
+{
+    if (IsSkipped())
+        return;
+    test::MessageRecorder boxes;
+    for (const bool english : {false, true})
+        for (const bool newer : {false, true}) {
+            IsEnglish = english;
+            frm_Comm_AdvanceSearch dialog(newer);
+            dialog.inPPrptSetID = QStringLiteral("RS05000010");
+            dialog.load();
+            dialog.show();
+            const QString name = db().scalar(QStringLiteral("SELECT %1 FROM T_RptSetDet WHERE Rsd_FNo = 'RS05000010' "
+                                                            "AND Rsd_ChineseName = '资产名称'")
+                                                 .arg(english ? QStringLiteral("Rsd_EnglishName")
+                                                              : QStringLiteral("Rsd_ChineseName")))
+                                     .toString();
+            chooseField(*dialog.builder, name);
+            dialog.builder->umsCondition->setTextName(QStringLiteral("笔记本电脑"));
+            if (newer)
+                dialog.builder->cmbParentheses2->setCurrentIndex(1);
+            ASSERT_TRUE(dialog.builder->BuildConditionRow()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+            QTreeWidget* list = dialog.builder->ListView1;
+            QTreeWidgetItem* row = list->topLevelItem(0);
+            const QRect inside = list->viewport()->rect();
+            for (int c = 0; c < list->columnCount(); ++c) {
+                const QRect cell = list->visualItemRect(row).intersected(
+                    QRect(list->header()->sectionViewportPosition(c), 0, list->columnWidth(c), inside.height()));
+                EXPECT_TRUE(inside.contains(cell)) << "column " << c << (newer ? " newer" : " older")
+                                                    << (english ? " English" : " Chinese");
+                EXPECT_GE(list->columnWidth(c), list->fontMetrics().horizontalAdvance(row->text(c)))
+                    << "column " << c << (newer ? " newer" : " older");
+            }
+        }
+    IsEnglish = false;
 }
 
 TEST_P(SearchFormsGuiTest, SearchAndPickWithinTheDataScope)
