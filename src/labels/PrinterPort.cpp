@@ -23,6 +23,11 @@
 #include <cups/cups.h>
 #endif
 
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+
 namespace temvora::labels {
 
 using security::Tr2;
@@ -234,13 +239,40 @@ bool sendSocket(const PortTarget& t, const QByteArray& job, int timeoutMs, QStri
 }
 
 #if TEMVORA_HAVE_CUPS
-// The CUPS client blocks in its own calls; our connection carries the port's
-// time-out in a callback, so a scheduler that accepts and never answers ends the
-// job at the deadline instead of hanging the program.
+// The CUPS client blocks in its own calls and retries on its own; our
+// connection carries the port's time-out twice: a callback that tells the client
+// to stop waiting, and a watchdog that shuts the connection's socket at the
+// deadline, so a scheduler that accepts and never answers ends the job then
+// instead of hanging the program.
 struct CupsDeadline {
     const QElapsedTimer* clock;
-    int timeoutMs;
-    bool expired() const { return clock->elapsed() >= timeoutMs; }
+    std::atomic<qint64> until;
+    bool expired() const { return clock->elapsed() >= until.load(); }
+    void extend(int ms) { until = clock->elapsed() + ms; }
+};
+
+class CupsWatchdog {
+public:
+    CupsWatchdog(http_t* http, const CupsDeadline& deadline)
+        : thread_([this, http, &deadline] {
+              while (!done_) {
+                  if (deadline.expired())
+                      if (const int fd = httpGetFd(http); fd >= 0)
+                          ::shutdown(fd, SHUT_RDWR);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          })
+    {
+    }
+    ~CupsWatchdog()
+    {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
 };
 
 int keepWaiting(http_t*, void* data)
@@ -271,6 +303,27 @@ ipp_jstate_t cupsJobState(http_t* http, int id)
     ippDelete(response);
     return state;
 }
+
+// Create-Job on our own connection. (cupsCreateJob first looks the queue up on
+// the client's default connection, which no time-out of ours bounds.)
+int cupsCreateJobOn(http_t* http, const QByteArray& queue)
+{
+    ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     queue.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "Temvora label");
+    const QByteArray resource = "/printers/" + queue;
+    ipp_t* response = cupsDoRequest(http, request, resource.constData());
+    int id = 0;
+    if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING)
+        if (ipp_attribute_t* a = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+            id = ippGetInteger(a, 0);
+    ippDelete(response);
+    return id;
+}
 #endif
 
 // A raw job to a CUPS queue. The queue has taken the job once the scheduler
@@ -293,21 +346,21 @@ bool sendCups(const PortTarget& t, const QByteArray& job, int timeoutMs, QString
         return false;
     }
     httpSetTimeout(http, 0.2, keepWaiting, &deadline);
+    std::optional<CupsWatchdog> watchdog(std::in_place, http, deadline);
     const QByteArray queue = t.path.toUtf8();
     // A job begun and not taken is cancelled under a short deadline of its own,
     // so a stopped queue cannot print it later behind the operator's back.
-    QElapsedTimer cancelClock;
     auto failWith = [&](int id, const QString& reason) {
         *why = deadline.expired() ? timedOut : reason;
         if (id > 0) {
-            cancelClock.start();
-            deadline = CupsDeadline{&cancelClock, 2000};
+            deadline.extend(2000);
             cupsCancelJob2(http, queue.constData(), id, 0);
         }
+        watchdog.reset();
         httpClose(http);
         return false;
     };
-    const int id = cupsCreateJob(http, queue.constData(), "Temvora label", 0, nullptr);
+    const int id = cupsCreateJobOn(http, queue);
     if (id <= 0)
         return failWith(0, cupsError());
     if (cupsStartDocument(http, queue.constData(), id, "label", CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE ||
@@ -329,6 +382,7 @@ bool sendCups(const PortTarget& t, const QByteArray& job, int timeoutMs, QString
             return failWith(id, timedOut);
         ::usleep(50000);
     }
+    watchdog.reset();
     httpClose(http);
     return true;
 #else

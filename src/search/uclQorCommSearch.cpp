@@ -153,21 +153,35 @@ ConditionBuilder::ConditionBuilder(BuilderKind kind, QWidget* parent) : QWidget(
                             : QStringList{QStringLiteral("名称"), QStringLiteral("操作符"), QStringLiteral("条件"),
                                           QStringLiteral("关  系")};
     ListView1->setHeaderLabels(headers);
-    // The short columns keep their design widths (1000 and 600 twips; an English
-    // header wider than that gets its room); name and condition share the rest,
-    // so a whole condition shows at whatever size the host gives the list.
-    const std::vector<int> twips = newer ? std::vector<int>{1000, 600, 0, 1000, 0, 600}
-                                         : std::vector<int>{0, 1000, 0, 1000};
+    // The short columns keep their design widths (1000 and 600 twips), widened
+    // only where a value they can hold would not fit (a longer header is cut);
+    // name and condition share the rest, so a whole condition shows at whatever
+    // size the host gives the list.
+    const QStringList relations{RelationText(ConditionRelation::And), RelationText(ConditionRelation::Or)};
+    const QStringList operators = ConditionOperatorTexts();
+    const QStringList parentheses{QStringLiteral("("), QStringLiteral(")")};
+    struct ShortColumn {
+        int twips; // 0: shares the rest
+        const QStringList* values;
+    };
+    const std::vector<ShortColumn> columns =
+        newer ? std::vector<ShortColumn>{{1000, &relations}, {600, &parentheses}, {0, nullptr},
+                                         {1000, &operators}, {0, nullptr},        {600, &parentheses}}
+              : std::vector<ShortColumn>{{0, nullptr}, {1000, &operators}, {0, nullptr}, {1000, &relations}};
     QHeaderView* header = ListView1->header();
     header->setStretchLastSection(false);
-    for (int c = 0; c < int(twips.size()); ++c) {
-        if (twips[size_t(c)] == 0) {
+    header->setTextElideMode(Qt::ElideRight);
+    for (int c = 0; c < int(columns.size()); ++c) {
+        const ShortColumn& column = columns[size_t(c)];
+        if (column.twips == 0) {
             header->setSectionResizeMode(c, QHeaderView::Stretch);
             continue;
         }
-        const int fit = header->fontMetrics().horizontalAdvance(headers.value(c)) + 16;
+        int width = (column.twips + 7) / 15;
+        for (const QString& value : *column.values)
+            width = std::max(width, ListView1->fontMetrics().horizontalAdvance(value) + 16);
         header->setSectionResizeMode(c, QHeaderView::Interactive);
-        ListView1->setColumnWidth(c, std::max((twips[size_t(c)] + 7) / 15, fit));
+        ListView1->setColumnWidth(c, width);
     }
     grid->addWidget(ListView1, 2, 1, 1, col - 1);
     grid->setRowStretch(2, 1);

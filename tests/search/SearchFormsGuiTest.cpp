@@ -219,6 +219,12 @@ TEST_P(SearchFormsGuiTest, AWholeConditionShowsInTheListAtTheDialogsSize)
             ASSERT_TRUE(dialog.builder->BuildConditionRow()) << boxes.texts().join(QLatin1Char('|')).toStdString();
             QTreeWidget* list = dialog.builder->ListView1;
             QTreeWidgetItem* row = list->topLevelItem(0);
+            // The header shares out its stretching sections after the events.
+            QTest::qWait(20);
+            if (const QString dir = qEnvironmentVariable("TEMVORA_RENDER_DIR"); !dir.isEmpty())
+                dialog.grab().save(QStringLiteral("%1/advance-%2-%3.png")
+                                       .arg(dir, newer ? QStringLiteral("newer") : QStringLiteral("older"),
+                                            english ? QStringLiteral("en") : QStringLiteral("zh")));
             const QRect inside = list->viewport()->rect();
             for (int c = 0; c < list->columnCount(); ++c) {
                 const QRect cell = list->visualItemRect(row).intersected(
