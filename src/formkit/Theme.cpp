@@ -19,7 +19,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QChildEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -140,15 +139,25 @@ void SetToolbarTheme(QToolBar* toolbar)
 
 namespace {
 
-// Gives every command button of a toolbar the hand pointer as it appears.
+// Gives every command button of a toolbar the hand pointer, also to buttons of
+// commands added later (set when the bar is shown and after each addition, once
+// the bar has made the button).
+void pointAtButtons(QToolBar* toolbar)
+{
+    for (QToolButton* button : toolbar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        button->setCursor(Qt::PointingHandCursor);
+}
+
 class ToolbarPointer : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::ChildPolished)
-            if (auto* button = qobject_cast<QToolButton*>(static_cast<QChildEvent*>(event)->child()))
-                button->setCursor(Qt::PointingHandCursor);
+        auto* toolbar = qobject_cast<QToolBar*>(watched);
+        if (toolbar && event->type() == QEvent::Show)
+            pointAtButtons(toolbar);
+        else if (toolbar && event->type() == QEvent::ActionAdded)
+            QMetaObject::invokeMethod(this, [toolbar] { pointAtButtons(toolbar); }, Qt::QueuedConnection);
         return QObject::eventFilter(watched, event);
     }
 };
@@ -167,10 +176,11 @@ void SetButtonToolbarLook(QToolBar* toolbar)
         " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e4ecf7); }"
         "QToolButton:pressed { background: #b9c8de; }"
         "QToolButton:disabled { color: #9a9a9a; border-color: #b8c2d0; background: #e6eaf0; }"));
-    if (!toolbar->findChild<ToolbarPointer*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!toolbar->property("handPointer").toBool()) {
+        toolbar->setProperty("handPointer", true);
         toolbar->installEventFilter(new ToolbarPointer(toolbar));
-    for (QToolButton* button : toolbar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
-        button->setCursor(Qt::PointingHandCursor);
+    }
+    pointAtButtons(toolbar);
 }
 
 void ApplyFormTheme(QWidget* form)
