@@ -339,6 +339,8 @@ TEST(MessageBoxes, ALongListScrollsInsideABoxThatFitsTheScreen)
             seen.listLines = list->document()->blockCount();
             seen.scrolls = list->verticalScrollBar()->maximum() > 0;
         }
+        if (const QString dir = qEnvironmentVariable("TEMVORA_RENDER_DIR"); !dir.isEmpty())
+            box->grab().save(dir + QStringLiteral("/message-long-list.png"));
         QAbstractButton* ok = box->buttons().value(0);
         seen.buttonInside = ok && box->rect().contains(QRect(ok->mapTo(box, QPoint(0, 0)), ok->size()));
         if (ok)
