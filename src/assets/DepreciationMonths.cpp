@@ -177,6 +177,16 @@ QString NewAssetNextDepreciationMonth(const QDate& accountDate, const QDate& now
     return month;
 }
 
+QString AssetNavTip()
+{
+    return QStringLiteral("新增资产时，净值会根据原值、残值率自动计算；修改资产时，净值不会随原值的变动而重新计算，只能手工修改");
+}
+
+QString AssetRemainMonthTip()
+{
+    return QStringLiteral("新增资产时，剩余月份为使用年限*12；修改资产时，剩余月份会根据自动修改");
+}
+
 void RecalculateAssetValues(AssetValueTexts& t, AssetValueChange changed, bool isNewAsset, NavText navText)
 {
     const double money = LeadingNumber(t.money);

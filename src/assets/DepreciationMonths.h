@@ -76,6 +76,11 @@ enum class NavText { Plain, TwoDecimals }; // the dialog writes the plain produc
 // from its net value, which only the operator changes.
 void RecalculateAssetValues(AssetValueTexts& texts, AssetValueChange changed, bool isNewAsset, NavText navText);
 
+// The tooltips of txtfNAV and txtfRemainMonth on both asset forms (one Chinese
+// text in both languages).
+QString AssetNavTip();
+QString AssetRemainMonthTip();
+
 // The warning of the asset forms when an account date outside the current month
 // is picked while the net-value method is on: whether it is due ...
 bool AccountMonthDiffers(const QDate& picked, const QDateTime& now);

@@ -108,20 +108,23 @@ bool IsIdReferenced(const QString& id, int kind)
     return false;
 }
 
-bool DeleteAssetHistory(const QString& assetId, int mode)
+bool DeleteAssetHistory(const QString& assetId, int mode, QString* error)
 {
     if (mode != 2)
         return false;
-    if (!MainConnection || !MainConnection->isOpen()) {
-        ShowError(DatabaseNotOpenText());
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        else
+            ShowError(text);
         return false;
-    }
+    };
+    if (!MainConnection || !MainConnection->isOpen())
+        return fail(DatabaseNotOpenText());
     Connection& conn = *MainConnection;
     JoinedTransaction tx(conn);
-    if (!tx.isActive()) {
-        ShowError(conn.lastError());
-        return false;
-    }
+    if (!tx.isActive())
+        return fail(conn.lastError());
     for (const char* table : kHistoryTables) {
         if (qstrcmp(table, "tLendList") == 0) {
             // A bill header that names the asset or lends it goes when the
@@ -131,19 +134,16 @@ bool DeleteAssetHistory(const QString& assetId, int mode)
                 "DELETE FROM tLendList WHERE (fAssetId = ? OR fLendID IN (SELECT fLendList FROM tLendReport "
                 "WHERE fAssetId = ?)) AND NOT EXISTS (SELECT 1 FROM tLendReport r WHERE r.fLendList = "
                 "tLendList.fLendID AND (r.fAssetId <> ? OR r.fAssetId IS NULL))");
-            if (!conn.exec(sql, {assetId, assetId, assetId})) {
-                ShowError(conn.lastError());
-                return false;
-            }
+            if (!conn.exec(sql, {assetId, assetId, assetId}))
+                return fail(conn.lastError());
             continue;
         }
-        if (!DeleteWhere(QLatin1String(table), QStringLiteral("fAssetId"), assetId))
-            return false;
+        // The table names are this file's constants; the asset id is bound.
+        if (!conn.exec(QStringLiteral("DELETE FROM %1 WHERE fAssetId = ?").arg(QLatin1String(table)), {assetId}))
+            return fail(conn.lastError());
     }
-    if (!tx.commit()) {
-        ShowError(conn.lastError());
-        return false;
-    }
+    if (!tx.commit())
+        return fail(conn.lastError());
     return true;
 }
 

@@ -44,7 +44,9 @@ bool IsIdReferenced(const QString& id, int kind);
 // One transaction: the caller's when it holds one on MainConnection (then a false
 // answer leaves it to the caller to roll back), else its own. True only when
 // every delete ran; a failure is shown and nothing stays deleted. The asset row,
-// its attached assets and its pictures are the caller's.
-bool DeleteAssetHistory(const QString& assetId, int mode);
+// its attached assets and its pictures are the caller's. With error given, a
+// failure is handed back there instead of shown, so a caller that reports it in
+// its own words shows one box, not two.
+bool DeleteAssetHistory(const QString& assetId, int mode, QString* error = nullptr);
 
 } // namespace temvora

@@ -37,10 +37,11 @@ struct ListColumn {
     double width;
     const char* field;
     bool date;
+    int decimals = -1; // a number shown with this many decimals; -1 text as read
 };
 const ListColumn kColumns[] = {
     {"资产条码", 10, "fbarcode", false},   {"资产名称", 16, "fmodspec", false},
-    {"规格型号", 16, "fspecmod", false},   {"金额", 10, "fmoney", false},
+    {"规格型号", 16, "fspecmod", false},   {"金额", 10, "fmoney", false, 2},
     {"购置日期", 10, "forderdate", true},  {"保修天数", 10, "fservice", false},
     {"过保日期", 10, "fwarrantydate", true}, {"序列号", 10, "fserial", false},
     {"资产分类", 16, "fstylename", false}, {"使用部门", 16, "fdepartname", false},
@@ -122,6 +123,7 @@ WarrantyListForm::WarrantyListForm(QWidget* parent, const QString& name, const Q
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SetButtonToolbarLook(Toolbar1);
     Toolbar1->setProperty("Tag", QStringLiteral("#top"));
     root_->addWidget(Toolbar1);
 
@@ -193,6 +195,8 @@ void WarrantyListForm::InitGrid()
     for (int i = 0; i < int(std::size(kColumns)); ++i) {
         fpSpread1->setHeaderText(i + 2, QString::fromUtf8(kColumns[i].heading));
         fpSpread1->setColWidth(i + 2, kColumns[i].width);
+        if (kColumns[i].decimals >= 0)
+            fpSpread1->setTypeNumber(i + 2, -1, kColumns[i].decimals);
     }
 }
 

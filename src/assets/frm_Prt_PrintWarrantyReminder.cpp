@@ -220,8 +220,7 @@ void frm_Prt_PrintWarrantyReminder::printCopies()
     }
     printer_.setCopyCount(copies); // the dialog offers the same count next time
     MessageRequest r;
-    r.text = IsEnglish ? QStringLiteral("The command has been send to printer!")
-                       : QStringLiteral("打印作业已发送至打印机！");
+    r.text = PrintDoneMessage(printer_);
     r.title.clear();
     r.parent = this;
     ShowMessage(r);

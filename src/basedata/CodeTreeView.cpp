@@ -1,6 +1,7 @@
 // The code-tree view.
 #include "basedata/CodeTreeView.h"
 
+#include "formkit/Theme.h"
 #include "formkit/ToolbarMode.h"
 
 #include <QAction>
@@ -77,6 +78,7 @@ void DecorateTreeToolbar(QToolBar* toolbar)
     };
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar->setIconSize(QSize(20, 20));
+    SetButtonToolbarLook(toolbar);
     for (const auto& [key, picture] : pictures) {
         if (QAction* button = ToolbarButton(toolbar, QString::fromLatin1(key)))
             button->setIcon(toolbar->style()->standardIcon(picture));

@@ -179,6 +179,10 @@ frm_Bas_Manufacturer::frm_Bas_Manufacturer(QWidget* parent) : QWidget(parent)
     id_->setObjectName(QStringLiteral("txtID"));
     id_->setEnabled(false);
     id_->hide();
+    // The caption of the hidden id box, hidden with it.
+    auto* idCaption = new QLabel(QStringLiteral("系 统 ID"), this);
+    idCaption->setObjectName(QStringLiteral("Label3"));
+    idCaption->hide();
 
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QStringLiteral("Toolbar1"));

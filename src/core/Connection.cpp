@@ -277,7 +277,11 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
         QSqlQuery* q = cachedExec(sql, params, true);
         if (!q)
             return {};
-        const QVariant v = q->next() ? q->value(0) : QVariant();
+        const bool row = q->next();
+        // No row is a plain empty answer; a read that stopped on an error is not.
+        if (!row && q->lastError().type() != QSqlError::NoError)
+            setError(q->lastError());
+        const QVariant v = row ? q->value(0) : QVariant();
         q->finish();
         return v;
     }
@@ -285,8 +289,11 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
     q.setForwardOnly(true);
     if (!prepareAndExec(q, sql, params))
         return {};
-    if (!q.next())
+    if (!q.next()) {
+        if (q.lastError().type() != QSqlError::NoError)
+            setError(q.lastError());
         return {};
+    }
     return q.value(0);
 }
 

@@ -2,9 +2,11 @@
 #include "core/MessageHook.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <cstdio>
 
@@ -75,6 +77,26 @@ MsgResult defaultHandler(const MessageRequest& r)
         const int wanted = qMax(280, QFontMetrics(titleFont).horizontalAdvance(r.title) * 13 / 10 + 160);
         grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
+    }
+    if (!r.lines.isEmpty()) {
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+            auto* list = new QPlainTextEdit(&box);
+            list->setObjectName(QStringLiteral("lstLines"));
+            list->setReadOnly(true);
+            list->setLineWrapMode(QPlainTextEdit::NoWrap);
+            list->setPlainText(r.lines.join(QLatin1Char('\n')));
+            const int lineHeight = list->fontMetrics().lineSpacing();
+            list->setFixedHeight(lineHeight * qMin<qsizetype>(12, r.lines.size()) + 2 * list->frameWidth() + 8);
+            list->setMinimumWidth(420);
+            // Under the text, above the buttons.
+            if (auto* buttonBox = box.findChild<QDialogButtonBox*>()) {
+                grid->removeWidget(buttonBox);
+                grid->addWidget(list, grid->rowCount(), 0, 1, grid->columnCount());
+                grid->addWidget(buttonBox, grid->rowCount(), 0, 1, grid->columnCount());
+            } else {
+                grid->addWidget(list, grid->rowCount(), 0, 1, grid->columnCount());
+            }
+        }
     }
     const int answer = box.exec();
     for (const B& b : buttons)

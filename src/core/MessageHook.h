@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -24,6 +25,9 @@ struct MessageRequest {
     MsgButtons buttons = MsgButtons::Ok;
     int defaultButton = 0; // 0-based among the buttons
     QWidget* parent = nullptr;
+    // Lines shown under the text in a scrollable list of bounded height, so a
+    // box about thousands of items still fits the screen with its buttons.
+    QStringList lines;
 };
 
 using MessageHandler = std::function<MsgResult(const MessageRequest&)>;

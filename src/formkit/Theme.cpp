@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <cmath>
 
@@ -134,6 +135,60 @@ void SetToolbarTheme(QToolBar* toolbar)
     if (!toolbar)
         return;
     toolbar->setStyleSheet(QStringLiteral("QToolBar { background-color: %1; border: none; }").arg(rgb(ThemeBackground)));
+}
+
+namespace {
+
+// Gives every command button of a toolbar the hand pointer, also to buttons of
+// commands added later (set when the bar is shown and after each addition, once
+// the bar has made the button).
+void pointAtButtons(QToolBar* toolbar)
+{
+    for (QToolButton* button : toolbar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        button->setCursor(Qt::PointingHandCursor);
+}
+
+class ToolbarPointer : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* toolbar = qobject_cast<QToolBar*>(watched);
+        if (toolbar && event->type() == QEvent::Show)
+            pointAtButtons(toolbar);
+        else if (toolbar && event->type() == QEvent::ActionAdded)
+            QMetaObject::invokeMethod(this, [toolbar] { pointAtButtons(toolbar); }, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void SetButtonToolbarLook(QToolBar* toolbar)
+{
+    if (!toolbar)
+        return;
+    // Text-only commands get room around their caption; a picture above the
+    // caption already gives the button its size.
+    const bool textOnly = toolbar->toolButtonStyle() == Qt::ToolButtonTextOnly;
+    toolbar->setStyleSheet(QStringLiteral(
+        "QToolBar { border: none; spacing: %1px; }"
+        "QToolButton { border: 1px solid #7f93b0; border-radius: 3px; padding: %2; min-width: %3px;"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #cfd9e8); }"
+        "QToolButton:hover { border-color: #3d6aa8;"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e4ecf7); }"
+        "QToolButton:pressed { background: #b9c8de; }"
+        "QToolButton:disabled { color: #9a9a9a; border-color: #b8c2d0; background: #e6eaf0; }"
+        // The overflow arrow of a narrow bar stays the bar's own small arrow.
+        "QToolBarExtension { border: none; background: transparent; padding: 0; min-width: 0; }")
+                               .arg(textOnly ? 6 : 2)
+                               .arg(textOnly ? QStringLiteral("3px 10px") : QStringLiteral("1px 2px"))
+                               .arg(textOnly ? 40 : 0));
+    if (!toolbar->property("handPointer").toBool()) {
+        toolbar->setProperty("handPointer", true);
+        toolbar->installEventFilter(new ToolbarPointer(toolbar));
+    }
+    pointAtButtons(toolbar);
 }
 
 void ApplyFormTheme(QWidget* form)

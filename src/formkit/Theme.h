@@ -56,6 +56,11 @@ void SetFlexGridTheme(QAbstractItemView* view);
 void SetMenuBarTheme(QMenuBar* menuBar);
 void SetStatusBarTheme(QStatusBar* statusBar);
 void SetToolbarTheme(QToolBar* toolbar);
+// A form's toolbar whose commands read and respond as the form kit's command
+// buttons: each one framed, its frame and face lighter under the mouse, darker
+// while pressed, grey when disabled, with the hand pointer (also for commands
+// added later).
+void SetButtonToolbarLook(QToolBar* toolbar);
 
 // The label designer control takes the theme background through its own method.
 template <class LabelDesigner>

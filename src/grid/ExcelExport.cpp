@@ -174,7 +174,8 @@ bool isPasswordColumn(const QString& lowerName)
 
 } // namespace
 
-std::vector<ExportColumn> MapExportColumns(const QStringList& fieldNames, const QString& reportCode)
+std::vector<ExportColumn> MapExportColumns(const QStringList& fieldNames, const QString& reportCode,
+                                           const QHash<QString, QString>& definitionCaptions)
 {
     std::vector<ExportColumn> out;
     const QString code = reportCode.trimmed();
@@ -218,6 +219,9 @@ std::vector<ExportColumn> MapExportColumns(const QStringList& fieldNames, const 
                 continue;
             caption.replace(fragment, QString::fromUtf8(s.replacement), Qt::CaseInsensitive);
         }
+        // A raw column id left by the list is no header for a reader.
+        if (caption.compare(fieldNames[i].trimmed(), Qt::CaseInsensitive) == 0)
+            caption = definitionCaptions.value(lower, caption);
         out.push_back({i, caption});
     }
     return out;
@@ -246,6 +250,25 @@ QString MapExportCaptions(const QString& sql, const QString& reportCode)
         out.remove(trailing);
     }
     return out;
+}
+
+QHash<QString, QString> DefinitionCaptions(Connection& db, const QString& reportCode)
+{
+    QHash<QString, QString> captions;
+    const QString code = reportCode.trimmed();
+    if (code.isEmpty() || code == OtherCode)
+        return captions;
+    const Recordset rs = db.query(QStringLiteral("SELECT Rsd_ClassName, Rsd_ChineseName, Rsd_EnglishName FROM "
+                                                 "T_RptSetDet WHERE Rsd_FNo = ?"),
+                                  {code});
+    if (!rs.isOpen())
+        return captions; // the list's own captions still serve
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        const QString caption = (IsEnglish ? rs.textAt(r, 2) : rs.textAt(r, 1)).trimmed();
+        if (!caption.isEmpty())
+            captions.insert(rs.textAt(r, 0).trimmed().toLower(), caption);
+    }
+    return captions;
 }
 
 namespace {
@@ -310,7 +333,7 @@ ExportOutcome WriteExportWorkbook(Connection& db, const BoundStatement& statemen
     if (rs.recordCount() == 0)
         return ExportOutcome::NoRows;
 
-    const std::vector<ExportColumn> columns = MapExportColumns(names, reportCode);
+    const std::vector<ExportColumn> columns = MapExportColumns(names, reportCode, DefinitionCaptions(db, reportCode));
     WorkbookWriter book(path);
     book.addSheet(QStringLiteral("sheet1"));
     WorkbookStyle headerStyle;
@@ -360,12 +383,12 @@ ExportOutcome WriteExportWorkbook(Connection& db, const BoundStatement& statemen
     return book.close(error) ? ExportOutcome::Written : ExportOutcome::Failed;
 }
 
-void ExportToExcel(const QString& sql, const QString& reportCode)
+void ExportToExcel(const QString& sql, const QString& reportCode, const ExportProgress& progress)
 {
-    ExportToExcel(BoundStatement(sql), reportCode);
+    ExportToExcel(BoundStatement(sql), reportCode, progress);
 }
 
-void ExportToExcel(const BoundStatement& sql, const QString& reportCode)
+void ExportToExcel(const BoundStatement& sql, const QString& reportCode, const ExportProgress& progress)
 {
     SaveFileRequest request;
     request.filters = {SaveFileDialog::allFilesFilter(), SaveFileDialog::excelFilter()};
@@ -378,7 +401,12 @@ void ExportToExcel(const BoundStatement& sql, const QString& reportCode)
         return;
     }
     QString error;
-    switch (WriteExportWorkbook(*MainConnection, sql, reportCode, *path, &error)) {
+    if (progress)
+        progress(true);
+    const ExportOutcome outcome = WriteExportWorkbook(*MainConnection, sql, reportCode, *path, &error);
+    if (progress)
+        progress(false);
+    switch (outcome) {
     case ExportOutcome::NoRows:
         ShowMessage(QStringLiteral("没有记录!"));
         break;

@@ -12,8 +12,10 @@
 
 #include "core/BoundStatement.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace temvora {
@@ -27,7 +29,16 @@ struct ExportColumn {
 };
 
 // The caption plan for a result with these column names under a report code.
-std::vector<ExportColumn> MapExportColumns(const QStringList& fieldNames, const QString& reportCode);
+// A column the rewrite list leaves with its raw name (a column the list grid
+// hides) takes its caption from definitionCaptions (lower-case column id ->
+// caption) when it has one there.
+std::vector<ExportColumn> MapExportColumns(const QStringList& fieldNames, const QString& reportCode,
+                                           const QHash<QString, QString>& definitionCaptions = {});
+
+// The captions of a report definition's columns in the run's language, keyed by
+// the lower-case column id ("dfmonthdepreciation"); empty when the code has no
+// definition or it cannot be read.
+QHash<QString, QString> DefinitionCaptions(Connection& db, const QString& reportCode);
 
 // The rewrite list of a report code applied to a SELECT text (each fragment
 // replaced exactly, in order). Codes without a list return the text unchanged.
@@ -43,11 +54,16 @@ ExportOutcome WriteExportWorkbook(Connection& db, const QString& sql, const QStr
 ExportOutcome WriteExportWorkbook(Connection& db, const BoundStatement& statement, const QString& reportCode,
                                   const QString& path, QString* error);
 
+// Told true once the file is chosen and the workbook is about to be written,
+// false when it is done and before the result box: the host's waiting panel
+// shows exactly while the work runs.
+using ExportProgress = std::function<void(bool writing)>;
+
 // The export as the list forms call it: the save dialog (cancel ends it silently),
 // the query on MainConnection, "没有记录!" when there are no rows (no file is
 // written), "数据已成功导出！" after success, the error's description otherwise.
-void ExportToExcel(const QString& sql, const QString& reportCode);
+void ExportToExcel(const QString& sql, const QString& reportCode, const ExportProgress& progress = {});
 // The same for a statement with its bound values (the last load of a list).
-void ExportToExcel(const BoundStatement& statement, const QString& reportCode);
+void ExportToExcel(const BoundStatement& statement, const QString& reportCode, const ExportProgress& progress = {});
 
 } // namespace temvora

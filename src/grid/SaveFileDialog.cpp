@@ -1,6 +1,8 @@
 // The export save dialog.
 #include "grid/SaveFileDialog.h"
 
+#include "core/Globals.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -32,12 +34,12 @@ QString suffixOf(const QString& filter)
 
 QString SaveFileDialog::excelFilter()
 {
-    return QStringLiteral("Excel Files(*.xlsx)");
+    return IsEnglish ? QStringLiteral("Excel Files(*.xlsx)") : QStringLiteral("Excel 文件(*.xlsx)");
 }
 
 QString SaveFileDialog::allFilesFilter()
 {
-    return QStringLiteral("All Files (*.*)");
+    return IsEnglish ? QStringLiteral("All Files (*.*)") : QStringLiteral("所有文件 (*.*)");
 }
 
 SaveFileDialog::Handler SaveFileDialog::setHandler(Handler handler)

@@ -14,7 +14,7 @@ class QWidget;
 namespace temvora {
 
 struct SaveFileRequest {
-    QStringList filters;         // "Excel Files(*.xlsx)", "All Files (*.*)"
+    QStringList filters;         // "Excel 文件(*.xlsx)", "所有文件 (*.*)" (English in the English run)
     int selectedFilter = 0;
     bool confirmOverwrite = true;
     QWidget* parent = nullptr;

@@ -402,7 +402,7 @@ frmPictureSetting::FileChooser frmPictureSetting::SetFileChooser(FileChooser cho
 
 QString frmPictureSetting::fileFilter()
 {
-    return QStringLiteral("JPG图片 (*.jpg *.JPG)");
+    return IsEnglish ? QStringLiteral("JPG pictures (*.jpg *.JPG)") : QStringLiteral("JPG图片 (*.jpg *.JPG)");
 }
 
 frmPictureSetting::frmPictureSetting(QWidget* parent)

@@ -212,14 +212,23 @@ void LabelPrintWindow::LoadCurrentTemplateAndPrinter()
         return;
     }
     LabelDefine1->SetBindingFields(captions_);
-    LabelPrinterVariables& printer = LabelDefine1->printer();
-    if (!store.readCurrentPrinter(&printer, &error)) {
+    if (ReadCurrentPrinter() && LabelDefine1->printer().printerName.isEmpty())
+        inform(QStringLiteral("Error!"));
+}
+
+bool LabelPrintWindow::ReadCurrentPrinter()
+{
+    if (!MainConnection) {
+        inform(QStringLiteral("Error!"));
+        return false;
+    }
+    QString error;
+    if (!LabelTemplateStore(*MainConnection).readCurrentPrinter(&LabelDefine1->printer(), &error)) {
         ShowError(error, QString(), this);
         inform(QStringLiteral("Error!"));
-        return;
+        return false;
     }
-    if (printer.printerName.isEmpty())
-        inform(QStringLiteral("Error!"));
+    return true;
 }
 
 void LabelPrintWindow::appendRow(const QStringList& texts)
@@ -292,6 +301,8 @@ void LabelPrintWindow::PrintActiveRow()
         inform(tr2("无数据可供打印！", "No data can print!"));
         return;
     }
+    if (!ReadCurrentPrinter())
+        return;
     int row = fpsBarcode->activeRow();
     if (row <= 0 || row > fpsBarcode->maxRows())
         row = 1;
@@ -314,6 +325,8 @@ void LabelPrintWindow::PrintAllRows()
         inform(QStringLiteral("No Barcode!"));
         return;
     }
+    if (!ReadCurrentPrinter())
+        return;
     ProgressSession::Options options;
     options.cancelQuestion = tr2("是否要取消当前打印作业？", "Do you cancel current printer opration?");
     int printed = 0; // rows whose copies all went out

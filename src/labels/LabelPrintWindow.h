@@ -50,6 +50,10 @@ public:
     void OpenTemplateManager();
     void BindGridRow(int row);
     void LoadCurrentTemplateAndPrinter();
+    // Reads the current label printer again; every print run starts with it, so
+    // a printer switched in the settings while the window is open is the one
+    // the labels go to. False (the reason shown) when it cannot be read.
+    bool ReadCurrentPrinter();
 
     // Opens the template manager; tests replace it (the default shows it modal).
     using ManagerRunner = std::function<void(QWidget* parent)>;

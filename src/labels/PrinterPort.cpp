@@ -4,6 +4,7 @@
 
 #include "core/ConfigFiles.h"
 #include "core/IniFile.h"
+#include "security/FormParts.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,7 +23,14 @@
 #include <cups/cups.h>
 #endif
 
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+
 namespace temvora::labels {
+
+using security::Tr2;
 
 namespace {
 
@@ -78,7 +86,7 @@ bool writeAll(int fd, const QByteArray& data, const QElapsedTimer& clock, int ti
         }
         const qint64 left = timeoutMs - clock.elapsed();
         if (left <= 0) {
-            *why = QStringLiteral("打印机在规定时间内没有接收数据（已发送 %1/%2 字节）").arg(done).arg(data.size());
+            *why = CutOffJobMessage(done, data.size());
             return false;
         }
         pollfd p{fd, POLLOUT, 0};
@@ -88,7 +96,7 @@ bool writeAll(int fd, const QByteArray& data, const QElapsedTimer& clock, int ti
             return false;
         }
         if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(p.revents & POLLOUT)) {
-            *why = QStringLiteral("连接已断开");
+            *why = Tr2("连接已断开", "the connection was closed");
             return false;
         }
     }
@@ -115,7 +123,8 @@ bool sendDevice(const PortTarget& t, const QByteArray& job, int timeoutMs, QStri
             ::usleep(20000);
             continue;
         }
-        *why = errno == ENXIO ? QStringLiteral("打印机没有响应（设备未就绪）") : errnoText(errno);
+        *why = errno == ENXIO ? Tr2("打印机没有响应（设备未就绪）", "the printer does not respond (device not ready)")
+                              : errnoText(errno);
         return false;
     }
     if (!writeAll(f.fd, job, clock, timeoutMs, why))
@@ -174,11 +183,12 @@ bool sendSocket(const PortTarget& t, const QByteArray& job, int timeoutMs, QStri
     const QByteArray host = t.path.toUtf8();
     const QByteArray service = QByteArray::number(t.port);
     if (const int rc = ::getaddrinfo(host.constData(), service.constData(), &hints, &found); rc != 0) {
-        *why = QStringLiteral("无法解析主机名 %1：%2").arg(t.path, QString::fromLocal8Bit(gai_strerror(rc)));
+        *why = Tr2("无法解析主机名 %1：%2", "cannot resolve the host name %1: %2")
+                   .arg(t.path, QString::fromLocal8Bit(gai_strerror(rc)));
         return false;
     }
     Fd s;
-    QString lastWhy = QStringLiteral("无法连接");
+    QString lastWhy = Tr2("无法连接", "cannot connect");
     for (addrinfo* a = found; a; a = a->ai_next) {
         s.fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (s.fd < 0) {
@@ -191,7 +201,7 @@ bool sendSocket(const PortTarget& t, const QByteArray& job, int timeoutMs, QStri
             pollfd p{s.fd, POLLOUT, 0};
             rc = left > 0 ? ::poll(&p, 1, int(left)) : 0;
             if (rc == 0) {
-                lastWhy = QStringLiteral("连接超时");
+                lastWhy = Tr2("连接超时", "the connection timed out");
                 rc = -1;
             } else if (rc > 0) {
                 int soError = 0;
@@ -228,32 +238,158 @@ bool sendSocket(const PortTarget& t, const QByteArray& job, int timeoutMs, QStri
     return true;
 }
 
-bool sendCups(const PortTarget& t, const QByteArray& job, QString* why)
+#if TEMVORA_HAVE_CUPS
+// The CUPS client blocks in its own calls and retries on its own; our
+// connection carries the port's time-out twice: a callback that tells the client
+// to stop waiting, and a watchdog that shuts the connection's socket at the
+// deadline, so a scheduler that accepts and never answers ends the job then
+// instead of hanging the program.
+struct CupsDeadline {
+    const QElapsedTimer* clock;
+    std::atomic<qint64> until;
+    bool expired() const { return clock->elapsed() >= until.load(); }
+    void extend(int ms) { until = clock->elapsed() + ms; }
+};
+
+class CupsWatchdog {
+public:
+    CupsWatchdog(http_t* http, const CupsDeadline& deadline)
+        : thread_([this, http, &deadline] {
+              while (!done_) {
+                  if (deadline.expired())
+                      if (const int fd = httpGetFd(http); fd >= 0)
+                          ::shutdown(fd, SHUT_RDWR);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          })
+    {
+    }
+    ~CupsWatchdog()
+    {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+int keepWaiting(http_t*, void* data)
+{
+    return static_cast<CupsDeadline*>(data)->expired() ? 0 : 1;
+}
+
+QString cupsError()
+{
+    return QString::fromUtf8(cupsLastErrorString());
+}
+
+// The job's state as the scheduler reports it; IPP_JSTATE_ABORTED when the
+// question itself failed.
+ipp_jstate_t cupsJobState(http_t* http, int id)
+{
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", id);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+    ipp_t* response = cupsDoRequest(http, request, "/jobs/");
+    ipp_jstate_t state = IPP_JSTATE_ABORTED;
+    if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING)
+        if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
+            state = ipp_jstate_t(ippGetInteger(a, 0));
+    ippDelete(response);
+    return state;
+}
+
+// Create-Job on our own connection. (cupsCreateJob first looks the queue up on
+// the client's default connection, which no time-out of ours bounds.)
+int cupsCreateJobOn(http_t* http, const QByteArray& queue)
+{
+    ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     queue.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "Temvora label");
+    const QByteArray resource = "/printers/" + queue;
+    ipp_t* response = cupsDoRequest(http, request, resource.constData());
+    int id = 0;
+    if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING)
+        if (ipp_attribute_t* a = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+            id = ippGetInteger(a, 0);
+    ippDelete(response);
+    return id;
+}
+#endif
+
+// A raw job to a CUPS queue. The queue has taken the job once the scheduler
+// starts processing it; a stopped queue keeps it pending, which ends at the
+// deadline like a printer that takes no bytes, and the job is cancelled so it
+// cannot print later behind the operator's back.
+bool sendCups(const PortTarget& t, const QByteArray& job, int timeoutMs, QString* why)
 {
 #if TEMVORA_HAVE_CUPS
+    QElapsedTimer clock;
+    clock.start();
+    CupsDeadline deadline{&clock, timeoutMs};
+    const QString timedOut =
+        Tr2("打印队列在规定时间内没有接收作业（调度程序或队列已停止？）",
+            "the print queue did not take the job within the time-out (scheduler or queue stopped?)");
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs, nullptr);
+    if (!http) {
+        *why = deadline.expired() ? timedOut : Tr2("无法连接打印服务：%1", "cannot reach the print service: %1")
+                                                   .arg(errnoText(errno));
+        return false;
+    }
+    httpSetTimeout(http, 0.2, keepWaiting, &deadline);
+    std::optional<CupsWatchdog> watchdog(std::in_place, http, deadline);
     const QByteArray queue = t.path.toUtf8();
-    const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), "Temvora label", 0, nullptr);
-    if (id <= 0) {
-        *why = QString::fromUtf8(cupsLastErrorString());
+    // A job begun and not taken is cancelled under a short deadline of its own,
+    // so a stopped queue cannot print it later behind the operator's back.
+    auto failWith = [&](int id, const QString& reason) {
+        *why = deadline.expired() ? timedOut : reason;
+        if (id > 0) {
+            deadline.extend(2000);
+            cupsCancelJob2(http, queue.constData(), id, 0);
+        }
+        watchdog.reset();
+        httpClose(http);
         return false;
+    };
+    const int id = cupsCreateJobOn(http, queue);
+    if (id <= 0)
+        return failWith(0, cupsError());
+    if (cupsStartDocument(http, queue.constData(), id, "label", CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE ||
+        cupsWriteRequestData(http, job.constData(), size_t(job.size())) != HTTP_STATUS_CONTINUE) {
+        const QString reason = cupsError();
+        if (!deadline.expired())
+            cupsFinishDocument(http, queue.constData());
+        return failWith(id, reason);
     }
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), id, "label", CUPS_FORMAT_RAW, 1) !=
-            HTTP_STATUS_CONTINUE ||
-        cupsWriteRequestData(CUPS_HTTP_DEFAULT, job.constData(), size_t(job.size())) != HTTP_STATUS_CONTINUE) {
-        *why = QString::fromUtf8(cupsLastErrorString());
-        cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData());
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), id, 0);
-        return false;
+    if (cupsFinishDocument(http, queue.constData()) != IPP_STATUS_OK)
+        return failWith(id, cupsError());
+    for (;;) {
+        const ipp_jstate_t state = cupsJobState(http, id);
+        if (state == IPP_JSTATE_PROCESSING || state == IPP_JSTATE_COMPLETED)
+            break;
+        if (state != IPP_JSTATE_PENDING && state != IPP_JSTATE_HELD)
+            return failWith(id, Tr2("打印队列没有完成作业", "the print queue did not finish the job"));
+        if (deadline.expired())
+            return failWith(id, timedOut);
+        ::usleep(50000);
     }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData()) != IPP_STATUS_OK) {
-        *why = QString::fromUtf8(cupsLastErrorString());
-        return false;
-    }
+    watchdog.reset();
+    httpClose(http);
     return true;
 #else
     Q_UNUSED(t);
     Q_UNUSED(job);
-    *why = QStringLiteral("本程序未带 CUPS 支持");
+    Q_UNUSED(timeoutMs);
+    *why = Tr2("本程序未带 CUPS 支持", "this program was built without CUPS support");
     return false;
 #endif
 }
@@ -310,7 +446,7 @@ PortTarget ParsePortTarget(const QString& value)
         }
     }
     if (t.kind == PortTarget::Kind::None)
-        t.error = QStringLiteral("打印端口设置无法识别：%1").arg(value);
+        t.error = Tr2("打印端口设置无法识别：%1", "the printer port setting is not recognised: %1").arg(value);
     return t;
 }
 
@@ -322,7 +458,9 @@ PortTarget ResolvePrinterPort(const QString& portName, const QString& iniPath)
     if (portName.compare(QLatin1String("LPT1:"), Qt::CaseInsensitive) == 0)
         return ParsePortTarget(QStringLiteral("device:/dev/usb/lp0"));
     PortTarget none;
-    none.error = QStringLiteral("打印端口 %1 没有在 PrinterSelect.ini 的 [PORTS] 中设置。").arg(portName);
+    none.error = Tr2("打印端口 %1 没有在 PrinterSelect.ini 的 [PORTS] 中设置。",
+                     "the printer port %1 is not set in [PORTS] of PrinterSelect.ini.")
+                     .arg(portName);
     return none;
 }
 
@@ -346,11 +484,25 @@ bool SendToPort(const PortTarget& target, const QByteArray& job, int timeoutMs, 
     case PortTarget::Kind::Device: ok = sendDevice(target, job, timeoutMs, &why); break;
     case PortTarget::Kind::File: ok = sendFile(target, job, &why); break;
     case PortTarget::Kind::Socket: ok = sendSocket(target, job, timeoutMs, &why); break;
-    case PortTarget::Kind::Cups: ok = sendCups(target, job, &why); break;
+    case PortTarget::Kind::Cups: ok = sendCups(target, job, timeoutMs, &why); break;
     }
     if (!ok && error)
-        *error = QStringLiteral("无法写入打印端口 %1：%2").arg(describe(target), why);
+        *error = Tr2("无法写入打印端口 %1：%2", "cannot write to the printer port %1: %2").arg(describe(target), why);
     return ok;
+}
+
+QString CutOffJobMessage(qint64 sent, qint64 total)
+{
+    if (sent <= 0)
+        return Tr2("打印机在规定时间内没有接收数据（已发送 0/%1 字节）",
+                   "the printer took no data within the time-out (0 of %1 bytes sent)")
+            .arg(total);
+    return Tr2("打印机在规定时间内没有接收完数据：已发送 %1/%2 字节，作业被截断。"
+               "请先清除或复位打印机，再打印下一个作业。",
+               "the printer did not take the data within the time-out: %1 of %2 bytes were sent and the job "
+               "was cut off. Clear or reset the printer before the next job.")
+        .arg(sent)
+        .arg(total);
 }
 
 bool SendToPrinterPort(const QString& portName, const QByteArray& job, QString* error)

@@ -14,7 +14,8 @@
 // A port name without an entry is "device:/dev/usb/lp0" for "LPT1:" and a failure
 // for any other name. Writes never hang the program: device files and sockets are
 // written without blocking, and a printer that does not take the bytes within the
-// timeout is a failure reported to the caller.
+// timeout is a failure reported to the caller; a CUPS queue that has not begun
+// the job by then (a stopped queue or scheduler) is one too.
 #pragma once
 
 #include <QByteArray>
@@ -43,9 +44,14 @@ PortTarget ResolvePrinterPort(const QString& portName, const QString& iniPath = 
 int PrinterPortTimeoutMs(const QString& iniPath = QString());
 
 // Sends one whole job to the target: opens it, writes every byte in order, closes
-// it. False with *error (in Chinese, naming the port) when any step failed or
+// it. False with *error (in the run's language, naming the port) when any step failed or
 // timed out; a capture file is never left with half a job written by us.
 bool SendToPort(const PortTarget& target, const QByteArray& job, int timeoutMs, QString* error);
+
+// The reason given when the time-out cut a job off after `sent` of `total`
+// bytes: a printer left inside a half-received job prints garbage next, so a
+// partial job asks for the printer to be cleared or reset.
+QString CutOffJobMessage(qint64 sent, qint64 total);
 
 // ResolvePrinterPort + SendToPort with the file's timeout.
 bool SendToPrinterPort(const QString& portName, const QByteArray& job, QString* error);

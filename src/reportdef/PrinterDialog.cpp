@@ -1,6 +1,9 @@
 // The replaceable printer dialog.
 #include "reportdef/PrinterDialog.h"
 
+#include "core/Globals.h"
+
+#include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -13,6 +16,17 @@ PrinterDialogFunction& current()
     return f;
 }
 } // namespace
+
+QString PrintDoneMessage(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        const QString file = QDir::toNativeSeparators(printer.outputFileName());
+        return IsEnglish ? QStringLiteral("The file %1 has been written!").arg(file)
+                         : QStringLiteral("已写入文件 %1！").arg(file);
+    }
+    return IsEnglish ? QStringLiteral("The command has been send to printer!")
+                     : QStringLiteral("打印作业已发送至打印机！");
+}
 
 bool RunPrinterDialog(QPrinter& printer, QWidget* parent)
 {

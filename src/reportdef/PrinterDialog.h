@@ -3,6 +3,8 @@
 // the window's printer, so a printer chosen once serves the later prints.
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class QPrinter;
@@ -13,6 +15,11 @@ namespace temvora {
 // Shows the dialog on printer; false when the operator cancels it. The copies
 // chosen are in printer.copyCount() afterwards.
 bool RunPrinterDialog(QPrinter& printer, QWidget* parent);
+
+// The confirmation after the copies went out: "打印作业已发送至打印机！" for a
+// printer; a printer that writes a PDF file sent nothing to a printer, so the
+// operator is told the file that was written.
+QString PrintDoneMessage(const QPrinter& printer);
 
 using PrinterDialogFunction = std::function<bool(QPrinter& printer, QWidget* parent)>;
 // Replaces the dialog; returns the previous one. An empty function restores the

@@ -68,6 +68,7 @@ frm_Bus_ReportCenter::frm_Bus_ReportCenter(const QString& formName, const Report
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setProperty("Tag", QStringLiteral("#top"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SetButtonToolbarLook(Toolbar1);
     struct Button {
         const char* key;
         const char* zh;
@@ -250,11 +251,15 @@ void frm_Bus_ReportCenter::PrintReport()
 
 void frm_Bus_ReportCenter::ExportReport()
 {
-    uclProgressOnlyCaption1->showCentred(tr2("正在导出数据，请稍候...", "Now is Exporting data,please wait..."));
-    QApplication::processEvents();
-    ExportToExcel(LastQuery, LastQueryKey);
-    QApplication::processEvents();
-    uclProgressOnlyCaption1->hide();
+    // The panel shows while the workbook is written and is gone before the result box.
+    ExportToExcel(LastQuery, LastQueryKey, [this](bool writing) {
+        if (writing) {
+            uclProgressOnlyCaption1->showCentred(tr2("正在导出数据，请稍候...", "Now is Exporting data,please wait..."));
+            QApplication::processEvents();
+        } else {
+            uclProgressOnlyCaption1->hide();
+        }
+    });
 }
 
 void frm_Bus_ReportCenter::DeleteBalanceRow()
@@ -277,8 +282,15 @@ void frm_Bus_ReportCenter::DeleteBalanceRow()
         ShowMessage(QStringLiteral("删除失败！"));
         return;
     }
-    if (!MainConnection->exec(QStringLiteral("DELETE FROM tBalance WHERE fID = ?"), {id})) {
+    int deleted = 0;
+    if (!MainConnection->exec(QStringLiteral("DELETE FROM tBalance WHERE fID = ?"), {id}, &deleted)) {
         ShowMessage(QStringLiteral("删除错误：") + MainConnection->lastError());
+        return;
+    }
+    // No row of that id (deleted meanwhile at another workstation): nothing was
+    // deleted, so success is not claimed and the grid keeps the row.
+    if (deleted == 0) {
+        ShowMessage(QStringLiteral("删除失败！"));
         return;
     }
     ShowMessage(QStringLiteral("删除成功！请记得删除该资产，如有其它月份的折旧，请记得先删除。"));

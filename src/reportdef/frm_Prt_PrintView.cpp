@@ -250,8 +250,7 @@ void frm_Prt_PrintView::printCopies()
         }
         emit copyPrinted(copy);
     }
-    ShowMessage(IsEnglish ? QStringLiteral("The command has been send to printer!")
-                          : QStringLiteral("打印作业已发送至打印机！"));
+    ShowMessage(PrintDoneMessage(printer_));
 }
 
 void frm_Prt_PrintView::openLayoutEditor()

@@ -57,8 +57,13 @@ AssetQueryPanel::AssetQueryPanel(AssetQueryKind kind, QWidget* parent) : QWidget
         c->setProperty("Tag", QString::fromLatin1(tag));
         return c;
     };
-    auto put = [this, grid](int row, int col, const QString& caption, QWidget* w) {
-        auto* l = new QLabel(caption, Frame2);
+    // The will-quit panel keeps its design captions, Chinese in both languages;
+    // the asset query panel is relabelled in the interface language.
+    auto caption = [assets](const char* zh, const char* en) {
+        return assets ? tr2(zh, en) : QString::fromUtf8(zh);
+    };
+    auto put = [this, grid](int row, int col, const QString& text, QWidget* w) {
+        auto* l = new QLabel(text, Frame2);
         grid->addWidget(l, row, col * 2);
         grid->addWidget(w, row, col * 2 + 1);
         grid->setColumnStretch(col * 2 + 1, 1);
@@ -81,28 +86,28 @@ AssetQueryPanel::AssetQueryPanel(AssetQueryKind kind, QWidget* parent) : QWidget
     txtfStyleId->hide();
     categoryRow->addWidget(txtfStyleName, 1);
     categoryRow->addWidget(cmdSearchClass);
-    put(0, 0, tr2("分类名称", "Category"), category);
+    put(0, 0, caption("分类名称", "Category"), category);
     txtfModSpec = line("txtfModSpec", "|save|like|");
     txtfModSpec->setMaxLength(25);
-    put(0, 1, tr2("资产名称", "Item Description"), txtfModSpec);
+    put(0, 1, caption("资产名称", "Item Description"), txtfModSpec);
     txtfBarCode = line("txtfBarCode", "|save|");
-    put(0, 2, tr2("资产条码", "Barcode"), txtfBarCode);
+    put(0, 2, caption("资产条码", "Barcode"), txtfBarCode);
     cmbfAssetType = combo("cmbfAssetType", "|save|sn|");
-    put(0, 3, tr2("资产类型", "Assets Type"), cmbfAssetType);
+    put(0, 3, caption("资产类型", "Assets Type"), cmbfAssetType);
 
     // Row 2: site, keeper, department, and the attribute or the order number.
     uclStorageSite1 = new uclButtonTextBox(Frame2);
     uclStorageSite1->setObjectName(QStringLiteral("uclStorageSite1"));
     uclStorageSite1->setProperty("Tag", QStringLiteral("|save|"));
-    put(1, 0, tr2("存放地点", "Location"), uclStorageSite1);
+    put(1, 0, caption("存放地点", "Location"), uclStorageSite1);
     uclKeeperSelect1 = new uclKeeperSelect(Frame2);
     uclKeeperSelect1->setObjectName(QStringLiteral("uclKeeperSelect1"));
     uclKeeperSelect1->setProperty("Tag", QStringLiteral("|save|"));
-    put(1, 1, tr2("保管员", "Depositary"), uclKeeperSelect1);
+    put(1, 1, assets ? caption("保管员", "Depositary") : QStringLiteral("保 管 员"), uclKeeperSelect1);
     uclDepartmentSelect1 = new uclButtonTextBox(Frame2);
     uclDepartmentSelect1->setObjectName(QStringLiteral("uclDepartmentSelect1"));
     uclDepartmentSelect1->setProperty("Tag", QStringLiteral("|save|"));
-    put(1, 2, tr2("使用部门", "Department"), uclDepartmentSelect1);
+    put(1, 2, caption("使用部门", "Department"), uclDepartmentSelect1);
     if (assets) {
         auto* extend = new QWidget(Frame2);
         auto* extendRow = new QHBoxLayout(extend);
@@ -122,7 +127,7 @@ AssetQueryPanel::AssetQueryPanel(AssetQueryKind kind, QWidget* parent) : QWidget
 
     // Row 3: use status and the date range.
     cmbfUseStatus = combo("cmbfUseStatus", "|save|sn|");
-    put(2, 0, tr2("使用状态", "Status"), cmbfUseStatus);
+    put(2, 0, caption("使用状态", "Status"), cmbfUseStatus);
     auto* range = new QWidget(Frame2);
     auto* rangeRow = new QHBoxLayout(range);
     rangeRow->setContentsMargins(0, 0, 0, 0);
@@ -143,7 +148,7 @@ AssetQueryPanel::AssetQueryPanel(AssetQueryKind kind, QWidget* parent) : QWidget
         DTPicker1->setDate(QDate(today.year(), today.month(), 1));
         DTPicker2->setDate(QDate(today.year(), today.month(), 1));
     }
-    chkDate = new QCheckBox(assets ? tr2("日期生效", "Inure Date") : QStringLiteral("日期生效"), range);
+    chkDate = new QCheckBox(assets ? caption("日期生效", "Inure Date") : QStringLiteral("日期生效"), range);
     chkDate->setObjectName(QStringLiteral("chkDate"));
     chkDate->setChecked(true);
     chkDate->setEnabled(assets);
@@ -152,8 +157,30 @@ AssetQueryPanel::AssetQueryPanel(AssetQueryKind kind, QWidget* parent) : QWidget
     rangeRow->addWidget(DTPicker2);
     rangeRow->addWidget(chkDate);
     rangeRow->addStretch();
-    grid->addWidget(new QLabel(assets ? tr2("购置日期", "Purchase Date") : QStringLiteral("到期日期"), Frame2), 2, 2);
+    grid->addWidget(new QLabel(assets ? caption("购置日期", "Purchase Date") : QStringLiteral("到期日期"), Frame2), 2, 2);
     grid->addWidget(range, 2, 3, 1, 5);
+
+    // Inputs that lie below the panel's height in the design: created with their
+    // captions but never seen, so they stay empty and add no term.
+    const struct {
+        const char* caption;
+        const char* name;
+        const char* tag;
+        bool combo;
+    } offPanel[] = {
+        {"分类代码", "txtfStyleNo", "", false},           {"资产编号", "txtfSerial", "|save|", false},
+        {"发    票", "txtfInvoice", "|save|", false},      {"供 应 商", "txtfSupply", "|save|", false},
+        {"资产原值", "txtfMoney", "|save|num|", false},    {"入帐编号", "txtfAccountNo", "|save|", false},
+        {"目前状态", "cmbfStatusFlag", "|save|sn|", true}, {"购入方式", "cmbfPurchaseName", "", true},
+    };
+    for (const auto& input : offPanel) {
+        auto* label = new QLabel(QString::fromUtf8(input.caption), Frame2);
+        label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(input.name).mid(3));
+        label->hide();
+        QWidget* box = input.combo ? static_cast<QWidget*>(combo(input.name, input.tag))
+                                   : static_cast<QWidget*>(line(input.name, input.tag));
+        box->hide();
+    }
 
     connect(chkDate, &QCheckBox::toggled, this, [this](bool on) {
         DTPicker1->setEnabled(on);

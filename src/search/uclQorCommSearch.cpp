@@ -22,6 +22,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <vector>
+
 namespace temvora {
 
 namespace {
@@ -150,6 +153,36 @@ ConditionBuilder::ConditionBuilder(BuilderKind kind, QWidget* parent) : QWidget(
                             : QStringList{QStringLiteral("名称"), QStringLiteral("操作符"), QStringLiteral("条件"),
                                           QStringLiteral("关  系")};
     ListView1->setHeaderLabels(headers);
+    // The short columns keep their design widths (1000 and 600 twips), widened
+    // only where a value they can hold would not fit (a longer header is cut);
+    // name and condition share the rest, so a whole condition shows at whatever
+    // size the host gives the list.
+    const QStringList relations{RelationText(ConditionRelation::And), RelationText(ConditionRelation::Or)};
+    const QStringList operators = ConditionOperatorTexts();
+    const QStringList parentheses{QStringLiteral("("), QStringLiteral(")")};
+    struct ShortColumn {
+        int twips; // 0: shares the rest
+        const QStringList* values;
+    };
+    const std::vector<ShortColumn> columns =
+        newer ? std::vector<ShortColumn>{{1000, &relations}, {600, &parentheses}, {0, nullptr},
+                                         {1000, &operators}, {0, nullptr},        {600, &parentheses}}
+              : std::vector<ShortColumn>{{0, nullptr}, {1000, &operators}, {0, nullptr}, {1000, &relations}};
+    QHeaderView* header = ListView1->header();
+    header->setStretchLastSection(false);
+    header->setTextElideMode(Qt::ElideRight);
+    for (int c = 0; c < int(columns.size()); ++c) {
+        const ShortColumn& column = columns[size_t(c)];
+        if (column.twips == 0) {
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
+            continue;
+        }
+        int width = (column.twips + 7) / 15;
+        for (const QString& value : *column.values)
+            width = std::max(width, ListView1->fontMetrics().horizontalAdvance(value) + 16);
+        header->setSectionResizeMode(c, QHeaderView::Interactive);
+        ListView1->setColumnWidth(c, width);
+    }
     grid->addWidget(ListView1, 2, 1, 1, col - 1);
     grid->setRowStretch(2, 1);
 
@@ -281,21 +314,27 @@ void ConditionBuilder::PickConditionValue()
 
 // --- rows -----------------------------------------------------------------------------------------------
 
-void ConditionBuilder::resolveTreePath(ConditionRow& row) const
+bool ConditionBuilder::resolveTreePath(ConditionRow& row)
 {
     const auto tree = TreeTestOf(row.field, row.op);
     if (!tree || row.valueId.trimmed().isEmpty())
-        return;
-    QString path;
-    if (MainConnection) {
-        Recordset rs = MainConnection->query(QStringLiteral("SELECT fParentIDPath FROM %1 WHERE %2 = ?")
-                                                 .arg(tree->table, tree->keyColumn),
-                                             {row.valueId});
-        if (rs.isOpen() && !rs.eof())
-            path = rs.text(0);
+        return true;
+    if (!MainConnection) {
+        ShowError(tr2("数据库连接没有打开。", "The database connection is not open."), QString(), this);
+        return false;
     }
+    Recordset rs = MainConnection->query(QStringLiteral("SELECT fParentIDPath FROM %1 WHERE %2 = ?")
+                                             .arg(tree->table, tree->keyColumn),
+                                         {row.valueId});
+    if (!rs.isOpen()) {
+        ShowError(rs.error(), QString(), this);
+        return false;
+    }
+    // A node that is no longer there has no path: the condition then finds nothing.
+    const QString path = rs.eof() ? QString() : rs.text(0);
     row.treePath = tree->appendId ? path + row.valueId : path;
     row.treeResolved = true;
+    return true;
 }
 
 QString ConditionBuilder::tagOf(const ConditionRow& row) const
@@ -348,7 +387,8 @@ bool ConditionBuilder::BuildConditionRow()
         row.openParen = cmbParentheses1->currentText() == u"(";
         row.closeParen = cmbParentheses2->currentText() == u")";
     }
-    resolveTreePath(row);
+    if (!resolveTreePath(row))
+        return false;
     addRowItem(row, tagOf(row));
     if (kind_ == BuilderKind::Newer) {
         cmbRelation->setCurrentIndex(1);
@@ -493,7 +533,10 @@ bool ConditionBuilder::LoadSavedRows(const QString& searchId)
         row.value = l.condition;
         if (TreeTestOf(row.field, row.op)) {
             row.valueId = treeIdFromTag(l.tag);
-            resolveTreePath(row);
+            if (!resolveTreePath(row)) {
+                ClearRows(); // never half a saved search
+                return false;
+            }
         }
         if (row.field.displayMode == uclMultiState::ListMode &&
             (row.field.comboValueType == 2 || row.field.comboValueType == 3)) {

@@ -101,7 +101,9 @@ private:
     void fieldChosen();
     void addRowItem(const ConditionRow& row, const QString& tag);
     QString tagOf(const ConditionRow& row) const;
-    void resolveTreePath(ConditionRow& row) const;
+    // Reads the path of the row's tree node; false (the error shown) when the
+    // look-up itself failed, so no row searches with a path that was never read.
+    bool resolveTreePath(ConditionRow& row);
 
     BuilderKind kind_;
     QString key_;

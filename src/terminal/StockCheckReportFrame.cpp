@@ -8,6 +8,7 @@
 #include "formkit/Theme.h"
 #include "formkit/ToolbarMode.h"
 #include "reportdef/frm_Prt_PrintView.h"
+#include "core/Globals.h"
 #include "search/frm_Comm_PowerSearch.h"
 #include "security/Rights.h"
 #include "terminal/StockCheckListWidgets.h"
@@ -36,6 +37,10 @@ const QString PickerStatement = QStringLiteral(
 Recordset pickWithPowerSearch(const QString& statement, QWidget* parent)
 {
     frm_Comm_PowerSearch picker(parent);
+    // The picker's own caption is English; in the Chinese run it is titled with
+    // the frame's prompt instead.
+    if (!IsEnglish)
+        picker.setWindowTitle(QStringLiteral("请选择盘点"));
     picker.inPPSearchString = statement;
     if (!picker.openStatement())
         return Recordset();

@@ -470,9 +470,15 @@ bool frm_Bus_StockCheckExec::LoadInventoryFile(QString folder)
             rows.push_back(MakeSurplusRow(txtfCheckID->text(), s, *asset, sites));
     }
     setGridRows(rows);
-    if (!report.isEmpty())
-        security::Inform(this, Tr2("以下扫描记录未导入：", "These scans were not taken:") + QLatin1Char('\n')
-                                   + report.join(QLatin1Char('\n')));
+    if (!report.isEmpty()) {
+        // A count and a scrollable list: thousands of lines must not push the
+        // box's button off the screen.
+        MessageRequest box;
+        box.text = Tr2("以下 %1 条扫描记录未导入：", "%1 scans were not taken:").arg(report.size());
+        box.lines = report;
+        box.parent = this;
+        ShowMessage(box);
+    }
     return true;
 }
 

@@ -35,7 +35,8 @@ struct Column {
     int decimals; // -1: text
 };
 const Column kColumns[8] = {
-    {"条码", 8, -1},     {"资产名称", 16, -1}, {"资产分类", 12, -1}, {"使用部门", 12, -1},
+    // Wide enough for the longest barcode (14 characters under the national standard).
+    {"条码", 15, -1},     {"资产名称", 16, -1}, {"资产分类", 12, -1}, {"使用部门", 12, -1},
     {"原存放地", 12, -1}, {"现存放地", 12, -1}, {"原值", 8, 2},      {"数量", 6, 0},
 };
 

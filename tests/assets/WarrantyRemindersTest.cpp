@@ -111,8 +111,11 @@ TEST_P(WarrantyRemindersTest, ConfirmDropsTheAssetUntilTheConfirmationIsTakenBac
     if (IsSkipped())
         return;
     test::MessageRecorder boxes;
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fMoney = 606.9 WHERE fBarCode = 'W-last'")));
     {
         frm_Bus_WarrantyReminder list;
+        // Money shows two decimals, as in every other list.
+        EXPECT_EQ(list.fpSpread1->displayText(5, rowOf(list, "W-last")), QStringLiteral("606.90"));
         // Today and the last day inside are listed, the days outside are not, nor
         // the scrapped asset or another department's; a Null flag is not confirmed.
         EXPECT_EQ(listed(list), (QSet<QString>{"W-today", "W-last", "W-nullflag"}));
@@ -235,7 +238,7 @@ TEST_P(WarrantyRemindersTest, PrintoutCarriesTheOrganisationAndEveryAssetOfTheQu
     test::MessageRecorder boxes;
     page.toolbarAction("print")->trigger();
     EXPECT_EQ(printed, 3);
-    EXPECT_TRUE(boxes.contains("打印作业已发送至打印机！"));
+    EXPECT_TRUE(boxes.contains(QStringLiteral("已写入文件 %1！").arg(pdf)));
     EXPECT_EQ(page.printer().copyCount(), 3);
 
     QProcess text;

@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 using namespace temvora;
@@ -167,6 +168,12 @@ TEST_P(ManufacturerTest, UnknownStoredKindIsShownAndKept)
     auto form = open();
     ASSERT_TRUE(form->loadRecord("M1"));
     EXPECT_EQ(form->kindBox()->currentText(), QStringLiteral("维修商"));
+    // The hidden id box keeps its caption, hidden with it, in either language.
+    const auto* idCaption = form->findChild<QLabel*>(QStringLiteral("Label3"));
+    ASSERT_NE(idCaption, nullptr);
+    EXPECT_EQ(idCaption->text(), QStringLiteral("系 统 ID"));
+    EXPECT_TRUE(idCaption->isHidden());
+    EXPECT_EQ(form->box("txtID")->text(), QStringLiteral("M1"));
     click(form->toolbar(), "update");
     type(form->box("txtPhone"), "123");
     click(form->toolbar(), "save");

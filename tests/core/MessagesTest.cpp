@@ -15,6 +15,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -313,4 +317,43 @@ TEST(MessageBoxes, RealBoxSpeaksTheRunsLanguage)
         EXPECT_FALSE(s.icon);
         EXPECT_GE(s.width, s.titleWidth + 150); // the title bar's buttons fit beside the title
     }
+}
+
+TEST(MessageBoxes, ALongListScrollsInsideABoxThatFitsTheScreen)
+{
+    const MessageHandler previous = SetMessageHandler({});
+    QStringList lines;
+    for (int i = 1; i <= 10000; ++i)
+        lines << QStringLiteral("第%1行：条码 X%1 不在资产库中").arg(i);
+    struct Seen {
+        int height = 0, screenHeight = 0, listLines = 0;
+        bool buttonInside = false, scrolls = false;
+    } seen;
+    QTimer::singleShot(0, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen.height = box->frameGeometry().height();
+        seen.screenHeight = box->screen()->availableGeometry().height();
+        if (auto* list = box->findChild<QPlainTextEdit*>(QStringLiteral("lstLines"))) {
+            seen.listLines = list->document()->blockCount();
+            seen.scrolls = list->verticalScrollBar()->maximum() > 0;
+        }
+        if (const QString dir = qEnvironmentVariable("TEMVORA_RENDER_DIR"); !dir.isEmpty())
+            box->grab().save(dir + QStringLiteral("/message-long-list.png"));
+        QAbstractButton* ok = box->buttons().value(0);
+        seen.buttonInside = ok && box->rect().contains(QRect(ok->mapTo(box, QPoint(0, 0)), ok->size()));
+        if (ok)
+            ok->click();
+    });
+    MessageRequest r;
+    r.text = QStringLiteral("以下 10000 条扫描记录未导入：");
+    r.lines = lines;
+    EXPECT_EQ(ShowMessage(r), MsgResult::Ok);
+    SetMessageHandler(previous);
+    EXPECT_EQ(seen.listLines, 10000);
+    EXPECT_TRUE(seen.scrolls);
+    EXPECT_TRUE(seen.buttonInside);
+    EXPECT_GT(seen.height, 0);
+    EXPECT_LT(seen.height, seen.screenHeight);
 }

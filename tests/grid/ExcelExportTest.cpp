@@ -186,6 +186,20 @@ TEST_P(ExcelExportTest, MapsAliasesAfterTheQueryWhateverTheEngineFolds)
     for (const QJsonValue& c : book[QStringLiteral("rows")].toArray()[0].toArray())
         header << c.toObject()[QStringLiteral("v")].toString();
     EXPECT_EQ(header, (QStringList{"条码", "资产名称", "金额"}));
+
+    // A column the list hides, which the rewrite list does not name, is headed by
+    // its definition's caption in the run's language, never by its raw id.
+    for (const bool english : {false, true}) {
+        IsEnglish = english;
+        const QJsonObject hidden = exported(
+            QStringLiteral("select fbarcode as dfbarcode, fmoney as dfmonthdepreciation from t_export_list"),
+            QStringLiteral("RS05000010"));
+        IsEnglish = false;
+        QStringList captions;
+        for (const QJsonValue& c : hidden[QStringLiteral("rows")].toArray()[0].toArray())
+            captions << c.toObject()[QStringLiteral("v")].toString();
+        EXPECT_EQ(captions, (QStringList{"条码", english ? "Month Depreciation" : "月折旧"}));
+    }
 }
 
 TEST_P(ExcelExportTest, ExportToExcelLeavesTheCallersTextAndReportsEachOutcome)
@@ -194,6 +208,28 @@ TEST_P(ExcelExportTest, ExportToExcelLeavesTheCallersTextAndReportsEachOutcome)
     const QString before = sql;
     const QString path = dir.filePath(QStringLiteral("list.xlsx"));
     const auto previous = SaveFileDialog::setHandler([&](const SaveFileRequest&) { return std::optional(path); });
+    {
+        // The host's panel is told exactly around the writing: after the file
+        // was chosen, and done before the result box.
+        QStringList steps;
+        const auto dialog = SaveFileDialog::setHandler([&](const SaveFileRequest&) {
+            steps << QStringLiteral("dialog");
+            return std::optional(path);
+        });
+        const MessageHandler boxesBefore = SetMessageHandler([&](const MessageRequest& r) {
+            steps << r.text;
+            return MsgResult::Ok;
+        });
+        ExportToExcel(sql, QStringLiteral("RS05000010"), [&](bool writing) {
+            steps << (writing ? QStringLiteral("shown") : QStringLiteral("hidden"));
+            if (writing)
+                EXPECT_FALSE(QFile::exists(path)) << "shown before the workbook is written";
+        });
+        SetMessageHandler(boxesBefore);
+        SaveFileDialog::setHandler(dialog);
+        EXPECT_EQ(steps, (QStringList{"dialog", "shown", "hidden", "数据已成功导出！"}));
+        QFile::remove(path);
+    }
     {
         MessageRecorder boxes;
         ExportToExcel(sql, QStringLiteral("RS05000010"));

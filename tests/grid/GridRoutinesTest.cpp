@@ -3,6 +3,7 @@
 #include "MessageRecorder.h"
 #include "OutsideReaders.h"
 
+#include "core/Globals.h"
 #include "grid/GridWorkbookExport.h"
 #include "grid/RecordBuffer.h"
 #include "grid/SaveFileDialog.h"
@@ -219,7 +220,8 @@ TEST(GridRoutines, ExportWritesCaptionsOnceAndNumbersAsNumbers)
     ASSERT_TRUE(ExportSpreadToExcel(g, true));
     EXPECT_EQ(boxes.texts(), QStringList{"导出成功！"});
     ASSERT_EQ(answer.requests.size(), 1u);
-    EXPECT_EQ(answer.requests[0].filters.value(answer.requests[0].selectedFilter), QStringLiteral("Excel Files(*.xlsx)"));
+    EXPECT_EQ(answer.requests[0].filters, (QStringList{"所有文件 (*.*)", "Excel 文件(*.xlsx)"}));
+    EXPECT_EQ(answer.requests[0].filters.value(answer.requests[0].selectedFilter), QStringLiteral("Excel 文件(*.xlsx)"));
     EXPECT_FALSE(answer.requests[0].filters.join(u' ').contains(QStringLiteral(".bat")));
 
     QString error;
@@ -304,6 +306,12 @@ TEST(GridRoutines, TheConfirmingExportAsksBeforeReplacingAFile)
     ExportSpreadToExcelConfirm(g);
     EXPECT_EQ(boxes.texts(), (QStringList{"文件已存在，是否覆盖？", "导出成功！"}));
     EXPECT_EQ(rowValues(ReadWorkbook(path), 1)[2].toString(), QStringLiteral("打印机"));
+    EXPECT_EQ(answer.requests.back().filters, QStringList{"Excel 文件(*.xlsx)"});
+    // The English run names the types in English.
+    IsEnglish = true;
+    boxes.answers.push_back(MsgResult::Yes);
+    ExportSpreadToExcelConfirm(g);
+    IsEnglish = false;
     EXPECT_EQ(answer.requests.back().filters, QStringList{"Excel Files(*.xlsx)"});
 }
 

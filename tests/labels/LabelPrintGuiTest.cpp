@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPageSize>
@@ -373,6 +374,40 @@ TEST_P(LabelPrintTest, ALanguagePrinterWritesToTheMappedPort)
     for (const char* barcode : {"A0000000001", "A0000000002", "A0000000003"})
         EXPECT_TRUE(bytes.contains(barcode)) << barcode;
     EXPECT_FALSE(bytes.contains("A0000000004"));
+    SetProgramFolder(QString());
+}
+
+TEST_P(LabelPrintTest, EveryRunUsesThePrinterCurrentWhenItStarts)
+{
+    // The window opens with the page printer current; the settings then switch
+    // to a language printer (and back): each run prints to the printer current
+    // at its start.
+    const QString capture = dir.filePath(QStringLiteral("lpt1.prn"));
+    SetProgramFolder(dir.path());
+    QFile ini(PrinterSelectIniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QStringLiteral("[PORTS]\r\nLPT1:=file:%1\r\n").arg(capture).toUtf8());
+    ini.close();
+    frmPrint w;
+    w.show();
+    fill(w, QStringLiteral("A0000000001"), QStringLiteral("A0000000002"));
+    makeCurrent(QStringLiteral("Zebra"), QStringLiteral("Zebra TLP2844"));
+    boxes.clear();
+    w.PrintAllRows();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("2个条码被打印！请查收！")});
+    EXPECT_EQ(pdfCount(), 0);
+    QFile f(capture);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains("A0000000001") && bytes.contains("A0000000002"));
+    f.close();
+
+    ASSERT_TRUE(PrinterSettingsStore(db()).makeCurrent(kOsPrinterManufacturer, kPdfPrinter, nullptr));
+    boxes.clear();
+    w.PrintActiveRow();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(pdfCount(), 1);
+    EXPECT_EQ(QFileInfo(capture).size(), bytes.size());
     SetProgramFolder(QString());
 }
 

@@ -5,9 +5,11 @@
 #include "labels/PrinterPort.h"
 
 #include "QtPrinters.h"
+#include "core/Globals.h"
 #include "core/IniFile.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -19,6 +21,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 using namespace temvora;
@@ -168,10 +171,62 @@ TEST(PrinterPort, ADeviceThatStopsTakingBytesTimesOut)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    QString error;
-    EXPECT_FALSE(SendToPort(ParsePortTarget(QStringLiteral("device:") + fifo), QByteArray(4 << 20, 'x'), 300, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("规定时间"))) << error.toStdString();
+    // The printer holds a half job: the message says how much went out and that
+    // the printer must be cleared first, in the run's language.
+    const QByteArray job(4 << 20, 'x');
+    for (const bool english : {false, true}) {
+        IsEnglish = english;
+        QString error;
+        EXPECT_FALSE(SendToPort(ParsePortTarget(QStringLiteral("device:") + fifo), job, 300, &error));
+        IsEnglish = false;
+        const QRegularExpression sent(english ? QStringLiteral("(\\d+) of 4194304 bytes were sent")
+                                              : QStringLiteral("已发送 (\\d+)/4194304 字节"));
+        const QRegularExpressionMatch m = sent.match(error);
+        ASSERT_TRUE(m.hasMatch()) << error.toStdString();
+        EXPECT_GT(m.captured(1).toLongLong(), 0);
+        EXPECT_LT(m.captured(1).toLongLong(), job.size());
+        EXPECT_TRUE(error.contains(english ? QStringLiteral("Clear or reset the printer before the next job")
+                                           : QStringLiteral("请先清除或复位打印机")))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(fifo));
+        // Drain what the first round left so the second is cut off again.
+        char buf[65536];
+        while (::read(reader, buf, sizeof buf) > 0) {
+        }
+    }
     ::close(reader);
+}
+
+TEST(PrinterPort, ACupsSchedulerThatIsStoppedOrSilentEndsWithTheTimeout)
+{
+    const PortTarget queue = ParsePortTarget(QStringLiteral("cups:Zebra_raw"));
+    // A scheduler that is not running: refused at once, with a message.
+    int freed = 0;
+    {
+        Listener gone;
+        freed = gone.port;
+    }
+    cupsSetServer(QStringLiteral("127.0.0.1:%1").arg(freed).toUtf8().constData());
+    QString error;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(SendToPort(queue, QByteArray("^XA^XZ"), 800, &error));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_TRUE(error.contains(QStringLiteral("cups:Zebra_raw"))) << error.toStdString();
+
+    // A scheduler that takes the connection and never answers: the port's
+    // time-out ends the job, however the client library would wait.
+    Listener silent;
+    std::atomic<int> accepted{-1};
+    std::thread server([&] { accepted = ::accept(silent.fd, nullptr, nullptr); });
+    cupsSetServer(QStringLiteral("127.0.0.1:%1").arg(silent.port).toUtf8().constData());
+    start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(SendToPort(queue, QByteArray("^XA^XZ"), 800, &error));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_TRUE(error.contains(QStringLiteral("规定时间"))) << error.toStdString();
+    server.join();
+    if (accepted >= 0)
+        ::close(accepted);
+    cupsSetServer(nullptr);
 }
 
 TEST(PrinterPort, SocketDeliversTheExactBytes)

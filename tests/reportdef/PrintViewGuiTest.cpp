@@ -165,7 +165,9 @@ TEST_P(PrintViewGuiTest, PrintsTheChosenCopiesAndThePdfHasThePreviewsPages)
     view.toolbarAction("print")->trigger();
     EXPECT_EQ(printed, 2);
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.shown[0].text, "打印作业已发送至打印机！");
+    // Printed to a PDF file: the box says the file was written, not that a
+    // printer has the job.
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("已写入文件 %1！").arg(pdf));
     EXPECT_EQ(pdfPageCount(pdf), view.fspview1->pageCount());
 
     // A cancelled dialog prints nothing and says nothing.

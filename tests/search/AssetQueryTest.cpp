@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 
 using namespace temvora;
@@ -149,6 +150,32 @@ TEST_P(AssetQueryTest, PanelsUntouchedAndWithInputs)
                   .arg(month));
     EXPECT_FALSE(willQuit.chkDate->isEnabled());
     EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST(AssetQueryPanels, CaptionsFollowTheRunOrStayAsDesigned)
+{
+    auto labels = [](const QWidget& panel) {
+        QStringList shown, hidden;
+        for (const QLabel* l : panel.findChildren<QLabel*>())
+            (l->isHidden() ? hidden : shown) << l->text();
+        return std::pair{shown, hidden};
+    };
+    IsEnglish = true;
+    const TAVIXuclAssetSearch assets;
+    const TAVIXuclWillQuitSearch willQuit;
+    IsEnglish = false;
+    const auto [assetShown, assetHidden] = labels(assets);
+    EXPECT_TRUE(assetShown.contains(QStringLiteral("Depositary")));
+    EXPECT_TRUE(assetShown.contains(QStringLiteral("Category")));
+    // The will-quit panel keeps its Chinese design captions in the English run.
+    const auto [quitShown, quitHidden] = labels(willQuit);
+    for (const char* text : {"分类名称", "保 管 员", "使用部门", "定单号", "到期日期"})
+        EXPECT_TRUE(quitShown.contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(quitShown.contains(QStringLiteral("Depositary")));
+    // Both carry the inputs below the visible area, with their captions, unseen.
+    for (const QStringList* hidden : {&assetHidden, &quitHidden})
+        for (const char* text : {"目前状态", "入帐编号", "供 应 商", "发    票", "资产编号", "资产原值", "购入方式"})
+            EXPECT_TRUE(hidden->contains(QString::fromUtf8(text))) << text;
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(AssetQueryTest);

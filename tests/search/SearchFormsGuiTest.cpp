@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 using namespace temvora;
@@ -123,6 +124,19 @@ TEST_P(SearchFormsGuiTest, BuilderFacesRowsAndRelations)
                                      {finance}).toString();
     EXPECT_EQ(b.outFFRtnSqlSearchString(), QStringLiteral(" where fDepartIdPath like '") + path + QStringLiteral("%'"));
 
+    // A look-up of the path that fails is reported and adds no row that would
+    // search with a path never read.
+    ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE tDepartment RENAME TO tDepartmentAway")));
+    boxes.clear();
+    b.cmbRelation->setCurrentText(QStringLiteral("并且"));
+    b.PickConditionValue();
+    EXPECT_FALSE(b.BuildConditionRow());
+    ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE tDepartmentAway RENAME TO tDepartment")));
+    EXPECT_EQ(b.rows().size(), 1u);
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.texts().join(QString()).contains(QStringLiteral("tdepartment"), Qt::CaseInsensitive))
+        << boxes.texts().join(QLatin1Char('|')).toStdString();
+
     // Enter in the text face adds the row; an "or" row follows.
     chooseField(b, QStringLiteral("资产名称"));
     b.cmdOprationTag->setCurrentText(QStringLiteral("like"));
@@ -179,6 +193,49 @@ TEST_P(SearchFormsGuiTest, AdvancedSearchHandsBackTextAndStatement)
     EXPECT_EQ(dialog.outPPSearchString, QStringLiteral(" having fModSpec  like  '%where%' "));
     EXPECT_TRUE(dialog.outPPCondition.text.startsWith(QStringLiteral(" having ")));
     EXPECT_EQ(dialog.outPPCondition.values, QVariantList{QStringLiteral("%where%")});
+}
+
+TEST_P(SearchFormsGuiTest, AWholeConditionShowsInTheListAtTheDialogsSize)
+{
+    if (IsSkipped())
+        return;
+    test::MessageRecorder boxes;
+    for (const bool english : {false, true})
+        for (const bool newer : {false, true}) {
+            IsEnglish = english;
+            frm_Comm_AdvanceSearch dialog(newer);
+            dialog.inPPrptSetID = QStringLiteral("RS05000010");
+            dialog.load();
+            dialog.show();
+            const QString name = db().scalar(QStringLiteral("SELECT %1 FROM T_RptSetDet WHERE Rsd_FNo = 'RS05000010' "
+                                                            "AND Rsd_ChineseName = '资产名称'")
+                                                 .arg(english ? QStringLiteral("Rsd_EnglishName")
+                                                              : QStringLiteral("Rsd_ChineseName")))
+                                     .toString();
+            chooseField(*dialog.builder, name);
+            dialog.builder->umsCondition->setTextName(QStringLiteral("笔记本电脑"));
+            if (newer)
+                dialog.builder->cmbParentheses2->setCurrentIndex(1);
+            ASSERT_TRUE(dialog.builder->BuildConditionRow()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+            QTreeWidget* list = dialog.builder->ListView1;
+            QTreeWidgetItem* row = list->topLevelItem(0);
+            // The header shares out its stretching sections after the events.
+            QTest::qWait(20);
+            if (const QString dir = qEnvironmentVariable("TEMVORA_RENDER_DIR"); !dir.isEmpty())
+                dialog.grab().save(QStringLiteral("%1/advance-%2-%3.png")
+                                       .arg(dir, newer ? QStringLiteral("newer") : QStringLiteral("older"),
+                                            english ? QStringLiteral("en") : QStringLiteral("zh")));
+            const QRect inside = list->viewport()->rect();
+            for (int c = 0; c < list->columnCount(); ++c) {
+                const QRect cell = list->visualItemRect(row).intersected(
+                    QRect(list->header()->sectionViewportPosition(c), 0, list->columnWidth(c), inside.height()));
+                EXPECT_TRUE(inside.contains(cell)) << "column " << c << (newer ? " newer" : " older")
+                                                    << (english ? " English" : " Chinese");
+                EXPECT_GE(list->columnWidth(c), list->fontMetrics().horizontalAdvance(row->text(c)))
+                    << "column " << c << (newer ? " newer" : " older");
+            }
+        }
+    IsEnglish = false;
 }
 
 TEST_P(SearchFormsGuiTest, SearchAndPickWithinTheDataScope)
@@ -340,7 +397,20 @@ TEST_P(SearchFormsGuiTest, ReportCentreRefreshPrintExportAndDelete)
     const QString id = form.fpSpread1->getText(form.fpSpread1->findColById(QStringLiteral("dfID")), 1);
     boxes.answers.push_back(MsgResult::Yes);
     form.DeleteBalanceRow();
+    EXPECT_TRUE(boxes.contains(QStringLiteral("删除成功！")));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tBalance WHERE fID = ?"), {id}).toInt(), 0);
+    EXPECT_EQ(form.fpSpread1->maxRows(), rows - 1);
+
+    // A row already gone (deleted at another workstation): failure, the grid keeps it.
+    const QString other = form.fpSpread1->getText(form.fpSpread1->findColById(QStringLiteral("dfID")), 1);
+    ASSERT_FALSE(other.isEmpty());
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM tBalance WHERE fID = ?"), {other}));
+    boxes.clear();
+    boxes.answers.push_back(MsgResult::Yes);
+    form.fpSpread1->setActiveCell(1, 1);
+    form.DeleteBalanceRow();
+    EXPECT_TRUE(boxes.contains(QStringLiteral("删除失败！"))) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(boxes.contains(QStringLiteral("删除成功！")));
     EXPECT_EQ(form.fpSpread1->maxRows(), rows - 1);
 }
 

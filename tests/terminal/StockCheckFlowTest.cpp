@@ -195,7 +195,11 @@ TEST_P(StockCheckFlowTest, CountOfTheDemonstrationRegisterThroughTheTerminal)
     }
     boxes.clear();
     exec.Toolbar2_ButtonClick(QStringLiteral("loadin"));
-    const QString report = boxes.texts().join(QLatin1Char('|'));
+    // One box: the count, and every line in its list.
+    ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("以下 2 条扫描记录未导入："));
+    const QString report = boxes.shown[0].lines.join(QLatin1Char('|'));
+    ASSERT_EQ(boxes.shown[0].lines.size(), 2) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("第6行"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("第5行：条码 NOSUCHCODE"))) << report.toStdString();
     ASSERT_EQ(exec.fpsCheckDetail->maxRows(), 9); // one surplus row added

@@ -9,6 +9,7 @@
 #include "grid/SaveFileDialog.h"
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadPageRenderer.h"
+#include "core/Globals.h"
 #include "reportdef/RptSetGrid.h"
 #include "reportdef/frm_Prt_PrintView.h"
 #include "search/Condition.h"
@@ -33,6 +34,9 @@
 #include <QPrinter>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -618,6 +622,45 @@ TEST_P(StockCheckListGuiTest, ReportsExportTheirGrids)
     for (const QString& path : asked) {
         const QFileInfo file(path);
         EXPECT_GT(file.size(), 0) << path.toStdString();
+    }
+}
+
+TEST_P(StockCheckListGuiTest, DetailReportShowsWholeBarcodesAndTitlesItsPickerInTheRunsLanguage)
+{
+    // A barcode of the national standard's full length.
+    const QString longest = QStringLiteral("BJ000000000001");
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fBarCode = ? WHERE fAssetId = 'X1'"), {longest}));
+    for (const bool english : {false, true}) {
+        IsEnglish = english;
+        frm_Rpt_StockCheckDet detail;
+        detail.show();
+        // The real picker: its title, then the check C1.
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            auto* picker = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!picker)
+                return;
+            title = picker->windowTitle();
+            auto* grid = picker->findChild<QTableWidget*>(QStringLiteral("MSHFlexGrid1"));
+            for (int r = 0; grid && r < grid->rowCount(); ++r)
+                if (grid->item(r, 0)->text() == QLatin1String("C1"))
+                    grid->selectRow(r);
+            picker->findChild<QPushButton*>(QStringLiteral("imgSelect"))->click();
+        });
+        detail.cmdStockCheck->click();
+        IsEnglish = false;
+        EXPECT_EQ(title, english ? QStringLiteral("Comm Search") : QStringLiteral("请选择盘点"));
+        ASSERT_EQ(detail.txtCheckID->text(), "C1");
+        clickNode(detail.treeFilter->tree(), "A");
+        SpreadGrid& grid = *detail.fpSpread[0];
+        int row = 0;
+        for (int r = 1; r <= grid.maxRows(); ++r)
+            if (grid.getText(1, r) == longest)
+                row = r;
+        ASSERT_GT(row, 0);
+        // The whole barcode fits its column.
+        const int shown = grid.visualRect(grid.model()->index(row - 1, 1)).width();
+        EXPECT_GE(shown, grid.fontMetrics().horizontalAdvance(longest) + 4) << shown;
     }
 }
 

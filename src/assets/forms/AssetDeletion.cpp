@@ -112,12 +112,16 @@ bool ArchiveAndDeleteAsset(const QString& assetId, bool deleteHistory, const Del
     if (!readError.isEmpty())
         return fail(readError);
     if (deleteHistory)
-        for (const QString& id : family)
-            if (!DeleteAssetHistory(id, 2))
-                // Shown to the operator after the cause: in the language of the screen.
+        for (const QString& id : family) {
+            QString cause;
+            // One message for the operator: what failed, in the language of the
+            // screen, with the cause below it.
+            if (!DeleteAssetHistory(id, 2, &cause))
                 return fail((IsEnglish ? QStringLiteral("The history of asset %1 could not be deleted.")
                                        : QStringLiteral("资产%1的历史记录无法删除。"))
-                                .arg(id));
+                                .arg(id)
+                            + (cause.isEmpty() ? QString() : QLatin1Char('\n') + cause));
+        }
 
     const QString list = columns.join(QStringLiteral(", "));
     const QString archive = QStringLiteral("INSERT INTO tAssetsStockDel (") + list

@@ -200,6 +200,8 @@ void AssetListForm::buildToolbars(QVBoxLayout* into)
     addButton(Toolbar2, QStringLiteral("调拨单"), QStringLiteral("AppropriationSheet"), 0);
     row->addWidget(Toolbar2);
     into->addLayout(row);
+    SetButtonToolbarLook(Toolbar1);
+    SetButtonToolbarLook(Toolbar2);
 
     chkExtend = new QCheckBox(QStringLiteral("扩展属性"), this);
     chkExtend->setObjectName(QStringLiteral("chkExtend"));
@@ -650,11 +652,22 @@ void AssetListForm::PrintList()
 
 void AssetListForm::ExportList()
 {
-    uclProgressWithCaption1->setMaxValue(1);
-    uclProgressWithCaption1->setValue(1);
-    uclProgressWithCaption1->show();
-    ExportToExcel(GridSql, kDefinition);
-    uclProgressWithCaption1->hide();
+    // The panel shows while the workbook is written: not before the file is
+    // chosen, not behind the result box. The write cannot be stopped half-way, so
+    // it offers no cancel.
+    ExportToExcel(GridSql, kDefinition, [this](bool writing) {
+        uclProgressWithCaption1->SetBarVisible(!writing);
+        if (!writing) {
+            uclProgressWithCaption1->hide();
+            return;
+        }
+        uclProgressWithCaption1->setCaption(IsEnglish ? QStringLiteral("Now is Exporting data,please wait...")
+                                                      : QStringLiteral("正在导出数据，请稍候..."));
+        uclProgressWithCaption1->setCancelButtonVisible(false);
+        uclProgressWithCaption1->show();
+        uclProgressWithCaption1->raise();
+        QApplication::processEvents();
+    });
 }
 
 BoundStatement AssetListForm::GetSelectedAssetsSql()

@@ -208,6 +208,14 @@ void AttachedAssetsTab::addAttached()
         }
     }
     record->dfAssetType = QStringLiteral("2");
+    // A new asset's remaining months follow its years of use, as the entry form
+    // sets them for the main asset; the years came from the main asset above.
+    AssetValueTexts values;
+    values.money = reportdef::PlainNumber(record->dfMoney);
+    values.remain = reportdef::PlainNumber(record->dfRemain);
+    values.fixYears = reportdef::PlainNumber(record->dfFixYears);
+    RecalculateAssetValues(values, AssetValueChange::FixYears, true, NavText::Plain);
+    record->dfRemainMonth = qRound(values.remainMonth.toDouble());
 
     const bool confirmed = runDialog(record);
     if (confirmed) {

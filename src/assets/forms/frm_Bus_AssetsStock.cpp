@@ -300,8 +300,10 @@ void frm_Bus_AssetsStock::buildControls()
     greyBox(addNum);
     place(QStringLiteral("Label1"), QStringLiteral("新增批数"), 0, addNum);
     auto* nav = makeBox(frame1, QStringLiteral("txtfNAV"), kTagNumSaveEnabledCls, 10, QStringLiteral("3"));
+    nav->setToolTip(AssetNavTip());
     place(QStringLiteral("lblCaption7"), QStringLiteral("资产净值"), 0, nav);
     auto* remainMonth = makeBox(frame1, QStringLiteral("txtfRemainMonth"), kTagNumSaveEnabledCls, 10, QStringLiteral("3"));
+    remainMonth->setToolTip(AssetRemainMonthTip());
     place(QStringLiteral("lblCaption11"), QStringLiteral("剩余月份"), 0, remainMonth);
     auto* check = new QCheckBox(QStringLiteral("是否计量用设备"), frame1);
     check->setObjectName(QStringLiteral("chkfIsCheckDevice"));

@@ -4,6 +4,7 @@
 #include "assets/forms/frm_Bus_AssetsStockNew.h"
 
 #include "assets/DepreciationMonths.h"
+#include "formkit/Theme.h"
 #include "assets/ExtendAttributes.h"
 #include "assets/TagBinding.h"
 #include "assets/forms/AssetPicturesTab.h"
@@ -189,15 +190,8 @@ void frm_Bus_AssetsStockNew::buildForm()
     actNext_->setObjectName(QStringLiteral("next"));
     actNext_->setProperty("Key", QStringLiteral("next"));
     // The command and step buttons read as buttons, not as flat toolbar text.
-    const QString buttonLook = QStringLiteral(
-        "QToolBar { border: none; spacing: 6px; }"
-        "QToolButton { border: 1px solid #7f93b0; border-radius: 3px; padding: 3px 16px; min-width: 48px;"
-        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #cfd9e8); }"
-        "QToolButton:hover { border-color: #3d6aa8; }"
-        "QToolButton:pressed { background: #b9c8de; }"
-        "QToolButton:disabled { color: #9a9a9a; border-color: #b8c2d0; background: #e6eaf0; }");
-    Toolbar1->setStyleSheet(buttonLook);
-    Toolbar2->setStyleSheet(buttonLook);
+    SetButtonToolbarLook(Toolbar1);
+    SetButtonToolbarLook(Toolbar2);
     bars->addWidget(Toolbar1);
     bars->addSpacing(24);
     bars->addWidget(Toolbar2);
@@ -226,6 +220,10 @@ void frm_Bus_AssetsStockNew::buildForm()
     upDown->setFixedWidth(20);
     connect(upDown, &QSpinBox::valueChanged, txtfNumber,
             [txtfNumber](int v) { txtfNumber->setText(QString::number(v)); });
+    // The copies come from the opener alone: this box is never read, so it is
+    // not offered to the operator.
+    txtfNumber->hide();
+    upDown->hide();
     f2->addWidget(optAddType[0]);
     f2->addSpacing(16);
     f2->addWidget(optAddType[1]);
@@ -423,10 +421,12 @@ QWidget* frm_Bus_AssetsStockNew::buildBasicFrame()
     monthly->setReadOnly(true);
     setGrey(monthly);
     place(caption(Frame1, QStringLiteral("lblfMonthDepreciation"), QStringLiteral("月折旧"), 20213), monthly);
-    place(caption(Frame1, QStringLiteral("lblCaption_7"), QStringLiteral("资产净值"), 20228),
-          addLineEdit(QStringLiteral("txtfNAV"), numTag, QStringLiteral("3"), 10));
-    place(caption(Frame1, QStringLiteral("lblCaption_11"), QStringLiteral("剩余月份"), 20235),
-          addLineEdit(QStringLiteral("txtfRemainMonth"), numTag, QStringLiteral("3"), 10));
+    auto* nav = addLineEdit(QStringLiteral("txtfNAV"), numTag, QStringLiteral("3"), 10);
+    nav->setToolTip(AssetNavTip());
+    place(caption(Frame1, QStringLiteral("lblCaption_7"), QStringLiteral("资产净值"), 20228), nav);
+    auto* remainMonth = addLineEdit(QStringLiteral("txtfRemainMonth"), numTag, QStringLiteral("3"), 10);
+    remainMonth->setToolTip(AssetRemainMonthTip());
+    place(caption(Frame1, QStringLiteral("lblCaption_11"), QStringLiteral("剩余月份"), 20235), remainMonth);
     auto* total = addLineEdit(QStringLiteral("txtfTotalDepreciation"), QStringLiteral("|num|cls|"));
     total->setEnabled(false);
     setGrey(total);
@@ -1027,8 +1027,10 @@ void frm_Bus_AssetsStockNew::FillCopyGrids()
         const double width = std::max(15, GetAnsiLength(header) + 2);
         fpsBarcode->setColWidth(c, width);
         fpsSerial->setColWidth(c, width);
+        // Only a batch gives its barcodes out from these lists; a single add draws
+        // its one barcode at the save, so stepping through the tabs draws none.
         if (error.isEmpty())
-            SizeCopySet(*record, copies, true, &origins_, &error);
+            SizeCopySet(*record, copies, isBatch(), &origins_, &error);
         for (int k = 1; k <= copies; ++k) {
             const AssetCopyPtr copy = record->dClsSubProperty.Item(k);
             fpsBarcode->setText(c, k, copy->dfBarcode);

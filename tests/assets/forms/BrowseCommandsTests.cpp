@@ -131,7 +131,10 @@ TEST_P(BrowseCommandsTest, FailedHistoryDeleteKeepsTheAssetAndSaysSoInChinese)
     EXPECT_FALSE(ArchiveAndDeleteAsset(QStringLiteral("DL-F1"), true,
                                        DeletionStamp{QStringLiteral("u"), QStringLiteral("u"), QStringLiteral("2030-01-02")},
                                        &error));
-    EXPECT_EQ(error, QStringLiteral("资产DL-F1的历史记录无法删除。"));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("资产DL-F1的历史记录无法删除。\n"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("trepair"), Qt::CaseInsensitive)) << error.toStdString();
+    // The cause is in that one message: no box of its own before it.
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(registerRows(QStringLiteral("DL-F1")), 1);
     EXPECT_EQ(archiveRows(QStringLiteral("DL-F1")), 0);
 }

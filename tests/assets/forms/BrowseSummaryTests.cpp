@@ -4,7 +4,14 @@
 // removes exactly the check column, extension columns come from one category's
 // whitelisted slots, and the viewer opens main assets only, read-only.
 #include "BrowseSupport.h"
+#include "ButtonLook.h"
 #include "WhenShown.h"
+
+#include "assets/frm_Bus_Warranty.h"
+#include "assets/forms/frm_Bus_AssetsBrowse.h"
+#include "basedata/frm_Bas_Manufacturer.h"
+#include "reportdef/frm_Bus_ReportCenter.h"
+#include "search/uclQorCommSearch.h"
 
 #include "assets/forms/AssetListQuery.h"
 #include "assets/forms/frm_Bus_AssetsView.h"
@@ -18,7 +25,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTest>
 
 using namespace temvora;
@@ -267,3 +276,77 @@ TEST_P(BrowseSummaryTest, HandOffsWaitForTheirForms)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(BrowseSummaryTest);
+
+TEST_P(BrowseSummaryTest, ListToolbarsAreCommandButtonsInBothLanguages)
+{
+    if (!ready())
+        return;
+    CurrentUserId = QStringLiteral("admin");
+    test::MessageRecorder boxes;
+    for (const bool english : {false, true}) {
+        IsEnglish = english;
+        SetRunLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
+        const std::string language = english ? " (English)" : " (Chinese)";
+        frm_Bus_AssetsView summary;
+        summary.show();
+        test::ExpectCommandButtons(summary.Toolbar1, "summary" + language);
+        test::ExpectCommandButtons(summary.Toolbar2, "summary cards" + language);
+        frm_Bus_AssetsBrowse browse;
+        browse.show();
+        test::ExpectCommandButtons(browse.Toolbar1, "browse" + language);
+        frm_Bus_ReportCenter centre(QStringLiteral("frm_Bus_ReportCenterNew"),
+                                    [](QWidget* p) -> ReportConditionBuilder* { return new uclQorCommSearchNew(p); });
+        centre.show();
+        test::ExpectCommandButtons(centre.Toolbar1, "report centre" + language);
+        frm_Bus_WarrantyReminder warranty;
+        warranty.show();
+        test::ExpectCommandButtons(warranty.Toolbar1, "warranty list" + language);
+        frm_Bas_Manufacturer suppliers;
+        suppliers.show();
+        test::ExpectCommandButtons(suppliers.toolbar(), "supplier editor" + language);
+    }
+}
+
+TEST_P(BrowseSummaryTest, TheExportPanelShowsOnlyWhileTheWorkbookIsWritten)
+{
+    if (!ready())
+        return;
+    CurrentUserId = QStringLiteral("admin");
+    for (const bool english : {false, true}) {
+        IsEnglish = english;
+        frm_Bus_AssetsView form;
+        form.show();
+        QTest::mouseClick(form.imgSearch, Qt::LeftButton);
+        ASSERT_GT(form.fpSpread1->maxRows(), 0);
+        QWidget* panel = form.findChild<QWidget*>(QStringLiteral("uclProgressWithCaption1"));
+        ASSERT_NE(panel, nullptr);
+        const QString path = home() + QStringLiteral("/summary-panel.xlsx");
+        QFile::remove(path);
+        bool shownAtDialog = true, shownWhileWriting = false, shownAtResult = true;
+        QString caption;
+        const auto previous = SaveFileDialog::setHandler([&](const SaveFileRequest&) {
+            shownAtDialog = panel->isVisible();
+            // Runs inside the export, while the panel is up.
+            QTimer::singleShot(0, [&] {
+                shownWhileWriting = panel->isVisible();
+                if (auto* title = panel->findChild<QLabel*>(QStringLiteral("lblTitle")))
+                    caption = title->text();
+            });
+            return std::optional<QString>(path);
+        });
+        const MessageHandler before = SetMessageHandler([&](const MessageRequest&) {
+            shownAtResult = panel->isVisible();
+            return MsgResult::Ok;
+        });
+        form.toolbarAction(QStringLiteral("export"))->trigger();
+        SetMessageHandler(before);
+        SaveFileDialog::setHandler(previous);
+        EXPECT_FALSE(shownAtDialog);
+        EXPECT_TRUE(shownWhileWriting);
+        EXPECT_FALSE(shownAtResult);
+        EXPECT_EQ(caption, english ? QStringLiteral("Now is Exporting data,please wait...")
+                                   : QStringLiteral("正在导出数据，请稍候..."));
+        EXPECT_TRUE(QFile::exists(path));
+    }
+    IsEnglish = false;
+}

@@ -7,6 +7,7 @@
 #include "assets/TagBinding.h"
 #include "assets/forms/AssetFormsRegistration.h"
 #include "assets/forms/AttachedAssetsTab.h"
+#include "assets/forms/frm_Bus_AssetsStock.h"
 #include "assets/frm_bus_AssetNewMode.h"
 #include "formkit/FormRegistry.h"
 #include "controls/uclProgressWithCaption.h"
@@ -109,6 +110,45 @@ TEST_P(EntryFormBehaviour, AddsOneAssetTypedIntoTheFormAndShowsItAgain)
     EXPECT_EQ(again->fpSpread1->getText(1, 1), QStringLiteral("16G"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fExtend03 FROM tAssetsStock WHERE fAssetId = ?"), {id}).toString(),
               QStringLiteral("16G"));
+}
+
+TEST_P(EntryFormBehaviour, SteppingThroughTheTabsDrawsNoBarcodeAndAnAttachedAssetGetsItsMonths)
+{
+    auto form = open(1);
+    fillEntry(*form);
+    // The tips of the two net-value fields; the copies box the form never reads is not offered.
+    EXPECT_TRUE(child<QLineEdit>(form.get(), "txtfNAV")->toolTip().startsWith(QStringLiteral("新增资产时，净值")));
+    EXPECT_TRUE(child<QLineEdit>(form.get(), "txtfRemainMonth")->toolTip().startsWith(QStringLiteral("新增资产时，剩余月份")));
+    EXPECT_FALSE(child<QWidget>(form.get(), "txtfNumber")->isVisible());
+    EXPECT_FALSE(child<QWidget>(form.get(), "UpDown1")->isVisible());
+
+    form->stepNext();
+    ASSERT_EQ(form->SSTab1->currentIndex(), 1);
+    // An attached asset added through the page's own dialog.
+    whenShown<frm_Bus_AssetsStock>([](frm_Bus_AssetsStock* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("txtfStyleID"))->setText(QStringLiteral("C2"));
+        d->findChild<QLineEdit*>(QStringLiteral("txtfStyleName"))->setText(QStringLiteral("显示器"));
+        d->findChild<QLineEdit*>(QStringLiteral("txtfModSpec"))->setText(QStringLiteral("Dock"));
+        d->findChild<QLineEdit*>(QStringLiteral("txtfMoney"))->setText(QStringLiteral("300"));
+        QTest::mouseClick(d->imgEnter(), Qt::LeftButton);
+    });
+    QTest::mouseClick(form->attachTab->imgAssetAdd(), Qt::LeftButton);
+    ASSERT_EQ(form->collection().Count(), 2);
+    form->stepPrevious();
+    form->stepNext();
+    form->stepPrevious();
+    ASSERT_EQ(form->SSTab1->currentIndex(), 0);
+    saveSingle(*form);
+
+    // One barcode per asset, drawn at the save: none lost to the steps.
+    EXPECT_EQ(text(form.get(), "txtfBarCode"), QStringLiteral("NB00000001"));
+    EXPECT_EQ(count(QStringLiteral("SELECT fBarCodeMaxID FROM tStyle WHERE fStyleID = 'C1'")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT fBarCodeMaxID FROM tStyle WHERE fStyleID = 'C2'")), 2);
+    // Both assets have the category's five years: 60 months remain for each.
+    EXPECT_EQ(count(QStringLiteral("SELECT fRemainMonth FROM tAssetsStock WHERE fParentAssetID = '' OR "
+                                   "fParentAssetID IS NULL")),
+              60);
+    EXPECT_EQ(count(QStringLiteral("SELECT fRemainMonth FROM tAssetsStock WHERE fParentAssetID <> ''")), 60);
 }
 
 TEST_P(EntryFormBehaviour, BatchOfFiftyWithAnAttachedAssetIsOneBatchOfRows)
