@@ -16,6 +16,7 @@
 #include "shell/startup/StartupForms.h"
 #include "shell/startup/StartupHooks.h"
 #include "terminal/TerminalRegistration.h"
+#include "transactions/TransactionsRegistration.h"
 
 namespace temvora {
 
@@ -31,6 +32,7 @@ void RegisterAreas()
     RegisterSearch();
     RegisterBaseData();
     RegisterAssetForms();
+    RegisterTransactions();
     // The search framework opens the base data's tree pickers without linking them.
     SetTreePicker([](TreeKind kind, const QString& presetId, QWidget* parent) {
         return PickTreeNode(kind, presetId, parent);

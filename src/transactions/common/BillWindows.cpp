@@ -1,0 +1,98 @@
+// Window plumbing of the bills.
+#include "transactions/common/BillWindows.h"
+
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "formkit/FormRegistry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace temvora {
+
+QWidget* OpenBillWindow(const QString& formName, QWidget* parent, const std::function<void(QWidget*)>& setInputs)
+{
+    const FormEntry* entry = FormRegistry::instance().find(formName);
+    if (!entry)
+        return nullptr;
+    QMdiArea* area = nullptr;
+    if (entry->kind == FormKind::MdiChild)
+        for (QWidget* w = parent; w && !area; w = w->parentWidget())
+            area = qobject_cast<QMdiArea*>(w);
+    QWidget* form = FormRegistry::instance().create(formName, area ? static_cast<QWidget*>(area) : parent);
+    if (!form)
+        return nullptr;
+    if (parent && !area)
+        form->setWindowFlag(Qt::Window, true);
+    form->setAttribute(Qt::WA_DeleteOnClose, true);
+    if (setInputs)
+        setInputs(form);
+    if (!area) {
+        form->show();
+        return form;
+    }
+    QMdiSubWindow* sub = area->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(form, &QObject::destroyed, sub, &QWidget::close);
+    sub->showMaximized();
+    area->setActiveSubWindow(sub);
+    return form;
+}
+
+void FillPairedLists(QComboBox* names, QComboBox* ids, const QString& sql, bool emptyFirst)
+{
+    names->clear();
+    ids->clear();
+    if (emptyFirst) {
+        names->addItem(QString());
+        ids->addItem(QString());
+    }
+    if (!MainConnection)
+        return;
+    const Recordset rs = MainConnection->query(sql);
+    if (!rs.isOpen()) {
+        ShowError(rs.error());
+        return;
+    }
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        names->addItem(rs.textAt(r, 0));
+        ids->addItem(rs.textAt(r, 1));
+    }
+    if (names->property("pairedWith").isValid())
+        return; // already kept in step
+    names->setProperty("pairedWith", ids->objectName());
+    const auto follow = [](QComboBox* other) {
+        return [other](int index) {
+            if (index < other->count() && other->currentIndex() != index)
+                other->setCurrentIndex(index);
+        };
+    };
+    QObject::connect(names, &QComboBox::currentIndexChanged, ids, follow(ids));
+    QObject::connect(ids, &QComboBox::currentIndexChanged, names, follow(names));
+}
+
+void EnableWhenRegistered(QAction* button, const QString& printForm)
+{
+    if (button)
+        button->setEnabled(FormRegistry::instance().contains(printForm));
+}
+
+void OpenPrintedBill(const QString& printForm, const QString& title, const QString& billId, QWidget* parent)
+{
+    QWidget* form = FormRegistry::instance().create(printForm, parent);
+    if (!form)
+        return;
+    form->setProperty("inPPRptTitle", title);
+    form->setProperty("inBillId", billId);
+    if (auto* dialog = qobject_cast<QDialog*>(form))
+        dialog->exec();
+    else
+        form->show();
+    if (qobject_cast<QDialog*>(form))
+        delete form;
+}
+
+} // namespace temvora

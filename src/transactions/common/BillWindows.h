@@ -1,0 +1,30 @@
+// Window plumbing shared by the bills: opening an editor from its list (a new
+// child window of the main window's area when the list is one, else a window of
+// its own), two combo boxes kept in step (names shown, ids hidden), and the print
+// button that stays disabled until its print form is registered.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QWidget;
+
+namespace temvora {
+
+// A new window of the registered form; setInputs runs before it is shown. Null
+// when the form is not registered.
+QWidget* OpenBillWindow(const QString& formName, QWidget* parent, const std::function<void(QWidget*)>& setInputs);
+
+// Fills names and ids from a query of (name, id) rows in the table's order, an
+// empty first entry in both when asked; choosing an entry in either selects the
+// same position in the other. A failed read is shown.
+void FillPairedLists(QComboBox* names, QComboBox* ids, const QString& sql, bool emptyFirst);
+
+// Enables a print button only while its print form is registered.
+void EnableWhenRegistered(QAction* button, const QString& printForm);
+// Opens a registered print form modally with its title and bill number.
+void OpenPrintedBill(const QString& printForm, const QString& title, const QString& billId, QWidget* parent);
+
+} // namespace temvora

@@ -1,0 +1,72 @@
+// Shared writes of the bill saves.
+#include "transactions/common/BillWrite.h"
+
+#include "core/SerialNumbers.h"
+
+namespace temvora {
+
+bool DrawBillNumbers(Connection& conn, const QString& key, int count, QStringList* out, QString* error)
+{
+    out->clear();
+    out->reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QString number = GetNextSerialNo(conn, key, true, error);
+        if (number.isEmpty())
+            return false;
+        out->append(number);
+    }
+    return true;
+}
+
+bool InsertBillRows(Connection& conn, const QString& table, const QStringList& columns,
+                    const std::vector<QVariantList>& rows, QString* error)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    for (const QVariantList& row : rows) {
+        if (!conn.exec(sql, row)) {
+            *error = conn.lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+BillCondition& BillCondition::equals(const QString& column, const QString& value)
+{
+    if (!value.isEmpty()) {
+        terms_ << column + QStringLiteral(" = ?");
+        values_ << value;
+    }
+    return *this;
+}
+
+BillCondition& BillCondition::fromDay(const QString& column, const QDate& day)
+{
+    if (day.isValid()) {
+        terms_ << column + QStringLiteral(" >= ?");
+        values_ << day.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    return *this;
+}
+
+BillCondition& BillCondition::throughDay(const QString& column, const QDate& day)
+{
+    if (day.isValid()) {
+        terms_ << column + QStringLiteral(" < ?");
+        values_ << day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    return *this;
+}
+
+BoundStatement BillCondition::where() const
+{
+    if (terms_.isEmpty())
+        return BoundStatement();
+    return BoundStatement(QStringLiteral(" where ") + terms_.join(QStringLiteral(" and ")), values_);
+}
+
+} // namespace temvora

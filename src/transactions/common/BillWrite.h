@@ -1,0 +1,46 @@
+// The writes every bill save shares: drawing row numbers from T_SysNo and
+// inserting many rows through one prepared statement, both inside the caller's
+// transaction, and a bill condition whose values are bound (date bounds as ISO
+// texts, the to-date covering its whole day).
+#pragma once
+
+#include "core/BoundStatement.h"
+#include "core/Connection.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <vector>
+
+namespace temvora {
+
+// count numbers of a T_SysNo key, drawn on conn (inside the caller's
+// transaction, so a rolled-back save gives them back). False with *error.
+bool DrawBillNumbers(Connection& conn, const QString& key, int count, QStringList* out, QString* error);
+
+// Inserts the rows (values in the order of columns) into table, reusing one
+// prepared statement. False with *error at the first failure; the caller rolls
+// back.
+bool InsertBillRows(Connection& conn, const QString& table, const QStringList& columns,
+                    const std::vector<QVariantList>& rows, QString* error);
+
+// The where part of a bill list, term by term, every value bound.
+class BillCondition {
+public:
+    // column = value, when value is not empty (compared exactly, not trimmed).
+    BillCondition& equals(const QString& column, const QString& value);
+    // column on or after the day (a text date column "yyyy-MM-dd..."); no term for an invalid date.
+    BillCondition& fromDay(const QString& column, const QDate& day);
+    // column before the day after, so the whole day counts; no term for an invalid date.
+    BillCondition& throughDay(const QString& column, const QDate& day);
+    // " where a and b ..." or "" without terms.
+    BoundStatement where() const;
+    bool isEmpty() const { return terms_.isEmpty(); }
+
+private:
+    QStringList terms_;
+    QVariantList values_;
+};
+
+} // namespace temvora

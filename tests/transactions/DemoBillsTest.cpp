@@ -1,0 +1,126 @@
+// The bill forms in the demonstration database, signed in as its restricted
+// operator: the lists hide what the group may not do and their keys follow the
+// buttons, the picker holds to the group's data scope, the sample bills are
+// there, and every form lays out in both languages (pictures go to
+// $TEMVORA_SNAPSHOT_DIR when it is set).
+#include "MessageRecorder.h"
+#include "TestDb.h"
+
+#include "core/Globals.h"
+#include "grid/SpreadGrid.h"
+#include "security/Rights.h"
+#include "transactions/common/BillAssets.h"
+#include "transactions/scrap/frm_Bus_AssetQuit.h"
+#include "transactions/scrap/frm_Bus_AssetQuitView.h"
+#include "transactions/transfer/frm_Bas_Remove.h"
+#include "transactions/transfer/frm_Bas_RemoveView.h"
+
+#include <QAction>
+#include <QDir>
+#include <QTest>
+
+using namespace temvora;
+
+namespace {
+
+class DemoBillsTest : public test::DbTest {
+protected:
+    dbsetup::DatabaseKind kind() const override { return dbsetup::DatabaseKind::Demo; }
+    void actAsDemo()
+    {
+        const QString stored =
+            db().scalar(QStringLiteral("SELECT ReDepart FROM usr_gp WHERE usr_gp_id = 'Operators'")).toString();
+        QString error;
+        DepartRestrictSql = BuildRestrictClause(db(), stored, RestrictKind::Department, &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        CurrentUserId = QStringLiteral("demo");
+        CurrentUserName = QStringLiteral("演示用户");
+    }
+    void TearDown() override
+    {
+        IsEnglish = false;
+        DepartRestrictSql.clear();
+        CurrentUserId.clear();
+        CurrentUserName.clear();
+        test::DbTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_P(DemoBillsTest, RestrictedOperatorSeesOnlyWhatTheGroupAllows)
+{
+    if (IsSkipped())
+        return;
+    actAsDemo();
+    test::MessageRecorder boxes;
+    // The sample bills: eight scrapped assets on a closed bill, an open bill, three transfers.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetQuit WHERE fIsOver = 1")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetQuitDet d JOIN tAssetQuit q ON q.fID = d.fFID "
+                                         "WHERE q.fIsOver = 1 AND d.fIsExit = 1")).toInt(), 8);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetMove")).toInt(), 3);
+
+    frm_Bus_AssetQuitView list;
+    list.show();
+    EXPECT_FALSE(list.toolbarAction(QStringLiteral("delete"))->isVisible());
+    EXPECT_TRUE(list.toolbarAction(QStringLiteral("add"))->isVisible());
+    list.Search();
+    const int bills = list.fpSpread1->maxRows();
+    ASSERT_GT(bills, 0);
+    list.fpSpread1->setActiveCell(1, 1);
+    boxes.answers.push_back(MsgResult::Yes);
+    QTest::keyClick(&list, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(list.fpSpread1->maxRows(), bills);
+    EXPECT_EQ(boxes.count(), 0);
+
+    frm_Bas_RemoveView moves;
+    EXPECT_FALSE(moves.toolbarAction(QStringLiteral("delete"))->isVisible());
+
+    // Every asset the scrapping picker offers lies inside the scope.
+    const QString condition = BillPickCondition();
+    const int offered = db().scalar(QStringLiteral("SELECT COUNT(*) FROM v_AssetsStock WHERE ") + condition).toInt();
+    const int finance = db().scalar(QStringLiteral("SELECT COUNT(*) FROM v_AssetsStock WHERE ") + condition
+                                    + QStringLiteral(" AND fDepartName IN ('财务部', '会计科', '出纳科')")).toInt();
+    EXPECT_GT(offered, 0);
+    EXPECT_EQ(finance, 0);
+}
+
+TEST_P(DemoBillsTest, FormsLayOutInBothLanguages)
+{
+    if (IsSkipped() || !isSqlite())
+        return;
+    CurrentUserId = QStringLiteral("admin");
+    test::MessageRecorder boxes;
+    const QString folder = qEnvironmentVariable("TEMVORA_SNAPSHOT_DIR");
+    for (bool english : {false, true}) {
+        IsEnglish = english;
+        const QString bill = db().scalar(QStringLiteral("SELECT MIN(fID) FROM tAssetQuit")).toString();
+        std::vector<std::unique_ptr<QWidget>> forms;
+        auto* quit = new frm_Bus_AssetQuit;
+        quit->inPPID = bill;
+        quit->chkFlag = -1;
+        quit->startLoad();
+        forms.emplace_back(quit);
+        auto* quitList = new frm_Bus_AssetQuitView;
+        quitList->Search();
+        forms.emplace_back(quitList);
+        auto* move = new frm_Bas_Remove;
+        forms.emplace_back(move);
+        auto* moveList = new frm_Bas_RemoveView;
+        moveList->ShowMoveBills();
+        forms.emplace_back(moveList);
+        for (auto& form : forms) {
+            form->resize(1100, 700);
+            form->show();
+            QTest::qWait(80);
+            const QImage picture = form->grab().toImage();
+            EXPECT_FALSE(picture.isNull());
+            EXPECT_GE(form->minimumSizeHint().width(), 0);
+            EXPECT_LE(form->minimumSizeHint().width(), 1100) << form->objectName().toStdString();
+            if (!folder.isEmpty())
+                picture.save(QDir(folder).filePath(form->objectName() + (english ? "_en.png" : "_zh.png")));
+        }
+    }
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(DemoBillsTest);
