@@ -7,6 +7,7 @@
 #include "TestDb.h"
 
 #include "core/Globals.h"
+#include "core/ResText.h"
 #include "grid/SpreadGrid.h"
 #include "security/Rights.h"
 #include "transactions/common/BillAssets.h"
@@ -92,8 +93,10 @@ TEST_P(DemoBillsTest, FormsLayOutInBothLanguages)
     CurrentUserId = QStringLiteral("admin");
     test::MessageRecorder boxes;
     const QString folder = qEnvironmentVariable("TEMVORA_SNAPSHOT_DIR");
+    const UiLanguage before = RunLanguage();
     for (bool english : {false, true}) {
         IsEnglish = english;
+        SetRunLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
         const QString bill = db().scalar(QStringLiteral("SELECT MIN(fID) FROM tAssetQuit")).toString();
         std::vector<std::unique_ptr<QWidget>> forms;
         auto* quit = new frm_Bus_AssetQuit;
@@ -121,6 +124,7 @@ TEST_P(DemoBillsTest, FormsLayOutInBothLanguages)
                 picture.save(QDir(folder).filePath(form->objectName() + (english ? "_en.png" : "_zh.png")));
         }
     }
+    SetRunLanguage(before);
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(DemoBillsTest);

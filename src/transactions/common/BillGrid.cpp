@@ -1,7 +1,10 @@
 // Rows grid helpers of the bills.
 #include "transactions/common/BillGrid.h"
 
+#include "core/Gbk.h"
 #include "core/Globals.h"
+
+#include <algorithm>
 #include "grid/SpreadGrid.h"
 
 namespace temvora {
@@ -12,9 +15,11 @@ void LayOutBillColumns(SpreadGrid& grid, const std::vector<BillColumn>& columns)
     grid.setMaxCols(int(columns.size()));
     for (int i = 0; i < int(columns.size()); ++i) {
         const BillColumn& c = columns[size_t(i)];
-        grid.setHeaderText(i + 1, QString::fromUtf8(IsEnglish ? c.en : c.zh));
+        const QString header = QString::fromUtf8(IsEnglish ? c.en : c.zh);
+        grid.setHeaderText(i + 1, header);
         grid.setColId(i + 1, QString::fromUtf8(c.id));
-        grid.setColWidth(i + 1, c.width);
+        // A shown column is never narrower than its heading (the English ones are long).
+        grid.setColWidth(i + 1, c.width > 0 ? std::max(c.width, double(GbkLength(header) + 1)) : 0);
     }
 }
 
