@@ -31,6 +31,7 @@ namespace {
 
 constexpr int kAssets = 100000;
 constexpr int kRows = 1000;
+int rawBills = 0; // raw bills need numbers of their own across runs
 
 QStringList assetsInUse(Connection& conn, int n, int offset)
 {
@@ -89,11 +90,10 @@ void scrapSave(benchmark::State& state, Engine engine, bool raw)
         rows[size_t(i)].cost = QStringLiteral("0");
         rows[size_t(i)].memo = QStringLiteral("新增");
     }
-    int n = 0;
     for (auto _ : state) {
         QString bill;
         if (raw) {
-            bill = QStringLiteral("RAW%1").arg(++n);
+            bill = QStringLiteral("RAW%1").arg(++rawBills);
             Transaction tx(*conn, Transaction::Immediate);
             bool ok = rawDraw(*conn, QStringLiteral("tAssetQuit"))
                       && conn->exec(QStringLiteral("INSERT INTO tAssetQuit (fID, fQuitId, fDate, fUserId, fIsOver) "
@@ -151,7 +151,7 @@ void transferSave(benchmark::State& state, Engine engine, bool raw)
         h.departId = departs.textAt(++n % 2, 0);
         if (raw) {
             Transaction tx(*conn, Transaction::Immediate);
-            const QString bill = QStringLiteral("RAWM%1").arg(n);
+            const QString bill = QStringLiteral("RAWM%1").arg(++rawBills);
             bool ok = rawDraw(*conn, QStringLiteral("tAssetMove"));
             for (qsizetype i = 0; ok && i < ids.size(); ++i) {
                 const Recordset old = conn->query(QStringLiteral("SELECT fDepartId, fStoreSiteId, fKeeperId, fActiveUserId "

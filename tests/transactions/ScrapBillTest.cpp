@@ -70,9 +70,10 @@ TEST_P(ScrapBillTest, AssetStateFollowsTheTicks)
         addAsset(id, QStringLiteral("B") + id, QStringLiteral("D1"), c.overState);
         ScrapSaveResult first = SaveScrapBill(db(), header(), {row(id, true)});
         ASSERT_TRUE(first.ok) << first.error.toStdString();
-        if (c.otherBillTicks) // a stock check's closed bill names it too
+        if (c.otherBillTicks) { // a stock check's closed bill names it too
             ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tAssetQuitDet (fID, fFID, fAssetId, fIsExit) VALUES (?, 'X', ?, 1)"),
                                   {QStringLiteral("X") + id, id}));
+        }
         ScrapSaveResult second;
         if (c.storedTick)
             second = SaveScrapBill(db(), header(first.billId), {row(id, c.newTick, first.keys[0])});
@@ -193,9 +194,10 @@ TEST_P(ScrapBillTest, ListDeletesOnlyOpenBillsWithoutRowsAndFindsWholeDays)
         ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tAssetQuit (fID, fQuitId, fDate, fUserName, fIsOver) "
                                              "VALUES (?, ?, ?, ?, ?)"),
                               {QLatin1String(b.id), Mode1, QLatin1String(b.date), QStringLiteral("王五"), b.over}));
-        if (b.rows)
+        if (b.rows) {
             ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tAssetQuitDet (fID, fFID, fAssetId, fIsExit) VALUES (?, ?, 'A1', 0)"),
                                   {QStringLiteral("R") + QLatin1String(b.id), QLatin1String(b.id)}));
+        }
     }
     const struct { QDate from, to; QString user; QStringList expected; } searches[] = {
         {QDate(2026, 12, 1), QDate(2026, 12, 1), QString(), {QStringLiteral("Q2"), QStringLiteral("Q3")}},

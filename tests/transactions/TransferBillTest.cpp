@@ -99,8 +99,9 @@ TEST_P(TransferBillTest, ListFiltersByDepartmentAndWholeDaysAndDeletesEmptyBills
         ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tAssetMove (fID, fDepartId, fMoveDate, fUserId, fUserName, fDate) "
                                              "VALUES (?, ?, ?, 'admin', 'a', ?)"),
                               {QLatin1String(b.id), QLatin1String(b.depart), QLatin1String(b.date), QLatin1String(b.date)}));
-        if (b.rows)
+        if (b.rows) {
             ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tMoveList (fFID, fAssetId) VALUES (?, 'X')"), {QLatin1String(b.id)}));
+        }
     }
     const struct { const char* depart; bool dates; QDate from, to; QStringList expected; } searches[] = {
         {"", false, QDate(2000, 1, 1), QDate(2000, 1, 1), {QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("M3")}},

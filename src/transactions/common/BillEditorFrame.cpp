@@ -30,49 +30,22 @@
 
 namespace temvora {
 
-namespace {
-
-QString textOf(const char* zh, const char* en)
-{
-    return IsEnglish && en && *en ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
-
-QToolBar* keyedBar(const char* name, const std::vector<BillEditorButton>& buttons, bool pictures, QWidget* owner,
-                   const std::function<void(const QString&)>& click)
-{
-    auto* bar = new QToolBar(owner);
-    bar->setObjectName(QString::fromLatin1(name));
-    bar->setToolButtonStyle(pictures ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextOnly);
-    bar->setIconSize(QSize(20, 20));
-    for (const BillEditorButton& b : buttons) {
-        const QString key = QString::fromLatin1(b.key);
-        const QString caption = b.resourceId ? ResString(b.resourceId) : textOf(b.zh, b.en);
-        QAction* a = AddToolbarButton(bar, key, caption, b.resourceId ? QStringLiteral("[%1]").arg(b.resourceId) : QString());
-        if (pictures)
-            a->setIcon(owner->style()->standardIcon(b.picture));
-        QObject::connect(a, &QAction::triggered, owner, [click, key] { click(key); });
-    }
-    return bar;
-}
-
-} // namespace
-
 BillEditorFrame::BillEditorFrame(const BillEditorKind& kind, QWidget* parent)
     : QWidget(parent), Pravlink1(this), kind_(kind)
 {
     setObjectName(QString::fromLatin1(kind.formName));
-    setWindowTitle(textOf(kind.titleZh, kind.titleEn));
+    setWindowTitle(BillText(kind.titleZh, kind.titleEn));
     pickAssets = [](QWidget* owner, const QString& condition) { return PickBillAssets(owner, condition); };
 
-    Toolbar1 = keyedBar("Toolbar1", kind.toolbar1, true, this, [this](const QString& k) { onToolbar1(k); });
+    Toolbar1 = MakeBillToolbar("Toolbar1", kind.toolbar1, true, this, [this](const QString& k) { onToolbar1(k); });
     Label1 = MakeHeadingLabel(windowTitle(), this);
     Label1->setObjectName(QStringLiteral("Label1"));
 
-    Frame1 = new QGroupBox(textOf(kind.headerZh, kind.headerEn), this);
+    Frame1 = new QGroupBox(BillText(kind.headerZh, kind.headerEn), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     headerGrid_ = new QGridLayout(Frame1);
 
-    Frame2 = new QGroupBox(textOf(kind.rowsZh, kind.rowsEn), this);
+    Frame2 = new QGroupBox(BillText(kind.rowsZh, kind.rowsEn), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     grid_ = new SpreadGrid(Frame2);
     grid_->setObjectName(QString::fromLatin1(kind.gridName));
@@ -98,7 +71,7 @@ BillEditorFrame::BillEditorFrame(const BillEditorKind& kind, QWidget* parent)
     lblTerminal->setObjectName(QStringLiteral("lblTerminal"));
     cmbTerminal = new QComboBox(Frame2);
     cmbTerminal->setObjectName(QStringLiteral("cmbTerminal"));
-    Toolbar2 = keyedBar("Toolbar2", kind.toolbar2, false, Frame2, [this](const QString& k) { onToolbar2(k); });
+    Toolbar2 = MakeBillToolbar("Toolbar2", kind.toolbar2, false, Frame2, [this](const QString& k) { onToolbar2(k); });
     auto* terminalLine = new QHBoxLayout;
     terminalLine->addWidget(lblTerminal);
     terminalLine->addWidget(cmbTerminal);

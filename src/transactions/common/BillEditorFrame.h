@@ -28,6 +28,7 @@
 #include "core/Recordset.h"
 #include "linkctl/Pravlink.h"
 #include "transactions/common/BillGrid.h"
+#include "transactions/common/BillWindows.h"
 
 #include <QStringList>
 #include <QStyle>
@@ -51,13 +52,7 @@ class SpreadGrid;
 class uclProgressOnlyCaption;
 class uclProgressWithCaption;
 
-struct BillEditorButton {
-    const char* key;
-    const char* zh;
-    const char* en;        // "" keeps the Chinese caption
-    int resourceId = 0;
-    QStyle::StandardPixmap picture = QStyle::SP_FileIcon;
-};
+using BillEditorButton = BillButton;
 
 struct BillEditorKind {
     const char* formName;

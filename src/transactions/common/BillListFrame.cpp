@@ -25,38 +25,20 @@
 
 namespace temvora {
 
-namespace {
-QString textOf(const char* zh, const char* en)
-{
-    return IsEnglish && en && *en ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
-} // namespace
-
 BillListFrame::BillListFrame(const BillListKind& kind, QWidget* parent) : QWidget(parent), kind_(kind)
 {
     setObjectName(QString::fromLatin1(kind.formName));
-    setWindowTitle(textOf(kind.titleZh, kind.titleEn));
+    setWindowTitle(BillText(kind.titleZh, kind.titleEn));
 
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    Toolbar1->setIconSize(QSize(20, 20));
-    for (const BillListButton& b : kind.buttons) {
-        const QString key = QString::fromLatin1(b.key);
-        const QString caption = b.resourceId ? ResString(b.resourceId) : textOf(b.zh, b.en);
-        QAction* a = AddToolbarButton(Toolbar1, key, caption,
-                                      b.resourceId ? QStringLiteral("[%1]").arg(b.resourceId) : QString());
-        a->setIcon(style()->standardIcon(b.picture));
-        connect(a, &QAction::triggered, this, [this, key] { press(key); });
-    }
+    Toolbar1 = MakeBillToolbar("Toolbar1", kind.buttons, true, this, [this](const QString& key) { press(key); });
     Label1 = MakeHeadingLabel(windowTitle(), this);
     Label1->setObjectName(QStringLiteral("Label1"));
 
-    Frame1 = new QGroupBox(textOf(kind.conditionZh, kind.conditionEn), this);
+    Frame1 = new QGroupBox(BillText(kind.conditionZh, kind.conditionEn), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     conditionGrid_ = new QGridLayout(Frame1);
 
-    Frame2 = new QGroupBox(textOf(kind.resultZh, kind.resultEn), this);
+    Frame2 = new QGroupBox(BillText(kind.resultZh, kind.resultEn), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     grid_ = new SpreadGrid(Frame2);
     grid_->setObjectName(QString::fromLatin1(kind.gridName));

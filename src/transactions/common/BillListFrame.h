@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/BoundStatement.h"
+#include "transactions/common/BillWindows.h"
 
 #include <QString>
 #include <QStyle>
@@ -32,13 +33,7 @@ namespace temvora {
 class SpreadGrid;
 class uclProgressOnlyCaption;
 
-struct BillListButton {
-    const char* key;
-    const char* zh;
-    const char* en;               // "" keeps the Chinese caption in both languages
-    int resourceId = 0;           // a string-table caption, relabelled by ApplyLanguage
-    QStyle::StandardPixmap picture = QStyle::SP_FileIcon;
-};
+using BillListButton = BillButton;
 
 struct BillListShortcut {
     int key;                      // Qt::Key

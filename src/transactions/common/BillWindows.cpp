@@ -3,15 +3,54 @@
 
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/ResText.h"
 #include "formkit/FormRegistry.h"
+#include "formkit/ToolbarMode.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace temvora {
+
+QString BillText(const char* zh, const char* en)
+{
+    return IsEnglish && en && *en ? QString::fromUtf8(en) : QString::fromUtf8(zh);
+}
+
+QToolBar* MakeBillToolbar(const char* name, const std::vector<BillButton>& buttons, bool pictures, QWidget* owner,
+                          const std::function<void(const QString&)>& click)
+{
+    auto* bar = new QToolBar(owner);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setToolButtonStyle(pictures ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextOnly);
+    bar->setIconSize(QSize(20, 20));
+    for (const BillButton& b : buttons) {
+        const QString key = QString::fromLatin1(b.key);
+        const QString caption = b.resourceId ? ResString(b.resourceId)
+                                             : BillText(b.zh, b.en);
+        QAction* a = AddToolbarButton(bar, key, caption, b.resourceId ? QStringLiteral("[%1]").arg(b.resourceId) : QString());
+        if (pictures)
+            a->setIcon(owner->style()->standardIcon(b.picture));
+        QObject::connect(a, &QAction::triggered, owner, [click, key] { click(key); });
+    }
+    return bar;
+}
+
+QToolButton* MakeImageToolButton(const char* name, QStyle::StandardPixmap picture, const QString& tip, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(parent->style()->standardIcon(picture));
+    b->setIconSize(QSize(24, 24));
+    b->setToolTip(tip);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
 
 QWidget* OpenBillWindow(const QString& formName, QWidget* parent, const std::function<void(QWidget*)>& setInputs)
 {

@@ -5,13 +5,35 @@
 #pragma once
 
 #include <QString>
+#include <QStyle>
 #include <functional>
+#include <vector>
 
 class QAction;
+class QToolBar;
+class QToolButton;
 class QComboBox;
 class QWidget;
 
 namespace temvora {
+
+// The caption of the run's language; an empty English text keeps the Chinese one.
+QString BillText(const char* zh, const char* en);
+
+// One keyed button of a bill's toolbar.
+struct BillButton {
+    const char* key;
+    const char* zh;
+    const char* en;               // "" keeps the Chinese caption in both languages
+    int resourceId = 0;           // a string-table caption, relabelled by ApplyLanguage
+    QStyle::StandardPixmap picture = QStyle::SP_FileIcon;
+};
+// A toolbar named name whose buttons call click with their key; pictures above
+// the captions, or captions only.
+QToolBar* MakeBillToolbar(const char* name, const std::vector<BillButton>& buttons, bool pictures, QWidget* owner,
+                          const std::function<void(const QString&)>& click);
+// An image button of a condition frame (search, advanced search).
+QToolButton* MakeImageToolButton(const char* name, QStyle::StandardPixmap picture, const QString& tip, QWidget* parent);
 
 // A new window of the registered form; setInputs runs before it is shown. Null
 // when the form is not registered.

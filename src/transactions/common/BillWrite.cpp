@@ -35,6 +35,38 @@ bool InsertBillRows(Connection& conn, const QString& table, const QStringList& c
     return true;
 }
 
+BillDeleteOutcome DeleteEmptyBill(Connection& conn, const BillTables& t, const QString& billId, QString* error)
+{
+    Transaction tx(conn, Transaction::Immediate);
+    const auto failed = [&] {
+        *error = conn.lastError();
+        return BillDeleteOutcome::Failed;
+    };
+    if (!tx.isActive())
+        return failed();
+    const QString flag = QString::fromLatin1(t.closedFlag);
+    const Recordset head = conn.query(QStringLiteral("SELECT %1 FROM %2 WHERE fID = ?")
+                                          .arg(flag.isEmpty() ? QStringLiteral("fID") : flag, QLatin1String(t.header)),
+                                      {billId});
+    if (!head.isOpen()) {
+        *error = head.error();
+        return BillDeleteOutcome::Failed;
+    }
+    if (head.recordCount() == 0)
+        return BillDeleteOutcome::Gone;
+    if (!flag.isEmpty() && head.number(flag, 0) != 0)
+        return BillDeleteOutcome::Closed;
+    const QVariant rows = conn.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(QLatin1String(t.rows), QLatin1String(t.rowBill)), {billId});
+    if (!rows.isValid())
+        return failed();
+    if (rows.toLongLong() > 0)
+        return BillDeleteOutcome::HasRows;
+    if (!conn.exec(QStringLiteral("DELETE FROM %1 WHERE fID = ?").arg(QLatin1String(t.header)), {billId}) || !tx.commit())
+        return failed();
+    return BillDeleteOutcome::Deleted;
+}
+
 BillCondition& BillCondition::equals(const QString& column, const QString& value)
 {
     if (!value.isEmpty()) {

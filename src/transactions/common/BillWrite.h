@@ -25,6 +25,17 @@ bool DrawBillNumbers(Connection& conn, const QString& key, int count, QStringLis
 bool InsertBillRows(Connection& conn, const QString& table, const QStringList& columns,
                     const std::vector<QVariantList>& rows, QString* error);
 
+// Deleting a bill from its list: only a header that no row names, and (with a
+// closed flag) only while it is open, both checked inside the delete's transaction.
+enum class BillDeleteOutcome { Deleted, Gone, Closed, HasRows, Failed };
+struct BillTables {
+    const char* header;      // "tAssetQuit"
+    const char* rows;        // "tAssetQuitDet"
+    const char* rowBill;     // the rows' column naming the bill, "fFID"
+    const char* closedFlag;  // the header's closed flag, "" when the bill has none
+};
+BillDeleteOutcome DeleteEmptyBill(Connection& conn, const BillTables& tables, const QString& billId, QString* error);
+
 // The where part of a bill list, term by term, every value bound.
 class BillCondition {
 public:

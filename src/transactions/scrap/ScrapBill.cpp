@@ -206,32 +206,7 @@ BoundStatement ScrapListCondition(const ScrapListTerms& terms)
 
 ScrapDeleteOutcome DeleteScrapBill(Connection& conn, const QString& billId, QString* error)
 {
-    Transaction tx(conn, Transaction::Immediate);
-    if (!tx.isActive()) {
-        *error = conn.lastError();
-        return ScrapDeleteOutcome::Failed;
-    }
-    const Recordset head = conn.query(QStringLiteral("SELECT fIsOver FROM tAssetQuit WHERE fID = ?"), {billId});
-    if (!head.isOpen()) {
-        *error = head.error();
-        return ScrapDeleteOutcome::Failed;
-    }
-    if (head.recordCount() == 0)
-        return ScrapDeleteOutcome::Gone;
-    if (head.number(QStringLiteral("fIsOver"), 0) != 0)
-        return ScrapDeleteOutcome::Closed;
-    const QVariant rows = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetQuitDet WHERE fFID = ?"), {billId});
-    if (!rows.isValid()) {
-        *error = conn.lastError();
-        return ScrapDeleteOutcome::Failed;
-    }
-    if (rows.toLongLong() > 0)
-        return ScrapDeleteOutcome::HasRows;
-    if (!conn.exec(QStringLiteral("DELETE FROM tAssetQuit WHERE fID = ?"), {billId}) || !tx.commit()) {
-        *error = conn.lastError();
-        return ScrapDeleteOutcome::Failed;
-    }
-    return ScrapDeleteOutcome::Deleted;
+    return DeleteEmptyBill(conn, {"tAssetQuit", "tAssetQuitDet", "fFID", "fIsOver"}, billId, error);
 }
 
 bool ScrapAssetsBytes(Connection& conn, const QString& billId, QByteArray* bytes, int* count, QString* error)

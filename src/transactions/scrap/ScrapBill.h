@@ -11,6 +11,7 @@
 
 #include "core/BoundStatement.h"
 #include "core/Connection.h"
+#include "transactions/common/BillWrite.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -81,7 +82,7 @@ struct ScrapListTerms {
 // " where ..." over the list's alias x, or "" for every bill.
 BoundStatement ScrapListCondition(const ScrapListTerms& terms);
 
-enum class ScrapDeleteOutcome { Deleted, Closed, HasRows, Gone, Failed };
+using ScrapDeleteOutcome = BillDeleteOutcome;
 // Deletes an open bill that has no rows, checking both inside its transaction.
 ScrapDeleteOutcome DeleteScrapBill(Connection& conn, const QString& billId, QString* error);
 

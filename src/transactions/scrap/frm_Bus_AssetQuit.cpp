@@ -550,11 +550,15 @@ bool frm_Bus_AssetQuit::LoadQuitScanFile(const QString& name, const QString& fol
     byBarcode.build(*fpsDetail, cBar);
     std::vector<char> marked(size_t(fpsDetail->maxRows()) + 1, 0);
     QStringList refused;
+    const QString found = memoText("找到", "find");
     for (const QString& barcode : scans.items) {
         if (const int row = byBarcode.find(barcode); row > 0) {
-            fpsDetail->setText(cTick, row, QStringLiteral("1"));
-            fpsDetail->setText(cMemo, row, memoText("找到", "find"));
-            marked[size_t(row)] = 1;
+            // 1 marks a row added by this load, 2 a row found: a repeated reading changes nothing more.
+            if (marked[size_t(row)] != 2) {
+                fpsDetail->setText(cTick, row, QStringLiteral("1"));
+                fpsDetail->setText(cMemo, row, found);
+                marked[size_t(row)] = 2;
+            }
             continue;
         }
         if (AddQuitRowByBarcode(barcode, true)) {

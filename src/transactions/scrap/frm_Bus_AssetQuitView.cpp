@@ -46,17 +46,6 @@ const BillListKind& kind()
     return k;
 }
 
-QToolButton* image(const char* name, QStyle::StandardPixmap picture, const QString& tip, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(parent->style()->standardIcon(picture));
-    b->setIconSize(QSize(24, 24));
-    b->setToolTip(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 } // namespace
 
 frm_Bus_AssetQuitView::frm_Bus_AssetQuitView(QWidget* parent) : BillListFrame(kind(), parent)
@@ -99,8 +88,8 @@ frm_Bus_AssetQuitView::frm_Bus_AssetQuitView(QWidget* parent) : BillListFrame(ki
     lblUser->setObjectName(QStringLiteral("lblCaption_0"));
     txtfUserName = new QLineEdit(Frame1);
     txtfUserName->setObjectName(QStringLiteral("txtfUserName"));
-    imgSearch = image("imgSearch", QStyle::SP_FileDialogContentsView, IsEnglish ? QStringLiteral("Search") : QStringLiteral("查询"), Frame1);
-    imgAdvance = image("imgAdvance", QStyle::SP_FileDialogInfoView,
+    imgSearch = MakeImageToolButton("imgSearch", QStyle::SP_FileDialogContentsView, IsEnglish ? QStringLiteral("Search") : QStringLiteral("查询"), Frame1);
+    imgAdvance = MakeImageToolButton("imgAdvance", QStyle::SP_FileDialogInfoView,
                        IsEnglish ? QStringLiteral("Advanced Search") : QStringLiteral("高级查询"), Frame1);
     g->addWidget(lblMode, 0, 0);
     g->addWidget(cmbfQuitName, 0, 1);

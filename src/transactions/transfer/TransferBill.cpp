@@ -108,23 +108,7 @@ BoundStatement TransferListStatement(const TransferListTerms& terms)
 
 TransferDeleteOutcome DeleteTransferBill(Connection& conn, const QString& billId, QString* error)
 {
-    Transaction tx(conn, Transaction::Immediate);
-    if (!tx.isActive()) {
-        *error = conn.lastError();
-        return TransferDeleteOutcome::Failed;
-    }
-    const QVariant rows = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tMoveList WHERE fFID = ?"), {billId});
-    if (!rows.isValid()) {
-        *error = conn.lastError();
-        return TransferDeleteOutcome::Failed;
-    }
-    if (rows.toLongLong() > 0)
-        return TransferDeleteOutcome::HasRows;
-    if (!conn.exec(QStringLiteral("DELETE FROM tAssetMove WHERE fID = ?"), {billId}) || !tx.commit()) {
-        *error = conn.lastError();
-        return TransferDeleteOutcome::Failed;
-    }
-    return TransferDeleteOutcome::Deleted;
+    return DeleteEmptyBill(conn, {"tAssetMove", "tMoveList", "fFID", ""}, billId, error);
 }
 
 } // namespace temvora

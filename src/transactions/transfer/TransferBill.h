@@ -10,6 +10,7 @@
 
 #include "core/BoundStatement.h"
 #include "core/Connection.h"
+#include "transactions/common/BillWrite.h"
 
 #include <QDate>
 #include <QString>
@@ -57,7 +58,7 @@ struct TransferListTerms {
 // The list's statement: bill, department id and name, dates, maker, auditor.
 BoundStatement TransferListStatement(const TransferListTerms& terms);
 
-enum class TransferDeleteOutcome { Deleted, HasRows, Failed };
+using TransferDeleteOutcome = BillDeleteOutcome;
 // Deletes a bill header that no row names, checked inside its transaction.
 TransferDeleteOutcome DeleteTransferBill(Connection& conn, const QString& billId, QString* error);
 

@@ -81,11 +81,7 @@ frm_Bas_RemoveView::frm_Bas_RemoveView(QWidget* parent) : BillListFrame(kind(), 
     DTPMoveDateTo = dateBox("DTPMoveDateTo", Frame1);
     chkDate = new QCheckBox(QStringLiteral("日期生效"), Frame1);
     chkDate->setObjectName(QStringLiteral("chkDate"));
-    imgQuery = new QToolButton(Frame1);
-    imgQuery->setObjectName(QStringLiteral("imgQuery"));
-    imgQuery->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    imgQuery->setIconSize(QSize(24, 24));
-    imgQuery->setCursor(Qt::PointingHandCursor);
+    imgQuery = MakeImageToolButton("imgQuery", QStyle::SP_FileDialogContentsView, QStringLiteral("查询"), Frame1);
     g->addWidget(new QLabel(QStringLiteral("转入部门"), Frame1), 0, 0);
     g->addWidget(uclDepartmentSelect, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("转移日期"), Frame1), 0, 2);
@@ -126,15 +122,13 @@ void frm_Bas_RemoveView::ShowMoveBills()
     terms.from = DTPMoveDateFrom->date();
     terms.to = DTPMoveDateTo->date();
     const BoundStatement statement = TransferListStatement(terms);
-    const Recordset rs = MainConnection->query(statement.text, statement.values);
-    if (!rs.isOpen()) {
-        ShowError(rs.error(), QString(), this);
-        return;
-    }
-    fpSpread->setMaxRows(rs.recordCount());
-    for (int r = 0; r < rs.recordCount(); ++r)
-        for (int c = 0; c < 8; ++c)
-            fpSpread->setText(c + 1, r + 1, rs.textAt(r, c));
+    // The rows go straight from the query into the grid, in the statement's column order.
+    QString error;
+    const bool ok = MainConnection->select(statement.text, statement.values, [&](QSqlQuery& q) {
+        return fpSpread->bindQuery(q, SpreadModel::BindHeaders::Keep, &error);
+    });
+    if (!ok)
+        ShowError(error.isEmpty() ? MainConnection->lastError() : error, QString(), this);
 }
 
 void frm_Bas_RemoveView::OpenMoveBill()
@@ -188,6 +182,8 @@ void frm_Bas_RemoveView::DeleteMoveBill()
     QString error;
     switch (DeleteTransferBill(*MainConnection, billId, &error)) {
     case TransferDeleteOutcome::Deleted:
+    case TransferDeleteOutcome::Gone:
+    case TransferDeleteOutcome::Closed:
         fpSpread->deleteRows(row, 1);
         break;
     case TransferDeleteOutcome::HasRows:
