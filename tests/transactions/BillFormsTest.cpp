@@ -121,6 +121,14 @@ TEST_P(BillFormsTest, ScrapBillSavesReopensAndStaysShutOnceClosed)
     EXPECT_EQ(sorted(column(*form.fpsDetail, bar)), (QStringList{QStringLiteral("BC1"), QStringLiteral("BC2"), QStringLiteral("BC3")}));
     EXPECT_FALSE(form.AddQuitRowByBarcode(QStringLiteral("BC2"), false));
     EXPECT_TRUE(boxes.contains(QStringLiteral("条码有重复!")));
+    // Enter in the barcode box adds the typed barcode and empties the box.
+    form.txtInputBar->setFocus();
+    QTest::keyClicks(form.txtInputBar, QStringLiteral("BC4"));
+    QTest::keyClick(form.txtInputBar, Qt::Key_Return);
+    EXPECT_TRUE(form.txtInputBar->text().isEmpty());
+    EXPECT_EQ(form.fpsDetail->getText(bar, form.fpsDetail->maxRows()), QStringLiteral("BC4"));
+    form.fpsDetail->setActiveCell(bar, form.fpsDetail->maxRows());
+    form.cmdReduceSub_Click();
 
     // Validation first, then the save.
     form.OprationIt(3);

@@ -1,16 +1,17 @@
 // The bill forms in the demonstration database, signed in as its restricted
 // operator: the lists hide what the group may not do and their keys follow the
-// buttons, the picker holds to the group's data scope, the sample bills are
-// there, and every form lays out in both languages (pictures go to
+// buttons, every way into a bill (pickers, typed barcodes, scans) holds to the
+// group's data scope, the sample bills are there, and every form lays out in both languages (pictures go to
 // $TEMVORA_SNAPSHOT_DIR when it is set).
 #include "MessageRecorder.h"
 #include "TestDb.h"
 
+#include "core/Gbk.h"
 #include "core/Globals.h"
+#include "core/Messages.h"
 #include "core/ResText.h"
 #include "grid/SpreadGrid.h"
 #include "security/Rights.h"
-#include "transactions/common/BillAssets.h"
 #include "transactions/scrap/frm_Bus_AssetQuit.h"
 #include "transactions/scrap/frm_Bus_AssetQuitView.h"
 #include "transactions/transfer/frm_Bas_Remove.h"
@@ -18,6 +19,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace temvora;
@@ -77,13 +80,70 @@ TEST_P(DemoBillsTest, RestrictedOperatorSeesOnlyWhatTheGroupAllows)
     frm_Bas_RemoveView moves;
     EXPECT_FALSE(moves.toolbarAction(QStringLiteral("delete"))->isVisible());
 
-    // Every asset the scrapping picker offers lies inside the scope.
-    const QString condition = BillPickCondition();
-    const int offered = db().scalar(QStringLiteral("SELECT COUNT(*) FROM v_AssetsStock WHERE ") + condition).toInt();
-    const int finance = db().scalar(QStringLiteral("SELECT COUNT(*) FROM v_AssetsStock WHERE ") + condition
-                                    + QStringLiteral(" AND fDepartName IN ('财务部', '会计科', '出纳科')")).toInt();
-    EXPECT_GT(offered, 0);
-    EXPECT_EQ(finance, 0);
+}
+
+TEST_P(DemoBillsTest, EveryRouteIntoABillHoldsToTheDataScope)
+{
+    if (IsSkipped())
+        return;
+    actAsDemo();
+    test::MessageRecorder boxes;
+    const auto pick = [&](const QString& where) {
+        const Recordset rs = db().query(QStringLiteral("SELECT fAssetId, fBarCode FROM v_AssetsStock WHERE fUseStatus <> '3' AND ")
+                                        + where + QStringLiteral(" ORDER BY fAssetId"));
+        return rs.recordCount() > 0 ? std::pair{rs.textAt(0, 0), rs.textAt(0, 1)} : std::pair{QString(), QString()};
+    };
+    const QString scope = RestrictClauseFor(DepartRestrictSql, QString());
+    const auto [inId, inCode] = pick(scope);
+    const auto [outId, outCode] = pick(QStringLiteral("NOT (") + scope + QLatin1Char(')'));
+    ASSERT_FALSE(inId.isEmpty());
+    ASSERT_FALSE(outId.isEmpty());
+    QTemporaryDir folder;
+    SetFolderChooser([&](QWidget*, const QString&, const QString&) { return folder.path(); });
+    const auto writeFile = [&](const char* name, const QString& text) {
+        QFile f(QDir(folder.path()).filePath(QLatin1String(name)));
+        return f.open(QIODevice::WriteOnly) && f.write(GbkEncode(text)) > 0 && f.flush();
+    };
+
+    struct Route {
+        const char* name;
+        std::function<int(const QString& id, const QString& code)> rowsAfter; // the bill's rows after taking one asset
+    };
+    const Route routes[] = {
+        {"scrapping picker", [](const QString& id, const QString&) {
+             frm_Bus_AssetQuit form;
+             form.AddAssetIds({id});
+             return form.fpsDetail->maxRows();
+         }},
+        {"scrapping barcode", [](const QString&, const QString& code) {
+             frm_Bus_AssetQuit form;
+             form.AddQuitRowByBarcode(code, false);
+             return form.fpsDetail->maxRows();
+         }},
+        {"scrapping scan", [&](const QString&, const QString& code) {
+             frm_Bus_AssetQuit form;
+             EXPECT_TRUE(writeFile("Scrap.txt", code + QStringLiteral("\r\n")));
+             form.LoadQuitScanFile(QStringLiteral("Scrap.txt"), folder.path());
+             return form.fpsDetail->maxRows();
+         }},
+        {"transfer picker", [](const QString& id, const QString&) {
+             frm_Bas_Remove form;
+             form.AddAssetIds({id});
+             return form.fpSpread1->maxRows();
+         }},
+        {"transfer scan", [&](const QString&, const QString& code) {
+             frm_Bas_Remove form;
+             EXPECT_TRUE(writeFile("MoveDepart.txt", QStringLiteral("行政部\r\n")));
+             EXPECT_TRUE(writeFile("MoveList.txt", code + QStringLiteral("\r\n")));
+             form.LoadMoveScanFiles(folder.path());
+             return form.fpSpread1->maxRows();
+         }},
+    };
+    for (const Route& r : routes) {
+        EXPECT_EQ(r.rowsAfter(inId, inCode), 1) << r.name;
+        EXPECT_EQ(r.rowsAfter(outId, outCode), 0) << r.name;
+    }
+    SetFolderChooser(nullptr);
 }
 
 TEST_P(DemoBillsTest, FormsLayOutInBothLanguages)
