@@ -207,7 +207,7 @@ bool ensureBills(Connection& conn)
     return tx.commit();
 }
 
-void scrapList(benchmark::State& state, Engine engine, bool raw)
+void scrapList(benchmark::State& state, Engine engine, bool raw, bool empty)
 {
     ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
     if (!conn)
@@ -219,6 +219,11 @@ void scrapList(benchmark::State& state, Engine engine, bool raw)
     }
     frm_Bus_AssetQuitView list;
     const int bills = conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetQuit")).toInt();
+    if (empty) { // what a fill costs without rows: the definition's load and the layout
+        for (auto _ : state)
+            FillGridFromReportSet(*list.fpSpread1, QStringLiteral("RS05000017"), QStringLiteral(" where 1=2"));
+        return;
+    }
     list.Search();
     const QString statement = FillGridFromReportSet(*list.fpSpread1, QStringLiteral("RS05000017"), QString());
     for (auto _ : state) {
@@ -316,11 +321,13 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("TransferSave_1000" + kind + suffix).c_str(), transferSave, engine, raw)
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("ScrapList_1000" + kind + suffix).c_str(), scrapList, engine, raw)
+            benchmark::RegisterBenchmark(("ScrapList_1000" + kind + suffix).c_str(), scrapList, engine, raw, false)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("TransferList_1000" + kind + suffix).c_str(), transferList, engine, raw)
                 ->Unit(benchmark::kMillisecond);
         }
+        benchmark::RegisterBenchmark(("ScrapList_layout_only" + suffix).c_str(), scrapList, engine, false, true)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("ScrapScans_x10" + suffix).c_str(), scans, engine)
             ->Arg(1000)
             ->Arg(2000)
