@@ -172,8 +172,10 @@ TEST_P(DemoBillsTest, FormsLayOutInBothLanguages)
         auto* moveList = new frm_Bas_RemoveView;
         moveList->ShowMoveBills();
         forms.emplace_back(moveList);
+        forms.emplace_back(new frm_Bus_AQTypeSelect);
         for (auto& form : forms) {
-            form->resize(1100, 700);
+            if (!qobject_cast<QDialog*>(form.get()))
+                form->resize(1100, 700);
             form->show();
             QTest::qWait(80);
             const QImage picture = form->grab().toImage();
