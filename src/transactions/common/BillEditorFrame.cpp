@@ -33,22 +33,16 @@ namespace temvora {
 BillEditorFrame::BillEditorFrame(const BillEditorKind& kind, QWidget* parent)
     : QWidget(parent), Pravlink1(this), kind_(kind)
 {
-    setObjectName(QString::fromLatin1(kind.formName));
-    setWindowTitle(BillText(kind.titleZh, kind.titleEn));
+    const BillWindowTop top = MakeBillWindowTop(this, kind.formName, kind.titleZh, kind.titleEn, kind.toolbar1,
+                                                [this](const QString& k) { onToolbar1(k); }, kind.headerZh,
+                                                kind.headerEn, kind.rowsZh, kind.rowsEn, kind.gridName);
+    Toolbar1 = top.toolbar;
+    Label1 = top.heading;
+    Frame1 = top.frame1;
+    headerGrid_ = top.fields;
+    Frame2 = top.frame2;
+    grid_ = top.grid;
     pickAssets = [](QWidget* owner, const QString& condition) { return PickBillAssets(owner, condition); };
-
-    Toolbar1 = MakeBillToolbar("Toolbar1", kind.toolbar1, true, this, [this](const QString& k) { onToolbar1(k); });
-    Label1 = MakeHeadingLabel(windowTitle(), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-
-    Frame1 = new QGroupBox(BillText(kind.headerZh, kind.headerEn), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    headerGrid_ = new QGridLayout(Frame1);
-
-    Frame2 = new QGroupBox(BillText(kind.rowsZh, kind.rowsEn), this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    grid_ = new SpreadGrid(Frame2);
-    grid_->setObjectName(QString::fromLatin1(kind.gridName));
     cmdAddSub = new QPushButton(IsEnglish ? QStringLiteral("Add") : QStringLiteral("添加"), Frame2);
     cmdAddSub->setObjectName(QStringLiteral("cmdAddSub"));
     cmdReduceSub = new QPushButton(IsEnglish ? QStringLiteral("Remove") : QStringLiteral("移除"), Frame2);

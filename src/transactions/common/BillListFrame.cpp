@@ -27,21 +27,15 @@ namespace temvora {
 
 BillListFrame::BillListFrame(const BillListKind& kind, QWidget* parent) : QWidget(parent), kind_(kind)
 {
-    setObjectName(QString::fromLatin1(kind.formName));
-    setWindowTitle(BillText(kind.titleZh, kind.titleEn));
-
-    Toolbar1 = MakeBillToolbar("Toolbar1", kind.buttons, true, this, [this](const QString& key) { press(key); });
-    Label1 = MakeHeadingLabel(windowTitle(), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-
-    Frame1 = new QGroupBox(BillText(kind.conditionZh, kind.conditionEn), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    conditionGrid_ = new QGridLayout(Frame1);
-
-    Frame2 = new QGroupBox(BillText(kind.resultZh, kind.resultEn), this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    grid_ = new SpreadGrid(Frame2);
-    grid_->setObjectName(QString::fromLatin1(kind.gridName));
+    const BillWindowTop top = MakeBillWindowTop(this, kind.formName, kind.titleZh, kind.titleEn, kind.buttons,
+                                                [this](const QString& key) { press(key); }, kind.conditionZh,
+                                                kind.conditionEn, kind.resultZh, kind.resultEn, kind.gridName);
+    Toolbar1 = top.toolbar;
+    Label1 = top.heading;
+    Frame1 = top.frame1;
+    conditionGrid_ = top.fields;
+    Frame2 = top.frame2;
+    grid_ = top.grid;
     grid_->setOperationMode(OperationMode::SingleSelect);
     connect(grid_, &SpreadGrid::dblClick, this, [this](int, int row) {
         const QString key = QString::fromLatin1(kind_.doubleClickButton);

@@ -6,10 +6,15 @@
 #include "core/ResText.h"
 #include "formkit/FormRegistry.h"
 #include "formkit/ToolbarMode.h"
+#include "grid/SpreadGrid.h"
+#include "terminal/StockCheckListWidgets.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolBar>
@@ -41,15 +46,25 @@ QToolBar* MakeBillToolbar(const char* name, const std::vector<BillButton>& butto
     return bar;
 }
 
-QToolButton* MakeImageToolButton(const char* name, QStyle::StandardPixmap picture, const QString& tip, QWidget* parent)
+BillWindowTop MakeBillWindowTop(QWidget* form, const char* formName, const char* titleZh, const char* titleEn,
+                                const std::vector<BillButton>& buttons, const std::function<void(const QString&)>& click,
+                                const char* frame1Zh, const char* frame1En, const char* frame2Zh, const char* frame2En,
+                                const char* gridName)
 {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(parent->style()->standardIcon(picture));
-    b->setIconSize(QSize(24, 24));
-    b->setToolTip(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
+    form->setObjectName(QString::fromLatin1(formName));
+    form->setWindowTitle(BillText(titleZh, titleEn));
+    BillWindowTop top;
+    top.toolbar = MakeBillToolbar("Toolbar1", buttons, true, form, click);
+    top.heading = MakeHeadingLabel(form->windowTitle(), form);
+    top.heading->setObjectName(QStringLiteral("Label1"));
+    top.frame1 = new QGroupBox(BillText(frame1Zh, frame1En), form);
+    top.frame1->setObjectName(QStringLiteral("Frame1"));
+    top.fields = new QGridLayout(top.frame1);
+    top.frame2 = new QGroupBox(BillText(frame2Zh, frame2En), form);
+    top.frame2->setObjectName(QStringLiteral("Frame2"));
+    top.grid = new SpreadGrid(top.frame2);
+    top.grid->setObjectName(QString::fromLatin1(gridName));
+    return top;
 }
 
 QWidget* OpenBillWindow(const QString& formName, QWidget* parent, const std::function<void(QWidget*)>& setInputs)

@@ -10,12 +10,17 @@
 #include <vector>
 
 class QAction;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
 class QToolBar;
 class QToolButton;
 class QComboBox;
 class QWidget;
 
 namespace temvora {
+
+class SpreadGrid;
 
 // The caption of the run's language; an empty English text keeps the Chinese one.
 QString BillText(const char* zh, const char* en);
@@ -32,8 +37,22 @@ struct BillButton {
 // the captions, or captions only.
 QToolBar* MakeBillToolbar(const char* name, const std::vector<BillButton>& buttons, bool pictures, QWidget* owner,
                           const std::function<void(const QString&)>& click);
-// An image button of a condition frame (search, advanced search).
-QToolButton* MakeImageToolButton(const char* name, QStyle::StandardPixmap picture, const QString& tip, QWidget* parent);
+// The parts every bill window begins with, top to bottom: Toolbar1, the title
+// banner Label1, Frame1 (a grid layout for the member's fields), and Frame2
+// holding the window's grid. The caller lays them out.
+struct BillWindowTop {
+    QToolBar* toolbar;
+    QLabel* heading;
+    QGroupBox* frame1;
+    QGridLayout* fields;
+    QGroupBox* frame2;
+    SpreadGrid* grid;
+};
+BillWindowTop MakeBillWindowTop(QWidget* form, const char* formName, const char* titleZh, const char* titleEn,
+                                const std::vector<BillButton>& buttons, const std::function<void(const QString&)>& click,
+                                const char* frame1Zh, const char* frame1En, const char* frame2Zh, const char* frame2En,
+                                const char* gridName);
+
 
 // A new window of the registered form; setInputs runs before it is shown. Null
 // when the form is not registered.

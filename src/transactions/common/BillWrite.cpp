@@ -18,14 +18,13 @@ bool DrawBillNumbers(Connection& conn, const QString& key, int count, QStringLis
     return true;
 }
 
-bool InsertBillRows(Connection& conn, const QString& table, const QStringList& columns,
+bool InsertBillRows(Connection& conn, const QString& table, const QString& columns,
                     const std::vector<QVariantList>& rows, QString* error)
 {
     QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
+    for (qsizetype i = 0, n = columns.count(QLatin1Char(',')) + 1; i < n; ++i)
         marks << QStringLiteral("?");
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns, marks.join(QStringLiteral(", ")));
     for (const QVariantList& row : rows) {
         if (!conn.exec(sql, row)) {
             *error = conn.lastError();

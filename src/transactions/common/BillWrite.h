@@ -19,10 +19,10 @@ namespace temvora {
 // transaction, so a rolled-back save gives them back). False with *error.
 bool DrawBillNumbers(Connection& conn, const QString& key, int count, QStringList* out, QString* error);
 
-// Inserts the rows (values in the order of columns) into table, reusing one
-// prepared statement. False with *error at the first failure; the caller rolls
-// back.
-bool InsertBillRows(Connection& conn, const QString& table, const QStringList& columns,
+// Inserts the rows (values in the order of columns, "fID, fFID, ...") into
+// table, reusing one prepared statement. False with *error at the first failure;
+// the caller rolls back.
+bool InsertBillRows(Connection& conn, const QString& table, const QString& columns,
                     const std::vector<QVariantList>& rows, QString* error);
 
 // Deleting a bill from its list: only a header that no row names, and (with a

@@ -99,9 +99,7 @@ ScrapSaveResult SaveScrapBill(Connection& conn, const ScrapBillHeader& header, c
             return fail(error);
         billId = number.first();
         if (!InsertBillRows(conn, QStringLiteral("tAssetQuit"),
-                            {QStringLiteral("fID"), QStringLiteral("fQuitId"), QStringLiteral("fDate"),
-                             QStringLiteral("fUserId"), QStringLiteral("fUserName"), QStringLiteral("fAuditorId"),
-                             QStringLiteral("fMemo"), QStringLiteral("fIsOver")},
+                            QStringLiteral("fID, fQuitId, fDate, fUserId, fUserName, fAuditorId, fMemo, fIsOver"),
                             {QVariantList{billId} + headerValues}, &error))
             return fail(error);
     } else {
@@ -183,8 +181,7 @@ ScrapSaveResult SaveScrapBill(Connection& conn, const ScrapBillHeader& header, c
             return fail(Tr2("保存在第%1行失败。", "The save failed at row %1.").arg(i + 1));
     }
     if (!InsertBillRows(conn, QStringLiteral("tAssetQuitDet"),
-                        {QStringLiteral("fID"), QStringLiteral("fFID"), QStringLiteral("fAssetId"),
-                         QStringLiteral("fCost"), QStringLiteral("fIsExit"), QStringLiteral("fMemo")},
+                        QStringLiteral("fID, fFID, fAssetId, fCost, fIsExit, fMemo"),
                         inserts, &error))
         return fail(error);
     if (!tx.commit())

@@ -10,6 +10,7 @@
 #include "reportdef/RptSetGrid.h"
 #include "reportdef/frm_Prt_PrintView.h"
 #include "search/frm_Comm_AdvanceSearch.h"
+#include "terminal/StockCheckListWidgets.h"
 #include "transactions/common/BillWindows.h"
 #include "transactions/scrap/frm_Bus_AssetQuit.h"
 #include "transactions/scrap/ScrapBill.h"

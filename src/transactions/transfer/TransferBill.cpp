@@ -72,19 +72,15 @@ TransferSaveResult SaveTransferBill(Connection& conn, const TransferBillHeader& 
             return fail(Tr2("保存在第%1行失败，未转移任何资产！", "The save failed at row %1; nothing was moved!").arg(i + 1));
     }
     if (!InsertBillRows(conn, QStringLiteral("tAssetMove"),
-                        {QStringLiteral("fID"), QStringLiteral("fDepartId"), QStringLiteral("fMoveDate"),
-                         QStringLiteral("fUserId"), QStringLiteral("fUserName"), QStringLiteral("fDate"),
-                         QStringLiteral("fAuditorId")},
+                        QStringLiteral("fID, fDepartId, fMoveDate, fUserId, fUserName, fDate, fAuditorId"),
                         {{billId, text(h.departId), h.moveDate, text(h.userId), text(h.userName), h.today,
                           text(h.auditorId)}},
                         &error))
         return fail(error);
     if (!InsertBillRows(conn, QStringLiteral("tMoveList"),
-                        {QStringLiteral("fFID"), QStringLiteral("fAssetId"), QStringLiteral("fDepartId"),
-                         QStringLiteral("fOldDepartId"), QStringLiteral("fSiteId"), QStringLiteral("fOldSiteId"),
-                         QStringLiteral("fKeeperId"), QStringLiteral("fOldKeeperId"), QStringLiteral("fActiveUserId"),
-                         QStringLiteral("fOldActiveUserId"), QStringLiteral("fMoveDate"), QStringLiteral("fUserId"),
-                         QStringLiteral("fUserName"), QStringLiteral("fDate"), QStringLiteral("fAuditorId")},
+                        QStringLiteral("fFID, fAssetId, fDepartId, fOldDepartId, fSiteId, fOldSiteId, fKeeperId, "
+                                       "fOldKeeperId, fActiveUserId, fOldActiveUserId, fMoveDate, fUserId, fUserName, "
+                                       "fDate, fAuditorId"),
                         rows, &error))
         return fail(error);
     if (!tx.commit())

@@ -8,6 +8,7 @@
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
 #include "security/FormParts.h"
+#include "terminal/StockCheckListWidgets.h"
 #include "transactions/common/BillGrid.h"
 #include "transactions/common/BillWindows.h"
 #include "transactions/transfer/TransferBill.h"
