@@ -60,18 +60,6 @@ protected:
         SetFolderChooser(nullptr);
         BillsDbTest::TearDown();
     }
-    std::unique_ptr<sim::TerminalSim> startTerminal(QTemporaryDir& folder)
-    {
-        auto simulator = test::StartTerminalSim(folder.path());
-        if (!simulator)
-            return nullptr;
-        qputenv("TEMVORA_COM7", QByteArray::fromStdString(simulator->DevicePath()));
-        TerminalLink = QStringLiteral("COM");
-        TerminalPort = 7;
-        TerminalBaudRate = 115200;
-        Pravlink::ResetState();
-        return simulator;
-    }
     static void fillHeader(frm_Bus_AssetQuit& form)
     {
         form.cmbfQuitName->setCurrentIndex(0);
@@ -176,7 +164,8 @@ TEST_P(BillFormsTest, ScrapBillTalksToTheTerminal)
     if (IsSkipped())
         return;
     QTemporaryDir terminal;
-    const auto sim = startTerminal(terminal);
+    // The serial road on SQLite, the USB road on PostgreSQL.
+    const auto sim = test::StartConfiguredTerminalSim(terminal.path(), !isSqlite());
     ASSERT_TRUE(sim);
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fModSpec = ? WHERE fAssetId = 'A1'"),
                           {QString(30, QChar(u'资'))}));
