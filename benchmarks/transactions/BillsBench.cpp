@@ -33,6 +33,22 @@ constexpr int kAssets = 100000;
 constexpr int kRows = 1000;
 int rawBills = 0; // raw bills need numbers of their own across runs
 
+// The benchmark register as the main connection; nullptr (benchmark skipped) when
+// it cannot be built, or when withBills and the 1,000 list bills cannot be written.
+bool ensureBills(Connection& conn);
+ConnectionPtr openRegister(benchmark::State& state, Engine engine, bool withBills = false)
+{
+    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
+    if (!conn)
+        return nullptr;
+    MainConnection = conn;
+    if (withBills && !ensureBills(*conn)) {
+        state.SkipWithError(conn->lastError().toStdString().c_str());
+        return nullptr;
+    }
+    return conn;
+}
+
 QStringList assetsInUse(Connection& conn, int n, int offset)
 {
     QStringList ids;
@@ -70,10 +86,9 @@ bool rawDraw(Connection& conn, const QString& key)
 
 void scrapSave(benchmark::State& state, Engine engine, bool raw)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
+    ConnectionPtr conn = openRegister(state, engine);
     if (!conn)
         return;
-    MainConnection = conn;
     const QStringList ids = assetsInUse(*conn, kRows, 0);
     if (ids.size() < kRows) {
         state.SkipWithError("too few assets in use");
@@ -132,10 +147,9 @@ void scrapSave(benchmark::State& state, Engine engine, bool raw)
 
 void transferSave(benchmark::State& state, Engine engine, bool raw)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
+    ConnectionPtr conn = openRegister(state, engine);
     if (!conn)
         return;
-    MainConnection = conn;
     const QStringList ids = assetsInUse(*conn, kRows, kRows);
     const Recordset departs = conn->query(QStringLiteral("SELECT fDepartID FROM tDepartment ORDER BY fDepartID"));
     if (ids.size() < kRows || departs.recordCount() < 2) {
@@ -209,14 +223,9 @@ bool ensureBills(Connection& conn)
 
 void scrapList(benchmark::State& state, Engine engine, bool raw, bool empty)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
+    ConnectionPtr conn = openRegister(state, engine, true);
     if (!conn)
         return;
-    MainConnection = conn;
-    if (!ensureBills(*conn)) {
-        state.SkipWithError(conn->lastError().toStdString().c_str());
-        return;
-    }
     frm_Bus_AssetQuitView list;
     const int bills = conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetQuit")).toInt();
     if (empty) { // what a fill costs without rows: the definition's load and the layout
@@ -243,14 +252,9 @@ void scrapList(benchmark::State& state, Engine engine, bool raw, bool empty)
 
 void transferList(benchmark::State& state, Engine engine, bool raw)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
+    ConnectionPtr conn = openRegister(state, engine, true);
     if (!conn)
         return;
-    MainConnection = conn;
-    if (!ensureBills(*conn)) {
-        state.SkipWithError(conn->lastError().toStdString().c_str());
-        return;
-    }
     frm_Bas_RemoveView list;
     const int bills = conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetMove")).toInt();
     const BoundStatement statement = TransferListStatement({});
@@ -272,10 +276,9 @@ void transferList(benchmark::State& state, Engine engine, bool raw)
 void scans(benchmark::State& state, Engine engine)
 {
     const int rows = int(state.range(0));
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
+    ConnectionPtr conn = openRegister(state, engine);
     if (!conn)
         return;
-    MainConnection = conn;
     const QStringList ids = assetsInUse(*conn, rows, 3 * kRows);
     if (ids.size() < rows) {
         state.SkipWithError("too few assets");

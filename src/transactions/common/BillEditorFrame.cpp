@@ -197,15 +197,8 @@ void BillEditorFrame::keyPressEvent(QKeyEvent* event)
             onToolbar1(QStringLiteral("save"));
         return;
     }
-    if (ctrl && event->key() == Qt::Key_End) {
-        onToolbar1(QStringLiteral("exit"));
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        SendTab();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!HandleFormKeys(event, [this] { onToolbar1(QStringLiteral("exit")); }))
+        QWidget::keyPressEvent(event);
 }
 
 } // namespace temvora

@@ -116,11 +116,8 @@ void BillListFrame::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        SendTab();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!HandleFormKeys(event, [this] { press(QStringLiteral("exit")); }))
+        QWidget::keyPressEvent(event);
 }
 
 } // namespace temvora
