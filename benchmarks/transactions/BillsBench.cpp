@@ -273,6 +273,27 @@ void transferList(benchmark::State& state, Engine engine, bool raw)
     state.SetItemsProcessed(state.iterations() * bills);
 }
 
+// The grid's own load of the transfer list's rows, with no form around it: what
+// a fill costs beyond the raw read, whoever fills.
+void bareGrid(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = openRegister(state, engine, true);
+    if (!conn)
+        return;
+    SpreadGrid grid;
+    grid.setMaxCols(8);
+    const BoundStatement statement = TransferListStatement({});
+    for (auto _ : state) {
+        QString error;
+        if (!conn->select(statement.text, statement.values,
+                          [&](QSqlQuery& q) { return grid.bindQuery(q, SpreadModel::BindHeaders::Keep, &error); })) {
+            state.SkipWithError("fill failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * grid.maxRows());
+}
+
 void scans(benchmark::State& state, Engine engine)
 {
     const int rows = int(state.range(0));
@@ -329,6 +350,8 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(("TransferList_1000" + kind + suffix).c_str(), transferList, engine, raw)
                 ->Unit(benchmark::kMillisecond);
         }
+        benchmark::RegisterBenchmark(("GridLoad_1000_bills" + suffix).c_str(), bareGrid, engine)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("ScrapList_layout_only" + suffix).c_str(), scrapList, engine, false, true)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("ScrapScans_x10" + suffix).c_str(), scans, engine)
