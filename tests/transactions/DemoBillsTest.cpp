@@ -12,13 +12,18 @@
 #include "core/ResText.h"
 #include "grid/SpreadGrid.h"
 #include "security/Rights.h"
+#include "formkit/FormRegistry.h"
+#include "transactions/TransactionsRegistration.h"
 #include "transactions/scrap/frm_Bus_AssetQuit.h"
 #include "transactions/scrap/frm_Bus_AssetQuitView.h"
 #include "transactions/transfer/frm_Bas_Remove.h"
 #include "transactions/transfer/frm_Bas_RemoveView.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QPointer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,6 +149,41 @@ TEST_P(DemoBillsTest, EveryRouteIntoABillHoldsToTheDataScope)
         EXPECT_EQ(r.rowsAfter(outId, outCode), 0) << r.name;
     }
     SetFolderChooser(nullptr);
+}
+
+TEST_P(DemoBillsTest, ListsOpenTheirEditorsThroughTheRegistry)
+{
+    if (IsSkipped())
+        return;
+    CurrentUserId = QStringLiteral("admin");
+    test::MessageRecorder boxes;
+    RegisterTransactions();
+    for (const char* name : {"frm_Bus_AssetQuitView", "frm_Bus_AssetQuit", "frm_Bas_RemoveView", "frm_Bas_Remove"})
+        EXPECT_TRUE(FormRegistry::instance().contains(QLatin1String(name))) << name;
+
+    frm_Bus_AssetQuitView quits;
+    quits.Search();
+    ASSERT_GT(quits.fpSpread1->maxRows(), 0);
+    quits.fpSpread1->setActiveCell(1, 1);
+    quits.press(QStringLiteral("update"));
+    QPointer<frm_Bus_AssetQuit> quit = quits.findChild<frm_Bus_AssetQuit*>();
+    ASSERT_TRUE(quit);
+    QTRY_COMPARE(quit->fpsDetail->maxRows() > 0, true);
+    EXPECT_EQ(quit->txtfID->text(), quits.fpSpread1->getText(1, 1));
+    EXPECT_TRUE(quit->chkShow->isVisibleTo(quit));
+    quit->close();
+
+    frm_Bas_RemoveView moves;
+    moves.ShowMoveBills();
+    ASSERT_GT(moves.fpSpread->maxRows(), 0);
+    moves.fpSpread->setActiveCell(1, 1);
+    moves.press(QStringLiteral("view"));
+    QPointer<frm_Bas_Remove> move = moves.findChild<frm_Bas_Remove*>();
+    ASSERT_TRUE(move);
+    EXPECT_TRUE(move->isView());
+    EXPECT_EQ(move->fpSpread1->maxRows(), 3);
+    EXPECT_FALSE(move->toolbarAction(QStringLiteral("save"))->isVisible());
+    move->close();
 }
 
 TEST_P(DemoBillsTest, FormsLayOutInBothLanguages)
