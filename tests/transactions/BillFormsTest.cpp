@@ -138,6 +138,10 @@ TEST_P(BillFormsTest, ScrapBillSavesReopensAndStaysShutOnceClosed)
     EXPECT_EQ(form.fpsDetail->maxRows(), 2);
     EXPECT_EQ(asset(QStringLiteral("A1"))[QStringLiteral("fUseStatus")], QStringLiteral("3"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetQuitDet WHERE fFID = ?"), {billId}), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetQuit WHERE fID = ? AND fDate = '2026-12-01' AND "
+                                   "fQuitId = '0000000001' AND fAuditorId = 'admin' AND fIsOver = 0"),
+                    {billId}),
+              1);
 
     // Closed, then opened again from the list: nothing can be stored.
     form.chkfIsOver->setChecked(true);
