@@ -18,6 +18,7 @@
 #include "shell/startup/StartupForms.h"
 #include "shell/startup/StartupHooks.h"
 #include "terminal/TerminalRegistration.h"
+#include "transactions/TransactionsRegistration.h"
 
 namespace temvora {
 
@@ -35,6 +36,7 @@ void RegisterAreas()
     RegisterAssetForms();
     RegisterConsumables();
     RegisterAssetBatchForms();
+    RegisterTransactions();
     // The search framework opens the base data's tree pickers without linking them.
     SetTreePicker([](TreeKind kind, const QString& presetId, QWidget* parent) {
         return PickTreeNode(kind, presetId, parent);

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace temvora {
 
@@ -22,6 +23,17 @@ QLabel* MakeHeadingLabel(const QString& text, QWidget* parent)
     label->setFont(big);
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+
+QToolButton* MakeImageToolButton(const char* name, QStyle::StandardPixmap picture, const QString& tip, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(parent->style()->standardIcon(picture));
+    b->setIconSize(QSize(24, 24));
+    b->setToolTip(tip);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
 }
 
 QLabel* MakeTableLabel(int id, QWidget* parent)

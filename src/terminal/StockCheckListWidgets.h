@@ -12,12 +12,16 @@
 class QKeyEvent;
 class QLabel;
 class QToolBar;
+class QToolButton;
 class QWidget;
 
 namespace temvora {
 
 // The centred, bold heading of a form.
 QLabel* MakeHeadingLabel(const QString& text, QWidget* parent);
+// An image button of a condition frame (search, advanced search): a picture, a
+// tip and the pointing-hand pointer.
+QToolButton* MakeImageToolButton(const char* name, QStyle::StandardPixmap picture, const QString& tip, QWidget* parent);
 // A label showing string-table text id, marked for relabelling.
 QLabel* MakeTableLabel(int id, QWidget* parent);
 

@@ -49,17 +49,6 @@ BoundStatement runAdvancedSearch(QWidget* parent)
     return dialog->outPPCondition;
 }
 
-QToolButton* imageButton(const char* name, QStyle::StandardPixmap picture, const QString& tip, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(parent->style()->standardIcon(picture));
-    b->setIconSize(QSize(24, 24));
-    b->setToolTip(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 } // namespace
 
 frm_Bus_CheckStockView::frm_Bus_CheckStockView(QWidget* parent) : QWidget(parent)
@@ -93,8 +82,8 @@ frm_Bus_CheckStockView::frm_Bus_CheckStockView(QWidget* parent) : QWidget(parent
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     auto* images = new QVBoxLayout(Frame1);
-    imgSearch = imageButton("imgSearch", QStyle::SP_FileDialogContentsView, ResString(30411).trimmed(), Frame1);
-    imgAdvance = imageButton("imgAdvance", QStyle::SP_FileDialogInfoView,
+    imgSearch = MakeImageToolButton("imgSearch", QStyle::SP_FileDialogContentsView, ResString(30411).trimmed(), Frame1);
+    imgAdvance = MakeImageToolButton("imgAdvance", QStyle::SP_FileDialogInfoView,
                              IsEnglish ? QStringLiteral("Advanced Search") : QStringLiteral("高级查询"), Frame1);
     connect(imgSearch, &QToolButton::clicked, this, [this] { SearchWithPanel(); });
     connect(imgAdvance, &QToolButton::clicked, this, [this] { SearchAdvanced(); });

@@ -4,6 +4,10 @@
 
 #include "TerminalSim.h"
 
+#include "core/Globals.h"
+#include "kestrup/Kestrup.h"
+#include "linkctl/Pravlink.h"
+
 #include <QString>
 #include <gtest/gtest.h>
 #include <memory>
@@ -23,6 +27,22 @@ inline std::unique_ptr<sim::TerminalSim> StartTerminalSim(const QString& folder,
         return nullptr;
     }
     simulator->Start();
+    return simulator;
+}
+
+// The simulator serving folder as the configured terminal: on the serial link of
+// port 7 (TerminalLink "COM") or on the USB link, with the link control reset.
+inline std::unique_ptr<sim::TerminalSim> StartConfiguredTerminalSim(const QString& folder, bool usb = false)
+{
+    auto simulator = StartTerminalSim(folder);
+    if (!simulator)
+        return nullptr;
+    qputenv("TEMVORA_COM7", QByteArray::fromStdString(simulator->DevicePath()));
+    SetUSBPipeDevice(simulator->DevicePath().c_str());
+    TerminalLink = usb ? QStringLiteral("USB") : QStringLiteral("COM");
+    TerminalPort = 7;
+    TerminalBaudRate = 115200;
+    Pravlink::ResetState();
     return simulator;
 }
 

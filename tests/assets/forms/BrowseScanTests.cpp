@@ -52,15 +52,7 @@ protected:
     // The simulator serving the folder on the serial link of port 7.
     std::unique_ptr<sim::TerminalSim> startTerminal(QTemporaryDir& folder)
     {
-        auto simulator = test::StartTerminalSim(folder.path());
-        if (!simulator)
-            return nullptr;
-        qputenv("TEMVORA_COM7", QByteArray::fromStdString(simulator->DevicePath()));
-        TerminalLink = QStringLiteral("COM");
-        TerminalPort = 7;
-        TerminalBaudRate = 115200;
-        Pravlink::ResetState();
-        return simulator;
+        return test::StartConfiguredTerminalSim(folder.path());
     }
     QStringList ids(int from, int to)
     {

@@ -1,0 +1,123 @@
+// The bill list frame.
+#include "transactions/common/BillListFrame.h"
+
+#include "controls/uclProgressOnlyCaption.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/ResText.h"
+#include "formkit/GridTheme.h"
+#include "formkit/KeyFilter.h"
+#include "formkit/Theme.h"
+#include "formkit/ToolbarMode.h"
+#include "grid/SpreadGrid.h"
+#include "grid/mod_SpreadGrid.h"
+#include "security/Rights.h"
+#include "terminal/StockCheckListWidgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace temvora {
+
+BillListFrame::BillListFrame(const BillListKind& kind, QWidget* parent) : QWidget(parent), kind_(kind)
+{
+    const BillWindowTop top = MakeBillWindowTop(this, kind.formName, kind.titleZh, kind.titleEn, kind.buttons,
+                                                [this](const QString& key) { press(key); }, kind.conditionZh,
+                                                kind.conditionEn, kind.resultZh, kind.resultEn, kind.gridName);
+    Toolbar1 = top.toolbar;
+    Label1 = top.heading;
+    Frame1 = top.frame1;
+    conditionGrid_ = top.fields;
+    Frame2 = top.frame2;
+    grid_ = top.grid;
+    grid_->setOperationMode(OperationMode::SingleSelect);
+    connect(grid_, &SpreadGrid::dblClick, this, [this](int, int row) {
+        const QString key = QString::fromLatin1(kind_.doubleClickButton);
+        if (row > 0 && buttonLive(key))
+            press(key);
+    });
+    auto* result = new QVBoxLayout(Frame2);
+    result->addWidget(grid_);
+
+    uclProgressOnlyCaption1 = new uclProgressOnlyCaption(this);
+    uclProgressOnlyCaption1->setObjectName(QStringLiteral("uclProgressOnlyCaption1"));
+    uclProgressOnlyCaption1->hide();
+
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(Toolbar1);
+    root->addWidget(Label1);
+    root->addWidget(Frame1);
+    root->addWidget(Frame2, 1);
+    root->addWidget(uclProgressOnlyCaption1);
+}
+
+void BillListFrame::finishLoad()
+{
+    ApplyLanguage(this);
+    Label1->setText(windowTitle());
+    ApplyOperateAuth(this, QString::fromLatin1(kind_.rightsKey));
+    InstallKeyFilters(this);
+    ApplyFormTheme(this);
+    SetFrameBackColor(Frame1);
+    SetFrameBackColor(Frame2);
+    SetGridTheme(grid_);
+    resize(1000, 640);
+}
+
+QAction* BillListFrame::toolbarAction(const QString& key) const
+{
+    return ToolbarButton(Toolbar1, key);
+}
+
+bool BillListFrame::buttonLive(const QString& key) const
+{
+    const QAction* a = toolbarAction(key);
+    return a && a->isVisible() && a->isEnabled();
+}
+
+void BillListFrame::press(const QString& key)
+{
+    onButton(key);
+}
+
+int BillListFrame::activeRowOrFirst() const
+{
+    if (grid_->maxRows() < 1)
+        return 0;
+    const int row = grid_->activeRow();
+    return row < 1 || row > grid_->maxRows() ? 1 : row;
+}
+
+void BillListFrame::exportGrid()
+{
+    uclProgressOnlyCaption1->setCaption(
+        IsEnglish ? QStringLiteral("Now is Exporting data,please wait...") : QStringLiteral("正在导出数据，请稍候..."));
+    uclProgressOnlyCaption1->show();
+    QApplication::processEvents();
+    ExportSpreadToExcel(*grid_, true);
+    QApplication::processEvents();
+    uclProgressOnlyCaption1->hide();
+}
+
+void BillListFrame::keyPressEvent(QKeyEvent* event)
+{
+    for (const BillListShortcut& s : kind_.shortcuts) {
+        const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        if (event->key() == s.key && mods == s.modifiers) {
+            const QString key = QString::fromLatin1(s.button);
+            if (buttonLive(key))
+                press(key);
+            return;
+        }
+    }
+    if (!HandleFormKeys(event, [this] { press(QStringLiteral("exit")); }))
+        QWidget::keyPressEvent(event);
+}
+
+} // namespace temvora

@@ -1,0 +1,97 @@
+// The scan-file reader of the bills.
+#include "transactions/common/ScanItems.h"
+
+#include "core/Gbk.h"
+#include "security/FormParts.h"
+
+#include <QFile>
+
+namespace temvora {
+
+using security::Tr2;
+
+ScanItems ReadScanItems(const QByteArray& bytes)
+{
+    ScanItems out;
+    const QString text = GbkDecode(bytes);
+    const qsizetype n = text.size();
+    QString item;
+    bool quoted = false;   // the item began with a quote
+    bool inQuotes = false; // inside the quotes now
+    auto finish = [&] {
+        const QString taken = quoted ? item : item.trimmed();
+        if (!taken.isEmpty())
+            out.items.append(taken);
+        item.clear();
+        quoted = false;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (inQuotes) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+                    item += c;
+                    ++i;
+                } else {
+                    inQuotes = false;
+                }
+            } else {
+                item += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char(',') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            finish();
+            continue;
+        }
+        if (c == QLatin1Char('"') && !quoted && item.trimmed().isEmpty()) {
+            item.clear();
+            quoted = true;
+            inQuotes = true;
+            continue;
+        }
+        if (quoted) // after the closing quote: blanks, or stray text that belongs to no item
+            continue;
+        item += c;
+    }
+    if (inQuotes) {
+        out.error = Tr2("扫描文件在引号内结束！", "The scan file ends inside quotes!");
+        return out;
+    }
+    finish();
+    return out;
+}
+
+ScanItems ReadScanItemsFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ScanItems out;
+        out.error = f.errorString();
+        return out;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        ScanItems out;
+        out.error = f.errorString();
+        return out;
+    }
+    return ReadScanItems(bytes);
+}
+
+ScanRecords GroupScanRecords(const ScanItems& items, int n)
+{
+    ScanRecords out;
+    out.error = items.error;
+    if (n <= 0)
+        return out;
+    const qint64 whole = items.count() / n;
+    out.records.reserve(size_t(whole));
+    for (qint64 r = 0; r < whole; ++r)
+        out.records.push_back(items.items.mid(r * n, n));
+    if (out.error.isEmpty() && items.count() % n != 0)
+        out.error = Tr2("扫描文件在一条记录中间结束！", "The scan file ends inside a record!");
+    return out;
+}
+
+} // namespace temvora

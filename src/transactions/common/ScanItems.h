@@ -1,0 +1,39 @@
+// The reader of the scan files the terminal writes (Scrap.txt, MoveList.txt,
+// AssetManage.txt, ...): GBK text read item by item. An item ends at a comma or
+// at a line end (CR LF, LF or CR); an item in double quotes may hold commas and
+// line ends and is taken without its quotes ("" inside stands for one quote);
+// blanks and tabs around an item are dropped. An empty item (a blank line, two
+// commas in a row) is no item. Counts are 64-bit: a file is never too long.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace temvora {
+
+struct ScanItems {
+    QStringList items;      // in file order
+    QString error;          // "" when the whole file was read
+    bool ok() const { return error.isEmpty(); }
+    qint64 count() const { return items.size(); }
+};
+
+// Reads every item of the file's bytes. A quote left open at the end of the file
+// is an error (the items before it stay).
+ScanItems ReadScanItems(const QByteArray& bytes);
+// The same for a file; a file that cannot be read gives the error.
+ScanItems ReadScanItemsFile(const QString& path);
+
+// Records of exactly n items each (a lending scan: barcode, borrower, date...).
+// A file whose items do not fill its last record is an error; the whole records
+// before it are kept.
+struct ScanRecords {
+    std::vector<QStringList> records;
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+ScanRecords GroupScanRecords(const ScanItems& items, int n);
+
+} // namespace temvora

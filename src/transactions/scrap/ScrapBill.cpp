@@ -1,0 +1,242 @@
+// The scrapping bill's save, state changes, list operations and asset file.
+#include "transactions/scrap/ScrapBill.h"
+
+#include "security/FormParts.h"
+#include "terminal/StockCheckFiles.h"
+#include "transactions/common/BillWrite.h"
+
+#include <QDir>
+
+namespace temvora {
+
+using security::Tr2;
+
+namespace {
+
+QString notFoundText()
+{
+    return Tr2("找到不到要修改的这条记录！请查看该条记录是否被删除！", "Can't Find This Record!");
+}
+
+QVariant costValue(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok ? QVariant(v) : QVariant(0.0);
+}
+
+} // namespace
+
+bool ScrapAssetState(Connection& conn, const QString& assetId, const QString& quitId, const QDateTime& now,
+                     const QString& barcode, QString* error)
+{
+    int affected = 0;
+    // One statement: the assets scrapped before keep their own state and date.
+    if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fQuitId = ?, fUseStatus = '3', "
+                                  "fQuitDate = CASE WHEN fOverState = 0 THEN ? ELSE fQuitDate END, "
+                                  "fOverState = CASE WHEN fOverState = 0 THEN 2 ELSE fOverState END "
+                                  "WHERE fAssetId = ? AND fUseStatus <> '3'"),
+                   {quitId, conn.dialect().dateTimeParam(now), assetId}, &affected)) {
+        *error = conn.lastError();
+        return false;
+    }
+    if (affected != 1) {
+        *error = Tr2("条码为“%1”的资产已被报废（或已不存在），本次保存已撤销！",
+                     "The asset with barcode \"%1\" is scrapped already (or gone); nothing was saved!")
+                     .arg(barcode.isEmpty() ? assetId : barcode);
+        return false;
+    }
+    return true;
+}
+
+bool RestoreAssetState(Connection& conn, const QString& assetId, const QString& billId, bool* restored,
+                       QString* error)
+{
+    *restored = false;
+    const QVariant others = conn.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM tAssetQuitDet WHERE fAssetId = ? AND fIsExit <> 0 AND fFID <> ?"),
+        {assetId, billId});
+    if (!others.isValid()) {
+        *error = conn.lastError();
+        return false;
+    }
+    if (others.toLongLong() > 0)
+        return true; // another bill still scraps it
+    if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fQuitId = '', fUseStatus = '1', fQuitDate = NULL, "
+                                  "fOverState = CASE WHEN fOverState = 2 THEN 0 ELSE fOverState END "
+                                  "WHERE fAssetId = ?"),
+                   {assetId})) {
+        *error = conn.lastError();
+        return false;
+    }
+    *restored = true;
+    return true;
+}
+
+ScrapSaveResult SaveScrapBill(Connection& conn, const ScrapBillHeader& header, const std::vector<ScrapBillRow>& rows,
+                              const ScrapSaveOptions& options)
+{
+    ScrapSaveResult out;
+    const QDateTime now = options.now.isValid() ? options.now : QDateTime::currentDateTime();
+    auto fail = [&](const QString& text) {
+        out.ok = false;
+        out.error = text;
+        out.keys.clear();
+        return out;
+    };
+    Transaction tx(conn, Transaction::Immediate);
+    if (!tx.isActive())
+        return fail(conn.lastError());
+
+    // Header: a stored bill is written only while it is open.
+    QString billId = header.id.trimmed();
+    const QVariantList headerValues{header.quitId, header.date, header.userId, header.userName,
+                                    header.auditorId, header.memo, header.isOver ? 1 : 0};
+    if (billId.isEmpty()) {
+        QStringList number;
+        QString error;
+        if (!DrawBillNumbers(conn, QStringLiteral("tAssetQuit"), 1, &number, &error))
+            return fail(error);
+        billId = number.first();
+        if (!InsertBillRows(conn, QStringLiteral("tAssetQuit"),
+                            QStringLiteral("fID, fQuitId, fDate, fUserId, fUserName, fAuditorId, fMemo, fIsOver"),
+                            {QVariantList{billId} + headerValues}, &error))
+            return fail(error);
+    } else {
+        int affected = 0;
+        if (!conn.exec(QStringLiteral("UPDATE tAssetQuit SET fQuitId = ?, fDate = ?, fUserId = ?, fUserName = ?, "
+                                      "fAuditorId = ?, fMemo = ?, fIsOver = ? WHERE fID = ? AND fIsOver = 0"),
+                       headerValues + QVariantList{billId}, &affected))
+            return fail(conn.lastError());
+        if (affected != 1) {
+            const QVariant stored = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetQuit WHERE fID = ?"), {billId});
+            if (!stored.isValid())
+                return fail(conn.lastError());
+            if (stored.toLongLong() == 0)
+                return fail(notFoundText());
+            return fail(Tr2("报废单“%1”已在别处结案，不能再保存！", "The disposal bill \"%1\" was closed elsewhere; it cannot be saved!")
+                            .arg(billId));
+        }
+    }
+
+    // New rows take their numbers in one go.
+    int fresh = 0;
+    for (const ScrapBillRow& r : rows)
+        if (!r.removed && r.key.trimmed().isEmpty())
+            ++fresh;
+    QStringList numbers;
+    QString error;
+    if (fresh > 0 && !DrawBillNumbers(conn, QStringLiteral("tAssetQuitDet"), fresh, &numbers, &error))
+        return fail(error);
+
+    out.keys.assign(rows.size(), QString());
+    std::vector<QVariantList> inserts;
+    inserts.reserve(size_t(fresh));
+    int nextNumber = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ScrapBillRow& r = rows[i];
+        const QString key = r.key.trimmed();
+        if (r.removed) {
+            if (!key.isEmpty()
+                && !conn.exec(QStringLiteral("DELETE FROM tAssetQuitDet WHERE fID = ?"), {key}))
+                return fail(conn.lastError());
+        } else if (!key.isEmpty()) {
+            const Recordset stored =
+                conn.query(QStringLiteral("SELECT fIsExit FROM tAssetQuitDet WHERE fID = ?"), {key});
+            if (!stored.isOpen())
+                return fail(stored.error());
+            if (stored.recordCount() == 0)
+                return fail(Tr2("条码为“%1”的明细已在别处删除，本次保存已撤销！",
+                                "The row of barcode \"%1\" was deleted elsewhere; nothing was saved!")
+                                .arg(r.barcode));
+            const bool was = stored.number(QStringLiteral("fIsExit"), 0) != 0;
+            if (was != r.tick) {
+                if (r.tick) {
+                    if (!ScrapAssetState(conn, r.assetId, header.quitId, now, r.barcode, &error))
+                        return fail(error);
+                    ++out.scrapped;
+                } else {
+                    bool restored = false;
+                    if (!RestoreAssetState(conn, r.assetId, billId, &restored, &error))
+                        return fail(error);
+                    out.restored += restored ? 1 : 0;
+                }
+            }
+            if (!conn.exec(QStringLiteral("UPDATE tAssetQuitDet SET fFID = ?, fAssetId = ?, fCost = ?, fIsExit = ?, "
+                                          "fMemo = ? WHERE fID = ?"),
+                           {billId, r.assetId, costValue(r.cost), r.tick ? 1 : 0, r.memo, key}))
+                return fail(conn.lastError());
+            out.keys[i] = key;
+        } else {
+            const QString number = numbers.at(nextNumber++);
+            if (r.tick) {
+                if (!ScrapAssetState(conn, r.assetId, header.quitId, now, r.barcode, &error))
+                    return fail(error);
+                ++out.scrapped;
+            }
+            inserts.push_back({number, billId, r.assetId, costValue(r.cost), r.tick ? 1 : 0, r.memo});
+            out.keys[i] = number;
+        }
+        if (options.faultHook && !options.faultHook(i))
+            return fail(Tr2("保存在第%1行失败。", "The save failed at row %1.").arg(i + 1));
+    }
+    if (!InsertBillRows(conn, QStringLiteral("tAssetQuitDet"),
+                        QStringLiteral("fID, fFID, fAssetId, fCost, fIsExit, fMemo"),
+                        inserts, &error))
+        return fail(error);
+    if (!tx.commit())
+        return fail(conn.lastError());
+    out.ok = true;
+    out.billId = billId;
+    return out;
+}
+
+BoundStatement ScrapListCondition(const ScrapListTerms& terms)
+{
+    BillCondition c;
+    c.equals(QStringLiteral("x.fQuitId"), terms.quitId)
+        .fromDay(QStringLiteral("x.fDate"), terms.from)
+        .throughDay(QStringLiteral("x.fDate"), terms.to)
+        .equals(QStringLiteral("x.fUserName"), terms.userName);
+    return c.where();
+}
+
+ScrapDeleteOutcome DeleteScrapBill(Connection& conn, const QString& billId, QString* error)
+{
+    return DeleteEmptyBill(conn, {"tAssetQuit", "tAssetQuitDet", "fFID", "fIsOver"}, billId, error);
+}
+
+bool ScrapAssetsBytes(Connection& conn, const QString& billId, QByteArray* bytes, int* count, QString* error)
+{
+    bytes->clear();
+    *count = 0;
+    const bool ok = conn.select(
+        QStringLiteral("SELECT fAssetID, fBarcode, fModSpec, fSerial, fKeeperName, fStoreSiteName, fDepartName, "
+                       "fOrderDate, fFixYears FROM v_AssetQuitHT470In WHERE fFID = ? ORDER BY fBarcode"),
+        {billId}, [&](QSqlQuery& q) {
+            QVariantList nine;
+            nine.reserve(9);
+            while (q.next()) {
+                nine.clear();
+                for (int c = 0; c < 9; ++c)
+                    nine << q.value(c);
+                AppendStockCheckAssetBytes(nine, *bytes);
+                ++*count;
+            }
+            return true;
+        });
+    if (!ok)
+        *error = conn.lastError();
+    return ok;
+}
+
+bool WriteQuitAssetsFile(Connection& conn, const QString& billId, const QString& folder, QString* error)
+{
+    QByteArray bytes;
+    int count = 0;
+    if (!ScrapAssetsBytes(conn, billId, &bytes, &count, error))
+        return false;
+    return WriteStockCheckFile(QDir(folder).filePath(QStringLiteral("Assets2.txt")), bytes, error);
+}
+
+} // namespace temvora

@@ -1,0 +1,387 @@
+// The transfer bill editor.
+#include "transactions/transfer/frm_Bas_Remove.h"
+
+#include "basedata/TreeSelectButtons.h"
+#include "controls/ProgressSession.h"
+#include "controls/uclAuditorSelect.h"
+#include "controls/uclKeeperSelect.h"
+#include "core/Globals.h"
+#include "core/MessageHook.h"
+#include "core/Messages.h"
+#include "grid/SpreadGrid.h"
+#include "security/FormParts.h"
+#include "security/Rights.h"
+#include "terminal/Ht470.h"
+#include "terminal/TerminalLists.h"
+#include "terminal/TerminalTransfer.h"
+#include "transactions/common/BillWindows.h"
+#include "transactions/common/ScanItems.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolBar>
+
+namespace temvora {
+
+using security::Tr2;
+
+namespace {
+
+const QString PrintForm = QStringLiteral("frm_Prt_PrintMoveBill");
+
+const BillEditorKind& kind()
+{
+    static const BillEditorKind k{
+        "frm_Bas_Remove", "资产转移", "Assets Move", "转移信息", "Basic infomation", "详细列表", "List", "fpSpread1",
+        {{"save", "转移", "", 0, QStyle::SP_DialogSaveButton},
+         {"movebill", "打印单据", "", 0, QStyle::SP_FileIcon},
+         {"exit", "退出", "Exit", 0, QStyle::SP_DialogCloseButton}},
+        {{"loadin", "从采集器导入数据", ""}, {"loadoutdepart", "导出部门到采集器", ""}, {"clear", "清除采集器数据", ""}},
+        false};
+    return k;
+}
+
+const std::vector<BillColumn>& moveColumns()
+{
+    static const std::vector<BillColumn> c = {
+        {"资产编号", "AssetID", 10, "fAssetId"},
+        {"资产条码", "Barcode", 10, "fBarCode"},
+        {"类型名称", "StyleName", 10, "fStyleName"},
+        {"资产名称", "Spec", 15, "fModSpec"},
+        {"规格型号", "SpecMod", 15, "fSpecMod"},
+        {"资产原值", "Asset Original Value", 10, "fMoney"},
+        {"使用年限", "Expriation", 10, "fFixYears"},
+        {"使用部门Id", "DepartMentId", 0, "fDepartId"},
+        {"使用部门名称", "DepartMentName", 10, "fDepartName"},
+        {"存放地点Id", "StoreSiteId", 0, "fStoreSiteId"},
+        {"存放地点名称", "StoreSiteName", 10, "fStoreSiteName"},
+        {"保管人ID", "KeeperID", 0, "fKeeperId"},
+        {"保管人姓名", "KeeperName", 10, "fKeeperName"},
+        {"使用人ID", "ActiveUserID", 0, "fActiveUserId"},
+        {"使用人姓名", "ActiveUserName", 10, "fActiveUserName"},
+        {"数量", "Num", 10, "fNumber"},
+        {"入帐日期", "Register", 10, "fAccountDate"},
+        {"对应主资产编号", "Corresponding Asset No", 10, "fParentAssetID"},
+    };
+    return c;
+}
+
+} // namespace
+
+frm_Bas_Remove::frm_Bas_Remove(QWidget* parent) : BillEditorFrame(kind(), parent)
+{
+    fpSpread1 = &grid();
+    uclDepartmentSelect1 = new uclDepartmentSelect(Frame1);
+    uclDepartmentSelect1->setObjectName(QStringLiteral("uclDepartmentSelect1"));
+    uclStorageSite1 = new uclStorageSite(Frame1);
+    uclStorageSite1->setObjectName(QStringLiteral("uclStorageSite1"));
+    uclKeeperSelect1 = new uclKeeperSelect(Frame1);
+    uclKeeperSelect1->setObjectName(QStringLiteral("uclKeeperSelect1"));
+    uclActiveUser = new uclKeeperSelect(Frame1);
+    uclActiveUser->setObjectName(QStringLiteral("uclActiveUser"));
+    DTPicker1 = new QDateEdit(Frame1);
+    DTPicker1->setObjectName(QStringLiteral("DTPicker1"));
+    DTPicker1->setCalendarPopup(true);
+    DTPicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    uclAuditor = new uclAuditorSelect(Frame1);
+    uclAuditor->setObjectName(QStringLiteral("uclAuditor"));
+    QGridLayout* g = headerGrid();
+    g->addWidget(new QLabel(Tr2("转入部门", "Department Move To"), Frame1), 0, 0);
+    g->addWidget(uclDepartmentSelect1, 0, 1);
+    g->addWidget(new QLabel(Tr2("存放地址", "Location Move To"), Frame1), 0, 2);
+    g->addWidget(uclStorageSite1, 0, 3);
+    g->addWidget(new QLabel(Tr2("转移日期", "Date of Move"), Frame1), 0, 4);
+    g->addWidget(DTPicker1, 0, 5);
+    g->addWidget(new QLabel(Tr2("保管人", "Depositary Change To"), Frame1), 1, 0);
+    g->addWidget(uclKeeperSelect1, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("使用人"), Frame1), 1, 2);
+    g->addWidget(uclActiveUser, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("审核人"), Frame1), 1, 4);
+    g->addWidget(uclAuditor, 1, 5);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    g->setColumnStretch(5, 1);
+
+    RefreshMoveForm();
+    InitMoveBillGrid();
+    fpSpread1->setOperationMode(OperationMode::SingleSelect);
+    uclKeeperSelect1->outFFInitMe();
+    uclActiveUser->outFFInitMe();
+    uclAuditor->outFFInitMe();
+    finishLoad();
+    toolbarAction(QStringLiteral("movebill"))->setToolTip(QStringLiteral("转移后可打印"));
+    applyStyle();
+}
+
+void frm_Bas_Remove::applyStyle()
+{
+    const bool view = isView();
+    toolbarAction(QStringLiteral("save"))->setVisible(!view);
+    Toolbar2->setEnabled(!view);
+    Frame1->setEnabled(!view);
+    cmdAddSub->setEnabled(!view);
+    cmdReduceSub->setEnabled(!view);
+    QAction* print = toolbarAction(QStringLiteral("movebill"));
+    print->setEnabled(view);
+    if (view) {
+        EnableWhenRegistered(print, PrintForm);
+        LoadMoveBill();
+    }
+}
+
+void frm_Bas_Remove::RefreshMoveForm()
+{
+    fpSpread1->viewport()->update();
+    DTPicker1->setDate(QDate::currentDate());
+}
+
+void frm_Bas_Remove::InitMoveBillGrid()
+{
+    LayOutBillColumns(*fpSpread1, moveColumns());
+    rebuildIndex();
+}
+
+QString frm_Bas_Remove::assetSelect() const
+{
+    return QStringLiteral("SELECT ") + TransferAssetColumns() + QStringLiteral(" FROM v_AssetsStock WHERE");
+}
+
+void frm_Bas_Remove::FillMoveRow(const Recordset& rs, int r, int row)
+{
+    const auto& columns = moveColumns();
+    for (int c = 0; c < int(columns.size()); ++c) {
+        const int field = rs.indexOf(QString::fromLatin1(columns[size_t(c)].id));
+        QString text = rs.textAt(r, field);
+        if (c == 16) // the entry date without its time
+            text = text.left(10);
+        fpSpread1->setText(c + 1, row, text);
+    }
+}
+
+void frm_Bas_Remove::takeAsset(const Recordset& rs, int r)
+{
+    const int row = appendRow(rs.textAt(r, rs.indexOf(QStringLiteral("fAssetId"))));
+    FillMoveRow(rs, r, row);
+}
+
+void frm_Bas_Remove::LoadMoveBill()
+{
+    fpSpread1->setMaxRows(0);
+    if (!MainConnection)
+        return;
+    const Recordset rs = MainConnection->query(
+        QStringLiteral("SELECT m.fID, m.fFID, m.fAssetId, m.fDepartId, d.fDepartName, m.fMoveDate, m.fKeeperId, "
+                       "k.fKeeperName, m.fActiveUserId, u.fKeeperName AS fActiveUserName, m.fSiteId AS fStoreSiteId, "
+                       "s.fStoreSiteName, m.fAuditorId, au.name AS fAuditorName, x.fBarCode, x.fStyleId, e.fStyleName, "
+                       "x.fModSpec, x.fSpecMod, x.fMoney, x.fFixYears, x.fNumber, x.fAccountDate, x.fParentAssetID "
+                       "FROM tMoveList m "
+                       "LEFT JOIN tAssetsStock x ON x.fAssetId = m.fAssetId "
+                       "LEFT JOIN tDepartment d ON d.fDepartID = m.fDepartId "
+                       "LEFT JOIN tKeeper k ON k.fKeepID = m.fKeeperId "
+                       "LEFT JOIN tKeeper u ON u.fKeepID = m.fActiveUserId "
+                       "LEFT JOIN tStoreSite s ON s.fStoreID = m.fSiteId "
+                       "LEFT JOIN userid au ON au.userid = m.fAuditorId "
+                       "LEFT JOIN tStyle e ON e.fStyleID = x.fStyleId "
+                       "WHERE m.fFID = ? ORDER BY m.fID"),
+        {strID});
+    if (!rs.isOpen()) {
+        ShowError(rs.error(), QString(), this);
+        return;
+    }
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        const auto text = [&](const char* name) { return rs.textAt(r, rs.indexOf(QString::fromLatin1(name))); };
+        uclDepartmentSelect1->setTextName(text("fDepartName"));
+        uclKeeperSelect1->setTextName(text("fKeeperName"));
+        uclActiveUser->setTextName(text("fActiveUserName"));
+        uclStorageSite1->setTextName(text("fStoreSiteName"));
+        uclAuditor->setTextName(text("fAuditorName"));
+        DTPicker1->setDate(QDate::fromString(text("fMoveDate").left(10), QStringLiteral("yyyy-MM-dd")));
+        FillMoveRow(rs, r, AppendBillRow(*fpSpread1));
+    }
+}
+
+bool frm_Bas_Remove::SaveMoveBill()
+{
+    if (isView() || !MainConnection)
+        return false;
+    if (uclDepartmentSelect1->TextID().trimmed().isEmpty()) {
+        ShowMessage(Tr2("请输入部门", "Please choose the Department"));
+        RefreshMoveForm();
+        return false;
+    }
+    if (uclStorageSite1->TextID().trimmed().isEmpty()) {
+        ShowMessage(Tr2("请输入转移地址", "Please choose the Address"));
+        RefreshMoveForm();
+        return false;
+    }
+    if (uclAuditor->TextName().isEmpty()) {
+        ShowMessage(QStringLiteral("请选择审核人！"));
+        RefreshMoveForm();
+        return false;
+    }
+    QStringList ids, barcodes;
+    for (int row : VisibleBillRows(*fpSpread1)) {
+        const QString id = fpSpread1->getText(1, row).trimmed();
+        if (id.isEmpty())
+            continue;
+        ids << id;
+        barcodes << fpSpread1->getText(2, row);
+    }
+    if (ids.isEmpty()) {
+        ShowMessage(QStringLiteral("请添加资产！"));
+        return false;
+    }
+    TransferBillHeader h;
+    h.departId = uclDepartmentSelect1->TextID().trimmed();
+    h.siteId = uclStorageSite1->TextID().trimmed();
+    h.keeperId = uclKeeperSelect1->TextID().trimmed();
+    h.activeUserId = uclActiveUser->TextID().trimmed();
+    h.auditorId = uclAuditor->TextID();
+    h.moveDate = DTPicker1->date().toString(QStringLiteral("yyyy-MM-dd"));
+    h.today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    h.userId = CurrentUserId;
+    h.userName = CurrentUserName;
+    const TransferSaveResult saved = SaveTransferBill(*MainConnection, h, ids, barcodes);
+    if (!saved.ok) {
+        ShowError(saved.error, QString(), this);
+        return false;
+    }
+    for (int row : VisibleBillRows(*fpSpread1)) {
+        fpSpread1->setText(9, row, uclDepartmentSelect1->TextName());
+        fpSpread1->setText(11, row, uclStorageSite1->TextName());
+        fpSpread1->setText(13, row, uclKeeperSelect1->TextName());
+        fpSpread1->setText(15, row, uclActiveUser->TextName());
+    }
+    strID = saved.billId;
+    ShowMessage(Tr2("资产转移成功", "Movement has been completed"));
+    close();
+    return true;
+}
+
+void frm_Bas_Remove::onToolbar1(const QString& key)
+{
+    if (key == QLatin1String("save")) {
+        SaveMoveBill();
+    } else if (key == QLatin1String("movebill")) {
+        if (isView())
+            OpenPrintedBill(PrintForm, QStringLiteral("资产转移单"), strID, this);
+    } else if (key == QLatin1String("exit")) {
+        if (ConfirmExit(this))
+            close();
+    }
+}
+
+void frm_Bas_Remove::onToolbar2(const QString& key)
+{
+    const QString k = key.toLower();
+    if (isView())
+        return;
+    if (k == QLatin1String("loadin")) {
+        TerminalTransfer transfer(this, &Pravlink1, cmbTerminal->currentText());
+        if (transfer.road() == TerminalTransfer::Road::Folder) {
+            const QString folder = transfer.ChooseFolder(QStringLiteral("请选择导入数据存放路径"));
+            if (!folder.isEmpty())
+                LoadMoveScanFiles(folder);
+            return;
+        }
+        if (!transfer.Fetch(QStringLiteral("MoveDepart.txt")))
+            return;
+        if (!transfer.Fetch(QStringLiteral("MoveList.txt")))
+            return;
+        LoadMoveScanFiles(QString());
+    } else if (k == QLatin1String("clear")) {
+        MessageRequest ask;
+        ask.text = Tr2("是否要清除HT470内已扫描数据？", "Do you CLEAR the scanned data that in the HT470?");
+        ask.buttons = MsgButtons::YesNo;
+        ask.parent = this;
+        if (ShowMessage(ask) != MsgResult::Yes)
+            return;
+        TerminalTransfer transfer(this, &Pravlink1, cmbTerminal->currentText());
+        const bool ok = transfer.Remove({QStringLiteral("MoveList.txt")});
+        if (!transfer.busy())
+            ShowClearResult(ok, this);
+    } else if (k == QLatin1String("loadoutdepart")) {
+        frm_Comm_LoadOutDepart exportForm(this);
+        exportForm.strTerminal = cmbTerminal->currentText();
+        exportForm.exec();
+    }
+}
+
+bool frm_Bas_Remove::LoadMoveScanFiles(const QString& folder)
+{
+    lastScan_ = TransferScanOutcome{};
+    const auto path = [&](const QString& name) { return folder.isEmpty() ? Ht470CachePath(name) : QDir(folder).filePath(name); };
+    if (!QFile::exists(path(QStringLiteral("MoveDepart.txt")))) {
+        ShowMessage(QStringLiteral("在指定文件夹中未找到MoveDepart.txt！"));
+        return false;
+    }
+    const ScanItems depart = ReadScanItemsFile(path(QStringLiteral("MoveDepart.txt")));
+    if (!depart.ok() || depart.items.isEmpty()) {
+        ShowError(depart.ok() ? Tr2("MoveDepart.txt中没有部门！", "MoveDepart.txt holds no department!") : depart.error,
+                  QString(), this);
+        return false;
+    }
+    const QString scanned = depart.items.first();
+    if (!uclDepartmentSelect1->TextName().isEmpty()) {
+        if (scanned != uclDepartmentSelect1->TextName()) {
+            ShowMessage(QStringLiteral("HT470上的转入部门为") + scanned + QStringLiteral("，与当前转移单的转入部门不符，请确认！"));
+            return false;
+        }
+    } else if (MainConnection) {
+        const Recordset d = MainConnection->query(
+            QStringLiteral("SELECT fDepartName, fDepartID FROM tDepartment WHERE fDepartName = ? ORDER BY fDepartID"), {scanned});
+        if (d.isOpen() && d.recordCount() > 0) {
+            uclDepartmentSelect1->setTextName(d.textAt(0, 0));
+            uclDepartmentSelect1->setTextID(d.textAt(0, 1));
+        } else {
+            uclDepartmentSelect1->setTextName(QString());
+            uclDepartmentSelect1->setTextID(QString());
+        }
+    }
+    if (!QFile::exists(path(QStringLiteral("MoveList.txt")))) {
+        ShowMessage(QStringLiteral("在指定文件夹中未找到MoveList.txt！"));
+        return false;
+    }
+    ProgressSession run(this, uclProgressOnlyCaption1, Tr2("正在导入数据，请稍候...", "Now loading data,please wait..."));
+    const ScanItems scans = ReadScanItemsFile(path(QStringLiteral("MoveList.txt")));
+    BillRowIndex byBarcode;
+    byBarcode.build(*fpSpread1, 2);
+    // The scans hold to what the picker offers: no scrapped asset, nothing outside the data scope.
+    const QString lookup = assetSelect() + QStringLiteral(" fBarCode = ? AND fUseStatus <> '3'") + RestrictConditions(QString());
+    for (const QString& barcode : scans.items) {
+        ++lastScan_.scanned;
+        if (byBarcode.find(barcode) > 0)
+            continue;
+        const Recordset rs = MainConnection->query(lookup, {barcode.trimmed()});
+        if (!rs.isOpen()) {
+            ShowError(rs.error(), QString(), this);
+            return false;
+        }
+        if (rs.recordCount() == 0) {
+            lastScan_.refused << barcode;
+            continue;
+        }
+        takeAsset(rs, 0);
+        byBarcode.add(barcode, fpSpread1->maxRows());
+        ++lastScan_.taken;
+    }
+    if (!scans.ok()) {
+        ShowError(scans.error, QString(), this);
+        return false;
+    }
+    QString text = QStringLiteral("扫描记录：%1条，导入有效记录：%2条。").arg(lastScan_.scanned).arg(lastScan_.taken);
+    if (!lastScan_.refused.isEmpty())
+        text += QStringLiteral("\n") + Tr2("未导入（无此资产、已报废或不在权限范围内）：", "Not taken (no such asset, scrapped or outside your scope): ")
+                + lastScan_.refused.join(QLatin1Char(','));
+    ShowMessage(text);
+    return true;
+}
+
+} // namespace temvora
