@@ -282,7 +282,7 @@ bool cls_Bus_AssetsStock::SaveMe(cls_Bus_AssetsStockPro& record, QString* error)
     }
 
     // The depreciation calendar of the row, from the account date it now has.
-    const int months = int(std::lround(record.dfFixYears * 12));
+    const int months = LifeMonths(record.dfFixYears);
     put("fMonths", months);
     const QDate base = accountDate.isValid() ? accountDate : today;
     const QString start = NextMonthText(base);

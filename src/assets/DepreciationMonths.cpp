@@ -20,11 +20,16 @@ double RoundTwoDecimals(double value)
     return reportdef::FormatTwoDecimals(PlainNumber(value)).toDouble();
 }
 
-double CalcMonthDepreciation(double value, double rate, int years)
+double CalcMonthDepreciation(double value, double rate, int months)
 {
-    if (years <= 0 || rate >= 1)
+    if (months <= 0 || rate >= 1)
         return 0;
-    return RoundTwoDecimals((1 - rate) * value / (years * 12.0));
+    return RoundTwoDecimals((1 - rate) * value / months);
+}
+
+int LifeMonths(double years)
+{
+    return int(std::lround(years * 12));
 }
 
 QDate ReadMonthDate(const QString& text, bool* refused)
@@ -98,9 +103,14 @@ std::optional<QString> GetLastBalanceMonth(QString* error)
             *error = DatabaseNotOpenText();
         return std::nullopt;
     }
+    return GetLastBalanceMonth(*MainConnection, error);
+}
+
+std::optional<QString> GetLastBalanceMonth(Connection& conn, QString* error)
+{
     // Months are few (one a month); each is normalised before comparing, so a
     // stored "2024-5" does not sort after "2024-12".
-    const Recordset rs = MainConnection->query(QStringLiteral("SELECT fYearMonth FROM tBalanceHistory"));
+    const Recordset rs = conn.query(QStringLiteral("SELECT fYearMonth FROM tBalanceHistory"));
     if (!rs.isOpen()) {
         if (error)
             *error = rs.error();
@@ -117,15 +127,25 @@ std::optional<QString> GetLastBalanceMonth(QString* error)
 
 std::optional<QString> GetNextDepreciationMonth(QString* error)
 {
-    const std::optional<QString> last = GetLastBalanceMonth(error);
+    if (!MainConnection) {
+        if (error)
+            *error = DatabaseNotOpenText();
+        return std::nullopt;
+    }
+    return GetNextDepreciationMonth(*MainConnection, error);
+}
+
+std::optional<QString> GetNextDepreciationMonth(Connection& conn, QString* error)
+{
+    const std::optional<QString> last = GetLastBalanceMonth(conn, error);
     if (!last)
         return std::nullopt;
     if (!last->isEmpty())
         return NextMonthOf(*last);
-    const Recordset rs = MainConnection->query(
+    const Recordset rs = conn.query(
         QStringLiteral("SELECT fNextDepreciationTime FROM tAssetsStock WHERE fNextDepreciationTime IS NOT NULL "
                        "AND fNextDepreciationTime <> '' ORDER BY fNextDepreciationTime")
-        + MainConnection->dialect().limit(1));
+        + conn.dialect().limit(1));
     if (!rs.isOpen()) {
         if (error)
             *error = rs.error();
@@ -133,13 +153,16 @@ std::optional<QString> GetNextDepreciationMonth(QString* error)
     }
     if (rs.recordCount() > 0)
         return rs.textAt(0, 0);
-    const std::optional<QDateTime> now = GetServerNow();
-    if (!now) {
+    // The database's clock: the server's, or the workstation's for the file.
+    if (conn.isSqlite())
+        return MonthText(QDate::currentDate());
+    const QVariant now = conn.scalar(QStringLiteral("SELECT CURRENT_DATE"));
+    if (!now.isValid() || !now.toDate().isValid()) {
         if (error)
-            *error = MainConnection->lastError();
+            *error = conn.lastError();
         return std::nullopt;
     }
-    return MonthText(now->date());
+    return MonthText(now.toDate());
 }
 
 QString NewAssetNextDepreciationMonth(const QDate& accountDate, const QDate& now, const QString& lastPosted)
@@ -159,11 +182,12 @@ void RecalculateAssetValues(AssetValueTexts& t, AssetValueChange changed, bool i
     const double money = LeadingNumber(t.money);
     const double remain = LeadingNumber(t.remain);
     const double years = LeadingNumber(t.fixYears);
-    const std::optional<qint16> wholeYears = reportdef::ToInt16(years);
-    t.monthDepreciation = PlainNumber(CalcMonthDepreciation(money, remain, wholeYears.value_or(0)));
+    // The life in months, not in whole years: 6.5 years divide by the 78 months
+    // the save stores.
+    t.monthDepreciation = PlainNumber(CalcMonthDepreciation(money, remain, LifeMonths(years)));
     if (isNewAsset) {
         if (changed == AssetValueChange::FixYears) {
-            t.remainMonth = PlainNumber(std::round(years * 12));
+            t.remainMonth = PlainNumber(LifeMonths(years));
         } else {
             const double nav = money * (1 - remain);
             t.nav = navText == NavText::Plain ? PlainNumber(nav) : reportdef::FormatTwoDecimals(PlainNumber(nav));

@@ -13,9 +13,14 @@ class QWidget;
 
 namespace temvora {
 
-// (1 - rate) x value / (years x 12), rounded to two decimals (halves away from
-// zero); 0 when years <= 0 or rate >= 1.
-double CalcMonthDepreciation(double value, double rate, int years);
+class Connection;
+
+// (1 - rate) x value / months, rounded to two decimals (halves away from zero);
+// 0 when months <= 0 or rate >= 1. Months is the useful life in months,
+// round(years x 12), so a life of 6.5 years divides by 78.
+double CalcMonthDepreciation(double value, double rate, int months);
+// The useful life in months of a life in years that may be fractional.
+int LifeMonths(double years);
 
 // Amounts to two decimals, halves away from zero, as the "0.00" texts show them.
 double RoundTwoDecimals(double value);
@@ -38,12 +43,14 @@ QString NextMonthText(const QDate& date);
 
 // The greatest posted month of tBalanceHistory as "yyyy-mm" (a stored "2024-5"
 // counts as "2024-05"), "" when nothing is posted; nullopt with *error when the
-// table cannot be read. On MainConnection.
+// table cannot be read. On MainConnection, or on the connection given.
 std::optional<QString> GetLastBalanceMonth(QString* error = nullptr);
+std::optional<QString> GetLastBalanceMonth(Connection& conn, QString* error = nullptr);
 // The month the depreciation run posts next: the month after the last posted
 // one; with nothing posted, the earliest next month of any asset; with no asset,
 // the current month of the database's clock. nullopt with *error on a failure.
 std::optional<QString> GetNextDepreciationMonth(QString* error = nullptr);
+std::optional<QString> GetNextDepreciationMonth(Connection& conn, QString* error = nullptr);
 
 // The next depreciation month of an asset being added: an asset booked in the
 // current month starts next month, any other in the current month, and never in

@@ -102,11 +102,15 @@ TEST(AssetRecord, CopyTakesEveryFieldButThoseOfOneRecord)
 
 TEST(DepreciationMonths, MonthlyAmount)
 {
-    struct Case { double value, rate; int years; double amount; };
-    for (const Case& c : {Case{10000, 0.05, 5, 158.33}, Case{1000, 0, 3, 27.78}, Case{100, 0, 1, 8.33},
-                          Case{50, 0, 1, 4.17}, Case{1000, 0, 0, 0}, Case{1000, 0, -2, 0}, Case{1000, 1, 3, 0},
-                          Case{1000, 1.5, 3, 0}, Case{0.3, 0, 4, 0.01}})
-        EXPECT_DOUBLE_EQ(CalcMonthDepreciation(c.value, c.rate, c.years), c.amount) << c.value << " " << c.years;
+    // The life in months: half a year is 6 months, 6.5 years 78.
+    struct Case { double value, rate; int months; double amount; };
+    for (const Case& c : {Case{10000, 0.05, 60, 158.33}, Case{1000, 0, 36, 27.78}, Case{100, 0, 12, 8.33},
+                          Case{50, 0, 12, 4.17}, Case{1000, 0, 0, 0}, Case{1000, 0, -24, 0}, Case{1000, 1, 36, 0},
+                          Case{1000, 1.5, 36, 0}, Case{0.3, 0, 48, 0.01}, Case{5000, 0.1, 6, 750},
+                          Case{7800, 0, 78, 100}})
+        EXPECT_DOUBLE_EQ(CalcMonthDepreciation(c.value, c.rate, c.months), c.amount) << c.value << " " << c.months;
+    EXPECT_EQ(LifeMonths(6.5), 78);
+    EXPECT_EQ(LifeMonths(0.5), 6);
 }
 
 TEST(DepreciationMonths, MonthTexts)
@@ -147,7 +151,7 @@ TEST(DepreciationMonths, ValueBoxesFollowTheSourceBoxes)
     AssetValueTexts t{QStringLiteral("1234.56"), QStringLiteral("0.03"), QStringLiteral("2.5"), {}, {}, {}};
     RecalculateAssetValues(t, AssetValueChange::Money, true, NavText::Plain);
     EXPECT_EQ(t.nav, QStringLiteral("1197.5232"));
-    EXPECT_EQ(t.monthDepreciation, QStringLiteral("49.9")) << "years 2.5 count as 2 for the amount";
+    EXPECT_EQ(t.monthDepreciation, QStringLiteral("39.92")) << "2.5 years divide by 30 months, as the save stores them";
     RecalculateAssetValues(t, AssetValueChange::Remain, true, NavText::TwoDecimals);
     EXPECT_EQ(t.nav, QStringLiteral("1197.52"));
     RecalculateAssetValues(t, AssetValueChange::FixYears, true, NavText::TwoDecimals);
