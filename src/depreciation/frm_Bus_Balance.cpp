@@ -116,7 +116,7 @@ frm_Bus_Balance::frm_Bus_Balance(QWidget* parent) : QWidget(parent)
     // The form sees the keys before its controls (a box would keep Ctrl+End).
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
-    resize(980, 620);
+    resize(1040, 640);
 }
 
 frm_Bus_Balance::~frm_Bus_Balance() = default;
@@ -134,6 +134,14 @@ void frm_Bus_Balance::buildUi()
     Toolbar1 = new QToolBar(Frame1);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Text-only tool buttons drawn flat read as labels; these are raised.
+    Toolbar1->setStyleSheet(QStringLiteral(
+        "QToolBar { border: none; spacing: 6px; }"
+        "QToolButton { border: 1px solid #8a9bb8; border-radius: 3px; padding: 3px 14px; "
+        "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #d5deeb); }"
+        "QToolButton:hover { border-color: #4f6f9f; }"
+        "QToolButton:pressed { background: #c2cfe2; }"
+        "QToolButton:disabled { color: #9aa3ad; border-color: #b9c3d0; background: #e8ecf2; }"));
     struct Button { const char* key; const char* caption; int resource; };
     for (const Button& b : {Button{"balance", "计提", 0}, Button{"save", "保存", 30403}, Button{"print", "打印", 30412},
                             Button{"exit", "退出", 30406}}) {

@@ -8,6 +8,7 @@
 #include "depreciation/DepreciationRegistration.h"
 #include "assets/DepreciationMonths.h"
 #include "core/Globals.h"
+#include "core/ResText.h"
 #include "core/SystemSettings.h"
 #include "formkit/FormRegistry.h"
 #include "grid/SpreadGrid.h"
@@ -39,6 +40,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         SystemSettings = SystemSettingsRecord{};
+        SetRunLanguage(UiLanguage::Chinese);
         CurrentUserId = QStringLiteral("u7");
         CurrentUserName = QStringLiteral("王芳");
         // Two assets due in 2024-03; one due later.
@@ -49,6 +51,7 @@ protected:
     void TearDown() override
     {
         IsEnglish = false;
+        SetRunLanguage(UiLanguage::Chinese);
         CurrentUserId.clear();
         CurrentUserName.clear();
         test::DbTest::TearDown();
@@ -222,31 +225,35 @@ TEST_P(BalanceFormTest, PrintShowsTheGridAndExitAsksFirst)
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST_P(BalanceFormTest, EnglishCaptionsAndTheMenuEntry)
+TEST_P(BalanceFormTest, CaptionsInBothLanguagesAndTheMenuEntry)
 {
-    IsEnglish = true;
+    struct Case { bool english; const char* title; const char* label1; const char* operatorLabel; const char* buttons[4]; };
+    for (const Case& c : {Case{false, "资产折旧", "折旧年月", "录入人", {"计提", "保存", "打印", "退出"}},
+                          Case{true, "Balance", "Balance Year", "Bill Man", {"Calculate", "Save", "Print", "Exit"}}}) {
+        IsEnglish = c.english;
+        SetRunLanguage(c.english ? UiLanguage::English : UiLanguage::Chinese);
+        frm_Bus_Balance form;
+        EXPECT_EQ(form.windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(form.Label1->text(), QString::fromUtf8(c.label1));
+        EXPECT_EQ(form.lblCaption->text(), QString::fromUtf8(c.operatorLabel));
+        int i = 0;
+        for (const char* key : {"balance", "save", "print", "exit"})
+            EXPECT_EQ(form.toolbarButton(QLatin1String(key))->text(), QString::fromUtf8(c.buttons[i++])) << key;
+        if (const QByteArray dir = qgetenv("TEMVORA_SHOT_DIR"); !dir.isEmpty()) {
+            test::MessageRecorder boxes;
+            form.show();
+            choose(form, QStringLiteral("2024-03"));
+            click(form, "balance");
+            form.grab().save(QString::fromLocal8Bit(dir) + (c.english ? "/balance_en.png" : "/balance_zh.png"));
+        }
+    }
+    // The refusal of a later month, in English without the month.
     test::MessageRecorder boxes;
     frm_Bus_Balance form;
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Balance"));
-    EXPECT_EQ(form.Label1->text(), QStringLiteral("Balance Year"));
-    EXPECT_EQ(form.lblCaption->text(), QStringLiteral("Bill Man"));
-    struct Case { const char* key; const char* caption; };
-    for (const Case& c : {Case{"balance", "Calculate"}, Case{"save", "Save"}, Case{"print", "Print"}, Case{"exit", "Exit"}})
-        EXPECT_EQ(form.toolbarButton(QLatin1String(c.key))->text(), QLatin1String(c.caption));
     form.show();
     choose(form, QStringLiteral("2024-05"));
     click(form, "balance");
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Can not do it!The Balance Date is wrong!")});
-    if (const QByteArray dir = qgetenv("TEMVORA_SHOT_DIR"); !dir.isEmpty()) {
-        for (bool english : {true, false}) {
-            IsEnglish = english;
-            frm_Bus_Balance shot;
-            shot.show();
-            choose(shot, QStringLiteral("2024-03"));
-            shot.toolbarButton(QStringLiteral("balance"))->trigger();
-            shot.grab().save(QString::fromLocal8Bit(dir) + (english ? "/balance_en.png" : "/balance_zh.png"));
-        }
-    }
 
     RegisterDepreciation();
     QWidget* opened = FormRegistry::instance().create(QStringLiteral("frm_Bus_Balance"));
