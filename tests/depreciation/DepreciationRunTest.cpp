@@ -1,13 +1,15 @@
 // The monthly run on both engines, through the plain class: the amounts charged
 // month after month to the cent, the back-fill of late-booked assets, which assets
-// are due, which month may be run, a posting that fails at its last row, and two
-// workstations posting one month at the same moment.
+// are due, which month may be run, a posting that fails at its last row, two
+// workstations posting one month at the same moment, and the posted months of
+// the demonstration register.
 #include "depreciation/DepreciationRun.h"
 
 #include "assets/DepreciationMonths.h"
 #include "core/Recordset.h"
 
 #include "TestDb.h"
+#include "dbsetup/DbSetup.h"
 
 #include <QThread>
 #include <atomic>
@@ -437,5 +439,57 @@ TEST_P(DepreciationRunTest, TwoWorkstationsPostingOneMonthPostItOnce)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(DepreciationRunTest);
+
+
+// The demonstration register as it ships: posted up to last month, so that the
+// current month is the one to run, with the last twelve months' rows agreeing
+// with what each asset has accumulated.
+class SampleDepreciationTest : public test::DbTest {
+protected:
+    dbsetup::DatabaseKind kind() const override { return dbsetup::DatabaseKind::Demo; }
+};
+
+TEST_P(SampleDepreciationTest, TheCurrentMonthIsOpenAndThePostedRowsAgreeWithTheRegister)
+{
+    const QString current = MonthText(QDate::currentDate());
+    const MonthStatus status = CheckDepreciationMonth(db(), current);
+    EXPECT_EQ(status.kind, MonthStatus::Open);
+    EXPECT_EQ(status.last, MonthText(QDate::currentDate().addMonths(-1)));
+    EXPECT_EQ(status.next, current);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(DISTINCT fMonth) FROM tBalance")).toInt(), 12);
+
+    // Per asset: the last row's total is the stored total, and the rows' amounts
+    // add up to what was accumulated over the twelve months.
+    const Recordset rs = db().query(QStringLiteral(
+        "SELECT a.fAssetId, a.fTotalDepreciation, a.fNextDepreciationTime, b.fMonth, b.fMonthDepreciation, "
+        "b.fTotalDepreciation FROM tAssetsStock a JOIN tBalance b ON b.fAssetId = a.fAssetId "
+        "ORDER BY a.fAssetId, b.fMonth"));
+    ASSERT_GT(rs.recordCount(), 100);
+    int checked = 0;
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        const bool lastOfAsset = r + 1 == rs.recordCount() || rs.textAt(r + 1, 0) != rs.textAt(r, 0);
+        const bool firstOfAsset = r == 0 || rs.textAt(r - 1, 0) != rs.textAt(r, 0);
+        const Money total = Money::fromValue(rs.valueAt(r, 5));
+        const Money charge = Money::fromValue(rs.valueAt(r, 4));
+        if (!firstOfAsset) {
+            EXPECT_EQ(Money::fromValue(rs.valueAt(r - 1, 5)) + charge, total) << rs.textAt(r, 0).toStdString();
+        }
+        if (lastOfAsset) {
+            EXPECT_EQ(total, Money::fromValue(rs.valueAt(r, 1))) << rs.textAt(r, 0).toStdString();
+            EXPECT_EQ(NextMonthOf(rs.textAt(r, 3)), rs.textAt(r, 2)) << rs.textAt(r, 0).toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 50);
+
+    // The current month runs and posts.
+    DepreciationRun run(db(), DepreciationBasis::Months);
+    ASSERT_TRUE(run.calculate(current));
+    EXPECT_GT(run.lines().size(), 50u);
+    EXPECT_EQ(run.post(QStringLiteral("admin"), QStringLiteral("系统管理员")).kind, PostResult::Posted);
+    EXPECT_EQ(CheckDepreciationMonth(db(), current).kind, MonthStatus::AlreadyPosted);
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(SampleDepreciationTest);
 
 } // namespace
