@@ -5,8 +5,8 @@
 //     rows, the advanced assets, the check against the calculation, commit), one
 //     month after the other, against one set-based UPDATE doing the same arithmetic
 //     on the same assets (rolled back afterwards, outside the time);
-//   - the calculation (the selection, the lines, the grid laid out by
-//     "RS05000019"), against reading v_AssetBalanceCalcu raw.
+//   - the calculation (the selection, the lines, the rows of the grid laid out
+//     by "RS05000019"), against reading v_AssetBalanceCalcu raw.
 // Targets: the posting within 3 times the UPDATE, the calculation within 2 times
 // the raw read, on the same engine.
 #include "BenchDb.h"
@@ -39,9 +39,8 @@ ConnectionPtr dueRegister(benchmark::State& state, Engine engine, QString* perio
     }
     *period = *next;
     if (!conn->exec(QStringLiteral("UPDATE tAssetsStock SET fNextDepreciationTime = ?, fDepreciationEnd = '0', "
-                                   "fUseStatus = '1', fEndDepreciationTime = '2099-12' WHERE fNextDepreciationTime <> ? "
-                                   "OR fDepreciationEnd = '1' OR fUseStatus = '3'"),
-                    {*period, *period})) {
+                                   "fUseStatus = '1', fEndDepreciationTime = '2099-12'"),
+                    {*period})) {
         state.SkipWithError(conn->lastError().toStdString().c_str());
         return nullptr;
     }
@@ -59,7 +58,8 @@ void posting(benchmark::State& state, Engine engine)
         DepreciationRun run(*conn, DepreciationBasis::Months);
         QString error;
         if (!run.calculate(period, &error) || int(run.lines().size()) != kAssets) {
-            state.SkipWithError(("the calculation failed: " + error.toStdString()).c_str());
+            state.SkipWithError(QStringLiteral("the calculation of %1 gave %2 lines: %3")
+                                    .arg(period).arg(run.lines().size()).arg(error).toStdString().c_str());
             return;
         }
         state.ResumeTiming();
@@ -123,11 +123,10 @@ void calculation(benchmark::State& state, Engine engine)
         grid.setMaxRows(0);
         DepreciationRun run(*conn, DepreciationBasis::Months);
         QString error;
-        if (!run.calculate(period, &error) || int(run.lines().size()) != kAssets) {
+        if (!run.calculate(period, &error, &grid.sheet()) || int(run.lines().size()) != kAssets) {
             state.SkipWithError(("the calculation failed: " + error.toStdString()).c_str());
             return;
         }
-        FillDepreciationGrid(grid, run.period(), run.lines());
         benchmark::DoNotOptimize(grid.maxRows());
     }
     state.SetItemsProcessed(state.iterations() * kAssets);

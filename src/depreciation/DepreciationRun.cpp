@@ -6,10 +6,11 @@
 #include "assets/DepreciationMonths.h"
 #include "core/BoundStatement.h"
 #include "core/Recordset.h"
-#include "grid/SpreadGrid.h"
+#include "grid/SpreadModel.h"
 #include "security/FormParts.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -126,37 +127,109 @@ MonthStatus CheckDepreciationMonth(Connection& conn, const QString& period)
 
 DepreciationRun::DepreciationRun(Connection& conn, DepreciationBasis basis) : conn_(conn), basis_(basis) {}
 
-bool DepreciationRun::calculate(const QString& period, QString* error)
+namespace {
+
+const char* const kGridColumns[] = {"dfMonth",  "dfAssetId", "dfModSpec", "dfBarcode",           "dfSerial",
+                                    "dfMoney",  "dfMonths",  "dfRemain",  "dfMonthDepreciation", "dfTotalDepreciation"};
+
+} // namespace
+
+bool DepreciationRun::calculate(const QString& period, QString* error, SpreadModel* sheet)
 {
     lines_.clear();
     period_ = NormalizeYearMonth(period);
     const MonthSql sql(conn_.dialect(), period_, basis_);
-    BoundStatement select(QStringLiteral("SELECT fAssetId, fModSpec, fBarCode, fSerial, fMoney, fMonths, fRemain, "
-                                         "fTotalDepreciation, CASE WHEN "));
-    select.append(sql.backFillDue()).append(QStringLiteral(" THEN ")).append(sql.backFillAmount());
-    select.append(QStringLiteral(" END AS fBackFill, ") + MonthSql::charge()
-                  + QStringLiteral(" AS fCharge FROM v_AssetBalanceCalcu WHERE "));
-    select.append(sql.due());
 
-    const bool ok = conn_.select(select.text, select.values, [this](QSqlQuery& q) {
-        while (q.next()) {
-            DepreciationLine line;
-            line.assetId = q.value(0).toString();
-            line.modSpec = q.value(1).toString();
-            line.barcode = q.value(2).toString();
-            line.serial = q.value(3).toString();
+    // The accumulated depreciation before the month, the back-fill included.
+    BoundStatement opening(QStringLiteral("(CASE WHEN "));
+    opening.append(sql.backFillDue()).append(QStringLiteral(" THEN ")).append(sql.backFillAmount());
+    opening.append(QStringLiteral(" ELSE COALESCE(fTotalDepreciation, 0) END)"));
+
+    // One field per column of the sheet, in its order; the run needs the asset,
+    // the amount and the total whatever the sheet shows.
+    QStringList ids;
+    if (sheet)
+        for (int c = 1; c <= sheet->maxCols(); ++c)
+            ids << sheet->colId(c);
+    else
+        for (const char* id : kGridColumns)
+            ids << QLatin1String(id);
+    for (const char* id : {"dfAssetId", "dfMonthDepreciation", "dfTotalDepreciation"})
+        if (!ids.contains(QLatin1String(id), Qt::CaseInsensitive))
+            ids << QLatin1String(id);
+
+    BoundStatement select(QStringLiteral("SELECT "));
+    int assetCol = -1, chargeCol = -1, totalCol = -1;
+    for (int i = 0; i < ids.size(); ++i) {
+        const QString id = ids[i].trimmed().toLower();
+        if (i > 0)
+            select.append(QStringLiteral(", "));
+        // The due assets' next month is the month itself.
+        if (id == QLatin1String("dfmonth")) {
+            select.append(QStringLiteral("fNextDepreciationTime"));
+        } else if (id == QLatin1String("dfassetid")) {
+            select.append(QStringLiteral("fAssetId"));
+            assetCol = i;
+        } else if (id == QLatin1String("dfmodspec")) {
+            select.append(QStringLiteral("fModSpec"));
+        } else if (id == QLatin1String("dfbarcode")) {
+            select.append(QStringLiteral("fBarCode"));
+        } else if (id == QLatin1String("dfserial")) {
+            select.append(QStringLiteral("fSerial"));
+        } else if (id == QLatin1String("dfmoney")) {
             // Number cells take the number the field holds, 0 for nothing.
-            for (auto [column, text] : {std::pair{4, &line.money}, std::pair{5, &line.months}, std::pair{6, &line.remain}}) {
-                const QVariant v = q.value(column);
-                *text = v.isNull() ? QStringLiteral("0") : Recordset::toText(v);
-            }
-            const QVariant backFill = q.value(8);
-            line.backFilled = !backFill.isNull();
-            line.openingTotal = Money::fromValue(line.backFilled ? backFill : q.value(7));
-            line.charge = Money::fromValue(q.value(9));
-            lines_.push_back(std::move(line));
+            select.append(QStringLiteral("COALESCE(fMoney, 0)"));
+        } else if (id == QLatin1String("dfmonths")) {
+            select.append(QStringLiteral("COALESCE(fMonths, 0)"));
+        } else if (id == QLatin1String("dfremain")) {
+            select.append(QStringLiteral("COALESCE(fRemain, 0)"));
+        } else if (id == QLatin1String("dfmonthdepreciation")) {
+            select.append(MonthSql::charge());
+            chargeCol = i;
+        } else if (id == QLatin1String("dftotaldepreciation")) {
+            // The accumulated depreciation before the month; the line adds the
+            // amount in cents and the column shows that sum.
+            select.append(opening);
+            totalCol = i;
+        } else {
+            select.append(QStringLiteral("NULL"));
         }
-        return q.lastError().type() == QSqlError::NoError;
+        select.append(QStringLiteral(" AS c%1").arg(i));
+    }
+    select.append(QStringLiteral(" FROM v_AssetBalanceCalcu WHERE ")).append(sql.due());
+
+    // One pass: each row read becomes a line and, with a sheet, a row of it,
+    // whose total is the line's sum in cents.
+    auto addLine = [&](QVariant* values) {
+        DepreciationLine line;
+        line.assetId = values[assetCol].toString();
+        line.charge = Money::fromValue(values[chargeCol]);
+        line.openingTotal = Money::fromValue(values[totalCol]);
+        values[totalCol] = line.closingTotal().toString();
+        lines_.push_back(std::move(line));
+    };
+    const int fields = int(ids.size());
+    const bool ok = conn_.select(select.text, select.values, [&](QSqlQuery& q) {
+        if (!sheet) {
+            std::vector<QVariant> values(static_cast<size_t>(fields));
+            while (q.next()) {
+                for (int c = 0; c < fields; ++c)
+                    values[size_t(c)] = q.value(c);
+                addLine(values.data());
+            }
+            return q.lastError().type() == QSqlError::NoError;
+        }
+        return sheet->bindRows(ids, q.size(), [&](std::vector<QVariant>& values) {
+            if (!q.next()) {
+                values.clear();
+                return q.lastError().type() == QSqlError::NoError;
+            }
+            values.resize(size_t(fields));
+            for (int c = 0; c < fields; ++c)
+                values[size_t(c)] = q.value(c);
+            addLine(values.data());
+            return true;
+        });
     });
     if (!ok) {
         lines_.clear();
@@ -275,42 +348,6 @@ PostResult DepreciationRun::post(const QString& userId, const QString& userName)
     PostResult r;
     r.kind = PostResult::Posted;
     return r;
-}
-
-void FillDepreciationGrid(SpreadGrid& grid, const QString& period, const std::vector<DepreciationLine>& lines,
-                          const std::function<void(int done)>& progress)
-{
-    enum { Month, AssetId, ModSpec, Barcode, Serial, MoneyCol, Months, Remain, Charge, Total, Count };
-    static const char* const ids[Count] = {"dfMonth",  "dfAssetId", "dfModSpec",          "dfBarcode",
-                                           "dfSerial", "dfMoney",   "dfMonths",           "dfRemain",
-                                           "dfMonthDepreciation",   "dfTotalDepreciation"};
-    int col[Count];
-    for (int i = 0; i < Count; ++i)
-        col[i] = grid.findColById(QLatin1String(ids[i]));
-    const int first = grid.maxRows() + 1;
-    grid.setMaxRows(grid.maxRows() + int(lines.size()));
-    auto put = [&grid, &col](int which, int row, const QString& text) {
-        if (col[which] > 0)
-            grid.setText(col[which], row, text);
-    };
-    for (int i = 0; i < int(lines.size()); ++i) {
-        const DepreciationLine& l = lines[size_t(i)];
-        const int row = first + i;
-        put(Month, row, period);
-        put(AssetId, row, l.assetId);
-        put(ModSpec, row, l.modSpec);
-        put(Barcode, row, l.barcode);
-        put(Serial, row, l.serial);
-        put(MoneyCol, row, l.money);
-        put(Months, row, l.months);
-        put(Remain, row, l.remain);
-        put(Charge, row, l.charge.toString());
-        put(Total, row, l.closingTotal().toString());
-        // The window is let through every few rows: often enough to repaint the
-        // bar, seldom enough not to cost more than the rows themselves.
-        if (progress && ((i + 1) % 256 == 0 || i + 1 == int(lines.size())))
-            progress(i + 1);
-    }
 }
 
 } // namespace temvora

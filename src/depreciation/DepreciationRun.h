@@ -26,23 +26,21 @@
 #include "depreciation/Money.h"
 
 #include <QString>
-#include <functional>
+#include <QStringList>
 #include <vector>
 
 namespace temvora {
 
-class SpreadGrid;
+class SpreadModel;
 
 // Off: the months basis; on (the setting "UseNAV"): the net-value basis.
 enum class DepreciationBasis { Months, NetValue };
 
-// One asset of the month, as the grid shows it.
+// What one asset is charged in the month.
 struct DepreciationLine {
-    QString assetId, modSpec, barcode, serial;
-    QString money, months, remain; // stored values as text
-    Money openingTotal;            // accumulated before the month, the back-fill included
-    bool backFilled = false;       // openingTotal is the back-fill, written by the posting
-    Money charge;                  // the amount charged for the month
+    QString assetId;
+    Money openingTotal; // accumulated before the month, a back-fill included
+    Money charge;       // the amount charged for the month
     Money closingTotal() const { return openingTotal + charge; }
 };
 
@@ -73,9 +71,14 @@ class DepreciationRun {
 public:
     DepreciationRun(Connection& conn, DepreciationBasis basis);
 
-    // Calculates month P ("yyyy-mm") into lines(); writes nothing. False with
-    // *error when the register cannot be read (the lines are then empty).
-    bool calculate(const QString& period, QString* error = nullptr);
+    // Calculates month P ("yyyy-mm"); writes nothing. With a sheet (the grid laid
+    // out from "RS05000019") the rows are shown there as they are read, each
+    // value in the column of its id (dfMonth, dfAssetId, dfModSpec, dfBarcode,
+    // dfSerial, dfMoney, dfMonths, dfRemain, dfMonthDepreciation,
+    // dfTotalDepreciation; a column of another id stays empty), replacing the
+    // sheet's rows. False with *error when the register cannot be read (no
+    // lines then).
+    bool calculate(const QString& period, QString* error = nullptr, SpreadModel* sheet = nullptr);
 
     const QString& period() const { return period_; }
     const std::vector<DepreciationLine>& lines() const { return lines_; }
@@ -94,11 +97,5 @@ private:
     QString period_;
     std::vector<DepreciationLine> lines_;
 };
-
-// Fills the grid with one row per line, each value in the column of its id,
-// wherever the definition put it. progress(done) is called every few rows and
-// after the last.
-void FillDepreciationGrid(SpreadGrid& grid, const QString& period, const std::vector<DepreciationLine>& lines,
-                          const std::function<void(int done)>& progress = {});
 
 } // namespace temvora

@@ -67,11 +67,23 @@ Money Money::fromText(QStringView text)
 
 QString Money::toString() const
 {
-    const qint64 magnitude = cents_ < 0 ? -cents_ : cents_;
-    return QStringLiteral("%1%2.%3")
-        .arg(cents_ < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / 100)
-        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    // Written by hand: the run writes two of these per asset.
+    char buffer[24];
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    quint64 magnitude = cents_ < 0 ? quint64(-(cents_ + 1)) + 1 : quint64(cents_);
+    *--p = char('0' + magnitude % 10);
+    magnitude /= 10;
+    *--p = char('0' + magnitude % 10);
+    magnitude /= 10;
+    *--p = '.';
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (cents_ < 0)
+        *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }
 
 } // namespace temvora

@@ -285,16 +285,12 @@ bool frm_Bus_Balance::CalculateDepreciation()
                                 Tr2("正在计提，请稍候...", "Please waitting..."), notCancellable());
         if (!session.started())
             return false;
-        ok = run_->calculate(period_, &error);
-        if (ok) {
-            const int rows = int(run_->lines().size());
-            uclProgressWithCaption1->setMaxValue(rows);
-            uclProgressWithCaption1->setValue(0);
-            FillDepreciationGrid(*fpSpread1, run_->period(), run_->lines(), [&](int done) {
-                uclProgressWithCaption1->setValue(done);
-                session.keepAlive();
-            });
-        }
+        // The rows go into the grid as they are read; the bar shows them done.
+        ok = run_->calculate(period_, &error, &fpSpread1->sheet());
+        const int rows = int(run_->lines().size());
+        uclProgressWithCaption1->setMaxValue(std::max(1, rows));
+        uclProgressWithCaption1->setValue(std::max(1, rows));
+        session.keepAlive();
     }
     if (!ok) {
         ShowError(error, QString(), this);

@@ -228,12 +228,11 @@ TEST_P(DepreciationRunTest, BackFillIsShownByTheCalculationAndWrittenOnlyByThePo
 
     const std::vector<DepreciationLine> lines = calculate(QStringLiteral("2024-03"));
     ASSERT_EQ(lines.size(), 3u);
-    struct Expect { const char* id; bool backFilled; const char* opening; const char* charge; const char* closing; };
-    for (const Expect& e : {Expect{"L1", true, "300.00", "100.00", "400.00"}, Expect{"L3", false, "0.00", "100.00", "100.00"},
-                            Expect{"L4", false, "300.00", "100.00", "400.00"}}) {
+    struct Expect { const char* id; const char* opening; const char* charge; const char* closing; };
+    for (const Expect& e : {Expect{"L1", "300.00", "100.00", "400.00"}, Expect{"L3", "0.00", "100.00", "100.00"},
+                            Expect{"L4", "300.00", "100.00", "400.00"}}) {
         const DepreciationLine* l = lineOf(lines, e.id);
         ASSERT_NE(l, nullptr) << e.id;
-        EXPECT_EQ(l->backFilled, e.backFilled) << e.id;
         EXPECT_EQ(l->openingTotal.toString(), QLatin1String(e.opening)) << e.id;
         EXPECT_EQ(l->charge.toString(), QLatin1String(e.charge)) << e.id;
         EXPECT_EQ(l->closingTotal().toString(), QLatin1String(e.closing)) << e.id;
