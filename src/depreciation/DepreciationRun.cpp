@@ -1,5 +1,5 @@
 // The monthly run: the month check, the calculation into lines and the set-based
-// posting, all from one set of SQL pieces so that what the grid shows is what the
+// posting, all from one set of SQL fragments so that what the grid shows is what the
 // posting writes.
 #include "depreciation/DepreciationRun.h"
 
@@ -10,7 +10,6 @@
 #include "security/FormParts.h"
 
 #include <QDate>
-#include <algorithm>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -24,7 +23,7 @@ namespace {
 int monthNumber(const QDate& first) { return first.year() * 12 + first.month(); }
 
 // The SQL of one month on one engine. Columns are those of tAssetsStock, which
-// v_AssetBalanceCalcu shows unchanged, so every piece serves both.
+// v_AssetBalanceCalcu shows unchanged, so every fragment serves both.
 class MonthSql {
 public:
     MonthSql(const Dialect& dialect, const QString& period, DepreciationBasis basis)
