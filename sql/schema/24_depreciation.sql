@@ -1,5 +1,7 @@
--- Depreciation: the months already posted ("yyyy-mm", each once) and one record
--- per asset and posted month (the database's own key fID).
+-- Depreciation: the months already posted ("yyyy-mm", each once), one record
+-- per asset and posted month (the database's own key fID), and the register's
+-- depreciation columns as the monthly run reads them.
+-- needs: 06_assets.sql
 
 CREATE TABLE tBalanceHistory (
     fYearMonth TEXT NOT NULL PRIMARY KEY
@@ -22,4 +24,12 @@ GO
 CREATE UNIQUE INDEX ux_tBalance_month_asset ON tBalance (fMonth, fAssetId)
 GO
 CREATE INDEX ix_tBalance_asset ON tBalance (fAssetId)
+GO
+
+-- One row per asset of the register: what the monthly run selects by and lists.
+CREATE VIEW v_AssetBalanceCalcu AS
+SELECT fAssetId, fModSpec, fBarCode, fSerial, fMoney, fMonths, fRemain, fMonthDepreciation,
+       fTotalDepreciation, fNAV, fNextDepreciationTime, fEndDepreciationTime, fDepreciationEnd,
+       fUseStatus, fQuitDate, fAccountDate
+FROM tAssetsStock
 GO

@@ -9,6 +9,7 @@
 #include "basedata/BaseDataRegistration.h"
 #include "basedata/TreePickResult.h"
 #include "consumables/ConsumablesRegistration.h"
+#include "depreciation/DepreciationRegistration.h"
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
 #include "search/SearchRegistration.h"
@@ -37,6 +38,7 @@ void RegisterAreas()
     RegisterConsumables();
     RegisterAssetBatchForms();
     RegisterTransactions();
+    RegisterDepreciation();
     // The search framework opens the base data's tree pickers without linking them.
     SetTreePicker([](TreeKind kind, const QString& presetId, QWidget* parent) {
         return PickTreeNode(kind, presetId, parent);

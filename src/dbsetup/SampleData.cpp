@@ -791,10 +791,10 @@ bool SampleBuilder::writeAssets()
 
         // Depreciation as the monthly run leaves it: months from the month after
         // the booking up to (not including) the current month, or up to the
-        // disposal month.
+        // disposal month, which is still charged.
         const QDate start = account.addMonths(1);
         const QDate end = account.addMonths(months);
-        const QDate until = quitDate.isValid() ? quitDate : today_;
+        const QDate until = quitDate.isValid() ? std::min(quitDate.addMonths(1), today_) : today_;
         const int done = std::clamp(monthsBetween(start, until), 0, months);
         const double depreciable = round2((1 - rate) * money);
         const double total = std::min(depreciable, round2(done * monthly));
@@ -906,6 +906,7 @@ bool SampleBuilder::run(QString* error)
     bool ok = tx.isActive() || fail(conn_.lastError());
     ok = ok && writeBaseData() && writeUsers() && writeAssets();
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSamplePictures(conn_, &error_));
+    ok = ok && AddSamplePostedMonths(conn_, today_, options_.kind == DatabaseKind::Demo, &error_);
     ok = ok && (serials_.store(conn_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleStockChecks(conn_, today_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleConsumables(conn_, &error_));

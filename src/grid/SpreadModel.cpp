@@ -1189,6 +1189,12 @@ void SpreadModel::bindRecordset(const Recordset& rs, BindHeaders headers)
     });
 }
 
+bool SpreadModel::bindRows(const QStringList& names, int sizeHint,
+                           const std::function<bool(std::vector<QVariant>&)>& next, BindHeaders headers)
+{
+    return loadRows(names, headers, sizeHint, next);
+}
+
 bool SpreadModel::bindQuery(QSqlQuery& query, BindHeaders headers, QString* error)
 {
     const QSqlRecord rec = query.record();

@@ -31,6 +31,7 @@
 class QSqlQuery;
 #include <map>
 #include <memory>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -196,6 +197,11 @@ public:
     // with no second copy of the result in between. False (and *error) when reading
     // stops on an error; the rows read by then stay.
     bool bindQuery(QSqlQuery& query, BindHeaders headers = BindHeaders::Keep, QString* error = nullptr);
+    // The same from rows handed over one at a time: next fills the values of one
+    // row (one per name) and returns true, leaves them empty after the last row,
+    // and returns false when reading failed (the rows read by then stay).
+    bool bindRows(const QStringList& names, int sizeHint, const std::function<bool(std::vector<QVariant>&)>& next,
+                  BindHeaders headers = BindHeaders::Keep);
     // The cell texts of a block (header rows by their addresses).
     GridBlock copyBlock(int col, int row, int col2, int row2) const;
     void pasteBlock(int col, int row, const GridBlock& block);

@@ -325,6 +325,8 @@ TEST_P(SearchFormsGuiTest, ReportCentreRefreshPrintExportAndDelete)
     test::MessageRecorder boxes;
     // Two depreciation records of one asset in the shipped depreciation table.
     const QString asset = db().scalar(QStringLiteral("SELECT fAssetId FROM tAssetsStock ORDER BY fAssetId")).toString();
+    // The demonstration register ships with the rows of its posted months.
+    const int shipped = db().scalar(QStringLiteral("SELECT COUNT(*) FROM tBalance")).toInt();
     ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tBalance (fAssetId, fMonth, fMonthDepreciation, "
                                          "fTotalDepreciation, fMonths, fUserName) VALUES (?, '2024-01', 1, 1, 1, 'a'),"
                                          " (?, '2024-02', 1, 2, 2, 'a')"),
@@ -389,7 +391,7 @@ TEST_P(SearchFormsGuiTest, ReportCentreRefreshPrintExportAndDelete)
     boxes.clear();
     form.DeleteBalanceRow(); // the grid still holds the asset listing
     EXPECT_TRUE(boxes.contains(QStringLiteral("无数据可供删除！")));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tBalance")).toInt(), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tBalance")).toInt(), shipped + 2);
     form.RefreshReport();
     ASSERT_EQ(form.filledKey(), QStringLiteral("RS07000004")) << boxes.texts().join(QLatin1Char('|')).toStdString();
     const int rows = form.fpSpread1->maxRows();

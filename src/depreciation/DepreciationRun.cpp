@@ -1,0 +1,352 @@
+// The monthly run: the month check, the calculation into lines and the set-based
+// posting, all from one set of SQL fragments so that what the grid shows is what the
+// posting writes.
+#include "depreciation/DepreciationRun.h"
+
+#include "assets/DepreciationMonths.h"
+#include "core/BoundStatement.h"
+#include "core/Recordset.h"
+#include "grid/SpreadModel.h"
+#include "security/FormParts.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace temvora {
+
+using security::Tr2;
+
+namespace {
+
+// The month as a number that counts months: year x 12 + month.
+int monthNumber(const QDate& first) { return first.year() * 12 + first.month(); }
+
+// The SQL of one month on one engine. Columns are those of tAssetsStock, which
+// v_AssetBalanceCalcu shows unchanged, so every fragment serves both.
+class MonthSql {
+public:
+    MonthSql(const Dialect& dialect, const QString& period, DepreciationBasis basis)
+        : d_(dialect), first_(ReadMonthDate(period)), basis_(basis)
+    {
+    }
+
+    // The asset takes the back-fill: nothing accumulated yet, booked two or more
+    // months before the month.
+    BoundStatement backFillDue() const
+    {
+        return BoundStatement(QStringLiteral("(fTotalDepreciation IS NULL OR fTotalDepreciation = 0) AND ")
+                              + d_.monthText(QStringLiteral("fAccountDate")) + QStringLiteral(" <= ?"),
+                              {MonthText(first_.addMonths(-2))});
+    }
+
+    // The back-fill: one amount for each month between the booking month and
+    // the month, at most the life in months (an asset booked longer ago than its
+    // life gets its whole life, not more).
+    BoundStatement backFillAmount() const
+    {
+        const QString account = d_.monthText(QStringLiteral("fAccountDate"));
+        const QString months = QStringLiteral("(%1 - (CAST(SUBSTR(%2, 1, 4) AS INTEGER) * 12 + "
+                                              "CAST(SUBSTR(%2, 6, 2) AS INTEGER)) - 1)")
+                                   .arg(d_.typedParam(QStringLiteral("INTEGER")), account);
+        const int number = monthNumber(first_);
+        // A sum of cent amounts is a cent amount; ROUND only takes away what
+        // binary doubles add to it on the file database and changes no cent.
+        return BoundStatement(QStringLiteral("ROUND((CASE WHEN fMonths IS NOT NULL AND fMonths < %1 THEN "
+                                             "(CASE WHEN fMonths > 0 THEN fMonths ELSE 0 END) ELSE %1 END) "
+                                             "* COALESCE(fMonthDepreciation, 0), 2)")
+                                  .arg(months),
+                              {number, number});
+    }
+
+    // The amount charged: the stored monthly amount, or what is left of a
+    // positive net value when that is less.
+    static QString charge()
+    {
+        return QStringLiteral("(CASE WHEN fNAV > 0 AND fNAV < COALESCE(fMonthDepreciation, 0) THEN fNAV "
+                              "ELSE COALESCE(fMonthDepreciation, 0) END)");
+    }
+
+    // The assets due in the month.
+    BoundStatement due() const
+    {
+        BoundStatement s(QStringLiteral("fNextDepreciationTime = ? AND (COALESCE(fUseStatus, '') <> '3' OR fQuitDate >= ?) AND "),
+                         {MonthText(first_), d_.dateParam(first_)});
+        s.append(basis_ == DepreciationBasis::NetValue ? QStringLiteral("fNAV > 0")
+                                                       : QStringLiteral("(fDepreciationEnd IS NULL OR fDepreciationEnd <> '1')"));
+        return s;
+    }
+
+    QString month() const { return MonthText(first_); }
+
+private:
+    const Dialect& d_;
+    QDate first_;
+    DepreciationBasis basis_;
+};
+
+// A unique key refused the row: the month, or an asset's row of the month, is
+// there already.
+bool isDuplicateKey(const Connection& conn)
+{
+    static const QStringList codes = {QStringLiteral("23505"), QStringLiteral("19"), QStringLiteral("1555"),
+                                      QStringLiteral("2067")};
+    return codes.contains(conn.lastErrorCode());
+}
+
+PostResult failed(const QString& error)
+{
+    PostResult r;
+    r.kind = PostResult::Failed;
+    r.error = error;
+    return r;
+}
+
+} // namespace
+
+MonthStatus CheckDepreciationMonth(Connection& conn, const QString& period)
+{
+    MonthStatus s;
+    const std::optional<QString> last = GetLastBalanceMonth(conn, &s.error);
+    if (!last)
+        return s;
+    s.last = *last;
+    const std::optional<QString> next = GetNextDepreciationMonth(conn, &s.error);
+    if (!next)
+        return s;
+    s.next = *next;
+    if (!s.last.isEmpty() && period <= s.last)
+        s.kind = MonthStatus::AlreadyPosted;
+    else if (period > s.next)
+        s.kind = MonthStatus::NotYetDue;
+    else
+        s.kind = MonthStatus::Open;
+    return s;
+}
+
+DepreciationRun::DepreciationRun(Connection& conn, DepreciationBasis basis) : conn_(conn), basis_(basis) {}
+
+namespace {
+
+const char* const kGridColumns[] = {"dfMonth",  "dfAssetId", "dfModSpec", "dfBarcode",           "dfSerial",
+                                    "dfMoney",  "dfMonths",  "dfRemain",  "dfMonthDepreciation", "dfTotalDepreciation"};
+
+} // namespace
+
+bool DepreciationRun::calculate(const QString& period, QString* error, SpreadModel* sheet)
+{
+    lines_.clear();
+    period_ = NormalizeYearMonth(period);
+    const MonthSql sql(conn_.dialect(), period_, basis_);
+
+    // The accumulated depreciation before the month, the back-fill included.
+    BoundStatement opening(QStringLiteral("(CASE WHEN "));
+    opening.append(sql.backFillDue()).append(QStringLiteral(" THEN ")).append(sql.backFillAmount());
+    opening.append(QStringLiteral(" ELSE COALESCE(fTotalDepreciation, 0) END)"));
+
+    // One field per column of the sheet, in its order; the run needs the asset,
+    // the amount and the total whatever the sheet shows.
+    QStringList ids;
+    if (sheet)
+        for (int c = 1; c <= sheet->maxCols(); ++c)
+            ids << sheet->colId(c);
+    else
+        for (const char* id : kGridColumns)
+            ids << QLatin1String(id);
+    for (const char* id : {"dfAssetId", "dfMonthDepreciation", "dfTotalDepreciation"})
+        if (!ids.contains(QLatin1String(id), Qt::CaseInsensitive))
+            ids << QLatin1String(id);
+
+    BoundStatement select(QStringLiteral("SELECT "));
+    int assetCol = -1, chargeCol = -1, totalCol = -1;
+    for (int i = 0; i < ids.size(); ++i) {
+        const QString id = ids[i].trimmed().toLower();
+        if (i > 0)
+            select.append(QStringLiteral(", "));
+        // The due assets' next month is the month itself.
+        if (id == QLatin1String("dfmonth")) {
+            select.append(QStringLiteral("fNextDepreciationTime"));
+        } else if (id == QLatin1String("dfassetid")) {
+            select.append(QStringLiteral("fAssetId"));
+            assetCol = i;
+        } else if (id == QLatin1String("dfmodspec")) {
+            select.append(QStringLiteral("fModSpec"));
+        } else if (id == QLatin1String("dfbarcode")) {
+            select.append(QStringLiteral("fBarCode"));
+        } else if (id == QLatin1String("dfserial")) {
+            select.append(QStringLiteral("fSerial"));
+        } else if (id == QLatin1String("dfmoney")) {
+            // Number cells take the number the field holds, 0 for nothing.
+            select.append(QStringLiteral("COALESCE(fMoney, 0)"));
+        } else if (id == QLatin1String("dfmonths")) {
+            select.append(QStringLiteral("COALESCE(fMonths, 0)"));
+        } else if (id == QLatin1String("dfremain")) {
+            select.append(QStringLiteral("COALESCE(fRemain, 0)"));
+        } else if (id == QLatin1String("dfmonthdepreciation")) {
+            select.append(MonthSql::charge());
+            chargeCol = i;
+        } else if (id == QLatin1String("dftotaldepreciation")) {
+            // The accumulated depreciation before the month; the line adds the
+            // amount in cents and the column shows that sum.
+            select.append(opening);
+            totalCol = i;
+        } else {
+            select.append(QStringLiteral("NULL"));
+        }
+        select.append(QStringLiteral(" AS c%1").arg(i));
+    }
+    select.append(QStringLiteral(" FROM v_AssetBalanceCalcu WHERE ")).append(sql.due());
+
+    // One pass: each row read becomes a line and, with a sheet, a row of it,
+    // whose total is the line's sum in cents.
+    auto addLine = [&](QVariant* values) {
+        DepreciationLine line;
+        line.assetId = values[assetCol].toString();
+        line.charge = Money::fromValue(values[chargeCol]);
+        line.openingTotal = Money::fromValue(values[totalCol]);
+        values[totalCol] = line.closingTotal().toString();
+        lines_.push_back(std::move(line));
+    };
+    const int fields = int(ids.size());
+    const bool ok = conn_.select(select.text, select.values, [&](QSqlQuery& q) {
+        if (!sheet) {
+            std::vector<QVariant> values(static_cast<size_t>(fields));
+            while (q.next()) {
+                for (int c = 0; c < fields; ++c)
+                    values[size_t(c)] = q.value(c);
+                addLine(values.data());
+            }
+            return q.lastError().type() == QSqlError::NoError;
+        }
+        return sheet->bindRows(ids, q.size(), [&](std::vector<QVariant>& values) {
+            if (!q.next()) {
+                values.clear();
+                return q.lastError().type() == QSqlError::NoError;
+            }
+            values.resize(size_t(fields));
+            for (int c = 0; c < fields; ++c)
+                values[size_t(c)] = q.value(c);
+            addLine(values.data());
+            return true;
+        });
+    });
+    if (!ok) {
+        lines_.clear();
+        if (error)
+            *error = conn_.lastError();
+    }
+    return ok;
+}
+
+Money DepreciationRun::totalCharge() const
+{
+    Money sum;
+    for (const DepreciationLine& l : lines_)
+        sum += l.charge;
+    return sum;
+}
+
+PostResult DepreciationRun::post(const QString& userId, const QString& userName)
+{
+    if (lines_.empty()) {
+        PostResult r;
+        r.kind = PostResult::NothingToPost;
+        return r;
+    }
+    const MonthSql sql(conn_.dialect(), period_, basis_);
+
+    // The month ledger is locked first: a second workstation posting the same
+    // month waits here, then finds the month posted.
+    Transaction tx(conn_, Transaction::Immediate);
+    if (!tx.isActive())
+        return failed(conn_.lastError());
+    if (conn_.isPostgres() && !conn_.exec(QStringLiteral("LOCK TABLE tBalanceHistory IN EXCLUSIVE MODE")))
+        return failed(conn_.lastError());
+    PostResult refused;
+    refused.status = CheckDepreciationMonth(conn_, period_);
+    switch (refused.status.kind) {
+    case MonthStatus::Failed:
+        return failed(refused.status.error);
+    case MonthStatus::AlreadyPosted:
+        refused.kind = PostResult::AlreadyPosted;
+        return refused;
+    case MonthStatus::NotYetDue:
+        refused.kind = PostResult::NotYetDue;
+        return refused;
+    case MonthStatus::Open:
+        break;
+    }
+
+    if (!conn_.exec(QStringLiteral("INSERT INTO tBalanceHistory (fYearMonth) VALUES (?)"), {sql.month()})) {
+        if (!isDuplicateKey(conn_))
+            return failed(conn_.lastError());
+        refused.kind = PostResult::AlreadyPosted;
+        refused.status.kind = MonthStatus::AlreadyPosted;
+        refused.status.last = sql.month();
+        return refused;
+    }
+
+    // The back-fill of every asset that takes one, listed in the month or not.
+    BoundStatement backFill(QStringLiteral("UPDATE tAssetsStock SET fTotalDepreciation = "));
+    backFill.append(sql.backFillAmount()).append(QStringLiteral(" WHERE ")).append(sql.backFillDue());
+    if (!conn_.exec(backFill.text, backFill.values))
+        return failed(conn_.lastError());
+
+    // The month's rows, from the register as it now stands.
+    const QString text = conn_.dialect().typedParam(QStringLiteral("TEXT"));
+    BoundStatement rows(QStringLiteral("INSERT INTO tBalance (fMonth, fAssetId, fMoney, fRemain, fMonths, "
+                                       "fMonthDepreciation, fTotalDepreciation, fUserId, fUserName) SELECT %1, fAssetId, "
+                                       "fMoney, fRemain, fMonths, fCharge, ROUND(fOpening + fCharge, 2), %1, %1 FROM "
+                                       "(SELECT fAssetId, fMoney, fRemain, fMonths, COALESCE(fTotalDepreciation, 0) AS "
+                                       "fOpening, ")
+                            .arg(text),
+                        {sql.month(), userId, userName});
+    rows.append(MonthSql::charge() + QStringLiteral(" AS fCharge FROM v_AssetBalanceCalcu WHERE "));
+    rows.append(sql.due()).append(QStringLiteral(") due"));
+    int written = 0;
+    if (!conn_.exec(rows.text, rows.values, &written))
+        return failed(conn_.lastError());
+
+    // Each charged asset moves on by one month, from its stored values.
+    const QString advance = QStringLiteral(
+        "UPDATE tAssetsStock SET fNextDepreciationTime = ?, fTotalDepreciation = b.fTotalDepreciation, "
+        "fNAV = CASE WHEN tAssetsStock.fNAV > 0 THEN ROUND(tAssetsStock.fNAV - b.fMonthDepreciation, 2) "
+        "ELSE tAssetsStock.fNAV END, "
+        "fRemainMonth = CASE WHEN tAssetsStock.fRemainMonth > 0 THEN tAssetsStock.fRemainMonth - 1 "
+        "ELSE tAssetsStock.fRemainMonth END, "
+        "fDepreciationEnd = CASE WHEN tAssetsStock.fEndDepreciationTime <= ? THEN '1' "
+        "ELSE tAssetsStock.fDepreciationEnd END "
+        "FROM tBalance b WHERE b.fMonth = ? AND b.fAssetId = tAssetsStock.fAssetId");
+    if (!conn_.exec(advance, {NextMonthOf(sql.month()), sql.month(), sql.month()}))
+        return failed(conn_.lastError());
+
+    // What was written must be what the operator saw: the same assets, charged
+    // the same amounts. An asset booked, changed or deleted since the
+    // calculation makes the month be calculated again rather than posted unseen.
+    Money charged, closing;
+    for (const DepreciationLine& l : lines_) {
+        charged += l.charge;
+        closing += l.closingTotal();
+    }
+    const Recordset sums = conn_.query(
+        QStringLiteral("SELECT SUM(fMonthDepreciation), SUM(fTotalDepreciation) FROM tBalance WHERE fMonth = ?"),
+        {sql.month()});
+    if (!sums.isOpen())
+        return failed(sums.error());
+    if (written != int(lines_.size()) || Money::fromValue(sums.valueAt(0, 0)) != charged
+        || Money::fromValue(sums.valueAt(0, 1)) != closing) {
+        PostResult r;
+        r.kind = PostResult::Changed;
+        r.error = Tr2("资产数据在计提后已改变，请重新计提！",
+                      "The assets have changed since the calculation. Calculate again!");
+        return r;
+    }
+
+    if (!tx.commit())
+        return failed(conn_.lastError());
+    PostResult r;
+    r.kind = PostResult::Posted;
+    return r;
+}
+
+} // namespace temvora

@@ -1,0 +1,101 @@
+// The monthly depreciation run without a window: which month may be run, the
+// calculation of one month for the whole register into a list of lines (what each
+// asset is charged and its accumulated depreciation after the month), and the
+// posting of that month in one locked transaction that writes the month, one
+// tBalance row per asset and the advanced asset columns with a few set-based
+// statements. The run form shows the lines and posts them; tests and benchmarks
+// drive the same class on any connection.
+//
+// The rules, one SQL text for the calculation and the posting:
+//   - an asset is due in month P when its next month is P, it is not scrapped
+//     before P (fQuitDate on or after the first day of P), and on the months basis
+//     its depreciation has not ended, on the net-value basis its fNAV is above 0;
+//   - it is charged its stored monthly amount, but never more than what is left
+//     of a positive fNAV, so the last month takes the rest and no net value falls
+//     below 0;
+//   - an asset whose accumulated depreciation is 0 or empty and that was booked
+//     two or more months before P first receives the months between its booking
+//     and P (at most its life in months): the back-fill, which the calculation
+//     shows and only the posting writes;
+//   - the posting advances every charged asset by one month (next month, total,
+//     fNAV and months left when above 0, the end mark once its end month is
+//     reached) from the values stored in the register.
+#pragma once
+
+#include "core/Connection.h"
+#include "depreciation/Money.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace temvora {
+
+class SpreadModel;
+
+// Off: the months basis; on (the setting "UseNAV"): the net-value basis.
+enum class DepreciationBasis { Months, NetValue };
+
+// What one asset is charged in the month.
+struct DepreciationLine {
+    QString assetId;
+    Money openingTotal; // accumulated before the month, a back-fill included
+    Money charge;       // the amount charged for the month
+    Money closingTotal() const { return openingTotal + charge; }
+};
+
+// Whether a month may be run: the last posted month L and the month to post next
+// N; a month P may be run when L < P <= N (an empty L bounds nothing).
+struct MonthStatus {
+    enum Kind { Open, AlreadyPosted, NotYetDue, Failed } kind = Failed;
+    QString last;  // L, "" before the first posting
+    QString next;  // N
+    QString error; // Failed: the description
+};
+MonthStatus CheckDepreciationMonth(Connection& conn, const QString& period);
+
+struct PostResult {
+    enum Kind {
+        Posted,        // committed
+        NothingToPost, // no line: nothing written, the month stays open
+        AlreadyPosted, // the month was posted meanwhile (this or another workstation)
+        NotYetDue,     // the month is no longer the one to post (status.next says which)
+        Changed,       // the register no longer gives the calculated lines: calculate again
+        Failed,        // a database failure: everything rolled back
+    } kind = Failed;
+    MonthStatus status; // AlreadyPosted, NotYetDue
+    QString error;      // Failed, Changed: the description to show
+};
+
+class DepreciationRun {
+public:
+    DepreciationRun(Connection& conn, DepreciationBasis basis);
+
+    // Calculates month P ("yyyy-mm"); writes nothing. With a sheet (the grid laid
+    // out from "RS05000019") the rows are shown there as they are read, each
+    // value in the column of its id (dfMonth, dfAssetId, dfModSpec, dfBarcode,
+    // dfSerial, dfMoney, dfMonths, dfRemain, dfMonthDepreciation,
+    // dfTotalDepreciation; a column of another id stays empty), replacing the
+    // sheet's rows. False with *error when the register cannot be read (no
+    // lines then).
+    bool calculate(const QString& period, QString* error = nullptr, SpreadModel* sheet = nullptr);
+
+    const QString& period() const { return period_; }
+    const std::vector<DepreciationLine>& lines() const { return lines_; }
+    Money totalCharge() const;
+
+    // Posts the calculated month for the operator: locks the month ledger,
+    // checks the month again, writes the month, the back-fill of every asset
+    // that takes one, the month's rows and the asset columns, checks that the
+    // register gave the calculated lines, and commits. Anything but Posted leaves
+    // the database as it was.
+    PostResult post(const QString& userId, const QString& userName);
+
+private:
+    Connection& conn_;
+    DepreciationBasis basis_;
+    QString period_;
+    std::vector<DepreciationLine> lines_;
+};
+
+} // namespace temvora
