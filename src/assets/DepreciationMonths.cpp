@@ -98,9 +98,14 @@ std::optional<QString> GetLastBalanceMonth(QString* error)
             *error = DatabaseNotOpenText();
         return std::nullopt;
     }
+    return GetLastBalanceMonth(*MainConnection, error);
+}
+
+std::optional<QString> GetLastBalanceMonth(Connection& conn, QString* error)
+{
     // Months are few (one a month); each is normalised before comparing, so a
     // stored "2024-5" does not sort after "2024-12".
-    const Recordset rs = MainConnection->query(QStringLiteral("SELECT fYearMonth FROM tBalanceHistory"));
+    const Recordset rs = conn.query(QStringLiteral("SELECT fYearMonth FROM tBalanceHistory"));
     if (!rs.isOpen()) {
         if (error)
             *error = rs.error();

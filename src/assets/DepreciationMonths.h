@@ -13,6 +13,8 @@ class QWidget;
 
 namespace temvora {
 
+class Connection;
+
 // (1 - rate) x value / (years x 12), rounded to two decimals (halves away from
 // zero); 0 when years <= 0 or rate >= 1.
 double CalcMonthDepreciation(double value, double rate, int years);
@@ -40,6 +42,8 @@ QString NextMonthText(const QDate& date);
 // counts as "2024-05"), "" when nothing is posted; nullopt with *error when the
 // table cannot be read. On MainConnection.
 std::optional<QString> GetLastBalanceMonth(QString* error = nullptr);
+// The same on a given connection (inside that connection's transaction).
+std::optional<QString> GetLastBalanceMonth(Connection& conn, QString* error = nullptr);
 // The month the depreciation run posts next: the month after the last posted
 // one; with nothing posted, the earliest next month of any asset; with no asset,
 // the current month of the database's clock. nullopt with *error on a failure.
