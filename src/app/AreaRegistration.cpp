@@ -7,6 +7,7 @@
 #include "assets/forms/AssetFormsRegistration.h"
 #include "basedata/BaseDataRegistration.h"
 #include "basedata/TreePickResult.h"
+#include "import/ImportRegistration.h"
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
 #include "search/SearchRegistration.h"
@@ -31,6 +32,7 @@ void RegisterAreas()
     RegisterSearch();
     RegisterBaseData();
     RegisterAssetForms();
+    RegisterImports();
     // The search framework opens the base data's tree pickers without linking them.
     SetTreePicker([](TreeKind kind, const QString& presetId, QWidget* parent) {
         return PickTreeNode(kind, presetId, parent);

@@ -615,7 +615,10 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
                 put("fTemperature", text(C::Temperature));
                 put("fRelativeTemperature", text(C::Humidity));
                 for (const auto& e : std::as_const(extend)) {
-                    const qsizetype at = asset.columns.indexOf(e.first, 0, Qt::CaseInsensitive);
+                    qsizetype at = -1;
+                    for (qsizetype i = 0; i < asset.columns.size() && at < 0; ++i)
+                        if (asset.columns[i].compare(e.first, Qt::CaseInsensitive) == 0)
+                            at = i;
                     if (at >= 0)
                         asset.values[at] = e.second;
                     else {

@@ -2,6 +2,7 @@
 #include "import/ImportLookups.h"
 
 #include "core/Gbk.h"
+#include "core/Messages.h"
 #include "core/SerialNumbers.h"
 #include "import/ImportValues.h"
 #include "platform/Workbook.h"
