@@ -139,7 +139,7 @@ TEST_P(ImportWindowTest, CheckThenImportAndThePassFlag)
 
 TEST_P(ImportWindowTest, OnlyStopIsLiveDuringAPassAndAStoppedCheckNeverPasses)
 {
-    const QString path = workbook(400);
+    const QString path = workbook(3000);
     frmImportData w;
     w.show();
     w.txtFilePath->setText(path);
@@ -156,9 +156,9 @@ TEST_P(ImportWindowTest, OnlyStopIsLiveDuringAPassAndAStoppedCheckNeverPasses)
         w.close(); // closing during a pass means Stop
         probe.stop();
     });
-    probe.start(0);
+    probe.start(1);
     w.imgCheck->click();
-    ASSERT_TRUE(seen);
+    ASSERT_TRUE(seen) << w.lblMessage->text().toStdString() << boxes.texts().join("/").toStdString();
     EXPECT_TRUE(stopLive);
     EXPECT_TRUE(othersOff);
     EXPECT_FALSE(w.CheckPassed);

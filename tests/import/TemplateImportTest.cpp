@@ -368,7 +368,9 @@ TEST_P(TemplateImportTest, FamilyCategoriesShortNamesAndHeads)
     EXPECT_EQ(fresh.GetExtendSlotColumn("Z1", "显示器"), QString()); // not one of the thirty slots
     EXPECT_EQ(fresh.GetExtendSlotColumn("Z2", "内存"), QString());
 
+    ASSERT_TRUE(db().exec("DELETE FROM tQuitMode"));
     EXPECT_EQ(fresh.GetDefaultQuitModeId(), QString());
+    EXPECT_EQ(fresh.GetDefaultQuitModeId(), QString()); // asked again: nothing is kept
     ASSERT_TRUE(db().exec("INSERT INTO tQuitMode (fQuitID, fQuitNo, fQuitName) VALUES ('Q1', '001', '报废')"));
     EXPECT_EQ(fresh.GetDefaultQuitModeId(), QStringLiteral("Q1"));
     EXPECT_FALSE(fresh.SetQuitDateIfValid("1900-01-01"));

@@ -94,10 +94,11 @@ void BiffWriter::touch(int row, int column)
 
 int BiffWriter::sst(const QString& value)
 {
-    const qsizetype i = strings_.indexOf(value);
-    if (i >= 0)
-        return int(i);
+    const auto it = index_.constFind(value);
+    if (it != index_.cend())
+        return *it;
     strings_ << value;
+    index_.insert(value, int(strings_.size() - 1));
     return int(strings_.size() - 1);
 }
 
@@ -269,15 +270,25 @@ QByteArray BiffWriter::build() const
         record(globals, 0x0085, b);
     }
     {
+        // The string table in records of at most 8224 bytes: CONTINUE records carry
+        // the rest, each starting at a whole string.
         QByteArray b;
         put32(b, quint32(strings_.size()));
         put32(b, quint32(strings_.size()));
+        quint16 type = 0x00FC;
         for (const QString& s : strings_) {
-            put16(b, quint16(s.size()));
-            b.append(char(1));
-            putUtf16(b, s);
+            QByteArray one;
+            put16(one, quint16(s.size()));
+            one.append(char(1));
+            putUtf16(one, s);
+            if (b.size() + one.size() > 8224) {
+                record(globals, type, b);
+                type = 0x003C;
+                b.clear();
+            }
+            b += one;
         }
-        record(globals, 0x00FC, b);
+        record(globals, type, b);
     }
     record(globals, 0x000A, QByteArray());
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QStringList>
 #include <QString>
 #include <QVector>
 
@@ -43,6 +45,7 @@ private:
     void touch(int row, int column);
     QVector<Sheet> sheets_;
     QStringList strings_;
+    QHash<QString, int> index_;
 };
 
 } // namespace temvora::test
