@@ -382,3 +382,36 @@ TEST_P(TemplateImportTest, FamilyCategoriesShortNamesAndHeads)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(TemplateImportTest);
+
+// The templates shipped in the home: the blank ones hold only their version's
+// headers; the sample checks and imports cleanly.
+TEST_P(TemplateImportTest, ShippedTemplatesAndSample)
+{
+    const QString folder = qEnvironmentVariable("TEMVORA_SOURCE_DIR", QStringLiteral(TEMVORA_TEST_SOURCE_DIR)) +
+                           QStringLiteral("/dist/home/templates");
+    for (const char* version : {"1.0", "1.1", "1.2"}) {
+        SheetData sheet;
+        QString error;
+        ASSERT_TRUE(ReadWorkbookSheet(folder + QStringLiteral("/AssetTemplate%1.xlsx").arg(QLatin1String(version)),
+                                      QStringLiteral("Sheet1"), &sheet, &error))
+            << error.toStdString();
+        const TemplateCheck check = CheckTemplateSheet(sheet, {}, folder, {});
+        EXPECT_EQ(check.layout.version, QLatin1String(version));
+        EXPECT_TRUE(check.formatError.isEmpty()) << check.formatError.toStdString();
+        EXPECT_TRUE(check.noData);
+    }
+    SheetData sample;
+    QString error;
+    ASSERT_TRUE(ReadWorkbookSheet(folder + QStringLiteral("/AssetSample1.2.xlsx"), QStringLiteral("Sheet1"), &sample, &error));
+    std::vector<PassNote> problems;
+    PassListener listener;
+    listener.note = [&](const PassNote& n) { problems.push_back(n); };
+    const TemplateCheck check = CheckTemplateSheet(sample, {}, folder, listener);
+    ASSERT_TRUE(check.passed) << (problems.empty() ? check.formatError : problems[0].message).toStdString();
+    ImportContext ctx{db(), "u1", "张三", QString()};
+    const ImportOutcome out = ImportTemplateRows(ctx, sample, check.layout, {}, folder, {});
+    ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
+    EXPECT_EQ(out.importedRows, 6);
+    EXPECT_EQ(out.assets, 10); // quantities 1, 3, 2, 1, 1, 2, split
+    EXPECT_EQ(count("tAssetsStock WHERE fPicture IS NOT NULL"), 1);
+}
