@@ -297,20 +297,50 @@ bool InsertImportedAsset(Connection& conn, const ImportedAssetRow& row, QString*
 
 namespace {
 
-// Whether the register holds an asset whose column equals value without regard
-// to case. An empty value is no identity and matches nothing.
-std::optional<bool> registerHolds(Connection& conn, const char* column, const QString& value)
-{
-    if (value.trimmed().isEmpty())
-        return false;
-    const QVariant hit = conn.scalar(QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE lower(%1) = lower(?)")
-                                             .arg(QLatin1String(column)) +
-                                         conn.dialect().limit(1),
-                                     {value});
-    if (!conn.lastError().isEmpty())
-        return std::nullopt;
-    return hit.isValid();
-}
+// The values of an index column (lower case) that the register already holds,
+// among those the sheet names, read in chunks before the rows are imported; the
+// import adds each value it stores. An empty value is no identity.
+class HeldValues {
+public:
+    bool load(Connection& conn, const char* column, const QStringList& values, QString* error)
+    {
+        QSet<QString> wanted;
+        for (const QString& v : values)
+            if (!v.trimmed().isEmpty())
+                wanted.insert(v);
+        const QStringList list(wanted.cbegin(), wanted.cend());
+        constexpr int Chunk = 500;
+        for (qsizetype at = 0; at < list.size(); at += Chunk) {
+            const QStringList part = list.mid(at, Chunk);
+            QVariantList params;
+            for (const QString& v : part)
+                params << v;
+            const QString marks =
+                QStringList(QList<QString>(part.size(), QStringLiteral("lower(?)"))).join(QLatin1Char(','));
+            const bool ok = conn.select(QStringLiteral("SELECT %1 FROM tAssetsStock WHERE lower(%1) IN (%2)")
+                                            .arg(QLatin1String(column), marks),
+                                        params, [&](QSqlQuery& q) {
+                                            while (q.next())
+                                                held_.insert(q.value(0).toString().toLower());
+                                            return true;
+                                        });
+            if (!ok) {
+                *error = conn.lastError();
+                return false;
+            }
+        }
+        return true;
+    }
+    bool holds(const QString& value) const { return !value.trimmed().isEmpty() && held_.contains(value.toLower()); }
+    void add(const QString& value)
+    {
+        if (!value.trimmed().isEmpty())
+            held_.insert(value.toLower());
+    }
+
+private:
+    QSet<QString> held_;
+};
 
 // ceil(nav / monthly), worked in cents so 1.1 / 0.1 gives 11.
 qint64 remainingMonths(double nav, double monthly)
@@ -324,6 +354,120 @@ qint64 remainingMonths(double nav, double monthly)
         ++q;
     return q;
 }
+
+// The asset keys and barcodes of one import. The first number of a counter is
+// drawn the ordinary way (which checks the counter row, starts a new year and
+// locks the row until the import's transaction ends); the rest are counted on
+// here and the counters written once at the end, so an import of ten thousand
+// assets does not update the same two rows ten thousand times each. Nothing
+// else can draw from these counters meanwhile: their rows stay locked.
+class ImportNumbers {
+public:
+    ImportNumbers(Connection& conn, const QString& assetStyle) : conn_(conn), assetStyle_(assetStyle) {}
+
+    QString nextAssetId(QString* error)
+    {
+        if (!assetStarted_) {
+            const QString first = GetNextSerialNo(conn_, QStringLiteral("tAssetsStock"), true, error);
+            if (first.isEmpty())
+                return first;
+            const Recordset rs = conn_.query(QStringLiteral("SELECT SN_NoHead, sn_long, Sn_Year, SN_Index FROM T_SysNo "
+                                                            "WHERE lower(SN_TableName) = lower('tAssetsStock')"));
+            if (!rs.isOpen() || rs.recordCount() == 0) {
+                *error = rs.error();
+                return QString();
+            }
+            prefix_ = rs.text(QStringLiteral("SN_NoHead"));
+            length_ = int(std::lround(rs.number(QStringLiteral("sn_long"), 0)));
+            year_ = rs.text(QStringLiteral("Sn_Year")).trimmed().rightJustified(2, QLatin1Char('0'));
+            counter_ = rs.integer(QStringLiteral("SN_Index"), 0);
+            assetStarted_ = true;
+            return first;
+        }
+        bool fits = false;
+        const QString id = FormatSerialNo(prefix_, length_, year_, ++counter_, &fits);
+        if (!fits)
+            *error = QStringLiteral("资产编号长度不足以容纳前缀和年份！");
+        assetDirty_ = true;
+        return fits ? id : QString();
+    }
+
+    QString nextBarcode(const QString& styleId, QString* error)
+    {
+        auto it = styles_.find(styleId);
+        if (it == styles_.end()) {
+            const QString first = GetNextBarcode(conn_, styleId, assetStyle_, error);
+            if (first.isEmpty())
+                return first;
+            const Recordset rs =
+                conn_.query(QStringLiteral("SELECT fBarCodeHead, fBarCodeMaxID FROM tStyle WHERE fStyleID = ?"), {styleId});
+            if (!rs.isOpen() || rs.recordCount() == 0) {
+                *error = rs.error();
+                return QString();
+            }
+            Style style{rs.text(QStringLiteral("fBarCodeHead")), rs.integer(QStringLiteral("fBarCodeMaxID"), 1), false, {}};
+            // The register's barcodes under this head, read once: the draws that
+            // follow skip them without asking again.
+            const bool read = conn_.select(
+                QStringLiteral("SELECT fBarCode FROM tAssetsStock WHERE substr(fBarCode, 1, ?) = ?"),
+                {int(style.head.size()), style.head}, [&](QSqlQuery& q) {
+                    while (q.next())
+                        style.taken.insert(q.value(0).toString());
+                    return true;
+                });
+            if (!read) {
+                *error = conn_.lastError();
+                return QString();
+            }
+            styles_.insert(styleId, style);
+            return first;
+        }
+        for (;;) {
+            const QString code = FormatBarcode(it->head, it->counter, assetStyle_ == QLatin1String("STANDARD"));
+            ++it->counter;
+            it->dirty = true;
+            if (!it->taken.contains(code)) {
+                it->taken.insert(code);
+                return code;
+            }
+        }
+    }
+
+    // Writes the counters back; part of the import's transaction.
+    bool finish(QString* error)
+    {
+        if (assetDirty_ && !conn_.exec(QStringLiteral("UPDATE T_SysNo SET SN_Index = ? "
+                                                      "WHERE lower(SN_TableName) = lower('tAssetsStock')"),
+                                       {counter_})) {
+            *error = conn_.lastError();
+            return false;
+        }
+        for (auto it = styles_.cbegin(); it != styles_.cend(); ++it)
+            if (it->dirty && !conn_.exec(QStringLiteral("UPDATE tStyle SET fBarCodeMaxID = ? WHERE fStyleID = ?"),
+                                         {it->counter, it.key()})) {
+                *error = conn_.lastError();
+                return false;
+            }
+        return true;
+    }
+
+private:
+    struct Style {
+        QString head;
+        qint64 counter = 1; // the next one to try
+        bool dirty = false;
+        QSet<QString> taken;
+    };
+    Connection& conn_;
+    QString assetStyle_;
+    bool assetStarted_ = false;
+    bool assetDirty_ = false;
+    QString prefix_;
+    int length_ = 10;
+    QString year_;
+    qint64 counter_ = 0;
+    QHash<QString, Style> styles_;
+};
 
 } // namespace
 
@@ -386,6 +530,20 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
         return failed(error.isEmpty() ? QStringLiteral("无法读取服务器时间。") : error);
 
     ImportLookups family(conn, ctx.assetStyle);
+    ImportNumbers numbers(conn, ctx.assetStyle);
+    HeldValues heldSerials;
+    HeldValues heldOldCodes;
+    {
+        QStringList serials;
+        QStringList oldCodes;
+        for (int r = 1; r <= rows; ++r) {
+            serials << cell(sheet, layout, C::AssetNo, r);
+            oldCodes << cell(sheet, layout, C::OldCode, r);
+        }
+        if ((options.indexSerial && !heldSerials.load(conn, "fSerial", serials, &error)) ||
+            (options.indexOldCode && !heldOldCodes.load(conn, "foldAssetId", oldCodes, &error)))
+            return failed(error);
+    }
     const C computer[] = {C::Disk, C::Cpu, C::Memory, C::Monitor};
 
     for (int r = 1; r <= rows; ++r) {
@@ -407,10 +565,7 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
             continue;
         }
         if (options.indexSerial) {
-            const std::optional<bool> dup = registerHolds(conn, "fSerial", serial);
-            if (!dup)
-                return failed(conn.lastError(), r);
-            if (*dup) {
+            if (heldSerials.holds(serial)) {
                 skip(QString(), QStringLiteral("资产编号: %1已经存在数据库中!").arg(serial));
                 if (!rowDone())
                     break;
@@ -418,10 +573,7 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
             }
         }
         if (options.indexOldCode) {
-            const std::optional<bool> dup = registerHolds(conn, "foldAssetId", oldCode);
-            if (!dup)
-                return failed(conn.lastError(), r);
-            if (*dup) {
+            if (heldOldCodes.holds(oldCode)) {
                 skip(QString(), QStringLiteral("资产原编码: %1已经存在数据库中!").arg(oldCode));
                 if (!rowDone())
                     break;
@@ -464,18 +616,11 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
         const std::optional<QString> styleId = family.CreateStyleNo(text(C::StyleCode), styleName);
         if (!styleId)
             return failed(family.lastError(), r);
-        QString barcode = GetNextBarcode(conn, *styleId, ctx.assetStyle, &error);
+        // The draw skips every barcode the register holds, so the barcode needs no
+        // test of its own.
+        QString barcode = numbers.nextBarcode(*styleId, &error);
         if (barcode.isEmpty())
             return failed(error, r);
-        const std::optional<bool> inUse = family.IsBarcodeInUse(barcode);
-        if (!inUse)
-            return failed(family.lastError(), r);
-        if (*inUse) {
-            skip(barcode, QStringLiteral("条码已经存在数据库中，未导入"));
-            if (!rowDone())
-                break;
-            continue;
-        }
 
         auto lookup = [&](std::optional<QString> id, QVariant* into) {
             if (!id)
@@ -549,11 +694,11 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
         auto idOrNull = [&](const QVariant& v) { return v.isValid() ? v : QVariant(QString()); };
         for (qint64 k = 1; k <= copies; ++k) {
             if (k > 1) {
-                barcode = GetNextBarcode(conn, *styleId, ctx.assetStyle, &error);
+                barcode = numbers.nextBarcode(*styleId, &error);
                 if (barcode.isEmpty())
                     return failed(error, r);
             }
-            const QString assetId = GetNextSerialNo(conn, QStringLiteral("tAssetsStock"), true, &error);
+            const QString assetId = numbers.nextAssetId(&error);
             if (assetId.isEmpty())
                 return failed(error, r);
             asset = ImportedAssetRow();
@@ -634,6 +779,8 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
             ++out.assets;
         }
         ++out.importedRows;
+        heldSerials.add(serial);
+        heldOldCodes.add(oldCode);
         note(r, barcode, QStringLiteral("完成"), PassNote::Done);
         if (!rowDone() && r < rows) {
             tx.rollback();
@@ -648,6 +795,8 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
         out.importedRows = out.skippedRows = out.assets = 0;
         return out;
     }
+    if (!numbers.finish(&error))
+        return failed(error);
     if (!tx.commit())
         return failed(conn.lastError());
     out.result = ImportOutcome::Done;

@@ -388,7 +388,8 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
     // The cells.
     int row = 0;
     int column = 0;
-    QString type;
+    enum class CellKind { Number, Shared, Formula, Inline, Boolean, Error, Date };
+    CellKind type = CellKind::Number;
     int style = 0;
     QString value;
     QString inlineText;
@@ -411,7 +412,19 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
                     }
                     column = 0;
                 } else if (name == QLatin1String("c")) {
-                    const QString ref = attr(xml, QLatin1String("r"));
+                    const QXmlStreamAttributes attributes = xml.attributes();
+                    QStringView ref;
+                    QStringView t;
+                    QStringView s;
+                    for (const QXmlStreamAttribute& a : attributes) {
+                        const QStringView n = a.name();
+                        if (n == QLatin1String("r"))
+                            ref = a.value();
+                        else if (n == QLatin1String("t"))
+                            t = a.value();
+                        else if (n == QLatin1String("s"))
+                            s = a.value();
+                    }
                     if (ref.isEmpty()) {
                         ++column;
                     } else {
@@ -422,8 +435,15 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
                         }
                         row = refRow;
                     }
-                    type = attr(xml, QLatin1String("t"));
-                    style = attr(xml, QLatin1String("s")).toInt();
+                    type = t.isEmpty() || t == QLatin1String("n") ? CellKind::Number
+                           : t == QLatin1String("s")              ? CellKind::Shared
+                           : t == QLatin1String("str")            ? CellKind::Formula
+                           : t == QLatin1String("inlineStr")      ? CellKind::Inline
+                           : t == QLatin1String("b")              ? CellKind::Boolean
+                           : t == QLatin1String("e")              ? CellKind::Error
+                           : t == QLatin1String("d")              ? CellKind::Date
+                                                                  : CellKind::Number;
+                    style = s.isEmpty() ? 0 : s.toInt();
                     value.clear();
                     inlineText.clear();
                 } else if (name == QLatin1String("v")) {
@@ -457,46 +477,54 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
                     --inPhonetic;
                 } else if (name == QLatin1String("c")) {
                     QString text;
-                    if (type == QLatin1String("s")) {
-                        bool okIndex = false;
-                        const int i = value.trimmed().toInt(&okIndex);
-                        if (!value.trimmed().isEmpty()) {
+                    const QStringView v = QStringView(value).trimmed();
+                    switch (type) {
+                    case CellKind::Shared:
+                        if (!v.isEmpty()) {
+                            bool okIndex = false;
+                            const int i = v.toInt(&okIndex);
                             if (!okIndex || i < 0 || i >= strings.size()) {
                                 *err = damaged(QStringLiteral("%1 的共享字符串序号无效").arg(CellPlace(row, column)));
                                 return false;
                             }
                             text = strings.at(i);
                         }
-                    } else if (type == QLatin1String("str")) {
+                        break;
+                    case CellKind::Formula:
                         text = value;
-                    } else if (type == QLatin1String("inlineStr")) {
+                        break;
+                    case CellKind::Inline:
                         text = inlineText;
-                    } else if (type == QLatin1String("b")) {
-                        text = value.trimmed().isEmpty()
-                                   ? QString()
-                                   : (value.trimmed() == QLatin1String("0") ? QStringLiteral("FALSE")
-                                                                            : QStringLiteral("TRUE"));
-                    } else if (type == QLatin1String("e")) {
+                        break;
+                    case CellKind::Boolean:
+                        if (!v.isEmpty())
+                            text = v == QLatin1String("0") ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
+                        break;
+                    case CellKind::Error:
                         *err = QStringLiteral("%1 含错误值“%2”，不予读取。").arg(CellPlace(row, column), value);
                         return false;
-                    } else if (type == QLatin1String("d")) {
-                        const QDateTime dt = QDateTime::fromString(value.trimmed(), Qt::ISODate);
+                    case CellKind::Date: {
+                        const QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODate);
                         text = !dt.isValid() ? value
                                : dt.time() == QTime(0, 0)
                                    ? dt.date().toString(QStringLiteral("yyyy-MM-dd"))
                                    : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                    } else if (!value.trimmed().isEmpty()) {
-                        bool okNumber = false;
-                        const double d = value.trimmed().toDouble(&okNumber);
-                        if (!okNumber) {
-                            *err = damaged(QStringLiteral("%1 的数值“%2”无效").arg(CellPlace(row, column), value));
-                            return false;
+                        break;
+                    }
+                    case CellKind::Number:
+                        if (!v.isEmpty()) {
+                            bool okNumber = false;
+                            const double d = v.toDouble(&okNumber);
+                            if (!okNumber) {
+                                *err = damaged(QStringLiteral("%1 的数值“%2”无效").arg(CellPlace(row, column), value));
+                                return false;
+                            }
+                            const int kind = style >= 0 && size_t(style) < dateStyle.size() ? dateStyle[size_t(style)] : 0;
+                            text = kind != 0 ? SerialToDateText(kind == 1 ? std::floor(d) : d, date1904) : NumberText(d);
+                            if (kind != 0 && text.isEmpty())
+                                text = NumberText(d);
                         }
-                        const int kind = style >= 0 && size_t(style) < dateStyle.size() ? dateStyle[size_t(style)] : 0;
-                        const bool isDate = kind != 0;
-                        text = isDate ? SerialToDateText(kind == 1 ? std::floor(d) : d, date1904) : NumberText(d);
-                        if (isDate && text.isEmpty())
-                            text = NumberText(d);
+                        break;
                     }
                     if (text.size() > WorkbookLimits::maxCellChars) {
                         *err = QStringLiteral("%1 超过32767个字符，不予读取。").arg(CellPlace(row, column));
