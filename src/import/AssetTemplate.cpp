@@ -287,9 +287,16 @@ std::optional<bool> CheckMonthNotDepreciated(Connection& conn, QString* error)
 
 bool InsertImportedAsset(Connection& conn, const ImportedAssetRow& row, QString* error)
 {
-    const QString marks = QStringList(QList<QString>(row.columns.size(), QStringLiteral("?"))).join(QLatin1Char(','));
-    if (conn.exec(QStringLiteral("INSERT INTO tAssetsStock (%1) VALUES (%2)").arg(row.columns.join(QLatin1Char(',')), marks),
-                  row.values))
+    // Rows of one import share their column list, so the statement text is made
+    // once per list (and the connection keeps its prepared statement).
+    thread_local QStringList lastColumns;
+    thread_local QString lastSql;
+    if (lastSql.isEmpty() || row.columns != lastColumns) {
+        const QString marks = QStringList(QList<QString>(row.columns.size(), QStringLiteral("?"))).join(QLatin1Char(','));
+        lastSql = QStringLiteral("INSERT INTO tAssetsStock (%1) VALUES (%2)").arg(row.columns.join(QLatin1Char(',')), marks);
+        lastColumns = row.columns;
+    }
+    if (conn.exec(lastSql, row.values))
         return true;
     *error = conn.lastError();
     return false;
@@ -531,6 +538,8 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
 
     ImportLookups family(conn, ctx.assetStyle);
     ImportNumbers numbers(conn, ctx.assetStyle);
+    QStringList fixedColumns;
+    bool recordColumns = true;
     HeldValues heldSerials;
     HeldValues heldOldCodes;
     {
@@ -686,8 +695,10 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
         }
 
         ImportedAssetRow asset;
+        // The fixed columns are named once per import; each asset adds its values.
         auto put = [&](const char* column, const QVariant& value) {
-            asset.columns << QLatin1String(column);
+            if (recordColumns)
+                fixedColumns << QLatin1String(column);
             asset.values << value;
         };
         const QVariant nullText(QMetaType::fromType<QString>());
@@ -702,6 +713,7 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
             if (assetId.isEmpty())
                 return failed(error, r);
             asset = ImportedAssetRow();
+            asset.values.reserve(fixedColumns.size() + 8);
             put("fAssetId", assetId);
             put("fBarCode", barcode);
             put("fStyleId", *styleId);
@@ -759,6 +771,10 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
                 put("fRuntimeEnvironment", text(C::Runtime));
                 put("fTemperature", text(C::Temperature));
                 put("fRelativeTemperature", text(C::Humidity));
+            }
+            recordColumns = false;
+            asset.columns = fixedColumns;
+            if (v12) {
                 for (const auto& e : std::as_const(extend)) {
                     qsizetype at = -1;
                     for (qsizetype i = 0; i < asset.columns.size() && at < 0; ++i)
@@ -771,8 +787,10 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
                         asset.values << e.second;
                     }
                 }
-                if (!picture.isEmpty())
-                    put("fPicture", picture);
+                if (!picture.isEmpty()) {
+                    asset.columns << QStringLiteral("fPicture");
+                    asset.values << picture;
+                }
             }
             if (!ctx.insert(conn, asset, &error))
                 return failed(error, r);

@@ -188,4 +188,35 @@ TEST_P(ImportWindowTest, CheckOfBAfterAReadsOnlyB)
     EXPECT_EQ(w.ColumnMap[size_t(TemplateColumn::Supplier)], 0);
 }
 
+TEST_P(ImportWindowTest, FrameKeyListRoutines)
+{
+    ASSERT_TRUE(db().exec("INSERT INTO tAssetsStock (fAssetId, fBarCode) VALUES ('A1', 'B1'), ('A2', 'B3'), ('A3', 'B4')"));
+    frmImportData w;
+    w.keyList = QStringList{"B0", "B1", "B0", "B3", "B4", ""};
+    EXPECT_TRUE(w.IsDuplicateInList("B0", 1));
+    EXPECT_FALSE(w.IsDuplicateInList("B1", 2));
+    EXPECT_FALSE(w.IsDuplicateInList("b1", 1)); // exact
+    EXPECT_EQ(w.CheckBarcodesInDatabase(db()), false);
+    ASSERT_EQ(w.fpsResult->maxRows(), 3);
+    const QStringList rows{w.fpsResult->getText(1, 1), w.fpsResult->getText(1, 2), w.fpsResult->getText(1, 3)};
+    EXPECT_EQ(rows, (QStringList{"3", "5", "6"})); // the sheet rows of the keys
+    EXPECT_EQ(w.fpsResult->getText(3, 1), QStringLiteral("Error: same 'item_no'(barcode) in database."));
+    EXPECT_EQ(w.lblMessage->text(), QStringLiteral("错误!"));
+    w.keyList = QStringList{"B9"};
+    w.ClearResultGrid();
+    EXPECT_EQ(w.CheckBarcodesInDatabase(db()), true);
+    EXPECT_EQ(w.fpsResult->maxRows(), 0);
+
+    // The window has no English texts of its own; only the exit question follows the language.
+    IsEnglish = true;
+    frmImportData english;
+    english.show();
+    grab(english, "english");
+    boxes.answers = {MsgResult::No};
+    english.imgCancel->click();
+    EXPECT_TRUE(boxes.contains("Exit This Form?"));
+    EXPECT_TRUE(english.isVisible());
+    IsEnglish = false;
+}
+
 TEMVORA_INSTANTIATE_DB_TEST(ImportWindowTest);
