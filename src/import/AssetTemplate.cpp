@@ -292,7 +292,7 @@ bool InsertImportedAsset(Connection& conn, const ImportedAssetRow& row, QString*
     thread_local QStringList lastColumns;
     thread_local QString lastSql;
     if (lastSql.isEmpty() || row.columns != lastColumns) {
-        const QString marks = QStringList(QList<QString>(row.columns.size(), QStringLiteral("?"))).join(QLatin1Char(','));
+        const QString marks = SqlPlaceholders(row.columns.size());
         lastSql = QStringLiteral("INSERT INTO tAssetsStock (%1) VALUES (%2)").arg(row.columns.join(QLatin1Char(',')), marks);
         lastColumns = row.columns;
     }
@@ -322,8 +322,7 @@ public:
             QVariantList params;
             for (const QString& v : part)
                 params << v;
-            const QString marks =
-                QStringList(QList<QString>(part.size(), QStringLiteral("lower(?)"))).join(QLatin1Char(','));
+            const QString marks = SqlPlaceholders(part.size(), QStringLiteral("lower(?)"));
             const bool ok = conn.select(QStringLiteral("SELECT %1 FROM tAssetsStock WHERE lower(%1) IN (%2)")
                                             .arg(QLatin1String(column), marks),
                                         params, [&](QSqlQuery& q) {
@@ -567,27 +566,18 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
         const QString serial = text(C::AssetNo);
         const QString oldCode = text(C::OldCode);
         const QString styleName = text(C::StyleName);
-        if (longCodes.contains(r)) {
-            skip(QString(), QStringLiteral("资产类别编号长度必须小于10位，未导入"));
+        QString refusal;
+        if (longCodes.contains(r))
+            refusal = QStringLiteral("资产类别编号长度必须小于10位，未导入");
+        else if (options.indexSerial && heldSerials.holds(serial))
+            refusal = QStringLiteral("资产编号: %1已经存在数据库中!").arg(serial);
+        else if (options.indexOldCode && heldOldCodes.holds(oldCode))
+            refusal = QStringLiteral("资产原编码: %1已经存在数据库中!").arg(oldCode);
+        if (!refusal.isEmpty()) {
+            skip(QString(), refusal);
             if (!rowDone())
                 break;
             continue;
-        }
-        if (options.indexSerial) {
-            if (heldSerials.holds(serial)) {
-                skip(QString(), QStringLiteral("资产编号: %1已经存在数据库中!").arg(serial));
-                if (!rowDone())
-                    break;
-                continue;
-            }
-        }
-        if (options.indexOldCode) {
-            if (heldOldCodes.holds(oldCode)) {
-                skip(QString(), QStringLiteral("资产原编码: %1已经存在数据库中!").arg(oldCode));
-                if (!rowDone())
-                    break;
-                continue;
-            }
         }
         // Extension columns of the row's category (version 1.2).
         QList<QPair<QString, QString>> extend;

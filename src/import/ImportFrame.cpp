@@ -11,6 +11,7 @@
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
 #include "grid/mod_SpreadGrid.h"
+#include "import/ImportLookups.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -273,7 +274,7 @@ std::optional<bool> ImportFrame::CheckBarcodesInDatabase(Connection& conn)
         QVariantList values;
         for (const QString& k : part)
             values << k;
-        const QString marks = QStringList(QList<QString>(part.size(), QStringLiteral("?"))).join(QLatin1Char(','));
+        const QString marks = SqlPlaceholders(part.size());
         QStringList found;
         const bool ok = conn.select(
             QStringLiteral("SELECT fBarCode FROM tAssetsStock WHERE fBarCode IN (%1) ORDER BY fBarCode").arg(marks), values,

@@ -109,7 +109,7 @@ std::optional<QString> ImportLookups::findOrCreate(const Kind& kind, const QStri
         columns << L(kind.typeColumn);
         values << type;
     }
-    const QString marks = QStringList(QList<QString>(columns.size(), QStringLiteral("?"))).join(QLatin1Char(','));
+    const QString marks = SqlPlaceholders(columns.size());
     if (!conn_.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(L(kind.table), columns.join(QLatin1Char(',')), marks),
                     values)) {
         fail(conn_.lastError());
@@ -182,7 +182,7 @@ std::optional<QString> ImportLookups::createStyle(const QString& name, const QSt
         columns << QStringLiteral("fUnit");
         values << unit;
     }
-    const QString marks = QStringList(QList<QString>(columns.size(), QStringLiteral("?"))).join(QLatin1Char(','));
+    const QString marks = SqlPlaceholders(columns.size());
     if (!conn_.exec(QStringLiteral("INSERT INTO tStyle (%1) VALUES (%2)").arg(columns.join(QLatin1Char(',')), marks),
                     values)) {
         fail(conn_.lastError());
@@ -304,6 +304,11 @@ std::optional<ImportLookups::QuitDate> ImportLookups::SetQuitDateIfValid(const Q
     if (!id)
         return std::nullopt;
     return QuitDate{*id, d};
+}
+
+QString SqlPlaceholders(qsizetype count, const QString& mark)
+{
+    return QStringList(QList<QString>(count, mark)).join(QLatin1Char(','));
 }
 
 bool ColumnExists(const SheetData& sheet, const QString& header)

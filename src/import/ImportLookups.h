@@ -124,6 +124,9 @@ private:
     QVector<StyleHead> snapshot_;
 };
 
+// count placeholders for a statement's list, separated by commas ("?,?,?").
+QString SqlPlaceholders(qsizetype count, const QString& mark = QStringLiteral("?"));
+
 // Whether the sheet's header row holds the column (exactly, case-sensitive).
 bool ColumnExists(const SheetData& sheet, const QString& header);
 

@@ -110,28 +110,27 @@ void BiffWriter::text(int row, int column, const QString& value)
     record(sheets_.last().cells, 0x00FD, b);
 }
 
-void BiffWriter::number(int row, int column, double value)
+void BiffWriter::numberIn(int row, int column, double value, int xf)
 {
     touch(row, column);
-    QByteArray b = cellHead(row, column, GeneralXf);
+    QByteArray b = cellHead(row, column, quint16(xf));
     putDouble(b, value);
     record(sheets_.last().cells, 0x0203, b);
 }
 
+void BiffWriter::number(int row, int column, double value)
+{
+    numberIn(row, column, value, GeneralXf);
+}
+
 void BiffWriter::date(int row, int column, double serial)
 {
-    touch(row, column);
-    QByteArray b = cellHead(row, column, DateXf);
-    putDouble(b, serial);
-    record(sheets_.last().cells, 0x0203, b);
+    numberIn(row, column, serial, DateXf);
 }
 
 void BiffWriter::dateTime(int row, int column, double serial)
 {
-    touch(row, column);
-    QByteArray b = cellHead(row, column, DateTimeXf);
-    putDouble(b, serial);
-    record(sheets_.last().cells, 0x0203, b);
+    numberIn(row, column, serial, DateTimeXf);
 }
 
 namespace {

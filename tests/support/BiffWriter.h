@@ -42,6 +42,7 @@ private:
         int lastColumn = 0;
     };
     int sst(const QString& value);
+    void numberIn(int row, int column, double value, int xf);
     void touch(int row, int column);
     QVector<Sheet> sheets_;
     QStringList strings_;
