@@ -411,31 +411,19 @@ public:
                 *error = rs.error();
                 return QString();
             }
-            Style style{rs.text(QStringLiteral("fBarCodeHead")), rs.integer(QStringLiteral("fBarCodeMaxID"), 1), false, {}};
-            // The register's barcodes under this head, read once: the draws that
-            // follow skip them without asking again.
-            const bool read = conn_.select(
-                QStringLiteral("SELECT fBarCode FROM tAssetsStock WHERE substr(fBarCode, 1, ?) = ?"),
-                {int(style.head.size()), style.head}, [&](QSqlQuery& q) {
-                    while (q.next())
-                        style.taken.insert(q.value(0).toString());
-                    return true;
-                });
-            if (!read) {
-                *error = conn_.lastError();
-                return QString();
-            }
-            styles_.insert(styleId, style);
+            styles_.insert(styleId, {rs.text(QStringLiteral("fBarCodeHead")), rs.integer(QStringLiteral("fBarCodeMaxID"), 1),
+                                     false, {}, 0});
             return first;
         }
+        const bool standard = assetStyle_ == QLatin1String("STANDARD");
         for (;;) {
-            const QString code = FormatBarcode(it->head, it->counter, assetStyle_ == QLatin1String("STANDARD"));
+            if (it->counter >= it->checkedTo && !readTaken(*it, standard, error))
+                return QString();
+            const QString code = FormatBarcode(it->head, it->counter, standard);
             ++it->counter;
             it->dirty = true;
-            if (!it->taken.contains(code)) {
-                it->taken.insert(code);
+            if (!it->taken.contains(code))
                 return code;
-            }
         }
     }
 
@@ -462,8 +450,31 @@ private:
         QString head;
         qint64 counter = 1; // the next one to try
         bool dirty = false;
-        QSet<QString> taken;
+        QSet<QString> taken;  // candidates the register already holds
+        qint64 checkedTo = 0; // candidates below this counter have been looked up
     };
+
+    // Looks the next 500 candidate barcodes up in the register, in one statement.
+    bool readTaken(Style& style, bool standard, QString* error)
+    {
+        constexpr int Ahead = 500;
+        QVariantList codes;
+        for (qint64 c = style.counter; c < style.counter + Ahead; ++c)
+            codes << FormatBarcode(style.head, c, standard);
+        const bool ok = conn_.select(
+            QStringLiteral("SELECT fBarCode FROM tAssetsStock WHERE fBarCode IN (%1)").arg(SqlPlaceholders(Ahead)), codes,
+            [&](QSqlQuery& q) {
+                while (q.next())
+                    style.taken.insert(q.value(0).toString());
+                return true;
+            });
+        if (!ok) {
+            *error = conn_.lastError();
+            return false;
+        }
+        style.checkedTo = style.counter + Ahead;
+        return true;
+    }
     Connection& conn_;
     QString assetStyle_;
     bool assetStarted_ = false;
