@@ -355,7 +355,7 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
                 [&](QXmlStreamReader& xml, QString*) {
                     if (xml.isStartElement()) {
                         if (xml.name() == QLatin1String("si"))
-                            current.clear();
+                            current.truncate(0);
                         else if (xml.name() == QLatin1String("t"))
                             inT = true;
                         else if (xml.name() == QLatin1String("rPh"))
@@ -444,8 +444,8 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
                            : t == QLatin1String("d")              ? CellKind::Date
                                                                   : CellKind::Number;
                     style = s.isEmpty() ? 0 : s.toInt();
-                    value.clear();
-                    inlineText.clear();
+                    value.truncate(0);
+                    inlineText.truncate(0);
                 } else if (name == QLatin1String("v")) {
                     inV = true;
                 } else if (name == QLatin1String("is")) {
