@@ -315,8 +315,11 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("ReadSheet_xlsx", readSheet)->Arg(kRows)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BareInflateTokenise_xlsx", bareTokenise)->Arg(kRows)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ReadSheet_xlsx", readSheet)->Arg(kRows)->Unit(benchmark::kMillisecond)->MinTime(3);
+    benchmark::RegisterBenchmark("BareInflateTokenise_xlsx", bareTokenise)
+        ->Arg(kRows)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3);
     for (const auto& [engine, name] : test::BenchmarkEngines()) {
         const std::string suffix = std::string("/") + name;
         benchmark::RegisterBenchmark(("ImportTemplate12_10000_rows_into_100k" + suffix).c_str(), importSheet, engine)

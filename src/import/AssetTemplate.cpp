@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QSqlQuery>
 #include <QUrl>
 #include <cmath>
 #include <sys/stat.h>
@@ -315,27 +316,10 @@ public:
         for (const QString& v : values)
             if (!v.trimmed().isEmpty())
                 wanted.insert(v);
-        const QStringList list(wanted.cbegin(), wanted.cend());
-        constexpr int Chunk = 500;
-        for (qsizetype at = 0; at < list.size(); at += Chunk) {
-            const QStringList part = list.mid(at, Chunk);
-            QVariantList params;
-            for (const QString& v : part)
-                params << v;
-            const QString marks = SqlPlaceholders(part.size(), QStringLiteral("lower(?)"));
-            const bool ok = conn.select(QStringLiteral("SELECT %1 FROM tAssetsStock WHERE lower(%1) IN (%2)")
-                                            .arg(QLatin1String(column), marks),
-                                        params, [&](QSqlQuery& q) {
-                                            while (q.next())
-                                                held_.insert(q.value(0).toString().toLower());
-                                            return true;
-                                        });
-            if (!ok) {
-                *error = conn.lastError();
-                return false;
-            }
-        }
-        return true;
+        return SelectForValues(
+            conn, QStringLiteral("SELECT %2 FROM tAssetsStock WHERE lower(%2) IN (%1)").replace(QLatin1String("%2"), QLatin1String(column)),
+            QStringList(wanted.cbegin(), wanted.cend()), QStringLiteral("lower(?)"),
+            [&](QSqlQuery& q) { held_.insert(q.value(0).toString().toLower()); }, error);
     }
     bool holds(const QString& value) const { return !value.trimmed().isEmpty() && held_.contains(value.toLower()); }
     void add(const QString& value)
@@ -458,20 +442,13 @@ private:
     bool readTaken(Style& style, bool standard, QString* error)
     {
         constexpr int Ahead = 500;
-        QVariantList codes;
+        QStringList codes;
         for (qint64 c = style.counter; c < style.counter + Ahead; ++c)
             codes << FormatBarcode(style.head, c, standard);
-        const bool ok = conn_.select(
-            QStringLiteral("SELECT fBarCode FROM tAssetsStock WHERE fBarCode IN (%1)").arg(SqlPlaceholders(Ahead)), codes,
-            [&](QSqlQuery& q) {
-                while (q.next())
-                    style.taken.insert(q.value(0).toString());
-                return true;
-            });
-        if (!ok) {
-            *error = conn_.lastError();
+        if (!SelectForValues(conn_, QStringLiteral("SELECT fBarCode FROM tAssetsStock WHERE fBarCode IN (%1)"), codes,
+                             QStringLiteral("?"), [&](QSqlQuery& q) { style.taken.insert(q.value(0).toString()); },
+                             error))
             return false;
-        }
         style.checkedTo = style.counter + Ahead;
         return true;
     }

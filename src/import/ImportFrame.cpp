@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace temvora {
@@ -266,32 +267,18 @@ std::optional<bool> ImportFrame::CheckBarcodesInDatabase(Connection& conn)
     for (int i = 0; i < keyList.size(); ++i)
         if (!keyList.at(i).isEmpty() && !rowOfKey.contains(keyList.at(i)))
             rowOfKey.insert(keyList.at(i), i + 1);
-    const QStringList keys = rowOfKey.keys();
-    bool none = true;
-    constexpr int Chunk = 500;
-    for (qsizetype at = 0; at < keys.size(); at += Chunk) {
-        const QStringList part = keys.mid(at, Chunk);
-        QVariantList values;
-        for (const QString& k : part)
-            values << k;
-        const QString marks = SqlPlaceholders(part.size());
-        QStringList found;
-        const bool ok = conn.select(
-            QStringLiteral("SELECT fBarCode FROM tAssetsStock WHERE fBarCode IN (%1) ORDER BY fBarCode").arg(marks), values,
-            [&](QSqlQuery& q) {
-                while (q.next())
-                    found << q.value(0).toString();
-                return true;
-            });
-        if (!ok) {
-            ShowError(conn.lastError(), QString(), this);
-            return std::nullopt;
-        }
-        for (const QString& barcode : std::as_const(found)) {
-            none = false;
-            QCoreApplication::processEvents();
-            AddResultRow(rowOfKey.value(barcode), barcode, QStringLiteral("same 'item_no'(barcode) in database."), false);
-        }
+    QStringList found;
+    QString error;
+    if (!SelectForValues(conn, QStringLiteral("SELECT fBarCode FROM tAssetsStock WHERE fBarCode IN (%1) ORDER BY fBarCode"),
+                         rowOfKey.keys(), QStringLiteral("?"), [&](QSqlQuery& q) { found << q.value(0).toString(); },
+                         &error)) {
+        ShowError(error, QString(), this);
+        return std::nullopt;
+    }
+    const bool none = found.isEmpty();
+    for (const QString& barcode : std::as_const(found)) {
+        QCoreApplication::processEvents();
+        AddResultRow(rowOfKey.value(barcode), barcode, QStringLiteral("same 'item_no'(barcode) in database."), false);
     }
     return none;
 }

@@ -8,6 +8,7 @@
 #include "platform/Workbook.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace temvora {
 
@@ -309,6 +310,29 @@ std::optional<ImportLookups::QuitDate> ImportLookups::SetQuitDateIfValid(const Q
 QString SqlPlaceholders(qsizetype count, const QString& mark)
 {
     return QStringList(QList<QString>(count, mark)).join(QLatin1Char(','));
+}
+
+bool SelectForValues(Connection& conn, const QString& sql, const QStringList& values, const QString& mark,
+                     const std::function<void(QSqlQuery&)>& onRow, QString* error)
+{
+    constexpr int Chunk = 500;
+    for (qsizetype at = 0; at < values.size(); at += Chunk) {
+        const QStringList part = values.mid(at, Chunk);
+        QVariantList params;
+        params.reserve(part.size());
+        for (const QString& v : part)
+            params << v;
+        const bool ok = conn.select(sql.arg(SqlPlaceholders(part.size(), mark)), params, [&](QSqlQuery& q) {
+            while (q.next())
+                onRow(q);
+            return true;
+        });
+        if (!ok) {
+            *error = conn.lastError();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ColumnExists(const SheetData& sheet, const QString& header)

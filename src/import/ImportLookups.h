@@ -30,6 +30,7 @@
 #include <QHash>
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 namespace temvora {
@@ -126,6 +127,10 @@ private:
 
 // count placeholders for a statement's list, separated by commas ("?,?,?").
 QString SqlPlaceholders(qsizetype count, const QString& mark = QStringLiteral("?"));
+// Runs sql (its "%1" replaced by a list of marks) for the values, 500 to a
+// statement, handing every row to onRow. False with *error on a failure.
+bool SelectForValues(Connection& conn, const QString& sql, const QStringList& values, const QString& mark,
+                     const std::function<void(QSqlQuery&)>& onRow, QString* error);
 
 // Whether the sheet's header row holds the column (exactly, case-sensitive).
 bool ColumnExists(const SheetData& sheet, const QString& header);
