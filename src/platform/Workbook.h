@@ -66,6 +66,8 @@ public:
     bool setCell(int row, int column, const QString& text);
     void setHyperlink(int row, int column, const QString& address);
     void clear();
+    // Room for about that many characters of cell text (a reader's estimate).
+    void reserveText(qsizetype chars) { pool_.reserve(chars); }
 
 private:
     static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }

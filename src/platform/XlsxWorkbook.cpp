@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <zip.h>
@@ -19,6 +20,14 @@ namespace temvora::workbook_detail {
 namespace {
 
 using TokenHandler = std::function<bool(QXmlStreamReader&, QString*)>;
+
+// Whether a name equals a literal: a length test and one compare, whatever the
+// optimisation level (element names are compared for every token of a sheet).
+template <size_t N>
+inline bool is(QStringView name, const char16_t (&literal)[N])
+{
+    return name.size() == qsizetype(N - 1) && std::memcmp(name.data(), literal, (N - 1) * sizeof(char16_t)) == 0;
+}
 
 struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
@@ -119,7 +128,7 @@ QString attr(const QXmlStreamReader& xml, QLatin1StringView name)
 QString relationshipId(const QXmlStreamReader& xml)
 {
     for (const QXmlStreamAttribute& a : xml.attributes())
-        if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
+        if (is(a.name(), u"id") && !a.namespaceUri().isEmpty())
             return a.value().toString();
     return QString();
 }
@@ -157,7 +166,7 @@ bool readRelationships(zip_t* zip, const QString& relsPart, QHash<QString, Relat
     const bool ok = parsePart(
         zip, relsPart,
         [&](QXmlStreamReader& xml, QString*) {
-            if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
+            if (xml.isStartElement() && is(xml.name(), u"Relationship")) {
                 Relationship r;
                 r.type = attr(xml, QLatin1String("Type"));
                 r.target = attr(xml, QLatin1String("Target"));
@@ -280,10 +289,10 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
             [&](QXmlStreamReader& xml, QString*) {
                 if (!xml.isStartElement())
                     return true;
-                if (xml.name() == QLatin1String("workbookPr")) {
+                if (is(xml.name(), u"workbookPr")) {
                     const QString v = attr(xml, QLatin1String("date1904"));
-                    date1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-                } else if (xml.name() == QLatin1String("sheet") && !found &&
+                    date1904 = is(v, u"1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+                } else if (is(xml.name(), u"sheet") && !found &&
                            attr(xml, QLatin1String("name")).compare(sheetName, Qt::CaseInsensitive) == 0) {
                     sheetRelId = relationshipId(xml);
                     found = true;
@@ -326,16 +335,16 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
                 zip.get(), stylesPart,
                 [&](QXmlStreamReader& xml, QString*) {
                     if (xml.isStartElement()) {
-                        if (xml.name() == QLatin1String("numFmt")) {
+                        if (is(xml.name(), u"numFmt")) {
                             customDates.insert(attr(xml, QLatin1String("numFmtId")).toInt(),
                                                dateFormatKind(attr(xml, QLatin1String("formatCode"))));
-                        } else if (xml.name() == QLatin1String("cellXfs")) {
+                        } else if (is(xml.name(), u"cellXfs")) {
                             inCellXfs = true;
-                        } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
+                        } else if (inCellXfs && is(xml.name(), u"xf")) {
                             const int id = attr(xml, QLatin1String("numFmtId")).toInt();
                             dateStyle.push_back(customDates.contains(id) ? customDates.value(id) : builtInDateKind(id));
                         }
-                    } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
+                    } else if (xml.isEndElement() && is(xml.name(), u"cellXfs")) {
                         inCellXfs = false;
                     }
                     return true;
@@ -354,18 +363,18 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
                 zip.get(), stringsPart,
                 [&](QXmlStreamReader& xml, QString*) {
                     if (xml.isStartElement()) {
-                        if (xml.name() == QLatin1String("si"))
+                        if (is(xml.name(), u"si"))
                             current.truncate(0);
-                        else if (xml.name() == QLatin1String("t"))
+                        else if (is(xml.name(), u"t"))
                             inT = true;
-                        else if (xml.name() == QLatin1String("rPh"))
+                        else if (is(xml.name(), u"rPh"))
                             ++inPhonetic;
                     } else if (xml.isEndElement()) {
-                        if (xml.name() == QLatin1String("si"))
+                        if (is(xml.name(), u"si"))
                             strings << current;
-                        else if (xml.name() == QLatin1String("t"))
+                        else if (is(xml.name(), u"t"))
                             inT = false;
-                        else if (xml.name() == QLatin1String("rPh"))
+                        else if (is(xml.name(), u"rPh"))
                             --inPhonetic;
                     } else if (xml.isCharacters() && inT && inPhonetic == 0) {
                         if (current.size() <= WorkbookLimits::maxCellChars)
@@ -385,6 +394,17 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
                            &sheetRels, error, true))
         return false;
 
+    // The cells' text takes a fraction of their XML; reserving it saves the pool's
+    // regrowth on large sheets.
+    {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const zip_int64_t index = zip_name_locate(zip.get(), sheetPart.toUtf8().constData(), ZIP_FL_NOCASE);
+        if (index >= 0 && zip_stat_index(zip.get(), zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+            st.size <= zip_uint64_t(WorkbookLimits::maxPartBytes))
+            sheet->reserveText(qsizetype(st.size / 16));
+    }
+
     // The cells.
     int row = 0;
     int column = 0;
@@ -402,7 +422,7 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
         [&](QXmlStreamReader& xml, QString* err) {
             if (xml.isStartElement()) {
                 const QStringView name = xml.name();
-                if (name == QLatin1String("row")) {
+                if (is(name, u"row")) {
                     const QString r = attr(xml, QLatin1String("r"));
                     bool okRow = true;
                     row = r.isEmpty() ? row + 1 : r.toInt(&okRow);
@@ -411,18 +431,18 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
                         return false;
                     }
                     column = 0;
-                } else if (name == QLatin1String("c")) {
+                } else if (is(name, u"c")) {
                     const QXmlStreamAttributes attributes = xml.attributes();
                     QStringView ref;
                     QStringView t;
                     QStringView s;
                     for (const QXmlStreamAttribute& a : attributes) {
                         const QStringView n = a.name();
-                        if (n == QLatin1String("r"))
+                        if (is(n, u"r"))
                             ref = a.value();
-                        else if (n == QLatin1String("t"))
+                        else if (is(n, u"t"))
                             t = a.value();
-                        else if (n == QLatin1String("s"))
+                        else if (is(n, u"s"))
                             s = a.value();
                     }
                     if (ref.isEmpty()) {
@@ -435,26 +455,26 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
                         }
                         row = refRow;
                     }
-                    type = t.isEmpty() || t == QLatin1String("n") ? CellKind::Number
-                           : t == QLatin1String("s")              ? CellKind::Shared
-                           : t == QLatin1String("str")            ? CellKind::Formula
-                           : t == QLatin1String("inlineStr")      ? CellKind::Inline
-                           : t == QLatin1String("b")              ? CellKind::Boolean
-                           : t == QLatin1String("e")              ? CellKind::Error
-                           : t == QLatin1String("d")              ? CellKind::Date
+                    type = t.isEmpty() || is(t, u"n") ? CellKind::Number
+                           : is(t, u"s")              ? CellKind::Shared
+                           : is(t, u"str")            ? CellKind::Formula
+                           : is(t, u"inlineStr")      ? CellKind::Inline
+                           : is(t, u"b")              ? CellKind::Boolean
+                           : is(t, u"e")              ? CellKind::Error
+                           : is(t, u"d")              ? CellKind::Date
                                                                   : CellKind::Number;
                     style = s.isEmpty() ? 0 : s.toInt();
                     value.truncate(0);
                     inlineText.truncate(0);
-                } else if (name == QLatin1String("v")) {
+                } else if (is(name, u"v")) {
                     inV = true;
-                } else if (name == QLatin1String("is")) {
+                } else if (is(name, u"is")) {
                     inInline = true;
-                } else if (name == QLatin1String("t")) {
+                } else if (is(name, u"t")) {
                     inT = true;
-                } else if (name == QLatin1String("rPh")) {
+                } else if (is(name, u"rPh")) {
                     ++inPhonetic;
-                } else if (name == QLatin1String("hyperlink")) {
+                } else if (is(name, u"hyperlink")) {
                     int linkRow = 0;
                     int linkColumn = 0;
                     const QString ref = attr(xml, QLatin1String("ref")).section(QLatin1Char(':'), 0, 0);
@@ -467,15 +487,15 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
                 }
             } else if (xml.isEndElement()) {
                 const QStringView name = xml.name();
-                if (name == QLatin1String("v")) {
+                if (is(name, u"v")) {
                     inV = false;
-                } else if (name == QLatin1String("t")) {
+                } else if (is(name, u"t")) {
                     inT = false;
-                } else if (name == QLatin1String("is")) {
+                } else if (is(name, u"is")) {
                     inInline = false;
-                } else if (name == QLatin1String("rPh")) {
+                } else if (is(name, u"rPh")) {
                     --inPhonetic;
-                } else if (name == QLatin1String("c")) {
+                } else if (is(name, u"c")) {
                     QString text;
                     const QStringView v = QStringView(value).trimmed();
                     switch (type) {
@@ -498,7 +518,7 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
                         break;
                     case CellKind::Boolean:
                         if (!v.isEmpty())
-                            text = v == QLatin1String("0") ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
+                            text = is(v, u"0") ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
                         break;
                     case CellKind::Error:
                         *err = QStringLiteral("%1 含错误值“%2”，不予读取。").arg(CellPlace(row, column), value);
