@@ -9,6 +9,7 @@
 #include "grid/SpreadGrid.h"
 #include "import/frmImportData.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -84,6 +85,20 @@ TEST_P(ImportWindowTest, IndexRuleAndImportWithoutACheck)
     QTest::mouseClick(w.chkIndex2, Qt::LeftButton);
     QTest::mouseClick(w.chkIndex1, Qt::LeftButton);
     EXPECT_EQ(boxes.count(), 0);
+
+    // Enter moves on like Tab; the file button puts the chosen file in the path field.
+    w.activateWindow();
+    w.txtFilePath->setFocus();
+    QTest::keyClick(w.txtFilePath, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), w.txtFilePath);
+    const auto previous = ImportFrame::setFileChooser([](QWidget*, const QStringList& filters) {
+        EXPECT_TRUE(filters.first().contains("*.xls"));
+        return std::optional<QString>(QStringLiteral("/tmp/chosen.xls"));
+    });
+    w.imgSelectFile->click();
+    ImportFrame::setFileChooser(previous);
+    EXPECT_EQ(w.txtFilePath->text(), QStringLiteral("/tmp/chosen.xls"));
+    EXPECT_FALSE(w.CheckPassed);
 
     boxes.answers = {MsgResult::No};
     w.imgImport->click();
