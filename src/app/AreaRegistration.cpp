@@ -10,6 +10,7 @@
 #include "basedata/TreePickResult.h"
 #include "consumables/ConsumablesRegistration.h"
 #include "depreciation/DepreciationRegistration.h"
+#include "import/ImportRegistration.h"
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
 #include "search/SearchRegistration.h"
@@ -39,6 +40,7 @@ void RegisterAreas()
     RegisterAssetBatchForms();
     RegisterTransactions();
     RegisterDepreciation();
+    RegisterImports();
     // The search framework opens the base data's tree pickers without linking them.
     SetTreePicker([](TreeKind kind, const QString& presetId, QWidget* parent) {
         return PickTreeNode(kind, presetId, parent);

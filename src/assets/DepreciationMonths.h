@@ -45,6 +45,7 @@ QString NextMonthText(const QDate& date);
 // counts as "2024-05"), "" when nothing is posted; nullopt with *error when the
 // table cannot be read. On MainConnection, or on the connection given.
 std::optional<QString> GetLastBalanceMonth(QString* error = nullptr);
+// The same on a given connection (inside that connection's transaction).
 std::optional<QString> GetLastBalanceMonth(Connection& conn, QString* error = nullptr);
 // The month the depreciation run posts next: the month after the last posted
 // one; with nothing posted, the earliest next month of any asset; with no asset,

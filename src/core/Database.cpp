@@ -233,16 +233,23 @@ std::optional<bool> RecordExists(const QString& table, const QString& column, co
 
 std::optional<QDateTime> GetServerNow()
 {
-    QDateTime now;
-    const bool local = MainConnection ? MainConnection->isSqlite() : IsAccess;
-    if (local) {
-        now = QDateTime::currentDateTime();
-    } else if (!MainConnection) {
-        // A server database without its connection: the workstation's clock is not
-        // the server's, so there is no answer.
+    if (MainConnection)
+        return GetServerNow(*MainConnection);
+    // A server database without its connection: the workstation's clock is not
+    // the server's, so there is no answer.
+    if (!IsAccess)
         return std::nullopt;
+    const QDateTime now = QDateTime::currentDateTime();
+    return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+}
+
+std::optional<QDateTime> GetServerNow(Connection& conn)
+{
+    QDateTime now;
+    if (conn.isSqlite()) {
+        now = QDateTime::currentDateTime();
     } else {
-        const QVariant v = MainConnection->scalar(QStringLiteral("SELECT LOCALTIMESTAMP(0) AS sysTime"));
+        const QVariant v = conn.scalar(QStringLiteral("SELECT LOCALTIMESTAMP(0) AS sysTime"));
         if (!v.isValid() || v.isNull())
             return std::nullopt;
         now = v.toDateTime();

@@ -73,6 +73,8 @@ std::optional<bool> RecordExists(const QString& table, const QString& column, co
 // the workstation's with the SQLite file. nullopt when it cannot be read (callers
 // must not go on with a made-up date).
 std::optional<QDateTime> GetServerNow();
+// The same for a given connection.
+std::optional<QDateTime> GetServerNow(Connection& conn);
 
 // --- pictures --------------------------------------------------------------------
 // Reads a file into a BLOB value. "" on success; for an empty or missing file the

@@ -163,7 +163,8 @@ QDate ParseDateText(const QString& value)
     if (t.isEmpty())
         return {};
     // Drop a time of day after "T" or a blank.
-    const qsizetype cut = t.indexOf(QRegularExpression(QStringLiteral("[T ]")));
+    static const QRegularExpression timeMark(QStringLiteral("[T ]"));
+    const qsizetype cut = t.indexOf(timeMark);
     if (cut > 0)
         t = t.left(cut);
     if (t.size() == 8 && t.front().isDigit()) {

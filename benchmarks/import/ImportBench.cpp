@@ -1,0 +1,338 @@
+// The asset template import, on SQLite and (when TEMVORA_TEST_PGHOST names a
+// server) PostgreSQL:
+//   - a 10,000-row version 1.2 sheet imported into the register of 100,000 assets,
+//     against a raw prepared INSERT of the same finished rows in one transaction
+//     (the imported assets are deleted, untimed, after each pass);
+//   - reading that sheet from an .xlsx file, against a bare inflate-and-tokenise of
+//     the parts the reader reads; and the peak memory of reading 100,000 rows.
+#include "BenchDb.h"
+
+#include "core/AppPaths.h"
+#include "core/Globals.h"
+#include "import/AssetTemplate.h"
+#include "platform/Workbook.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+using namespace temvora;
+
+namespace {
+
+constexpr int kAssets = 100000;
+constexpr int kRows = 10000;
+QTemporaryDir* g_files = nullptr;
+
+const QStringList& headers()
+{
+    static const QStringList h{"资产编号", "资产原编码", "资产名称", "规格型号", "资产类别编号", "资产类别名称",
+                               "入账日期", "资产原值", "资产数量", "年 限", "净残值率(%)", "净残值", "月折旧额",
+                               "年折旧额", "使用部门", "保管人", "备注", "存放地点", "购置方式", "资产用途", "使用人",
+                               "供应商", "累计折旧", "净 值", "采购编号", "资产状态", "使用部门编号", "存放地点编号",
+                               "购置日期", "生产商", "运行环境", "温度", "相对湿度"};
+    return h;
+}
+
+// A 1.2 sheet of rows rows, base data from small sets of names (as a real sheet
+// names a few departments many times).
+QString sheetFile(int rows)
+{
+    const QString path = g_files->filePath(QStringLiteral("sheet%1.xlsx").arg(rows));
+    if (QFile::exists(path))
+        return path;
+    lxw_workbook* wb = workbook_new(path.toLocal8Bit().constData());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
+    for (int c = 0; c < headers().size(); ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), headers()[c].toUtf8().constData(), nullptr);
+    for (int r = 1; r <= rows; ++r) {
+        auto text = [&](const char* header, const QString& value) {
+            worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(headers().indexOf(QString::fromUtf8(header))),
+                                   value.toUtf8().constData(), nullptr);
+        };
+        auto number = [&](const char* header, double value) {
+            worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(headers().indexOf(QString::fromUtf8(header))), value,
+                                   nullptr);
+        };
+        text("资产编号", QStringLiteral("IMP%1").arg(r, 6, 10, QLatin1Char('0')));
+        text("资产原编码", QStringLiteral("OLDIMP%1").arg(r));
+        text("资产名称", QStringLiteral("导入设备%1").arg(r % 50));
+        text("规格型号", QStringLiteral("型号%1").arg(r % 20));
+        text("资产类别编号", QStringLiteral("I%1").arg(r % 8));
+        text("资产类别名称", QStringLiteral("导入类别%1").arg(r % 8));
+        text("入账日期", QStringLiteral("2024.%1.15").arg(r % 12 + 1));
+        number("资产原值", 1000 + r % 500);
+        number("资产数量", 1);
+        number("年 限", 5);
+        number("净残值率(%)", 5);
+        number("净残值", 50);
+        number("月折旧额", 15.83);
+        text("使用部门", QStringLiteral("导入部门%1").arg(r % 30));
+        text("保管人", QStringLiteral("保管人%1").arg(r % 200));
+        text("存放地点", QStringLiteral("地点%1").arg(r % 40));
+        text("购置方式", QStringLiteral("采购"));
+        text("资产用途", QStringLiteral("办公"));
+        text("供应商", QStringLiteral("供应商%1").arg(r % 25));
+        number("累计折旧", 0);
+        number("净 值", 1000);
+        text("资产状态", QStringLiteral("在用"));
+        text("购置日期", QStringLiteral("2024.1.%1").arg(r % 28 + 1));
+        text("生产商", QStringLiteral("生产商%1").arg(r % 25));
+    }
+    workbook_close(wb);
+    return path;
+}
+
+ConnectionPtr prepare(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
+    if (!conn)
+        return nullptr;
+    MainConnection = conn;
+    IsAccess = engine == Engine::Sqlite;
+    // Depreciation may have been posted in the sample's months: the import needs
+    // the current month open.
+    conn->exec(QStringLiteral("DELETE FROM tBalanceHistory WHERE fYearMonth >= ?"),
+               {QDate::currentDate().toString(QStringLiteral("yyyy-MM"))});
+    return conn;
+}
+
+bool removeImported(benchmark::State& state, Connection& conn)
+{
+    if (!conn.exec(QStringLiteral("DELETE FROM tAssetsStock WHERE fSerial LIKE 'IMP%'"))) {
+        state.SkipWithError(conn.lastError().toStdString().c_str());
+        return false;
+    }
+    return true;
+}
+
+struct Loaded {
+    SheetData sheet;
+    TemplateLayout layout;
+};
+
+bool load(benchmark::State& state, Loaded* out)
+{
+    QString error;
+    if (!ReadWorkbookSheet(sheetFile(kRows), QStringLiteral("Sheet1"), &out->sheet, &error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return false;
+    }
+    out->layout = ReadTemplateLayout(out->sheet);
+    return true;
+}
+
+void importSheet(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = prepare(state, engine);
+    Loaded data;
+    if (!conn || !load(state, &data) || !removeImported(state, *conn))
+        return;
+    for (auto _ : state) {
+        ImportContext ctx{*conn, QStringLiteral("bench"), QStringLiteral("bench"), QString()};
+        const ImportOutcome out = ImportTemplateRows(ctx, data.sheet, data.layout, {true, false, true}, QString(), {});
+        if (out.result != ImportOutcome::Done || out.importedRows != kRows) {
+            state.SkipWithError(("import: " + out.error).toStdString().c_str());
+            return;
+        }
+        state.PauseTiming();
+        const bool ok = removeImported(state, *conn);
+        state.ResumeTiming();
+        if (!ok)
+            return;
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The same finished rows, written by a raw prepared INSERT in one transaction.
+void rawInsert(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = prepare(state, engine);
+    Loaded data;
+    if (!conn || !load(state, &data) || !removeImported(state, *conn))
+        return;
+    std::vector<ImportedAssetRow> rows;
+    ImportContext ctx{*conn, QStringLiteral("bench"), QStringLiteral("bench"), QString()};
+    ctx.insert = [&](Connection& c, const ImportedAssetRow& row, QString* error) {
+        rows.push_back(row);
+        return InsertImportedAsset(c, row, error);
+    };
+    if (ImportTemplateRows(ctx, data.sheet, data.layout, {true, false, true}, QString(), {}).result !=
+            ImportOutcome::Done ||
+        !removeImported(state, *conn))
+        return;
+    for (auto _ : state) {
+        Transaction tx(*conn, Transaction::Immediate);
+        QString error;
+        for (const ImportedAssetRow& row : rows)
+            if (!InsertImportedAsset(*conn, row, &error)) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+        if (!tx.commit()) {
+            state.SkipWithError(conn->lastError().toStdString().c_str());
+            return;
+        }
+        state.PauseTiming();
+        const bool ok = removeImported(state, *conn);
+        state.ResumeTiming();
+        if (!ok)
+            return;
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void readSheet(benchmark::State& state)
+{
+    const QString path = sheetFile(int(state.range(0)));
+    for (auto _ : state) {
+        SheetData sheet;
+        QString error;
+        if (!ReadWorkbookSheet(path, QStringLiteral("Sheet1"), &sheet, &error) || sheet.rowCount() != state.range(0) + 1) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(sheet.text(2, 1));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Inflating the sheet and shared-string parts and walking their XML tokens, and
+// nothing else.
+void bareTokenise(benchmark::State& state)
+{
+    const QString path = sheetFile(int(state.range(0)));
+    for (auto _ : state) {
+        int err = 0;
+        zip_t* zip = zip_open(path.toLocal8Bit().constData(), ZIP_RDONLY, &err);
+        if (!zip) {
+            state.SkipWithError("zip_open");
+            return;
+        }
+        qint64 tokens = 0;
+        for (const char* part : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"}) {
+            zip_file_t* f = zip_fopen(zip, part, 0);
+            if (!f) {
+                zip_discard(zip);
+                state.SkipWithError(part);
+                return;
+            }
+            QXmlStreamReader xml;
+            QByteArray chunk(64 * 1024, Qt::Uninitialized);
+            bool eof = false;
+            while (true) {
+                const auto t = xml.readNext();
+                if (t == QXmlStreamReader::Invalid && xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !eof) {
+                    const zip_int64_t n = zip_fread(f, chunk.data(), zip_uint64_t(chunk.size()));
+                    if (n <= 0)
+                        eof = true;
+                    else
+                        xml.addData(QByteArray(chunk.constData(), n));
+                    continue;
+                }
+                if (t == QXmlStreamReader::Invalid || t == QXmlStreamReader::EndDocument)
+                    break;
+                ++tokens;
+            }
+            zip_fclose(f);
+        }
+        zip_discard(zip);
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+double statusKb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').first().toDouble();
+    return 0;
+}
+
+// The peak resident memory of reading a 100,000-row sheet, in a fresh process (a
+// warm one would reuse memory it already holds): above what that process held
+// before the read.
+void readPeakMemory(benchmark::State& state)
+{
+    const QString path = sheetFile(100000);
+    double peak = 0;
+    double held = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read-peak"), path});
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+            state.SkipWithError("the reading process failed");
+            return;
+        }
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 2) {
+            state.SkipWithError("the reading process gave no figures");
+            return;
+        }
+        peak = figures[0].toDouble() / 1024.0;
+        held = figures[1].toDouble() / 1024.0;
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["held_MB"] = held;
+    state.counters["file_MB"] = double(QFile(path).size()) / (1024.0 * 1024.0);
+}
+
+// Child side: reads the sheet and prints the peak and the held memory growth (kB).
+int readPeakChild(const QString& path)
+{
+    const double before = statusKb("VmRSS:");
+    SheetData sheet;
+    QString error;
+    if (!ReadWorkbookSheet(path, QStringLiteral("Sheet1"), &sheet, &error))
+        return 1;
+    const double held = statusKb("VmRSS:") - before;
+    const double peak = statusKb("VmHWM:") - before;
+    printf("%.0f %.0f\n", peak, held);
+    return sheet.rowCount() > 1 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--read-peak") == 0)
+        return readPeakChild(QString::fromLocal8Bit(argv[2]));
+    QTemporaryDir home;
+    QTemporaryDir files;
+    g_files = &files;
+    SetProgramFolder(home.path());
+    benchmark::RegisterBenchmark("ReadPeakMemory_100000_rows", readPeakMemory)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("ReadSheet_xlsx", readSheet)->Arg(kRows)->Unit(benchmark::kMillisecond)->MinTime(3);
+    benchmark::RegisterBenchmark("BareInflateTokenise_xlsx", bareTokenise)
+        ->Arg(kRows)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3);
+    for (const auto& [engine, name] : test::BenchmarkEngines()) {
+        const std::string suffix = std::string("/") + name;
+        benchmark::RegisterBenchmark(("ImportTemplate12_10000_rows_into_100k" + suffix).c_str(), importSheet, engine)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark(("RawInsert_same_10000_rows" + suffix).c_str(), rawInsert, engine)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    MainConnection.reset();
+    test::ReleaseBenchmarkDatabases();
+    return 0;
+}

@@ -1,0 +1,467 @@
+// The import frame: layout of the common controls, the pass guard, the pass flag
+// with its file fingerprint, and the result grid routines.
+#include "import/ImportFrame.h"
+
+#include "core/Connection.h"
+#include "core/MessageHook.h"
+#include "core/Messages.h"
+#include "formkit/CommandButton.h"
+#include "formkit/GridTheme.h"
+#include "formkit/KeyFilter.h"
+#include "formkit/Theme.h"
+#include "grid/SpreadGrid.h"
+#include "grid/mod_SpreadGrid.h"
+#include "import/ImportLookups.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace temvora {
+
+namespace {
+
+const QColor FailureColor(255, 0, 0);
+const QColor WarningColor(176, 96, 0);
+const QColor OkColor(0, 0, 255);
+
+ImportFrame::FileChooser& chooser()
+{
+    static ImportFrame::FileChooser c;
+    return c;
+}
+
+} // namespace
+
+ImportFrame::FileChooser ImportFrame::setFileChooser(FileChooser c)
+{
+    FileChooser previous = chooser();
+    chooser() = std::move(c);
+    return previous;
+}
+
+ImportFrame::ImportFrame(const ImportFormSpec& spec, QWidget* parent) : QDialog(parent), spec_(spec)
+{
+    setObjectName(spec.formName);
+    setWindowTitle(spec.title);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 8);
+
+    Picture1 = new QFrame(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setAutoFillBackground(true);
+    QPalette band = Picture1->palette();
+    band.setColor(QPalette::Window, ThemeHeaderColor);
+    Picture1->setPalette(band);
+    auto* bandLayout = new QHBoxLayout(Picture1);
+    Label16 = new QLabel(spec.title, Picture1);
+    Label16->setObjectName(QStringLiteral("Label16"));
+    QFont big = Label16->font();
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    big.setBold(true);
+    Label16->setFont(big);
+    QPalette white = Label16->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    Label16->setPalette(white);
+    bandLayout->addWidget(Label16);
+    root->addWidget(Picture1);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(10, 4, 10, 0);
+    root->addLayout(body);
+
+    auto* pathRow = new QHBoxLayout;
+    Label1 = new QLabel(QStringLiteral("Excel 文件"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    txtFilePath = new QLineEdit(this);
+    txtFilePath->setObjectName(QStringLiteral("txtFilePath"));
+    imgSelectFile = MakeCommandButton(this, QStringLiteral("imgSelectFile"), QStringLiteral("浏览..."));
+    pathRow->addWidget(Label1);
+    pathRow->addWidget(txtFilePath, 1);
+    pathRow->addWidget(imgSelectFile);
+    body->addLayout(pathRow);
+
+    options_ = new QHBoxLayout;
+    body->addLayout(options_);
+
+    pbar = new QProgressBar(this);
+    pbar->setObjectName(QStringLiteral("pbar"));
+    pbar->setRange(0, 0);
+    pbar->setValue(0);
+    pbar->setTextVisible(false);
+    pbar->setMaximum(1);
+    body->addWidget(pbar);
+    auto* scale = new QHBoxLayout;
+    Label3 = new QLabel(QStringLiteral("0"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    lblCurrentIndex = new QLabel(this);
+    lblCurrentIndex->setObjectName(QStringLiteral("lblCurrentIndex"));
+    lblCurrentIndex->setAlignment(Qt::AlignCenter);
+    lblTotalCount = new QLabel(this);
+    lblTotalCount->setObjectName(QStringLiteral("lblTotalCount"));
+    lblTotalCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    scale->addWidget(Label3);
+    scale->addWidget(lblCurrentIndex, 1);
+    scale->addWidget(lblTotalCount);
+    body->addLayout(scale);
+
+    auto* statusRow = new QHBoxLayout;
+    Label4 = new QLabel(spec.hint, this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    QPalette blue = Label4->palette();
+    blue.setColor(QPalette::WindowText, OkColor);
+    Label4->setPalette(blue);
+    lblStatus = new QLabel(QStringLiteral("检查中..."), this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->hide();
+    statusRow->addWidget(Label4, 1);
+    statusRow->addWidget(lblStatus);
+    body->addLayout(statusRow);
+
+    auto* buttons = new QHBoxLayout;
+    imgStop = MakeCommandButton(this, QStringLiteral("imgStop"), QStringLiteral("停止"));
+    imgCheck = MakeCommandButton(this, QStringLiteral("imgCheck"), QStringLiteral("检查"));
+    imgImport = MakeCommandButton(this, QStringLiteral("imgImport"), QStringLiteral("导入"));
+    imgCancel = MakeCommandButton(this, QStringLiteral("imgCancel"), QStringLiteral("退出"));
+    buttons->addStretch(1);
+    for (QPushButton* b : {imgStop, imgCheck, imgImport, imgCancel})
+        buttons->addWidget(b);
+    body->addLayout(buttons);
+
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* frame = new QVBoxLayout(Frame1);
+    auto* head = new QHBoxLayout;
+    Label2 = new QLabel(QStringLiteral("结果"), Frame1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    lblMessage = new QLabel(Frame1);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    imgExport = MakeCommandButton(Frame1, QStringLiteral("imgExport"), QStringLiteral("导出"));
+    head->addWidget(Label2);
+    head->addWidget(lblMessage, 1);
+    head->addWidget(imgExport);
+    frame->addLayout(head);
+    fpsResult = new SpreadGrid(Frame1);
+    fpsResult->setObjectName(QStringLiteral("fpsResult"));
+    frame->addWidget(fpsResult, 1);
+    body->addWidget(Frame1, 1);
+
+    connect(imgSelectFile, &QPushButton::clicked, this, [this] { imgSelectFile_Click(); });
+    connect(imgCheck, &QPushButton::clicked, this, [this] { imgCheck_Click(); });
+    connect(imgImport, &QPushButton::clicked, this, [this] { imgImport_Click(); });
+    connect(imgStop, &QPushButton::clicked, this, [this] { imgStop_Click(); });
+    connect(imgCancel, &QPushButton::clicked, this, [this] { imgCancel_Click(); });
+    connect(imgExport, &QPushButton::clicked, this, [this] { imgExport_Click(); });
+    // Any change of the path, typed too, makes the last check count for nothing.
+    connect(txtFilePath, &QLineEdit::textChanged, this, [this] { CheckPassed = false; });
+
+    InitResultGrid();
+    SetFormBackColor(this);
+    SetGridTheme(fpsResult);
+    SetFrameBackColor(Frame1);
+    InstallKeyFilters(this);
+    resize(680, 560);
+}
+
+ImportFrame::~ImportFrame() = default;
+
+// --- result grid and progress -------------------------------------------------------------
+
+void ImportFrame::ShowImportMessage(const QString& text, bool ok)
+{
+    lblMessage->setText(text);
+    QPalette p = lblMessage->palette();
+    p.setColor(QPalette::WindowText, ok ? OkColor : FailureColor);
+    lblMessage->setPalette(p);
+}
+
+void ImportFrame::InitResultGrid()
+{
+    fpsResult->setMaxRows(0);
+    fpsResult->setMaxCols(3);
+    fpsResult->setColHeaderRows(1);
+    fpsResult->setProtect(true);
+    fpsResult->setLocked(-1, -1, true);
+    fpsResult->setHeaderText(1, QStringLiteral("Excel行号"));
+    fpsResult->setHeaderText(2, spec_.keyHeader);
+    fpsResult->setHeaderText(3, QStringLiteral("结果"));
+    fpsResult->setColWidth(0, 6);
+    fpsResult->setColWidth(1, 15);
+    fpsResult->setColWidth(2, 15);
+    fpsResult->setColWidth(3, 40);
+}
+
+void ImportFrame::ClearResultGrid()
+{
+    fpsResult->setMaxRows(0);
+}
+
+int ImportFrame::resultRows() const
+{
+    return fpsResult->maxRows();
+}
+
+void ImportFrame::appendRow(int rowIndex, const QString& key, const QString& message, const QColor* color)
+{
+    const int row = fpsResult->maxRows() + 1;
+    fpsResult->setMaxRows(row);
+    fpsResult->setText(1, row, QString::number(qint64(rowIndex) + 1));
+    fpsResult->setText(2, row, key);
+    fpsResult->setText(3, row, message);
+    if (color)
+        fpsResult->setForeColor(3, row, *color);
+}
+
+void ImportFrame::AddResultRow(int rowIndex, const QString& key, const QString& message, bool ok)
+{
+    if (ok) {
+        appendRow(rowIndex, key, message, nullptr);
+        return;
+    }
+    appendRow(rowIndex, key, spec_.failurePrefix + message, &FailureColor);
+    ShowImportMessage(QStringLiteral("错误!"), false);
+}
+
+void ImportFrame::AddWarningRow(int rowIndex, const QString& key, const QString& message)
+{
+    appendRow(rowIndex, key, message, &WarningColor);
+}
+
+void ImportFrame::SetImportProgressMax(int n)
+{
+    pbar->setMaximum(qMax(1, n));
+    lblTotalCount->setText(QString::number(n));
+}
+
+void ImportFrame::SetImportProgress(int n)
+{
+    pbar->setValue(qMin(n, pbar->maximum()));
+    lblCurrentIndex->setText(QString::number(n));
+}
+
+bool ImportFrame::IsDuplicateInList(const QString& value, int rowIndex) const
+{
+    for (int i = 0; i < keyList.size(); ++i)
+        if (i + 1 != rowIndex && keyList.at(i) == value)
+            return true;
+    return false;
+}
+
+std::optional<bool> ImportFrame::CheckBarcodesInDatabase(Connection& conn)
+{
+    lblStatus->setText(QStringLiteral("正在检查数据库..."));
+    QHash<QString, int> rowOfKey;
+    for (int i = 0; i < keyList.size(); ++i)
+        if (!keyList.at(i).isEmpty() && !rowOfKey.contains(keyList.at(i)))
+            rowOfKey.insert(keyList.at(i), i + 1);
+    QStringList found;
+    QString error;
+    if (!SelectForValues(conn, QStringLiteral("SELECT fBarCode FROM tAssetsStock WHERE fBarCode IN (%1) ORDER BY fBarCode"),
+                         rowOfKey.keys(), QStringLiteral("?"), [&](QSqlQuery& q) { found << q.value(0).toString(); },
+                         &error)) {
+        ShowError(error, QString(), this);
+        return std::nullopt;
+    }
+    const bool none = found.isEmpty();
+    for (const QString& barcode : std::as_const(found)) {
+        QCoreApplication::processEvents();
+        AddResultRow(rowOfKey.value(barcode), barcode, QStringLiteral("same 'item_no'(barcode) in database."), false);
+    }
+    return none;
+}
+
+bool ImportFrame::rowDone(int row)
+{
+    SetImportProgress(row);
+    QCoreApplication::processEvents();
+    return !StopRequested;
+}
+
+QString ImportFrame::workbookFolder() const
+{
+    return QFileInfo(txtFilePath->text()).absolutePath();
+}
+
+// --- the pass guard ---------------------------------------------------------------------------
+
+bool ImportFrame::beginPass(const QString& status)
+{
+    if (busy_)
+        return false;
+    busy_ = true;
+    StopRequested = false;
+    disabled_.clear();
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w == imgStop || !w->isEnabled() || w->isWindow())
+            continue;
+        // Only the leaves: a disabled parent would take Stop with it.
+        if (qobject_cast<QPushButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) ||
+            qobject_cast<SpreadGrid*>(w)) {
+            w->setEnabled(false);
+            disabled_ << w;
+        }
+    }
+    lblStatus->setText(status);
+    lblStatus->show();
+    return true;
+}
+
+void ImportFrame::endPass()
+{
+    for (QWidget* w : std::as_const(disabled_))
+        w->setEnabled(true);
+    disabled_.clear();
+    lblStatus->hide();
+    busy_ = false;
+    if (closeAfterPass_) {
+        closeAfterPass_ = false;
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    }
+}
+
+ImportFrame::Fingerprint ImportFrame::fingerprintOf(const QString& path)
+{
+    Fingerprint f;
+    f.path = QFileInfo(path).absoluteFilePath();
+    const QFileInfo info(path);
+    f.size = info.exists() ? info.size() : -1;
+    f.modified = info.lastModified();
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(&file);
+        f.digest = hash.result();
+    }
+    return f;
+}
+
+// --- the buttons ---------------------------------------------------------------------------------
+
+void ImportFrame::imgSelectFile_Click()
+{
+    std::optional<QString> path;
+    if (chooser()) {
+        path = chooser()(this, spec_.fileFilters);
+    } else {
+        const QString chosen = QFileDialog::getOpenFileName(this, QString(), txtFilePath->text(),
+                                                            spec_.fileFilters.join(QStringLiteral(";;")));
+        if (!chosen.isEmpty())
+            path = chosen;
+    }
+    if (path)
+        txtFilePath->setText(*path);
+    CheckPassed = false;
+}
+
+void ImportFrame::imgCheck_Click()
+{
+    if (busy_ || !checkPrecondition())
+        return;
+    if (!beginPass(QStringLiteral("检查中...")))
+        return;
+    const QString path = txtFilePath->text();
+    const bool passed = runCheck() && !StopRequested;
+    CheckPassed = passed;
+    if (passed)
+        checked_ = fingerprintOf(path);
+    endPass();
+}
+
+void ImportFrame::imgImport_Click()
+{
+    if (busy_)
+        return;
+    if (ShowMessage({QStringLiteral("你确定要执行导入数据吗？"), QStringLiteral("提示"), MsgIcon::Information,
+                     MsgButtons::YesNo, 0, this}) != MsgResult::Yes)
+        return;
+    if (spec_.passFlag) {
+        if (!CheckPassed) {
+            ShowMessage({QStringLiteral("请先检查通过后再可导入！"), AppTitle, MsgIcon::None, MsgButtons::Ok, 0, this});
+            return;
+        }
+        if (!(fingerprintOf(txtFilePath->text()) == checked_)) {
+            CheckPassed = false;
+            ShowMessage({QStringLiteral("文件在检查之后已被改动，请重新检查！"), AppTitle, MsgIcon::None, MsgButtons::Ok, 0,
+                         this});
+            return;
+        }
+    }
+    if (!beginPass(QStringLiteral("导入中...")))
+        return;
+    ClearResultGrid();
+    runImport();
+    endPass();
+    afterImport();
+}
+
+void ImportFrame::imgStop_Click()
+{
+    StopRequested = true;
+}
+
+void ImportFrame::imgCancel_Click()
+{
+    if (busy_) {
+        StopRequested = true;
+        return;
+    }
+    if (ConfirmExit(this))
+        close();
+}
+
+void ImportFrame::imgExport_Click()
+{
+    if (!busy_)
+        ExportSpreadToExcelNoLog(*fpsResult);
+}
+
+void ImportFrame::closeEvent(QCloseEvent* event)
+{
+    if (spec_.stopOnClose)
+        StopRequested = true;
+    if (busy_) {
+        // Closing during a pass means Stop; the window goes once the pass has ended.
+        StopRequested = true;
+        closeAfterPass_ = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void ImportFrame::reject()
+{
+    // Escape follows the close rule: during a pass it means Stop.
+    if (spec_.stopOnClose)
+        StopRequested = true;
+    if (busy_) {
+        StopRequested = true;
+        closeAfterPass_ = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void ImportFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        SendTab();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace temvora

@@ -1,0 +1,171 @@
+// The one frame of every spreadsheet import window: the workbook path and its
+// chooser, a check pass and an import pass with progress, a result grid with its
+// verdict line and export, Stop and Cancel. A form on the frame supplies its
+// differences as an ImportFormSpec and its two passes (runCheck, runImport);
+// everything else (buttons, guard, pass flag, key handling) is here once.
+//
+//   class frmImportX : public ImportFrame {
+//   public:
+//       frmImportX(QWidget* parent) : ImportFrame(Spec(), parent) { ... add options to optionsArea() ... }
+//   protected:
+//       bool runCheck() override;   // reads, tests, reports by AddResultRow; true = passed
+//       void runImport() override;  // writes, reports by AddResultRow / AddWarningRow
+//   };
+//
+// While a pass runs only Stop is live: every other control is disabled, and a
+// close request counts as Stop (the window closes when the pass has ended).
+// Passes call rowDone(n) after each row: it moves the progress, lets the window
+// process its events and answers false once Stop was pressed.
+//
+// The check-passed flag (forms whose spec asks for it): false at opening, after any
+// change of the path (typed or chosen) and after a stopped or failed check; an
+// import is refused without it, and refused when the file has changed since the
+// check that passed.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace temvora {
+
+class Connection;
+class SpreadGrid;
+
+// What one import form differs by.
+struct ImportFormSpec {
+    QString formName;      // objectName: "frmImportData"
+    QString title;         // caption and title band: "数据导入"
+    QString keyHeader;     // header of the grid's key column: "条码"
+    QString failurePrefix; // put before a failed row's message: "Error: " or "错误: "
+    QString hint;          // Label4, the hint on the sheet to use
+    QStringList fileFilters = {QStringLiteral("Excel Files(*.xls *.xlsx)"), QStringLiteral("All Files (*.*)")};
+    bool passFlag = true;    // Import needs a passed check of the same, unchanged file
+    bool stopOnClose = true; // closing the window asks a running pass to stop
+};
+
+class ImportFrame : public QDialog {
+    Q_OBJECT
+public:
+    explicit ImportFrame(const ImportFormSpec& spec, QWidget* parent = nullptr);
+    ~ImportFrame() override;
+
+    const ImportFormSpec& spec() const { return spec_; }
+
+    // --- controls (the object names the forms' texts use) ------------------------------
+    QFrame* Picture1 = nullptr;
+    QLabel* Label16 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* txtFilePath = nullptr;
+    QPushButton* imgSelectFile = nullptr;
+    QProgressBar* pbar = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* lblCurrentIndex = nullptr;
+    QLabel* lblTotalCount = nullptr;
+    QLabel* lblStatus = nullptr;
+    QLabel* Label4 = nullptr;
+    QPushButton* imgStop = nullptr;
+    QPushButton* imgCheck = nullptr;
+    QPushButton* imgImport = nullptr;
+    QPushButton* imgCancel = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lblMessage = nullptr;
+    SpreadGrid* fpsResult = nullptr;
+    QPushButton* imgExport = nullptr;
+
+    // --- state -------------------------------------------------------------------------
+    bool CheckPassed = false;
+    bool StopRequested = false;
+    // The key of each data row of the last check (entry n-1 for data row n).
+    QStringList keyList;
+    bool passRunning() const { return busy_; }
+
+    // --- routines ------------------------------------------------------------------------
+    // The verdict line: blue for ok, red otherwise.
+    void ShowImportMessage(const QString& text, bool ok);
+    void InitResultGrid();
+    void ClearResultGrid();
+    // Appends a result line for data row rowIndex (shown as rowIndex + 1). A failed
+    // line gets the failure prefix, red text, and the verdict "错误!".
+    void AddResultRow(int rowIndex, const QString& key, const QString& message, bool ok);
+    // A row the import left out (a duplicate, a refused category): its own colour.
+    void AddWarningRow(int rowIndex, const QString& key, const QString& message);
+    void SetImportProgressMax(int n);
+    void SetImportProgress(int n);
+    // Whether an entry of keyList other than data row rowIndex's equals value exactly.
+    bool IsDuplicateInList(const QString& value, int rowIndex) const;
+    // Lists every register asset whose barcode is a key of keyList, with the sheet
+    // row of that key; true when there is none. Keys are bound, 500 to a
+    // statement. nullopt on a database failure (shown).
+    std::optional<bool> CheckBarcodesInDatabase(Connection& conn);
+    int resultRows() const;
+
+    // --- for the passes ------------------------------------------------------------------
+    // One row is done: progress, events, and false once Stop was pressed.
+    bool rowDone(int row);
+    // The folder of the workbook in the path field.
+    QString workbookFolder() const;
+
+    // The open-file chooser (tests replace it): the chosen path, or nothing.
+    using FileChooser = std::function<std::optional<QString>(QWidget* parent, const QStringList& filters)>;
+    static FileChooser setFileChooser(FileChooser chooser);
+
+    // The button handlers, as the clicks run them.
+    void imgSelectFile_Click();
+    void imgCheck_Click();
+    void imgImport_Click();
+    void imgStop_Click();
+    void imgCancel_Click();
+    void imgExport_Click();
+
+protected:
+    // Runs before a check; false ends the click (CheckPassed unchanged).
+    virtual bool checkPrecondition() { return true; }
+    virtual bool runCheck() = 0;
+    virtual void runImport() = 0;
+    // After an import that was allowed to run, whatever its outcome.
+    virtual void afterImport() {}
+
+    // The row of options under the path (forms add their check boxes here).
+    QHBoxLayout* optionsArea() const { return options_; }
+
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
+
+private:
+    struct Fingerprint {
+        QString path;
+        qint64 size = -1;
+        QDateTime modified;
+        QByteArray digest;
+        bool operator==(const Fingerprint&) const = default;
+    };
+    static Fingerprint fingerprintOf(const QString& path);
+    bool beginPass(const QString& status);
+    void endPass();
+    void appendRow(int rowIndex, const QString& key, const QString& message, const QColor* color);
+
+    ImportFormSpec spec_;
+    QHBoxLayout* options_ = nullptr;
+    bool busy_ = false;
+    bool closeAfterPass_ = false;
+    Fingerprint checked_;
+    QList<QWidget*> disabled_;
+};
+
+} // namespace temvora

@@ -1,0 +1,223 @@
+// The asset template import window: options and their settings, the month test,
+// the check pass and the import, each reporting through the frame.
+#include "import/frmImportData.h"
+
+#include "core/Globals.h"
+#include "core/IniFile.h"
+#include "core/MessageHook.h"
+#include "core/Messages.h"
+#include "formkit/Theme.h"
+#include "platform/Workbook.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace temvora {
+
+namespace {
+const QString Section = QStringLiteral("IMPORTSET");
+
+void box(QWidget* parent, const QString& text)
+{
+    ShowMessage({text, AppTitle, MsgIcon::None, MsgButtons::Ok, 0, parent});
+}
+} // namespace
+
+ImportFormSpec frmImportData::Spec()
+{
+    ImportFormSpec s;
+    s.formName = QStringLiteral("frmImportData");
+    s.title = QStringLiteral("数据导入");
+    s.keyHeader = QStringLiteral("条码");
+    s.failurePrefix = QStringLiteral("Error: ");
+    s.hint = QStringLiteral("提示：数据文件SHEET 的名字必须为 \"Sheet1\"。");
+    return s;
+}
+
+frmImportData::frmImportData(QWidget* parent) : ImportFrame(Spec(), parent)
+{
+    Label5 = new QLabel(QStringLiteral("导入索引："), this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    chkIndex1 = new QCheckBox(QStringLiteral("资产编号"), this);
+    chkIndex1->setObjectName(QStringLiteral("chkIndex1"));
+    chkIndex1->setChecked(true);
+    chkIndex2 = new QCheckBox(QStringLiteral("资产原编码"), this);
+    chkIndex2->setObjectName(QStringLiteral("chkIndex2"));
+    chkSplit = new QCheckBox(QStringLiteral("是否将数量大于1的资产进行拆分"), this);
+    chkSplit->setObjectName(QStringLiteral("chkSplit"));
+    chkSplit->setChecked(true);
+    optionsArea()->addWidget(Label5);
+    optionsArea()->addWidget(chkIndex1);
+    optionsArea()->addWidget(chkIndex2);
+    optionsArea()->addSpacing(16);
+    optionsArea()->addWidget(chkSplit);
+    optionsArea()->addStretch(1);
+    for (QCheckBox* c : {chkIndex1, chkIndex2, chkSplit})
+        SetCheckBoxBackColor(c);
+    connect(chkIndex1, &QCheckBox::clicked, this, [this] { indexClicked(chkIndex1); });
+    connect(chkIndex2, &QCheckBox::clicked, this, [this] { indexClicked(chkIndex2); });
+    LoadImportSettings();
+}
+
+void frmImportData::indexClicked(QCheckBox* clicked)
+{
+    if (chkIndex1->isChecked() || chkIndex2->isChecked())
+        return;
+    box(this, QStringLiteral("必须选择一个导入索引！"));
+    clicked->setChecked(true);
+}
+
+TemplateOptions frmImportData::options() const
+{
+    return {chkIndex1->isChecked(), chkIndex2->isChecked(), chkSplit->isChecked()};
+}
+
+void frmImportData::LoadImportSettings()
+{
+    const QString split = ReadIniString(Section, QStringLiteral("Split"), IniFilePath);
+    if (!split.isEmpty())
+        chkSplit->setChecked(split == QLatin1String("True"));
+    const QString index = ReadIniString(Section, QStringLiteral("Index"), IniFilePath);
+    if (index == QLatin1String("1")) {
+        chkIndex1->setChecked(true);
+        chkIndex2->setChecked(false);
+    } else if (index == QLatin1String("2")) {
+        chkIndex2->setChecked(true);
+        chkIndex1->setChecked(false);
+    } else if (index == QLatin1String("3")) {
+        chkIndex1->setChecked(true);
+        chkIndex2->setChecked(true);
+    }
+}
+
+bool frmImportData::SaveImportSettings()
+{
+    const QString index = chkIndex1->isChecked() && chkIndex2->isChecked() ? QStringLiteral("3")
+                          : chkIndex1->isChecked()                          ? QStringLiteral("1")
+                                                                           : QStringLiteral("2");
+    const bool ok = WriteIniString(Section, QStringLiteral("Split"), IniFilePath,
+                                   chkSplit->isChecked() ? QStringLiteral("True") : QStringLiteral("False")) &&
+                    WriteIniString(Section, QStringLiteral("Index"), IniFilePath, index);
+    if (!ok)
+        box(this, QStringLiteral("导入选项无法保存到 %1").arg(IniFilePath));
+    return ok;
+}
+
+bool frmImportData::CheckMonthNotDepreciated()
+{
+    if (!MainConnection) {
+        box(this, QStringLiteral("数据库没有连接。"));
+        return false;
+    }
+    QString error;
+    const std::optional<bool> ok = temvora::CheckMonthNotDepreciated(*MainConnection, &error);
+    if (!ok) {
+        ShowError(error, QString(), this);
+        return false;
+    }
+    if (!*ok)
+        box(this, QString::fromUtf8(MonthRefusedText));
+    return *ok;
+}
+
+bool frmImportData::readSheet(const QString& path, SheetData* sheet)
+{
+    QString error;
+    if (ReadWorkbookSheet(path, QStringLiteral("Sheet1"), sheet, &error))
+        return true;
+    ShowImportMessage(QStringLiteral("格式错误!"), false);
+    ShowError(error, QString(), this);
+    return false;
+}
+
+bool frmImportData::CheckTemplateFile()
+{
+    const QString path = txtFilePath->text();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        ShowImportMessage(QStringLiteral("没有找到相关文件!"), false);
+        return false;
+    }
+    SheetData sheet;
+    if (!readSheet(path, &sheet))
+        return false;
+    ClearResultGrid();
+    const int rows = qMax(0, sheet.rowCount() - 1);
+    SetImportProgressMax(rows);
+    keyList.clear();
+    PassListener listener;
+    listener.note = [this](const PassNote& n) { AddResultRow(n.dataRow, n.key, n.message, false); };
+    listener.rowDone = [this](int row) { return rowDone(row); };
+    const TemplateCheck check = CheckTemplateSheet(sheet, options(), workbookFolder(), listener);
+    layout_ = check.layout;
+    TemplateVersion = layout_.version;
+    HasDepartmentCode = layout_.hasDepartmentCode;
+    HasStoreSiteCode = layout_.hasStoreSiteCode;
+    HasComputerColumns = layout_.hasComputerColumns;
+    ColumnMap = layout_.columnMap;
+    const int oldCode = layout_.column(TemplateColumn::OldCode);
+    for (int r = 1; r <= rows; ++r)
+        keyList << (oldCode > 0 ? sheet.text(r + 1, oldCode) : QString());
+    if (!check.formatError.isEmpty()) {
+        ShowImportMessage(QStringLiteral("格式错误!"), false);
+        ShowError(check.formatError, QString(), this);
+        return false;
+    }
+    if (check.noData) {
+        ShowImportMessage(QStringLiteral("没有数据!"), false);
+        return false;
+    }
+    if (check.stopped || StopRequested) {
+        ShowImportMessage(QStringLiteral("已停止"), false);
+        return false;
+    }
+    ShowImportMessage(check.passed ? QStringLiteral("通过!") : QStringLiteral("错误!"), check.passed);
+    return check.passed;
+}
+
+void frmImportData::runImport()
+{
+    if (!MainConnection) {
+        box(this, QStringLiteral("数据库没有连接。"));
+        return;
+    }
+    SheetData sheet;
+    if (!readSheet(txtFilePath->text(), &sheet))
+        return;
+    ImportContext ctx{*MainConnection, CurrentUserId, CurrentUserName, AssetStyleStandard};
+    PassListener listener;
+    listener.note = [this](const PassNote& n) {
+        if (n.kind == PassNote::Warning)
+            AddWarningRow(n.dataRow, n.key, n.message);
+        else
+            AddResultRow(n.dataRow, n.key, n.message, n.kind == PassNote::Done);
+    };
+    listener.rowDone = [this](int row) { return rowDone(row); };
+    listener.askCategoryCode = [this](int row) {
+        return ShowMessage({QStringLiteral("第%1行数据出错！资产类别编号长度必须小于10位！继续导入吗？").arg(row),
+                            AppTitle, MsgIcon::None, MsgButtons::YesNo, 0, this}) == MsgResult::Yes;
+    };
+    const ImportOutcome out = ImportTemplateRows(ctx, sheet, layout_, options(), workbookFolder(), listener);
+    switch (out.result) {
+    case ImportOutcome::Done:
+        ShowImportMessage(QStringLiteral("完成! 导入 %1 行，跳过 %2 行").arg(out.importedRows).arg(out.skippedRows), true);
+        break;
+    case ImportOutcome::Stopped:
+        ShowImportMessage(QStringLiteral("已停止，没有导入任何数据"), false);
+        break;
+    case ImportOutcome::Failed:
+        ShowImportMessage(QStringLiteral("导入失败，没有导入任何数据"), false);
+        ShowError(out.error, QString(), this);
+        break;
+    case ImportOutcome::MonthRefused:
+        ShowImportMessage(QStringLiteral("没有导入任何数据"), false);
+        box(this, QString::fromUtf8(MonthRefusedText));
+        break;
+    case ImportOutcome::Cancelled:
+        break;
+    }
+}
+
+} // namespace temvora

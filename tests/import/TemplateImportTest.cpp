@@ -1,0 +1,417 @@
+// The row import and the lookup family on both engines: what an asset row holds,
+// split and unsplit amounts, duplicates as warnings, base data made once, refusals
+// before anything is created, and an import that is whole or leaves nothing.
+#include "TemplateSheets.h"
+#include "TestDb.h"
+#include "import/AssetTemplate.h"
+#include "import/ImportLookups.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+
+using namespace temvora;
+using temvora::test::GoodRow;
+using temvora::test::MakeSheet;
+using temvora::test::TemplateHeaders;
+using temvora::test::TemplateRow;
+
+namespace {
+
+class TemplateImportTest : public test::DbTest {
+protected:
+    ImportOutcome run(const SheetData& sheet, const TemplateOptions& options = {}, PassListener listener = {},
+                      ImportContext* context = nullptr)
+    {
+        const TemplateLayout layout = ReadTemplateLayout(sheet);
+        ImportContext ctx{db(), QStringLiteral("u1"), QStringLiteral("张三"), QString()};
+        if (!listener.note)
+            listener.note = [this](const PassNote& n) { notes.push_back(n); };
+        return ImportTemplateRows(context ? *context : ctx, sheet, layout, options, folder.path(), listener);
+    }
+    QVariant value(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params); }
+    int count(const QString& table) { return value("SELECT count(*) FROM " + table).toInt(); }
+    // Every table the import writes, and the counters it draws from.
+    QString state()
+    {
+        QStringList parts;
+        for (const char* t : {"tAssetsStock", "tStyle", "tDepartment", "tStoreSite", "tKeeper", "tUseOfAsset",
+                              "tPurchaseMode", "tManufacturer", "tAssetStatus"})
+            parts << QString::number(count(QLatin1String(t)));
+        parts << value("SELECT sum(SN_Index) FROM T_SysNo").toString();
+        parts << value("SELECT sum(fBarCodeMaxID) FROM tStyle").toString();
+        return parts.join(',');
+    }
+    std::vector<PassNote> notes;
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST_P(TemplateImportTest, SplitRowTakesTheNextBarcodesAndUnitValues)
+{
+    TemplateRow row = GoodRow(1);
+    row["资产数量"] = "3";
+    row["资产原值"] = "1000.005";
+    const ImportOutcome out = run(MakeSheet(TemplateHeaders("1.1"), {row}), {true, false, true});
+    ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
+    EXPECT_EQ(out.assets, 3);
+    const Recordset rs = db().query("SELECT fBarCode, fNumber, fMoney, fMonthDepreciation, fNAV FROM tAssetsStock "
+                                    "ORDER BY fBarCode");
+    ASSERT_EQ(rs.recordCount(), 3);
+    const QStringList barcodes{"0500000001", "0500000002", "0500000003"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rs.textAt(i, 0), barcodes[i]);
+        EXPECT_EQ(rs.valueAt(i, 1).toInt(), 1);
+        EXPECT_DOUBLE_EQ(rs.valueAt(i, 2).toDouble(), 1000.01);
+        EXPECT_DOUBLE_EQ(rs.valueAt(i, 3).toDouble(), 15.83);
+        EXPECT_DOUBLE_EQ(rs.valueAt(i, 4).toDouble(), 900);
+    }
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].key, barcodes[2]);
+    EXPECT_EQ(notes[0].message, QStringLiteral("完成"));
+}
+
+TEST_P(TemplateImportTest, AssetColumnsOfAnUnsplitRow)
+{
+    TemplateRow row = GoodRow(1);
+    row["资产数量"] = "3";
+    row["年 限"] = "2.5年";
+    row["净 值"] = "1.1";
+    row["月折旧额"] = "0.1";
+    row["资产名称"] = QString(60, QChar(0x7535));
+    const ImportOutcome out = run(MakeSheet(TemplateHeaders("1.1"), {row}), {true, false, false});
+    ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
+    const Recordset rs = db().query(
+        "SELECT fNumber, fMoney, fMonthDepreciation, fNAV, fTotalDepreciation, fRemainPrice, fFixYears, fMonths, "
+        "fRemain, fRemainMonth, fStartDepreciationTime, fEndDepreciationTime, fAccount, fModSpec, fUserName, "
+        "fKeeperId, fActiveUserId, fUseOfAssetId FROM tAssetsStock");
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.valueAt(0, 0).toInt(), 3);
+    EXPECT_DOUBLE_EQ(rs.valueAt(0, 1).toDouble(), 3000);
+    EXPECT_DOUBLE_EQ(rs.valueAt(0, 2).toDouble(), 0.3);
+    EXPECT_DOUBLE_EQ(rs.valueAt(0, 3).toDouble(), 3.3);
+    EXPECT_DOUBLE_EQ(rs.valueAt(0, 4).toDouble(), 300); // multiplied too
+    EXPECT_DOUBLE_EQ(rs.valueAt(0, 5).toDouble(), 150);
+    EXPECT_DOUBLE_EQ(rs.valueAt(0, 6).toDouble(), 2.5);
+    EXPECT_EQ(rs.valueAt(0, 7).toInt(), 30);
+    EXPECT_DOUBLE_EQ(rs.valueAt(0, 8).toDouble(), 0.05);
+    EXPECT_EQ(rs.valueAt(0, 9).toInt(), 11); // 3.30 / 0.30 in cents
+    EXPECT_EQ(rs.textAt(0, 10), QStringLiteral("2008-02"));
+    EXPECT_EQ(rs.textAt(0, 11), QStringLiteral("2010-07")); // 2008-01 + 30 months
+    EXPECT_EQ(rs.textAt(0, 12), QStringLiteral("1"));
+    EXPECT_EQ(rs.textAt(0, 13).size(), 50);
+    EXPECT_EQ(rs.textAt(0, 14), QStringLiteral("张三"));
+    EXPECT_TRUE(rs.textAt(0, 15).isEmpty());
+    EXPECT_TRUE(rs.textAt(0, 16).isEmpty());
+    EXPECT_TRUE(rs.textAt(0, 17).isEmpty()); // 1.1: an empty use is no reference
+}
+
+TEST_P(TemplateImportTest, EntryDateGivesTheDepreciationMonths)
+{
+    TemplateRow row = GoodRow(1);
+    const ImportOutcome out = run(MakeSheet(TemplateHeaders("1.0"), {row}));
+    ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
+    const Recordset rs = db().query("SELECT fStartDepreciationTime, fEndDepreciationTime, fNextDepreciationTime, "
+                                    + db().dialect().dateText("fDate") + ", fMonths, fTotalDepreciation FROM tAssetsStock");
+    EXPECT_EQ(rs.textAt(0, 0), QStringLiteral("2008-02"));
+    EXPECT_EQ(rs.textAt(0, 1), QStringLiteral("2013-01"));
+    EXPECT_EQ(rs.textAt(0, 2), QDate::currentDate().toString("yyyy-MM"));
+    EXPECT_EQ(rs.textAt(0, 3), QStringLiteral("2008-01-15"));
+    EXPECT_EQ(rs.valueAt(0, 4).toInt(), 60);
+    EXPECT_DOUBLE_EQ(rs.valueAt(0, 5).toDouble(), 0); // 1.0 reads no accumulated depreciation
+}
+
+TEST_P(TemplateImportTest, DuplicatesAreWarningsAndEmptyCodesNoIdentity)
+{
+    ASSERT_TRUE(db().exec("INSERT INTO tAssetsStock (fAssetId, fBarCode, fSerial, foldAssetId) VALUES "
+                          "('X1', 'B1', 'S1', ''), ('X2', 'B2', '', 'OLD2')"));
+    std::vector<TemplateRow> rows{GoodRow(1), GoodRow(2), GoodRow(3), GoodRow(3), GoodRow(4), GoodRow(5)};
+    rows[0]["资产编号"] = "s1";   // the register's S1, compared without case
+    rows[2]["资产编号"] = "";     // empty: no identity
+    rows[2]["资产原编码"] = "";
+    rows[3]["资产编号"] = "";
+    rows[3]["资产原编码"] = "";
+    rows[4]["资产编号"] = "S5";
+    rows[5]["资产编号"] = "S5";   // a duplicate of the row before, now in the register
+    const ImportOutcome out = run(MakeSheet(TemplateHeaders("1.2"), rows), {true, true, true});
+    ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
+    EXPECT_EQ(out.importedRows, 3);
+    EXPECT_EQ(out.skippedRows, 3);
+    std::vector<std::pair<int, PassNote::Kind>> kinds;
+    for (const PassNote& n : notes)
+        kinds.emplace_back(n.dataRow, n.kind);
+    const std::vector<std::pair<int, PassNote::Kind>> expected{
+        {1, PassNote::Warning}, {2, PassNote::Warning}, {3, PassNote::Done},
+        {4, PassNote::Done},    {5, PassNote::Done},    {6, PassNote::Warning}};
+    EXPECT_EQ(kinds, expected);
+    EXPECT_EQ(notes[0].message, QStringLiteral("资产编号: s1已经存在数据库中!"));
+    EXPECT_EQ(notes[1].message, QStringLiteral("资产原编码: OLD2已经存在数据库中!"));
+    EXPECT_TRUE(notes[1].key.isEmpty()); // refused before any barcode was drawn
+    EXPECT_EQ(count("tStyle"), 1);
+}
+
+TEST_P(TemplateImportTest, BaseDataIsMadeOncePerNameAndFirmsKeepTheirKind)
+{
+    std::vector<TemplateRow> rows{GoodRow(1), GoodRow(2)};
+    for (TemplateRow& r : rows) {
+        r["使用部门"] = "新部门";
+        r["保管人"] = "李四";
+        r["使用人"] = "李四";
+        r["供应商"] = "某公司";
+        r["生产商"] = "某公司";
+        r["资产状态"] = "在用";
+        r["购置日期"] = "2007.12.1";
+    }
+    rows[1]["使用部门"] = "新部门"; // the same name in the second row
+    rows[1]["购置日期"] = "";
+    ASSERT_TRUE(db().exec("INSERT INTO tDepartment (fDepartID, fDepartNo, fDepartName) VALUES ('D9', '09', 'Old Dept')"));
+    rows[1]["使用部门"] = "old dept"; // found without regard to case, keeps its number
+    rows[1]["使用部门编号"] = "77";
+    const ImportOutcome out = run(MakeSheet(TemplateHeaders("1.2"), rows));
+    ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
+    EXPECT_EQ(count("tDepartment"), 2);
+    EXPECT_EQ(count("tKeeper"), 1);
+    EXPECT_EQ(count("tManufacturer"), 1);
+    EXPECT_EQ(value("SELECT fManufType FROM tManufacturer").toString(), QStringLiteral("代理商"));
+    EXPECT_EQ(value("SELECT fDepartNo FROM tDepartment WHERE fDepartID = 'D9'").toString(), QStringLiteral("09"));
+    EXPECT_EQ(value("SELECT count(*) FROM tAssetsStock WHERE fSupplierId = fManufId AND fKeeperId = fActiveUserId")
+                  .toInt(),
+              2);
+    EXPECT_EQ(value("SELECT fDepartId FROM tAssetsStock WHERE fSerial = 'S2'").toString(), QStringLiteral("D9"));
+    const Recordset dates = db().query("SELECT " + db().dialect().dateText("fOrderDate") + ", " +
+                                       db().dialect().dateText("fAccountDate") + " FROM tAssetsStock ORDER BY fSerial");
+    EXPECT_EQ(dates.textAt(0, 0), QStringLiteral("2007-12-01")); // 1.2: the purchase date
+    EXPECT_EQ(dates.textAt(0, 1), QStringLiteral("2008-01-15")); // the entry date stays the account date
+    EXPECT_TRUE(dates.valueAt(1, 0).isNull());                   // empty: NULL, not an invented date
+}
+
+TEST_P(TemplateImportTest, RefusedRowsCreateNothing)
+{
+    ASSERT_TRUE(db().exec("INSERT INTO tStyle (fStyleID, fStyleNo, fStyleName, fBarCodeHead, fBarCodeMaxID, fParentID, "
+                          "fParentIDPath) VALUES ('K1', '01', '服务器', 'SV', 1, 'A', 'A.K1')"));
+    ASSERT_TRUE(db().exec("INSERT INTO tStyleExtendDscp (fid, fStyleId, fExtendVal, fExtendDscp) VALUES "
+                          "('E1', 'K1', 'fExtend03', '硬盘'), ('E2', 'K1', 'fExtend04', 'CPU')"));
+    std::vector<TemplateRow> rows{GoodRow(1), GoodRow(2), GoodRow(3)};
+    rows[0]["资产类别名称"] = "服务器";
+    rows[0]["硬盘"] = "1T";
+    rows[0]["CPU"] = "8核";
+    rows[1]["资产类别名称"] = "新类别";  // new, so it has no attribute slots
+    rows[1]["硬盘"] = "500G";
+    rows[2]["资产类别名称"] = "另一类别";
+    rows[2]["资产类别编号"] = "0123456789"; // ten characters: the question
+    int asked = 0;
+    PassListener listener;
+    listener.askCategoryCode = [&](int row) {
+        ++asked;
+        EXPECT_EQ(row, 3);
+        return true;
+    };
+    const ImportOutcome out = run(MakeSheet(TemplateHeaders("1.2", true), rows), {}, listener);
+    ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(out.importedRows, 1);
+    EXPECT_EQ(out.skippedRows, 2);
+    EXPECT_EQ(notes[1].message, QStringLiteral("新类别 类型中未能找到扩展属性'硬盘'，请先添加!"));
+    EXPECT_EQ(count("tStyle"), 1);
+    EXPECT_EQ(value("SELECT fBarCodeMaxID FROM tStyle").toInt(), 2);
+    EXPECT_EQ(value("SELECT fExtend03 || '/' || fExtend04 FROM tAssetsStock").toString(), QStringLiteral("1T/8核"));
+
+    // No to the question imports nothing at all.
+    const QString before = state();
+    listener.askCategoryCode = [](int) { return false; };
+    EXPECT_EQ(run(MakeSheet(TemplateHeaders("1.2", true), rows), {}, listener).result, ImportOutcome::Cancelled);
+    EXPECT_EQ(state(), before);
+}
+
+TEST_P(TemplateImportTest, PhotoBytesFromAPathBesideTheWorkbook)
+{
+    QFile photo(folder.filePath("pc.jpg"));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write("\xFF\xD8picture");
+    photo.close();
+    TemplateRow row = GoodRow(1);
+    row["照片"] = "pc.jpg";
+    ASSERT_EQ(run(MakeSheet(TemplateHeaders("1.2", false, true), {row})).result, ImportOutcome::Done);
+    EXPECT_EQ(value("SELECT fPicture FROM tAssetsStock").toByteArray(), QByteArray("\xFF\xD8picture"));
+}
+
+TEST_P(TemplateImportTest, AFailureOrAStopLeavesEveryTableAndCounterAsBefore)
+{
+    std::vector<TemplateRow> rows;
+    for (int i = 1; i <= 1000; ++i) {
+        TemplateRow r = GoodRow(i);
+        r["使用部门"] = QStringLiteral("部门%1").arg(i % 7);
+        r["保管人"] = QStringLiteral("人%1").arg(i % 13);
+        r["资产类别名称"] = QStringLiteral("类别%1").arg(i % 5);
+        rows.push_back(r);
+    }
+    const SheetData sheet = MakeSheet(TemplateHeaders("1.1"), rows);
+    const QString before = state();
+
+    ImportContext failing{db(), "u1", "张三", QString()};
+    int inserted = 0;
+    failing.insert = [&](Connection& conn, const ImportedAssetRow& row, QString* error) {
+        if (++inserted == 500) {
+            *error = QStringLiteral("forced");
+            return false;
+        }
+        return InsertImportedAsset(conn, row, error);
+    };
+    const ImportOutcome failed = run(sheet, {}, {}, &failing);
+    EXPECT_EQ(failed.result, ImportOutcome::Failed);
+    EXPECT_EQ(failed.error, QStringLiteral("Excel第501行：forced"));
+    EXPECT_EQ(state(), before);
+
+    PassListener stopping;
+    stopping.rowDone = [](int row) { return row < 700; };
+    EXPECT_EQ(run(sheet, {}, stopping).result, ImportOutcome::Stopped);
+    EXPECT_EQ(state(), before);
+
+    const ImportOutcome whole = run(sheet);
+    EXPECT_EQ(whole.result, ImportOutcome::Done) << whole.error.toStdString();
+    EXPECT_EQ(count("tAssetsStock"), 1000);
+    EXPECT_EQ(count("tDepartment"), 7);
+    EXPECT_EQ(count("tStyle"), 5);
+}
+
+TEST_P(TemplateImportTest, APostedMonthRefusesTheImportInsideItsTransaction)
+{
+    ASSERT_TRUE(db().exec("INSERT INTO tBalanceHistory (fYearMonth) VALUES (?)",
+                          {QDate::currentDate().toString("yyyy-MM")}));
+    const QString before = state();
+    EXPECT_EQ(run(MakeSheet(TemplateHeaders("1.0"), {GoodRow(1)})).result, ImportOutcome::MonthRefused);
+    EXPECT_EQ(state(), before);
+}
+
+TEST_P(TemplateImportTest, TwoConcurrentImportsDuplicateNothing)
+{
+    const SheetData sheet = MakeSheet(TemplateHeaders("1.0"), {GoodRow(1), GoodRow(2), GoodRow(3)});
+    const TemplateLayout layout = ReadTemplateLayout(sheet);
+    std::atomic<int> done{0};
+    std::vector<ImportOutcome> outcomes(2);
+    auto work = [&](int i) {
+        QString error;
+        ConnectionPtr conn = Connection::open(settings(), &error);
+        ASSERT_TRUE(conn) << error.toStdString();
+        ImportContext ctx{*conn, "u1", "张三", QString()};
+        outcomes[size_t(i)] = ImportTemplateRows(ctx, sheet, layout, {true, false, true}, QString(), {});
+        conn->close();
+        ++done;
+    };
+    std::thread a(work, 0);
+    std::thread b(work, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(outcomes[0].importedRows + outcomes[1].importedRows, 3);
+    EXPECT_EQ(outcomes[0].skippedRows + outcomes[1].skippedRows, 3);
+    EXPECT_EQ(count("tAssetsStock"), 3);
+    EXPECT_EQ(value("SELECT count(DISTINCT fBarCode) FROM tAssetsStock").toInt(), 3);
+    EXPECT_EQ(count("tStyle"), 1);
+}
+
+// --- the family on its own ---------------------------------------------------------------
+
+TEST_P(TemplateImportTest, FamilyCategoriesShortNamesAndHeads)
+{
+    ImportLookups family(db());
+    struct Style {
+        const char* code;
+        const char* name;
+        bool numberIsCode;
+    };
+    for (const Style& s : {Style{"05", "甲", true}, Style{"PC", "乙", false}, Style{"", "丙", false}}) {
+        const std::optional<QString> id = family.CreateStyleNo(QString::fromUtf8(s.code), QString::fromUtf8(s.name));
+        ASSERT_TRUE(id && !id->isEmpty()) << family.lastError().toStdString();
+        const Recordset rs = db().query("SELECT fStyleNo, fBarCodeHead, fParentIDPath, fBarCodeMaxID FROM tStyle "
+                                        "WHERE fStyleID = ?",
+                                        {*id});
+        EXPECT_EQ(rs.textAt(0, 0), s.numberIsCode ? QString::fromUtf8(s.code) : *id);
+        EXPECT_EQ(rs.textAt(0, 1), QString::fromUtf8(s.code));
+        EXPECT_EQ(rs.textAt(0, 2), "A." + *id);
+        EXPECT_EQ(rs.valueAt(0, 3).toInt(), 1);
+    }
+    EXPECT_EQ(family.CreateStyleNo("99", "甲"), family.CreateStyleNo("05", "甲")); // found, code ignored
+
+    struct Short {
+        const char* name;
+        const char* shortName;
+    };
+    for (const Short& s : {Short{"财务部", "财务部"}, Short{"一二三四五六", "一二三四五"},
+                           Short{"abcdefghi中文", "abcdefghi"}, Short{"O'Brien部", "O'Brien部"}}) {
+        const std::optional<QString> id = family.FindOrCreateDepartment(QString::fromUtf8(s.name));
+        ASSERT_TRUE(id) << family.lastError().toStdString();
+        EXPECT_EQ(value("SELECT fShortName FROM tDepartment WHERE fDepartID = ?", {*id}).toString(),
+                  QString::fromUtf8(s.shortName));
+        EXPECT_EQ(value("SELECT fDepartName FROM tDepartment WHERE fDepartID = ?", {*id}).toString(),
+                  QString::fromUtf8(s.name));
+    }
+    ImportLookups fresh(db()); // a new pass finds what the last one made, apostrophe and all
+    EXPECT_EQ(fresh.FindOrCreateDepartment("o'brien部"), family.FindOrCreateDepartment("O'Brien部"));
+
+    ASSERT_TRUE(db().exec("INSERT INTO tStyle (fStyleID, fStyleName, fBarCodeHead, fBarCodeMaxID, fParentID) VALUES "
+                          "('Z1', '子类', 'ZC', 30, 'A')"));
+    ASSERT_TRUE(fresh.LoadStyleSnapshot());
+    EXPECT_EQ(fresh.FindStyleByBarcodeHead("ZC-000123"), QStringLiteral("Z1"));
+    EXPECT_EQ(fresh.FindStyleByBarcodeHead("ZC"), QStringLiteral("Z1"));
+    EXPECT_EQ(fresh.FindStyleByBarcodeHead("-12"), QString());
+    EXPECT_TRUE(fresh.RaiseStyleBarcodeMaxId("Z1", "25"));
+    EXPECT_EQ(value("SELECT fBarCodeMaxID FROM tStyle WHERE fStyleID = 'Z1'").toInt(), 30);
+    EXPECT_TRUE(fresh.RaiseStyleBarcodeMaxIdAfterHead("Z1", "ZC31"));
+    EXPECT_EQ(value("SELECT fBarCodeMaxID FROM tStyle WHERE fStyleID = 'Z1'").toInt(), 31);
+
+    ASSERT_TRUE(db().exec("INSERT INTO tStyleExtendDscp (fid, fStyleId, fExtendVal, fExtendDscp) VALUES "
+                          "('E1', 'Z1', 'fExtend07', '内存'), ('E2', 'Z1', 'fModSpec', '显示器')"));
+    EXPECT_EQ(fresh.GetExtendSlotColumn("Z1", "内存"), QStringLiteral("fExtend07"));
+    EXPECT_EQ(fresh.GetExtendSlotColumn("Z1", "显示器"), QString()); // not one of the thirty slots
+    EXPECT_EQ(fresh.GetExtendSlotColumn("Z2", "内存"), QString());
+
+    ASSERT_TRUE(db().exec("DELETE FROM tQuitMode"));
+    EXPECT_EQ(fresh.GetDefaultQuitModeId(), QString());
+    EXPECT_EQ(fresh.GetDefaultQuitModeId(), QString()); // asked again: nothing is kept
+    ASSERT_TRUE(db().exec("INSERT INTO tQuitMode (fQuitID, fQuitNo, fQuitName) VALUES ('Q1', '001', '报废')"));
+    EXPECT_EQ(fresh.GetDefaultQuitModeId(), QStringLiteral("Q1"));
+    EXPECT_FALSE(fresh.SetQuitDateIfValid("1900-01-01"));
+    EXPECT_FALSE(fresh.SetQuitDateIfValid("2050-01-01"));
+    const auto quit = fresh.SetQuitDateIfValid("2010-06-30");
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->quitId, QStringLiteral("Q1"));
+    EXPECT_EQ(quit->date, QDate(2010, 6, 30));
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(TemplateImportTest);
+
+// The templates shipped in the home: the blank ones hold only their version's
+// headers; the sample checks and imports cleanly.
+TEST_P(TemplateImportTest, ShippedTemplatesAndSample)
+{
+    const QString folder = qEnvironmentVariable("TEMVORA_SOURCE_DIR", QStringLiteral(TEMVORA_TEST_SOURCE_DIR)) +
+                           QStringLiteral("/dist/home/templates");
+    for (const char* version : {"1.0", "1.1", "1.2"}) {
+        SheetData sheet;
+        QString error;
+        ASSERT_TRUE(ReadWorkbookSheet(folder + QStringLiteral("/AssetTemplate%1.xlsx").arg(QLatin1String(version)),
+                                      QStringLiteral("Sheet1"), &sheet, &error))
+            << error.toStdString();
+        const TemplateCheck check = CheckTemplateSheet(sheet, {}, folder, {});
+        EXPECT_EQ(check.layout.version, QLatin1String(version));
+        EXPECT_TRUE(check.formatError.isEmpty()) << check.formatError.toStdString();
+        EXPECT_TRUE(check.noData);
+    }
+    SheetData sample;
+    QString error;
+    ASSERT_TRUE(ReadWorkbookSheet(folder + QStringLiteral("/AssetSample1.2.xlsx"), QStringLiteral("Sheet1"), &sample, &error));
+    std::vector<PassNote> problems;
+    PassListener listener;
+    listener.note = [&](const PassNote& n) { problems.push_back(n); };
+    const TemplateCheck check = CheckTemplateSheet(sample, {}, folder, listener);
+    ASSERT_TRUE(check.passed) << (problems.empty() ? check.formatError : problems[0].message).toStdString();
+    ImportContext ctx{db(), "u1", "张三", QString()};
+    const ImportOutcome out = ImportTemplateRows(ctx, sample, check.layout, {}, folder, {});
+    ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
+    EXPECT_EQ(out.importedRows, 6);
+    EXPECT_EQ(out.assets, 10); // quantities 1, 3, 2, 1, 1, 2, split
+    EXPECT_EQ(count("tAssetsStock WHERE fPicture IS NOT NULL"), 1);
+}
