@@ -17,10 +17,12 @@
 #include "formkit/KeyFilter.h"
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
+#include "platform/Workbook.h"
 #include "reportdef/RptSetGrid.h"
 #include "terminal/StockCheckListWidgets.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -283,8 +285,36 @@ bool frm_Bus_AssetsStockBatch::saveBatch()
 
 void frm_Bus_AssetsStockBatch::importSerials()
 {
-    // Reading the sheet needs the program's workbook reader.
-    ShowMessage(security::Tr2("无法读取该文件！", "The file cannot be read!"));
+    const QString path = chooseWorkbook
+                             ? chooseWorkbook(this)
+                             : QFileDialog::getOpenFileName(this, QStringLiteral("选择要导入"), QString(),
+                                                            security::Tr2("Excel 文件 (*.xlsx *.xls)",
+                                                                          "Excel Files (*.xlsx *.xls)"));
+    if (!path.isEmpty())
+        importSerialsFrom(path);
+}
+
+bool frm_Bus_AssetsStockBatch::importSerialsFrom(const QString& path)
+{
+    SheetData sheet;
+    QString error;
+    if (!ReadWorkbookSheet(path, QStringLiteral("Sheet1"), &sheet, &error)) {
+        ShowError(error);
+        return false;
+    }
+    const int barcodeCol = sheet.headerColumn(QStringLiteral("Barcode"));
+    const int serialCol = sheet.headerColumn(QStringLiteral("Serial"));
+    for (const auto& [col, name] : {std::pair{barcodeCol, "Barcode"}, std::pair{serialCol, "Serial"}}) {
+        if (col == 0) {
+            ShowError(security::Tr2("工作表中没有“%1”列！", "The sheet has no column \"%1\"!").arg(QLatin1String(name)));
+            return false;
+        }
+    }
+    std::vector<std::pair<QString, QString>> rows;
+    for (int r = 2; r <= sheet.rowCount(); ++r)
+        rows.emplace_back(sheet.text(r, barcodeCol), sheet.text(r, serialCol));
+    applySerialSheet(rows);
+    return true;
 }
 
 void frm_Bus_AssetsStockBatch::Toolbar1_ButtonClick(const QString& key)

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
@@ -45,6 +47,11 @@ public:
     void chooseBatch(const QString& number);
     // Puts the serials of a sheet (barcode, serial) into the grid.
     void applySerialSheet(const std::vector<std::pair<QString, QString>>& sheet);
+    // The serial numbers of the workbook at path (sheet "Sheet1", columns
+    // "Barcode" and "Serial") into the grid; false with the error shown.
+    bool importSerialsFrom(const QString& path);
+    // Chooses the workbook to import (a file dialog unless a test sets it).
+    std::function<QString(QWidget* parent)> chooseWorkbook;
     // The save as "update" and Ctrl+Enter run it.
     bool saveBatch();
     void Toolbar1_ButtonClick(const QString& key);

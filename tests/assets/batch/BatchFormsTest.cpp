@@ -9,12 +9,15 @@
 #include "assets/batch/frm_Bus_AssetStockBatchSearch.h"
 #include "core/Globals.h"
 #include "grid/SpreadGrid.h"
+#include "BiffWriter.h"
 #include "MessageRecorder.h"
 #include "BatchTestSupport.h"
 #include "TestDb.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -182,6 +185,44 @@ TEST_P(BatchFormsTest, AddBatchEditorWritesTheBatch)
         EXPECT_EQ(value(form.fpSpread1->getText(1, 1), "fSerial"), QStringLiteral("SN-1"));
     }
     IsEnglish = false;
+}
+
+TEST_P(BatchFormsTest, AddBatchEditorTakesSerialsFromAWorkbook)
+{
+    const QString number = db().scalar(QStringLiteral("SELECT fAddBatchNo FROM v_AddBatchNo ORDER BY fAddBatchNo")
+                                       + db().dialect().limit(1)).toString();
+    frm_Bus_AssetsStockBatch form;
+    form.chooseBatch(number);
+    ASSERT_GE(form.fpSpread1->maxRows(), 1);
+    const QString barcode = form.fpSpread1->getText(2, 1);
+    QTemporaryDir dir;
+    // An .xls with the barcode twice (the later serial wins) and a barcode the batch lacks.
+    test::BiffWriter xls;
+    xls.addSheet(QStringLiteral("Sheet1"));
+    xls.text(1, 1, QStringLiteral("Serial"));
+    xls.text(1, 2, QStringLiteral("Barcode"));
+    xls.text(2, 1, QStringLiteral("first"));
+    xls.text(2, 2, QStringLiteral(" ") + barcode + QStringLiteral(" "));
+    xls.text(3, 1, QStringLiteral("XS-9"));
+    xls.text(3, 2, barcode);
+    xls.number(4, 1, 77);
+    xls.text(4, 2, QStringLiteral("NOSUCHCODE"));
+    const QString xlsPath = dir.filePath(QStringLiteral("serials.xls"));
+    ASSERT_TRUE(xls.save(xlsPath));
+    MessageRecorder boxes;
+    ASSERT_TRUE(form.importSerialsFrom(xlsPath)) << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(form.fpSpread1->getText(5, 1), QStringLiteral("XS-9"));
+    // An .xlsx without a "Serial" column is refused, naming the column; cells stay.
+    const QString xlsxPath = dir.filePath(QStringLiteral("noserial.xlsx"));
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"),
+                                         QStringLiteral("import openpyxl,sys\nwb=openpyxl.Workbook()\nws=wb.active\nws.title='Sheet1'\n"
+                                                        "ws.append(['Barcode','Other'])\nws.append([sys.argv[2],'x'])\nwb.save(sys.argv[1])"),
+                                         xlsxPath, barcode});
+    ASSERT_TRUE(py.waitForFinished(60000) && py.exitCode() == 0) << py.readAllStandardError().toStdString();
+    EXPECT_FALSE(form.importSerialsFrom(xlsxPath));
+    EXPECT_TRUE(boxes.contains(QStringLiteral("Serial")));
+    EXPECT_EQ(form.fpSpread1->getText(5, 1), QStringLiteral("XS-9"));
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(BatchFormsTest);
