@@ -6,6 +6,8 @@
 //   - its baseline: the same 1,500 rows as raw multi-row INSERT statements on the
 //     driver, with the same counters drawn (ids, barcodes, batch number) in the
 //     same transaction; the save's figure must stay within 3x of it;
+//   - for comparison, the same rows written one at a time (a barcode and an id
+//     drawn and the clock read per row, one INSERT each) in one transaction;
 //   - opening the entry form on a stored asset: load, bind and show.
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 #include "BenchDb.h"
@@ -171,6 +173,46 @@ void rawInsert(benchmark::State& state, Engine engine)
     state.SetItemsProcessed(state.iterations() * kCopies * 3);
 }
 
+void rowByRow(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = prepare(state, engine);
+    if (!conn)
+        return;
+    const QString source = conn->scalar(QStringLiteral("SELECT MIN(fAssetId) FROM tAssetsStock")).toString();
+    AssetRecordPtr r = recordLike(*conn, source);
+    if (!r) {
+        state.SkipWithError("no source asset");
+        return;
+    }
+    for (auto _ : state) {
+        const qint64 sentBefore = conn->statementsSent();
+        Transaction tx(*conn, Transaction::Immediate);
+        r->dfAddBatchNo = GetNextSerialNo(*conn, AddBatchNoKey, true);
+        cls_Bus_AssetsStock writer;
+        for (int i = 0; i < kCopies * 3; ++i) {
+            r->dfAssetId.clear();
+            r->dfBarcode = GetNextBarcode(*conn, r->dfStyleId, AssetStyleStandard);
+            QString error;
+            if (r->dfBarcode.isEmpty() || !writer.SaveMe(*r, &error)) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+        }
+        if (!tx.commit()) {
+            state.SkipWithError(conn->lastError().toStdString().c_str());
+            return;
+        }
+        state.PauseTiming();
+        state.counters["statements_per_row"] = double(conn->statementsSent() - sentBefore) / (kCopies * 3);
+        if (!conn->exec(QStringLiteral("DELETE FROM tAssetsStock WHERE fAddBatchNo = ?"), {r->dfAddBatchNo})) {
+            state.SkipWithError(conn->lastError().toStdString().c_str());
+            return;
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kCopies * 3);
+}
+
 void openForm(benchmark::State& state, Engine engine)
 {
     ConnectionPtr conn = prepare(state, engine);
@@ -213,6 +255,9 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(2);
         benchmark::RegisterBenchmark(("RawMultiRowInsert_same_1500_rows_and_draws" + suffix).c_str(), rawInsert, engine)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2);
+        benchmark::RegisterBenchmark(("RowByRowSave_same_1500_rows" + suffix).c_str(), rowByRow, engine)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(2);
         benchmark::RegisterBenchmark(("OpenEntryForm_stored_asset" + suffix).c_str(), openForm, engine)

@@ -38,7 +38,7 @@ bool writeResult(const QString& path, int failures, const QStringList& codes)
     return out.flush() && (out.close(), out.error() == QFileDevice::NoError);
 }
 
-bool drawJob(const ConnectionPtr& conn, const QString& file, FreshRun* result)
+bool drawJob(const ConnectionPtr& conn, const QString& file, test::FreshRun* result)
 {
     QStringList codes;
     int failures = 0;
@@ -58,7 +58,7 @@ bool drawJob(const ConnectionPtr& conn, const QString& file, FreshRun* result)
     return writeResult(file, failures, codes);
 }
 
-bool saveJob(const ConnectionPtr& conn, const QString& file, FreshRun* result)
+bool saveJob(const ConnectionPtr& conn, const QString& file, test::FreshRun* result)
 {
     MainConnection = conn;
     IsAccess = conn->isSqlite();
@@ -115,7 +115,7 @@ void contention(benchmark::State& state, Engine engine)
         int failures = 0;
         QStringList ids;
         for (size_t i = 0; i < procs.size(); ++i) {
-            const FreshRun run = test::FinishFreshProcess(*procs[i]);
+            const test::FreshRun run = test::FinishFreshProcess(*procs[i]);
             QFile f(files[int(i)]);
             if (!run.ok || !f.open(QIODevice::ReadOnly)) {
                 state.SkipWithError(run.error.isEmpty() ? "a process gave no result" : run.error.toStdString().c_str());
@@ -154,7 +154,7 @@ int main(int argc, char** argv)
     int exitCode = 0;
     if (test::RunFreshProcessJob(
             argc, argv,
-            [](const QString& job, const ConnectionPtr& conn, FreshRun* result) {
+            [](const QString& job, const ConnectionPtr& conn, test::FreshRun* result) {
                 const QString kind = job.section(QLatin1Char(' '), 0, 0);
                 const QString file = job.section(QLatin1Char(' '), 1);
                 return kind == QLatin1String("draw") ? drawJob(conn, file, result) : saveJob(conn, file, result);

@@ -15,6 +15,7 @@
 #include "terminal/StockCheckStore.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -96,6 +97,11 @@ std::unique_ptr<frm_Bus_StockCheckExec> openForm(benchmark::State& state)
         state.SkipWithError("the check did not load");
         return nullptr;
     }
+    // The form loads its check once more just after it first shows.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200)
+        QApplication::processEvents();
     return form;
 }
 
