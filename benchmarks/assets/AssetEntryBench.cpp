@@ -124,7 +124,11 @@ void rawInsert(benchmark::State& state, Engine engine)
         cls_Bus_AssetsStock::NewRowOf(*r, QStringLiteral("X"), context, &raw.columns, &values);
         raw.rows.push_back(values);
     }
-    const int perStatement = 250;
+    // As many rows a statement as suits the engine (see RowWriter); a whole number
+    // of statements for the 1,500 rows.
+    int perStatement = conn->isSqlite() ? std::max(1, 999 / int(raw.columns.size())) : 250;
+    while ((kCopies * 3) % perStatement != 0)
+        --perStatement;
     const QString row = QLatin1Char('(') + QStringList(raw.columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
                         QLatin1Char(')');
     const QString sql = QStringLiteral("INSERT INTO tAssetsStock (%1) VALUES %2")

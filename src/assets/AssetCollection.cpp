@@ -300,6 +300,22 @@ void cls_Bus_AssetsStock::NewRowOf(cls_Bus_AssetsStockPro& record, const QString
               values);
 }
 
+void cls_Bus_AssetsStock::CopyRowOf(const cls_Bus_AssetsStockPro& record, const QString& assetId,
+                                    const QStringList& columns, QVariantList* values)
+{
+    const auto set = [&](const QString& column, const QVariant& value) {
+        const qsizetype at = columns.indexOf(column);
+        if (at >= 0)
+            (*values)[at] = value;
+    };
+    set(QStringLiteral("fAssetId"), assetId);
+    set(QStringLiteral("fBarCode"), reportdef::TextParam(record.dfBarcode));
+    set(QStringLiteral("fSerial"), reportdef::TextParam(record.dfSerial));
+    set(QStringLiteral("fParentAssetID"), reportdef::TextParam(record.dfParentAssetID));
+    set(QStringLiteral("fAddBatchNo"), reportdef::TextParam(record.dfAddBatchNo));
+    set(QStringLiteral("fUseStatus"), reportdef::TextParam(record.dfUseStatus));
+}
+
 bool cls_Bus_AssetsStock::SaveMe(cls_Bus_AssetsStockPro& record, QString* error)
 {
     if (!MainConnection || !MainConnection->isOpen())

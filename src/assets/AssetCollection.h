@@ -64,6 +64,12 @@ public:
     static bool ReadSaveContext(AssetSaveContext* context, QString* error = nullptr);
     static void NewRowOf(cls_Bus_AssetsStockPro& record, const QString& assetId, const AssetSaveContext& context,
                          QStringList* columns, QVariantList* values);
+    // Turns the row NewRowOf made for one copy of the record into the row of
+    // another copy: only the columns a copy has of its own are written again (id,
+    // barcode, serial, parent, add batch, use status), so n copies cost one full
+    // row and n small changes.
+    static void CopyRowOf(const cls_Bus_AssetsStockPro& record, const QString& assetId, const QStringList& columns,
+                          QVariantList* values);
 
     // Deletes the asset's own row (attached rows and history are the caller's).
     // An id without a row is no error. False after a failure (shown, or handed

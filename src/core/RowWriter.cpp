@@ -6,9 +6,12 @@
 namespace temvora {
 
 namespace {
-// Below SQLite's (32,766) and PostgreSQL's (65,535) limits on bound values of one
-// statement; more rows than this to a statement gain nothing measurable.
-constexpr int kMaxValuesPerStatement = 30000;
+// PostgreSQL: one round trip per statement, so many rows to a statement (below
+// its limit of 65,535 bound values). SQLite has no round trips, and a statement
+// of tens of thousands of values costs far more per row than small ones
+// measured: a few rows a statement, within the 999 values every SQLite accepts.
+constexpr int kMaxValuesPostgres = 30000;
+constexpr int kMaxValuesSqlite = 999;
 constexpr int kMaxRowsPerStatement = 250;
 } // namespace
 
@@ -24,7 +27,8 @@ bool RowWriter::add(const QStringList& columns, const QVariantList& values)
         if (!flush())
             return false;
         columns_ = columns;
-        rowsPerStatement_ = std::clamp(kMaxValuesPerStatement / int(columns.size()), 1, kMaxRowsPerStatement);
+        const int maxValues = conn_.isSqlite() ? kMaxValuesSqlite : kMaxValuesPostgres;
+        rowsPerStatement_ = std::clamp(maxValues / int(columns.size()), 1, kMaxRowsPerStatement);
     }
     pending_ += values;
     ++pendingRows_;

@@ -2,9 +2,9 @@
 // that inserts more than a handful of rows does it (batch saves of assets, the
 // bills of scrapping, transfer, lending and consumables, the file imports).
 //
-// Rows are queued and sent as multi-row INSERT statements, as many rows to a
-// statement as the engines' limit on bound values allows (at most 250), and a
-// statement of the same shape is prepared once and reused. Every value is a
+// Rows are queued and sent as multi-row INSERT statements (PostgreSQL: up to 250
+// rows or 30,000 values a statement; SQLite: up to 999 values), and a statement
+// of the same shape is prepared once and reused. Every value is a
 // bound parameter. The writer opens no transaction: the caller holds the one the
 // rows belong to and commits or rolls back after flush(); a failed statement
 // leaves that transaction to be rolled back. Numbers the rows need are drawn

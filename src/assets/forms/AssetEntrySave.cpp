@@ -229,6 +229,7 @@ EntrySaveResult SaveAssetEntry(cls_Bus_AssetsStock& records, const AssetEntrySav
         for (const AssetRecordPtr& recordPtr : records) {
             cls_Bus_AssetsStockPro& record = *recordPtr;
             const bool isMain = recordPtr == records.Item(1);
+            bool rowBuilt = false; // the record's row, built for its first new copy
             for (int k = 1; k <= copies; ++k) {
                 if (request.step && !request.step(done, total))
                     return EntrySaveResult::Cancelled;
@@ -256,7 +257,12 @@ EntrySaveResult SaveAssetEntry(cls_Bus_AssetsStock& records, const AssetEntrySav
                 }
                 if (record.dfAssetId.trimmed().isEmpty()) {
                     record.dfAssetId = ids[idsUsed++];
-                    cls_Bus_AssetsStock::NewRowOf(record, record.dfAssetId, context, &columns, &values);
+                    if (rowBuilt) {
+                        cls_Bus_AssetsStock::CopyRowOf(record, record.dfAssetId, columns, &values);
+                    } else {
+                        cls_Bus_AssetsStock::NewRowOf(record, record.dfAssetId, context, &columns, &values);
+                        rowBuilt = true;
+                    }
                     if (!rows.add(columns, values))
                         return fail(rows.lastError());
                 } else {
