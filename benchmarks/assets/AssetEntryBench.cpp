@@ -58,6 +58,28 @@ AssetRecordPtr recordLike(Connection& conn, const QString& source)
     return r;
 }
 
+// Takes the rows of a measured batch out again, untimed; false (and the
+// benchmark skipped) when that fails.
+bool dropBatch(benchmark::State& state, Connection& conn, const QString& batch)
+{
+    state.PauseTiming();
+    const bool ok = conn.exec(QStringLiteral("DELETE FROM tAssetsStock WHERE fAddBatchNo = ?"), {batch});
+    if (!ok)
+        state.SkipWithError(conn.lastError().toStdString().c_str());
+    state.ResumeTiming();
+    return ok;
+}
+
+// The source asset of every batch: its record, as a new one.
+AssetRecordPtr sourceRecord(benchmark::State& state, Connection& conn)
+{
+    const QString source = conn.scalar(QStringLiteral("SELECT MIN(fAssetId) FROM tAssetsStock")).toString();
+    AssetRecordPtr r = recordLike(conn, source);
+    if (!r)
+        state.SkipWithError("no source asset");
+    return r;
+}
+
 void saveBatch(benchmark::State& state, Engine engine)
 {
     ConnectionPtr conn = prepare(state, engine);
@@ -86,14 +108,9 @@ void saveBatch(benchmark::State& state, Engine engine)
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
-        state.PauseTiming();
         state.counters["statements_per_row"] = double(conn->statementsSent() - sentBefore) / (kCopies * 3);
-        if (!conn->exec(QStringLiteral("DELETE FROM tAssetsStock WHERE fAddBatchNo = ?"),
-                        {records.Item(1)->dfAddBatchNo})) {
-            state.SkipWithError(conn->lastError().toStdString().c_str());
+        if (!dropBatch(state, *conn, records.Item(1)->dfAddBatchNo))
             return;
-        }
-        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kCopies * 3);
 }
@@ -110,11 +127,10 @@ void rawInsert(benchmark::State& state, Engine engine)
     ConnectionPtr conn = prepare(state, engine);
     if (!conn)
         return;
-    const QString source = conn->scalar(QStringLiteral("SELECT MIN(fAssetId) FROM tAssetsStock")).toString();
-    AssetRecordPtr r = recordLike(*conn, source);
+    AssetRecordPtr r = sourceRecord(state, *conn);
     AssetSaveContext context;
     if (!r || !cls_Bus_AssetsStock::ReadSaveContext(&context)) {
-        state.SkipWithError("no source asset");
+        state.SkipWithError("no save context");
         return;
     }
     RawRows raw;
@@ -167,12 +183,8 @@ void rawInsert(benchmark::State& state, Engine engine)
                 return;
             }
         }
-        state.PauseTiming();
-        if (!conn->exec(QStringLiteral("DELETE FROM tAssetsStock WHERE fAddBatchNo = ?"), {batch})) {
-            state.SkipWithError(conn->lastError().toStdString().c_str());
+        if (!dropBatch(state, *conn, batch))
             return;
-        }
-        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kCopies * 3);
 }
@@ -182,12 +194,9 @@ void rowByRow(benchmark::State& state, Engine engine)
     ConnectionPtr conn = prepare(state, engine);
     if (!conn)
         return;
-    const QString source = conn->scalar(QStringLiteral("SELECT MIN(fAssetId) FROM tAssetsStock")).toString();
-    AssetRecordPtr r = recordLike(*conn, source);
-    if (!r) {
-        state.SkipWithError("no source asset");
+    AssetRecordPtr r = sourceRecord(state, *conn);
+    if (!r)
         return;
-    }
     for (auto _ : state) {
         const qint64 sentBefore = conn->statementsSent();
         Transaction tx(*conn, Transaction::Immediate);
@@ -206,13 +215,9 @@ void rowByRow(benchmark::State& state, Engine engine)
             state.SkipWithError(conn->lastError().toStdString().c_str());
             return;
         }
-        state.PauseTiming();
         state.counters["statements_per_row"] = double(conn->statementsSent() - sentBefore) / (kCopies * 3);
-        if (!conn->exec(QStringLiteral("DELETE FROM tAssetsStock WHERE fAddBatchNo = ?"), {r->dfAddBatchNo})) {
-            state.SkipWithError(conn->lastError().toStdString().c_str());
+        if (!dropBatch(state, *conn, r->dfAddBatchNo))
             return;
-        }
-        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kCopies * 3);
 }

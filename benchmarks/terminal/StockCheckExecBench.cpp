@@ -31,6 +31,7 @@ struct Fixture {
     ConnectionPtr conn;
     std::vector<StockCheckRow> plan;
     QTemporaryDir folder;
+    std::unique_ptr<frm_Bus_StockCheckExec> form;
 };
 
 // The plan and its scan file for n lines; false (benchmark skipped) on failure.
@@ -105,15 +106,22 @@ std::unique_ptr<frm_Bus_StockCheckExec> openForm(benchmark::State& state)
     return form;
 }
 
+// The fixture of n lines with its form open; false when the benchmark was skipped.
+bool setUp(benchmark::State& state, Fixture* f)
+{
+    if (!prepare(state, int(state.range(0)), f))
+        return false;
+    f->form = openForm(state);
+    return f->form != nullptr;
+}
+
 void importAndPropose(benchmark::State& state)
 {
     const int n = int(state.range(0));
     Fixture f;
-    if (!prepare(state, n, &f))
+    if (!setUp(state, &f))
         return;
-    std::unique_ptr<frm_Bus_StockCheckExec> form = openForm(state);
-    if (!form)
-        return;
+    frm_Bus_StockCheckExec* form = f.form.get();
     size_t rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -138,11 +146,9 @@ void save(benchmark::State& state)
 {
     const int n = int(state.range(0));
     Fixture f;
-    if (!prepare(state, n, &f))
+    if (!setUp(state, &f))
         return;
-    std::unique_ptr<frm_Bus_StockCheckExec> form = openForm(state);
-    if (!form)
-        return;
+    frm_Bus_StockCheckExec* form = f.form.get();
     for (auto _ : state) {
         state.PauseTiming();
         if (!f.conn->exec(QStringLiteral("DELETE FROM tStockCheckDet WHERE fCheckID = ?"), {kCheck})) {
