@@ -3,6 +3,11 @@
 //   - the save of a batch of 500 copies of a main asset with two attached assets
 //     (1,500 rows, every id, barcode and the batch number drawn) in one
 //     transaction; the batch is deleted again outside the timing;
+//   - its baseline: the same 1,500 rows as raw multi-row INSERT statements on the
+//     driver, with the same counters drawn (ids, barcodes, batch number) in the
+//     same transaction; the save's figure must stay within 3x of it;
+//   - for comparison, the same rows written one at a time (a barcode and an id
+//     drawn and the clock read per row, one INSERT each) in one transaction;
 //   - opening the entry form on a stored asset: load, bind and show.
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 #include "BenchDb.h"
@@ -12,9 +17,12 @@
 #include "core/AppPaths.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
+#include "core/SerialNumbers.h"
 #include "formkit/EditorForm.h"
 
 #include <QApplication>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -50,6 +58,28 @@ AssetRecordPtr recordLike(Connection& conn, const QString& source)
     return r;
 }
 
+// Takes the rows of a measured batch out again, untimed; false (and the
+// benchmark skipped) when that fails.
+bool dropBatch(benchmark::State& state, Connection& conn, const QString& batch)
+{
+    state.PauseTiming();
+    const bool ok = conn.exec(QStringLiteral("DELETE FROM tAssetsStock WHERE fAddBatchNo = ?"), {batch});
+    if (!ok)
+        state.SkipWithError(conn.lastError().toStdString().c_str());
+    state.ResumeTiming();
+    return ok;
+}
+
+// The source asset of every batch: its record, as a new one.
+AssetRecordPtr sourceRecord(benchmark::State& state, Connection& conn)
+{
+    const QString source = conn.scalar(QStringLiteral("SELECT MIN(fAssetId) FROM tAssetsStock")).toString();
+    AssetRecordPtr r = recordLike(conn, source);
+    if (!r)
+        state.SkipWithError("no source asset");
+    return r;
+}
+
 void saveBatch(benchmark::State& state, Engine engine)
 {
     ConnectionPtr conn = prepare(state, engine);
@@ -72,18 +102,122 @@ void saveBatch(benchmark::State& state, Engine engine)
         request.copies = kCopies;
         request.needBatchNo = true;
         QString error;
+        const qint64 sentBefore = conn->statementsSent();
         state.ResumeTiming();
         if (SaveAssetEntry(records, request, &error) != EntrySaveResult::Saved) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
-        state.PauseTiming();
-        if (!conn->exec(QStringLiteral("DELETE FROM tAssetsStock WHERE fAddBatchNo = ?"),
-                        {records.Item(1)->dfAddBatchNo})) {
+        state.counters["statements_per_row"] = double(conn->statementsSent() - sentBefore) / (kCopies * 3);
+        if (!dropBatch(state, *conn, records.Item(1)->dfAddBatchNo))
+            return;
+    }
+    state.SetItemsProcessed(state.iterations() * kCopies * 3);
+}
+
+// The rows the save writes, made once: the columns and values of each.
+struct RawRows {
+    QStringList columns;
+    std::vector<QVariantList> rows;
+    QString styleId;
+};
+
+void rawInsert(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = prepare(state, engine);
+    if (!conn)
+        return;
+    AssetRecordPtr r = sourceRecord(state, *conn);
+    AssetSaveContext context;
+    if (!r || !cls_Bus_AssetsStock::ReadSaveContext(&context)) {
+        state.SkipWithError("no save context");
+        return;
+    }
+    RawRows raw;
+    raw.styleId = r->dfStyleId;
+    QVariantList values;
+    for (int i = 0; i < kCopies * 3; ++i) {
+        cls_Bus_AssetsStock::NewRowOf(*r, QStringLiteral("X"), context, &raw.columns, &values);
+        raw.rows.push_back(values);
+    }
+    // As many rows a statement as suits the engine (see RowWriter); a whole number
+    // of statements for the 1,500 rows.
+    int perStatement = conn->isSqlite() ? std::max(1, 999 / int(raw.columns.size())) : 250;
+    while ((kCopies * 3) % perStatement != 0)
+        --perStatement;
+    const QString row = QLatin1Char('(') + QStringList(raw.columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                        QLatin1Char(')');
+    const QString sql = QStringLiteral("INSERT INTO tAssetsStock (%1) VALUES %2")
+                            .arg(raw.columns.join(QLatin1Char(',')), QStringList(perStatement, row).join(QLatin1Char(',')));
+    const int idAt = int(raw.columns.indexOf(QStringLiteral("fAssetId")));
+    const int barcodeAt = int(raw.columns.indexOf(QStringLiteral("fBarCode")));
+    const int batchAt = int(raw.columns.indexOf(QStringLiteral("fAddBatchNo")));
+    for (auto _ : state) {
+        QSqlQuery q(conn->database());
+        QString batch;
+        {
+            Transaction tx(*conn, Transaction::Immediate);
+            batch = GetNextSerialNo(*conn, AddBatchNoKey, true);
+            const QStringList codes = DrawBarcodes(*conn, raw.styleId, AssetStyleStandard, kCopies * 3);
+            const QStringList ids = DrawSerialNos(*conn, QStringLiteral("tAssetsStock"), kCopies * 3);
+            if (batch.isEmpty() || codes.size() != kCopies * 3 || ids.size() != kCopies * 3 || !q.prepare(sql)) {
+                state.SkipWithError("the draws or the statement failed");
+                return;
+            }
+            for (int from = 0; from < kCopies * 3; from += perStatement) {
+                int slot = 0;
+                for (int i = from; i < from + perStatement; ++i)
+                    for (int c = 0; c < raw.columns.size(); ++c) {
+                        const QVariant v = c == idAt ? QVariant(ids[i]) : c == barcodeAt ? QVariant(codes[i])
+                                                    : c == batchAt                     ? QVariant(batch)
+                                                                                       : raw.rows[size_t(i)][c];
+                        q.bindValue(slot++, v);
+                    }
+                if (!q.exec()) {
+                    state.SkipWithError(q.lastError().text().toStdString().c_str());
+                    return;
+                }
+            }
+            if (!tx.commit()) {
+                state.SkipWithError(conn->lastError().toStdString().c_str());
+                return;
+            }
+        }
+        if (!dropBatch(state, *conn, batch))
+            return;
+    }
+    state.SetItemsProcessed(state.iterations() * kCopies * 3);
+}
+
+void rowByRow(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = prepare(state, engine);
+    if (!conn)
+        return;
+    AssetRecordPtr r = sourceRecord(state, *conn);
+    if (!r)
+        return;
+    for (auto _ : state) {
+        const qint64 sentBefore = conn->statementsSent();
+        Transaction tx(*conn, Transaction::Immediate);
+        r->dfAddBatchNo = GetNextSerialNo(*conn, AddBatchNoKey, true);
+        cls_Bus_AssetsStock writer;
+        for (int i = 0; i < kCopies * 3; ++i) {
+            r->dfAssetId.clear();
+            r->dfBarcode = GetNextBarcode(*conn, r->dfStyleId, AssetStyleStandard);
+            QString error;
+            if (r->dfBarcode.isEmpty() || !writer.SaveMe(*r, &error)) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+        }
+        if (!tx.commit()) {
             state.SkipWithError(conn->lastError().toStdString().c_str());
             return;
         }
-        state.ResumeTiming();
+        state.counters["statements_per_row"] = double(conn->statementsSent() - sentBefore) / (kCopies * 3);
+        if (!dropBatch(state, *conn, r->dfAddBatchNo))
+            return;
     }
     state.SetItemsProcessed(state.iterations() * kCopies * 3);
 }
@@ -127,6 +261,12 @@ int main(int argc, char** argv)
     for (const auto& [engine, name] : test::BenchmarkEngines()) {
         const std::string suffix = std::string("/") + name;
         benchmark::RegisterBenchmark(("SaveAssetEntry_500_copies_x3_records" + suffix).c_str(), saveBatch, engine)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2);
+        benchmark::RegisterBenchmark(("RawMultiRowInsert_same_1500_rows_and_draws" + suffix).c_str(), rawInsert, engine)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2);
+        benchmark::RegisterBenchmark(("RowByRowSave_same_1500_rows" + suffix).c_str(), rowByRow, engine)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(2);
         benchmark::RegisterBenchmark(("OpenEntryForm_stored_asset" + suffix).c_str(), openForm, engine)

@@ -187,47 +187,16 @@ AssetRecordPtr cls_Bus_AssetsStock::LoadMe(const QString& assetId)
     return record;
 }
 
-bool cls_Bus_AssetsStock::SaveMe(cls_Bus_AssetsStockPro& record, QString* error)
+namespace {
+
+// The columns and values of a record's row: a new row (next month from the last
+// balanced month) or the stored row whose account date and next month are given.
+void rowValues(cls_Bus_AssetsStockPro& record, bool isNew, const QDate& storedAccountDate, const QString& storedNext,
+               const QDate& today, const QString& lastBalanceMonth, const Dialect& dialect, QStringList* columnsOut,
+               QVariantList* valuesOut)
 {
-    if (!MainConnection || !MainConnection->isOpen())
-        return fail(error, DatabaseNotOpenText());
-    Connection& conn = *MainConnection;
-    const Dialect& dialect = conn.dialect();
-    const bool isNew = record.dfAssetId.trimmed().isEmpty();
-
-    // The write lock first, so the id draw and the row go in together.
-    JoinedTransaction tx(conn, Transaction::Immediate);
-    if (!tx.isActive())
-        return fail(error, conn.lastError());
-
-    const std::optional<QDateTime> now = GetServerNow();
-    if (!now)
-        return fail(error, conn.lastError());
-    const QDate today = now->date();
-
-    QString assetId = record.dfAssetId;
-    QDate storedAccountDate;
-    QString storedNext;
-    if (isNew) {
-        QString drawError;
-        assetId = GetNextSerialNo(conn, QStringLiteral("tAssetsStock"), true, &drawError);
-        if (assetId.isEmpty())
-            return fail(error, drawError.isEmpty() ? tr2("无法取得新资产编号。", "No new asset id could be drawn.")
-                                                   : drawError);
-    } else {
-        const Recordset rs = conn.query(
-            QStringLiteral("SELECT fAccountDate, fNextDepreciationTime FROM tAssetsStock WHERE fAssetId = ?"),
-            {assetId});
-        if (!rs.isOpen())
-            return fail(error, rs.error());
-        if (rs.recordCount() == 0)
-            return fail(error, tr2("没有找到资产 ", "No asset has the id ") + assetId);
-        storedAccountDate = rs.date(QStringLiteral("fAccountDate"));
-        storedNext = rs.text(QStringLiteral("fNextDepreciationTime"));
-    }
-
-    QStringList columns;
-    QVariantList values;
+    QStringList& columns = *columnsOut;
+    QVariantList& values = *valuesOut;
     auto put = [&](const char* column, const QVariant& value) {
         columns << QLatin1String(column);
         values << value;
@@ -289,11 +258,7 @@ bool cls_Bus_AssetsStock::SaveMe(cls_Bus_AssetsStockPro& record, QString* error)
     const QString end = MonthText(base.addMonths(months));
     QString next = storedNext;
     if (isNew) {
-        QString lastError;
-        const std::optional<QString> last = GetLastBalanceMonth(&lastError);
-        if (!last)
-            return fail(error, lastError);
-        next = NewAssetNextDepreciationMonth(accountDate, today, *last);
+        next = NewAssetNextDepreciationMonth(accountDate, today, lastBalanceMonth);
         put("fNextDepreciationTime", next);
     }
     put("fStartDepreciationTime", start);
@@ -304,6 +269,100 @@ bool cls_Bus_AssetsStock::SaveMe(cls_Bus_AssetsStockPro& record, QString* error)
         put("fEndDepreciationDate", dialect.dateParam(today));
         put("fOverState", 1);
     }
+}
+
+} // namespace
+
+bool cls_Bus_AssetsStock::ReadSaveContext(AssetSaveContext* context, QString* error)
+{
+    if (!MainConnection || !MainConnection->isOpen())
+        return fail(error, DatabaseNotOpenText());
+    const std::optional<QDateTime> now = GetServerNow();
+    if (!now)
+        return fail(error, MainConnection->lastError());
+    QString lastError;
+    const std::optional<QString> last = GetLastBalanceMonth(&lastError);
+    if (!last)
+        return fail(error, lastError);
+    context->today = now->date();
+    context->lastBalanceMonth = *last;
+    return true;
+}
+
+void cls_Bus_AssetsStock::NewRowOf(cls_Bus_AssetsStockPro& record, const QString& assetId, const AssetSaveContext& context,
+                                   QStringList* columns, QVariantList* values)
+{
+    columns->clear();
+    values->clear();
+    columns->append(QStringLiteral("fAssetId"));
+    values->append(assetId);
+    rowValues(record, true, QDate(), QString(), context.today, context.lastBalanceMonth, MainConnection->dialect(), columns,
+              values);
+}
+
+void cls_Bus_AssetsStock::CopyRowOf(const cls_Bus_AssetsStockPro& record, const QString& assetId,
+                                    const QStringList& columns, QVariantList* values)
+{
+    const auto set = [&](const QString& column, const QVariant& value) {
+        const qsizetype at = columns.indexOf(column);
+        if (at >= 0)
+            (*values)[at] = value;
+    };
+    set(QStringLiteral("fAssetId"), assetId);
+    set(QStringLiteral("fBarCode"), reportdef::TextParam(record.dfBarcode));
+    set(QStringLiteral("fSerial"), reportdef::TextParam(record.dfSerial));
+    set(QStringLiteral("fParentAssetID"), reportdef::TextParam(record.dfParentAssetID));
+    set(QStringLiteral("fAddBatchNo"), reportdef::TextParam(record.dfAddBatchNo));
+    set(QStringLiteral("fUseStatus"), reportdef::TextParam(record.dfUseStatus));
+}
+
+bool cls_Bus_AssetsStock::SaveMe(cls_Bus_AssetsStockPro& record, QString* error)
+{
+    if (!MainConnection || !MainConnection->isOpen())
+        return fail(error, DatabaseNotOpenText());
+    Connection& conn = *MainConnection;
+    const bool isNew = record.dfAssetId.trimmed().isEmpty();
+
+    // The write lock first, so the id draw and the row go in together.
+    JoinedTransaction tx(conn, Transaction::Immediate);
+    if (!tx.isActive())
+        return fail(error, conn.lastError());
+
+    const std::optional<QDateTime> now = GetServerNow();
+    if (!now)
+        return fail(error, conn.lastError());
+    const QDate today = now->date();
+
+    QString assetId = record.dfAssetId;
+    QDate storedAccountDate;
+    QString storedNext;
+    QString lastBalanceMonth;
+    if (isNew) {
+        QString drawError;
+        assetId = GetNextSerialNo(conn, QStringLiteral("tAssetsStock"), true, &drawError);
+        if (assetId.isEmpty())
+            return fail(error, drawError.isEmpty() ? tr2("无法取得新资产编号。", "No new asset id could be drawn.")
+                                                   : drawError);
+        QString lastError;
+        const std::optional<QString> last = GetLastBalanceMonth(&lastError);
+        if (!last)
+            return fail(error, lastError);
+        lastBalanceMonth = *last;
+    } else {
+        const Recordset rs = conn.query(
+            QStringLiteral("SELECT fAccountDate, fNextDepreciationTime FROM tAssetsStock WHERE fAssetId = ?"),
+            {assetId});
+        if (!rs.isOpen())
+            return fail(error, rs.error());
+        if (rs.recordCount() == 0)
+            return fail(error, tr2("没有找到资产 ", "No asset has the id ") + assetId);
+        storedAccountDate = rs.date(QStringLiteral("fAccountDate"));
+        storedNext = rs.text(QStringLiteral("fNextDepreciationTime"));
+    }
+
+    QStringList columns;
+    QVariantList values;
+    rowValues(record, isNew, storedAccountDate, storedNext, today, lastBalanceMonth, conn.dialect(), &columns, &values);
 
     bool ok = false;
     if (isNew) {

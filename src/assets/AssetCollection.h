@@ -7,12 +7,22 @@
 
 #include "assets/AssetRecord.h"
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <vector>
 
 namespace temvora {
 
 class Recordset;
+
+// What a save of many new rows reads once, however many rows it writes: the
+// database's date and the last balanced month.
+struct AssetSaveContext {
+    QDate today;
+    QString lastBalanceMonth;
+};
 
 class cls_Bus_AssetsStock {
 public:
@@ -46,6 +56,20 @@ public:
     // *error when given, else it is shown.
     bool SaveMe(cls_Bus_AssetsStockPro& record, QString* error = nullptr);
     bool SaveMe(const AssetRecordPtr& record, QString* error = nullptr) { return SaveMe(*record, error); }
+
+    // The parts of SaveMe for a write of many new rows (RowWriter): the context,
+    // read once on MainConnection (false after showing the error, or with it in
+    // *error), and the columns and values of a new record's row with a drawn id,
+    // the same SaveMe would insert.
+    static bool ReadSaveContext(AssetSaveContext* context, QString* error = nullptr);
+    static void NewRowOf(cls_Bus_AssetsStockPro& record, const QString& assetId, const AssetSaveContext& context,
+                         QStringList* columns, QVariantList* values);
+    // Turns the row NewRowOf made for one copy of the record into the row of
+    // another copy: only the columns a copy has of its own are written again (id,
+    // barcode, serial, parent, add batch, use status), so n copies cost one full
+    // row and n small changes.
+    static void CopyRowOf(const cls_Bus_AssetsStockPro& record, const QString& assetId, const QStringList& columns,
+                          QVariantList* values);
 
     // Deletes the asset's own row (attached rows and history are the caller's).
     // An id without a row is no error. False after a failure (shown, or handed

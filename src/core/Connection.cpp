@@ -1,9 +1,13 @@
 // Connections over QtSql (QSQLITE, QPSQL).
 #include "core/Connection.h"
 
+#include "core/Globals.h"
+
 #include <QAtomicInt>
-#include <algorithm>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
+#include <algorithm>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -57,7 +61,7 @@ ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* erro
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(settings.sqliteFile);
             // Another workstation process holding the write lock makes us wait, not fail.
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, settings.busyTimeoutMs)));
             if (settings.sqliteFile.isEmpty() || !QFileInfo::exists(settings.sqliteFile)) {
                 // SQLite would silently create an empty file; a missing database is an error.
                 err = QStringLiteral("Database file not found: %1").arg(settings.sqliteFile);
@@ -80,6 +84,12 @@ ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* erro
         if (err.isEmpty() && settings.engine == Engine::Sqlite) {
             QSqlQuery q(db);
             q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+            // The write-ahead journal: readers never block the writer nor it them,
+            // and a commit takes no lock that waits for readers, so workstations
+            // sharing the file wait only for one another's short writes. The mode
+            // stays in the file; disk syncing is left as it is. A file whose folder
+            // is not writable keeps its journal mode.
+            q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         }
         if (err.isEmpty() && settings.engine == Engine::Postgres) {
             QSqlQuery q(db);
@@ -141,6 +151,7 @@ bool Connection::prepareAndExec(QSqlQuery& q, const QString& sql, const QVariant
         lastError_ = QStringLiteral("The database connection is not open.");
         return false;
     }
+    ++statementsSent_;
     if (params.isEmpty()) {
         if (!q.exec(sql)) {
             setError(q.lastError());
@@ -193,6 +204,7 @@ QSqlQuery* Connection::cachedExec(const QString& sql, const QVariantList& params
         entry = cache_.back().get();
     }
     QSqlQuery* q = entry->query.get();
+    ++statementsSent_;
     for (int i = 0; i < params.size(); ++i)
         q->bindValue(i, params[i]);
     if (!q->exec()) {
@@ -311,12 +323,42 @@ bool Connection::begin()
     return true;
 }
 
+namespace {
+// SQLite's "busy" result, with or without its extended part.
+bool isBusy(const QString& code)
+{
+    bool ok = false;
+    const int n = code.toInt(&ok);
+    return ok && (n & 0xff) == 5;
+}
+constexpr int kBusyRetries = 3;
+} // namespace
+
 bool Connection::beginImmediate()
 {
-    if (!execRaw(isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")))
-        return false;
-    inTransaction_ = true;
-    return true;
+    if (!isSqlite()) {
+        if (!execRaw(QStringLiteral("BEGIN")))
+            return false;
+        inTransaction_ = true;
+        return true;
+    }
+    for (int attempt = 0;; ++attempt) {
+        if (execRaw(QStringLiteral("BEGIN IMMEDIATE"))) {
+            inTransaction_ = true;
+            return true;
+        }
+        if (!isBusy(lastErrorCode_))
+            return false;
+        if (attempt == kBusyRetries)
+            break;
+        // SQLite's own wait sleeps ever longer and can lose to processes that come
+        // and go in between; a fresh start after a random pause evens the odds.
+        QThread::msleep(5 + QRandomGenerator::global()->bounded(45));
+    }
+    lastError_ = IsEnglish ? QStringLiteral("The database is kept busy by another workstation; "
+                                            "the work was not done. Please try again.")
+                           : QStringLiteral("数据库正被其他工作站占用，本次操作未能进行，请稍后再试。");
+    return false;
 }
 
 bool Connection::commit()

@@ -26,6 +26,9 @@ struct ConnectionSettings {
     QString user;
     QString password;
     int connectTimeoutSeconds = 5;
+    // SQLite: how long one statement waits for another process's write lock
+    // before it gives up (beginImmediate() then tries a few times more).
+    int busyTimeoutMs = 10000;
 };
 
 class Connection;
@@ -67,13 +70,20 @@ public:
     // Runs a statement without parameters or preparation (DDL, scripts).
     bool execRaw(const QString& sql);
 
+    // Statements sent through this connection so far (for measurements).
+    qint64 statementsSent() const { return statementsSent_; }
+
     QString lastError() const { return lastError_; }
     // The driver's own code of the last error (SQLite's result code, PostgreSQL's
     // SQLSTATE); "" when the error came from no driver.
     QString lastErrorCode() const { return lastErrorCode_; }
 
     // Transactions: plain, or (SQLite) taking the write lock at once so that a
-    // read-then-write step cannot interleave with another process.
+    // read-then-write step cannot interleave with another process. When another
+    // process holds the lock past the busy time-out, beginImmediate() tries again
+    // a few times after a short random pause (so waiting processes do not wake
+    // in step), then fails with a message in the operator's language and
+    // lastErrorCode() "5" (SQLite's "busy").
     bool begin();
     bool beginImmediate();
     bool commit();
@@ -100,6 +110,7 @@ private:
     QString lastError_;
     QString lastErrorCode_;
     bool inTransaction_ = false;
+    qint64 statementsSent_ = 0;
     struct CachedQuery;
     std::vector<std::unique_ptr<CachedQuery>> cache_; // most recently used last
 };

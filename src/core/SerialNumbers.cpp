@@ -4,6 +4,10 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 
+#include <QSet>
+#include <QSqlQuery>
+
+#include <algorithm>
 #include <cmath>
 
 namespace temvora {
@@ -44,15 +48,6 @@ bool atomically(Connection& conn, QString* dbError, Body body)
     return true;
 }
 
-// The two-digit year of the database's clock, read inside the draw.
-QString serverYear2(Connection& conn, bool* ok)
-{
-    const QVariant v = conn.scalar(QStringLiteral("SELECT ") + conn.dialect().yearText(conn.dialect().now()));
-    const QString year = v.toString().trimmed();
-    *ok = year.size() == 4;
-    return year.right(2);
-}
-
 } // namespace
 
 QString FormatSerialNo(const QString& prefix, int length, const QString& year2, qint64 counter, bool* ok)
@@ -88,15 +83,20 @@ QString GetNextSerialNo(const QString& key, bool increment, QString* error)
     return GetNextSerialNo(*MainConnection, key, increment, error);
 }
 
-QString GetNextSerialNo(Connection& conn, const QString& key, bool increment, QString* error)
+namespace {
+
+// count numbers of a key (count 1 and increment false: only a look at the next).
+QStringList drawSerials(Connection& conn, const QString& key, int count, bool increment, QString* error)
 {
-    QString number;
+    QStringList numbers;
     QString failure;
     QString dbError;
+    const Dialect& d = conn.dialect();
     const bool ok = atomically(conn, &dbError, [&] {
+        // The clock's year comes with the locked row: one statement for both.
         const Recordset rs = conn.query(
-            QStringLiteral("SELECT SN_ID, SN_NoHead, sn_long, Sn_Year, SN_Index FROM T_SysNo "
-                           "WHERE lower(SN_TableName) = lower(?)") + conn.dialect().forUpdate(),
+            QStringLiteral("SELECT SN_ID, SN_NoHead, sn_long, Sn_Year, SN_Index, ") + d.yearText(d.now()) +
+                QStringLiteral(" AS clock_year FROM T_SysNo WHERE lower(SN_TableName) = lower(?)") + d.forUpdate(),
             {key.trimmed()});
         if (!rs.isOpen()) {
             dbError = rs.error();
@@ -112,34 +112,37 @@ QString GetNextSerialNo(Connection& conn, const QString& key, bool increment, QS
         int length = int(std::lround(rs.number(QStringLiteral("sn_long"), 0)));
         if (length <= 0)
             length = 10;
-        bool yearOk = false;
-        const QString year = serverYear2(conn, &yearOk);
-        if (!yearOk) {
-            dbError = conn.lastError();
+        const QString clockYear = rs.text(QStringLiteral("clock_year")).trimmed();
+        if (clockYear.size() != 4) {
+            dbError = tr2("无法读取数据库的时间！", "The database's clock could not be read!");
             return false;
         }
+        const QString year = clockYear.right(2);
         QString stored = rs.text(QStringLiteral("Sn_Year")).trimmed();
         bool numeric = false;
         const int storedNumber = stored.toInt(&numeric);
         if (numeric)
             stored = QString::number(storedNumber).rightJustified(2, QLatin1Char('0'));
         const bool newYear = stored != year;
-        const qint64 counter = newYear ? 1 : rs.integer(QStringLiteral("SN_Index"), 0) + 1;
-        bool fits = false;
-        number = FormatSerialNo(prefix, length, year, counter, &fits);
-        if (!fits) {
-            failure = tr2("“%1”的编号长度不足以容纳前缀和年份！",
-                          "The number length of \"%1\" is too short for its prefix and year!").arg(key);
-            return false;
+        const qint64 first = newYear ? 1 : rs.integer(QStringLiteral("SN_Index"), 0) + 1;
+        numbers.reserve(count);
+        for (qint64 k = 0; k < count; ++k) {
+            bool fits = false;
+            numbers << FormatSerialNo(prefix, length, year, first + k, &fits);
+            if (!fits) {
+                failure = tr2("“%1”的编号长度不足以容纳前缀和年份！",
+                              "The number length of \"%1\" is too short for its prefix and year!").arg(key);
+                return false;
+            }
         }
-        if (newYear && !conn.exec(QStringLiteral("UPDATE T_SysNo SET Sn_Year = ?, SN_Index = 0 WHERE SN_ID = ?"),
-                                  {year, id})) {
-            dbError = conn.lastError();
-            return false;
-        }
-        if (increment && !conn.exec(QStringLiteral("UPDATE T_SysNo SET SN_Index = COALESCE(SN_Index, 0) + 1 "
-                                                   "WHERE SN_ID = ?"),
-                                    {id})) {
+        const int drawn = increment ? count : 0;
+        const bool stored_ = newYear ? conn.exec(QStringLiteral("UPDATE T_SysNo SET Sn_Year = ?, SN_Index = ? WHERE SN_ID = ?"),
+                                                 {year, drawn, id})
+                                     : drawn == 0
+                                         || conn.exec(QStringLiteral("UPDATE T_SysNo SET SN_Index = COALESCE(SN_Index, 0) + ? "
+                                                                     "WHERE SN_ID = ?"),
+                                                      {drawn, id});
+        if (!stored_) {
             dbError = conn.lastError();
             return false;
         }
@@ -147,9 +150,24 @@ QString GetNextSerialNo(Connection& conn, const QString& key, bool increment, QS
     });
     if (!ok) {
         report(failure.isEmpty() ? dbError : failure, error);
-        return QString();
+        return {};
     }
-    return number;
+    return numbers;
+}
+
+} // namespace
+
+QString GetNextSerialNo(Connection& conn, const QString& key, bool increment, QString* error)
+{
+    const QStringList n = drawSerials(conn, key, 1, increment, error);
+    return n.isEmpty() ? QString() : n.first();
+}
+
+QStringList DrawSerialNos(Connection& conn, const QString& key, int count, QString* error)
+{
+    if (count <= 0)
+        return {};
+    return drawSerials(conn, key, count, true, error);
 }
 
 QString GetNextBarcode(const QString& styleId, QString* error)
@@ -163,7 +181,15 @@ QString GetNextBarcode(const QString& styleId, QString* error)
 
 QString GetNextBarcode(Connection& conn, const QString& styleId, const QString& assetStyle, QString* error)
 {
-    QString code;
+    const QStringList codes = DrawBarcodes(conn, styleId, assetStyle, 1, error);
+    return codes.isEmpty() ? QString() : codes.first();
+}
+
+QStringList DrawBarcodes(Connection& conn, const QString& styleId, const QString& assetStyle, int count, QString* error)
+{
+    if (count <= 0)
+        return {};
+    QStringList codes;
     QString failure;
     QString dbError;
     const bool standard = assetStyle == QLatin1String("STANDARD");
@@ -187,19 +213,42 @@ QString GetNextBarcode(Connection& conn, const QString& styleId, const QString& 
         }
         const QString head = rs.text(QStringLiteral("fBarCodeHead"));
         qint64 counter = rs.integer(QStringLiteral("fBarCodeMaxID"), 1);
-        for (;;) {
-            code = FormatBarcode(head, counter, standard);
-            const QVariant taken = conn.scalar(
-                QStringLiteral("SELECT fBarCode FROM tAssetsStock WHERE fBarCode = ?") + conn.dialect().limit(1), {code});
-            if (!conn.lastError().isEmpty()) {
+        codes.reserve(count);
+        qint64 lastIssued = counter;
+        // The codes still wanted are checked against the register in blocks; taken
+        // ones are skipped and the block is topped up from the next counters.
+        constexpr int kBlock = 500;
+        while (codes.size() < count) {
+            const int want = std::min<int>(kBlock, int(count - codes.size()));
+            QStringList block;
+            QVariantList params;
+            for (int k = 0; k < want; ++k) {
+                block << FormatBarcode(head, counter + k, standard);
+                params << block.back();
+            }
+            QSet<QString> taken;
+            const QString marks = QStringList(want, QStringLiteral("?")).join(QLatin1Char(','));
+            const bool read = conn.select(
+                QStringLiteral("SELECT fBarCode FROM tAssetsStock WHERE fBarCode IN (%1)").arg(marks), params,
+                [&](QSqlQuery& q) {
+                    while (q.next())
+                        taken.insert(q.value(0).toString());
+                    return true;
+                });
+            if (!read) {
                 dbError = conn.lastError();
                 return false;
             }
-            if (!taken.isValid())
-                break;
-            ++counter;
+            for (int k = 0; k < want; ++k)
+                if (!taken.contains(block[k])) {
+                    codes << block[k];
+                    lastIssued = counter + k;
+                }
+            counter += want;
         }
-        if (!conn.exec(QStringLiteral("UPDATE tStyle SET fBarCodeMaxID = ? WHERE fStyleID = ?"), {counter + 1, styleId})) {
+        // The counter stays one above the last code issued.
+        if (!conn.exec(QStringLiteral("UPDATE tStyle SET fBarCodeMaxID = ? WHERE fStyleID = ?"),
+                       {lastIssued + 1, styleId})) {
             dbError = conn.lastError();
             return false;
         }
@@ -207,9 +256,9 @@ QString GetNextBarcode(Connection& conn, const QString& styleId, const QString& 
     });
     if (!ok) {
         report(failure.isEmpty() ? dbError : failure, error);
-        return QString();
+        return {};
     }
-    return code;
+    return codes;
 }
 
 } // namespace temvora

@@ -7,6 +7,7 @@
 #include "core/Connection.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace temvora {
 
@@ -29,6 +30,19 @@ QString GetNextSerialNo(Connection& conn, const QString& key, bool increment, QS
 // code issued. Failures as for GetNextSerialNo.
 QString GetNextBarcode(const QString& styleId, QString* error = nullptr);
 QString GetNextBarcode(Connection& conn, const QString& styleId, const QString& assetStyle, QString* error = nullptr);
+
+// Block draws for writes of many rows: count numbers of a counter key, or count
+// barcodes of a category, drawn in one step each, the same numbers count single
+// draws in a row would give. The counter's row is locked and read once and
+// stored once (a barcode block checks the register for taken codes once per 500
+// codes); inside the caller's transaction when it holds one, so a rolled-back
+// write keeps none of them. An empty list on failure, reported as for
+// GetNextSerialNo. A caller drawing from several counters in one transaction
+// draws them in a fixed order (batch number, barcodes by category id, ids), so
+// two workstations never wait for each other's locks.
+QStringList DrawSerialNos(Connection& conn, const QString& key, int count, QString* error = nullptr);
+QStringList DrawBarcodes(Connection& conn, const QString& styleId, const QString& assetStyle, int count,
+                         QString* error = nullptr);
 
 // The pure formatting rules, for tests and previews.
 QString FormatSerialNo(const QString& prefix, int length, const QString& year2, qint64 counter, bool* ok = nullptr);

@@ -88,6 +88,8 @@ public:
     // --- cells ---------------------------------------------------------------------------
     QString getText(int col, int row) const { return model_->text(col, row); }
     void setText(int col, int row, const QString& text) { model_->setText(col, row, text); }
+    // Many cells of one row at once (see SpreadModel::setRowTexts).
+    void setRowTexts(int row, const std::vector<std::pair<int, QString>>& cells) { model_->setRowTexts(row, cells); }
     // A number cell holding a number gives the number, every other cell its text.
     QVariant getValue(int col, int row) const { return model_->value(col, row); }
     QString displayText(int col, int row) const { return model_->displayText(col, row); }

@@ -574,6 +574,42 @@ void SpreadModel::setText(int col, int row, const QString& text)
     }
 }
 
+void SpreadModel::setRowTexts(int row, const std::vector<std::pair<int, QString>>& cells)
+{
+    Row* r = row >= 1 ? rowAt(row) : nullptr;
+    if (!r || cells.empty())
+        return;
+    // Scratch kept between calls: a fill writes many rows in a row.
+    thread_local std::vector<std::pair<const char*, qint32>> spans;
+    thread_local std::vector<char> utf8;
+    const QByteArray old = r->packed; // the spans below point into it
+    const int n = packedCount(old);
+    spans.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        spans[size_t(i)] = packedSpan(old, i);
+    size_t worst = 0;
+    for (const auto& cell : cells)
+        worst += 3 * size_t(cell.second.size());
+    utf8.resize(std::max<size_t>(worst, 1));
+    char* out = utf8.data();
+    int first = maxCols() + 1, last = -1;
+    for (const auto& [col, text] : cells) {
+        if (!validCol(col))
+            continue;
+        if (int(spans.size()) <= col)
+            spans.resize(size_t(col + 1), {nullptr, 0});
+        char* end = PutUtf8(out, text);
+        spans[size_t(col)] = {out, qint32(end - out)};
+        out = end;
+        first = std::min(first, col);
+        last = std::max(last, col);
+    }
+    if (last < 0)
+        return;
+    r->packed = packSpans(spans);
+    emit dataChanged(index(row - 1, first), index(row - 1, last));
+}
+
 QVariant SpreadModel::value(int col, int row) const
 {
     const QString t = text(col, row);

@@ -120,6 +120,10 @@ public:
     // The last row a sheet lays out: holding text, joined, or given a height of its
     // own (blank rows of a bill still print their boxes).
     int lastLaidOutRow() const;
+    // Several cells of one data row at once, as (column, text) pairs: the row is
+    // packed once and one change is signalled, so filling many rows costs one
+    // pack a row instead of one a cell. Columns outside the grid are left out.
+    void setRowTexts(int row, const std::vector<std::pair<int, QString>>& cells);
     // Header text of one column in one header row (1-based headerRow).
     QString headerText(int col, int headerRow = 1) const { return text(col, SpreadHeader + headerRow - 1); }
     void setHeaderText(int col, const QString& text, int headerRow = 1) { setText(col, SpreadHeader + headerRow - 1, text); }

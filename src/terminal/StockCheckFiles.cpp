@@ -1,6 +1,8 @@
 // Writers and the reader of the stock-check terminal files (see the header).
 #include "terminal/StockCheckFiles.h"
 
+#include <algorithm>
+
 #include "core/Gbk.h"
 #include "core/Globals.h"
 
@@ -192,9 +194,11 @@ StockScanFile ParseStockScans(const QByteArray& bytes)
             raw.chop(1);
         if (raw.trimmed().isEmpty())
             continue;
-        const QString text = GbkDecode(raw);
+        // Plain ASCII, the usual line, is its own GBK form.
+        const bool ascii = std::all_of(raw.cbegin(), raw.cend(), [](char c) { return quint8(c) < 0x80; });
+        const QString text = ascii ? QString::fromLatin1(raw) : GbkDecode(raw);
         auto reject = [&](const QString& reason) { out.problems.push_back({lineNo, text, reason}); };
-        if (GbkEncode(text) != raw) {
+        if (!ascii && GbkEncode(text) != raw) {
             reject(tr2("不是有效的GBK文本", "not valid GBK text"));
             continue;
         }

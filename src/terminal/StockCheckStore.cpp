@@ -1,9 +1,12 @@
 // The stock check's saves, clearing and disposal (see the header).
 #include "terminal/StockCheckStore.h"
 
+#include "core/RowWriter.h"
 #include "core/SerialNumbers.h"
 
 #include <QMetaType>
+
+#include <algorithm>
 
 namespace temvora {
 
@@ -256,29 +259,52 @@ StockSaveStatus SaveStockCheck(Connection& conn, StockCheckHeader& header, std::
     const QString insert = QStringLiteral(
         "INSERT INTO tStockCheckDet (fSubCheckID, fCheckID, fAssetID, fStatus, fStoreId_theory, fStoreId_Actual, "
         "fCheckDispose, fCheckMemo, fCheckResult) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    // Stored rows are updated one by one; the new ones (and stored ones whose row
+    // is gone) get their ids in one block and go in as multi-row inserts.
+    std::vector<size_t> fresh;
+    std::vector<size_t> gone;
     for (size_t i = 0; i < rows.size(); ++i) {
         StockCheckRow& r = rows[i];
-        const QVariantList common{textOrNull(r.status), r.storeIdTheory, r.storeIdActual,
-                                  textOrNull(r.checkDispose), r.checkMemo, textOrNull(r.checkResult.trimmed())};
-        int changed = 0;
-        if (!r.subCheckId.isEmpty()) {
-            QVariantList values{header.checkId, r.assetId};
-            values << common << r.subCheckId;
-            if (!conn.exec(update, values, &changed))
-                return undo(saveFailed(conn, error));
-            if (changed > 0)
-                continue;
-        } else {
-            r.subCheckId = GetNextSerialNo(conn, QStringLiteral("tStockCheckDet"), true, error);
-            if (r.subCheckId.isEmpty())
-                return undo(StockSaveStatus::Failed);
-            undo.drew(i);
+        if (r.subCheckId.isEmpty()) {
+            fresh.push_back(i);
+            continue;
         }
-        QVariantList values{r.subCheckId, header.checkId, r.assetId};
-        values << common;
-        if (!conn.exec(insert, values))
+        QVariantList values{header.checkId, r.assetId, textOrNull(r.status), r.storeIdTheory, r.storeIdActual,
+                            textOrNull(r.checkDispose), r.checkMemo, textOrNull(r.checkResult.trimmed()), r.subCheckId};
+        int changed = 0;
+        if (!conn.exec(update, values, &changed))
+            return undo(saveFailed(conn, error));
+        if (changed == 0)
+            gone.push_back(i);
+    }
+    if (!fresh.empty()) {
+        const QStringList ids = DrawSerialNos(conn, QStringLiteral("tStockCheckDet"), int(fresh.size()), error);
+        if (ids.size() != qsizetype(fresh.size()))
+            return undo(StockSaveStatus::Failed);
+        for (size_t k = 0; k < fresh.size(); ++k) {
+            rows[fresh[k]].subCheckId = ids[qsizetype(k)];
+            undo.drew(fresh[k]);
+        }
+    }
+    // In the order of the grid, as the rows were written one by one before.
+    std::vector<size_t> inserts = fresh;
+    inserts.insert(inserts.end(), gone.begin(), gone.end());
+    std::sort(inserts.begin(), inserts.end());
+    static const QStringList columns{QStringLiteral("fSubCheckID"),    QStringLiteral("fCheckID"),
+                                     QStringLiteral("fAssetID"),       QStringLiteral("fStatus"),
+                                     QStringLiteral("fStoreId_theory"), QStringLiteral("fStoreId_Actual"),
+                                     QStringLiteral("fCheckDispose"),  QStringLiteral("fCheckMemo"),
+                                     QStringLiteral("fCheckResult")};
+    RowWriter writer(conn, QStringLiteral("tStockCheckDet"));
+    for (size_t i : inserts) {
+        const StockCheckRow& r = rows[i];
+        if (!writer.add(columns, {r.subCheckId, header.checkId, r.assetId, textOrNull(r.status), r.storeIdTheory,
+                                  r.storeIdActual, textOrNull(r.checkDispose), r.checkMemo,
+                                  textOrNull(r.checkResult.trimmed())}))
             return undo(saveFailed(conn, error));
     }
+    if (!writer.flush())
+        return undo(saveFailed(conn, error));
     if (!tx.commit())
         return undo(saveFailed(conn, error));
     for (StockCheckRow& r : rows)

@@ -346,16 +346,29 @@ std::vector<StockCheckRow> frm_Bus_StockCheckExec::gridRows() const
 
 void frm_Bus_StockCheckExec::setGridRows(const std::vector<StockCheckRow>& rows)
 {
+    writeGridRows(rows, nullptr);
+}
+
+void frm_Bus_StockCheckExec::writeGridRows(const std::vector<StockCheckRow>& rows, const std::vector<StockCheckRow>* shown)
+{
     const int n = int(rows.size());
+    // Rows the grid already shows (as shown holds them) get only the cells that changed.
+    const int kept = shown ? std::min(n, int(shown->size())) : 0;
     const int sel = FindSpreadColByID(*fpsCheckDetail, SelId);
     fpsCheckDetail->setMaxRows(n);
+    // Where each field goes, found once; every row is then written in one step.
+    std::vector<std::pair<int, QString StockCheckRow::*>> plain;
     for (const RowColumn& c : RowColumns) {
         const int col = FindSpreadColByID(*fpsCheckDetail, QString::fromLatin1(c.id));
-        if (col < 1)
-            continue;
-        for (int r = 1; r <= n; ++r)
-            fpsCheckDetail->setText(col, r, rows[size_t(r - 1)].*c.field);
+        if (col >= 1)
+            plain.push_back({col, c.field});
     }
+    struct Worded {
+        int col;
+        QString (*word)(const QString&);
+        QString StockCheckRow::*field;
+    };
+    std::vector<Worded> worded;
     const struct {
         const char* id;
         QString (*word)(const QString&);
@@ -365,16 +378,28 @@ void frm_Bus_StockCheckExec::setGridRows(const std::vector<StockCheckRow>& rows)
                  {"dfCheckResult_", &StockResultWord, &StockCheckRow::checkResult}};
     for (const auto& w : words) {
         const int col = FindSpreadColByID(*fpsCheckDetail, QString::fromLatin1(w.id));
-        if (col < 1)
-            continue;
-        for (int r = 1; r <= n; ++r)
-            fpsCheckDetail->setText(col, r, w.word(rows[size_t(r - 1)].*w.field));
+        if (col >= 1)
+            worded.push_back({col, w.word, w.field});
+    }
+    std::vector<std::pair<int, QString>> cells;
+    for (int r = 1; r <= n; ++r) {
+        const StockCheckRow& row = rows[size_t(r - 1)];
+        const StockCheckRow* was = r <= kept ? &(*shown)[size_t(r - 1)] : nullptr;
+        cells.clear();
+        for (const auto& [col, field] : plain)
+            if (!was || row.*field != was->*field)
+                cells.emplace_back(col, row.*field);
+        for (const Worded& w : worded)
+            if (!was || row.*w.field != was->*w.field)
+                cells.emplace_back(w.col, w.word(row.*w.field));
+        if (sel > 0 && (!was || row.selected != was->selected))
+            cells.emplace_back(sel, row.selected ? QStringLiteral("1") : QStringLiteral("0"));
+        if (!cells.empty())
+            fpsCheckDetail->setRowTexts(r, cells);
     }
     if (sel > 0)
-        for (int r = 1; r <= n; ++r) {
+        for (int r = kept + 1; r <= n; ++r)
             fpsCheckDetail->setCellType(sel, r, CellType::CheckBox);
-            fpsCheckDetail->setText(sel, r, rows[size_t(r - 1)].selected ? QStringLiteral("1") : QStringLiteral("0"));
-        }
 }
 
 // --- the terminal exchange ----------------------------------------------------------
@@ -448,6 +473,7 @@ bool frm_Bus_StockCheckExec::LoadInventoryFile(QString folder)
         return false;
     }
     std::vector<StockCheckRow> rows = gridRows();
+    const std::vector<StockCheckRow> shown = rows;
     const StockCheckComparison cmp = CompareStockCheck(rows, scans.scans, sites);
     QStringList barcodes;
     for (const StockScan& s : cmp.unmatched)
@@ -469,7 +495,7 @@ bool frm_Bus_StockCheckExec::LoadInventoryFile(QString folder)
         else
             rows.push_back(MakeSurplusRow(txtfCheckID->text(), s, *asset, sites));
     }
-    setGridRows(rows);
+    writeGridRows(rows, &shown);
     if (!report.isEmpty()) {
         // A count and a scrollable list: thousands of lines must not push the
         // box's button off the screen.
@@ -485,8 +511,9 @@ bool frm_Bus_StockCheckExec::LoadInventoryFile(QString folder)
 void frm_Bus_StockCheckExec::ProposeDisposal()
 {
     std::vector<StockCheckRow> rows = gridRows();
+    const std::vector<StockCheckRow> shown = rows;
     ProposeStockCheckDisposal(rows);
-    setGridRows(rows);
+    writeGridRows(rows, &shown);
 }
 
 bool frm_Bus_StockCheckExec::SaveStockCheck()
@@ -504,6 +531,7 @@ bool frm_Bus_StockCheckExec::SaveStockCheck()
     header.userName = txtfUserName->text();
     header.date = dstfDate->date();
     std::vector<StockCheckRow> rows = gridRows();
+    const std::vector<StockCheckRow> shown = rows;
     uclProgressWithCaption1->setMaxValue(qMax(1, int(rows.size())));
     uclProgressWithCaption1->setValue(0);
     uclProgressWithCaption1->show();
@@ -520,7 +548,7 @@ bool frm_Bus_StockCheckExec::SaveStockCheck()
         return false;
     }
     txtfCheckID->setText(header.checkId);
-    setGridRows(rows);
+    writeGridRows(rows, &shown);
     return true;
 }
 
@@ -538,8 +566,9 @@ void frm_Bus_StockCheckExec::ApplyDisposal()
     StockDisposal disposal(*MainConnection, ctx);
     disposal.faultHook = disposalFaultHook;
     std::vector<StockCheckRow> rows = gridRows();
+    const std::vector<StockCheckRow> shown = rows;
     const StockDisposalOutcome out = disposal.apply(rows, chkMultiSelectMode->isChecked());
-    setGridRows(rows);
+    writeGridRows(rows, &shown);
     if (!out.ok) {
         ShowError(out.error, QString(), this);
         return;

@@ -104,6 +104,9 @@ private:
     void hideWait();
     bool isWinCe() const;
     void setEnabledFields(bool on);
+    // Writes rows into the grid; with shown (what the grid holds now, as
+    // gridRows() read it) only the cells that differ are written.
+    void writeGridRows(const std::vector<StockCheckRow>& rows, const std::vector<StockCheckRow>* shown);
 
     bool shownOnce_ = false;
     int selCol_ = 0;             // the position of the selection column "sn"

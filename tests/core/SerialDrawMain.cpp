@@ -45,8 +45,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "open: %s\n", error.toUtf8().constData());
         return 2;
     }
-    if (conn->isSqlite())
-        conn->execRaw(QStringLiteral("PRAGMA synchronous = OFF")); // speed only; locking is unchanged
     for (int i = 0; i < count; ++i) {
         const QString n = key.isEmpty() ? GetNextBarcode(*conn, style, standard ? QStringLiteral("STANDARD") : QString(), &error)
                                         : GetNextSerialNo(*conn, key, true, &error);

@@ -9,6 +9,10 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSet>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 using namespace temvora;
 
@@ -136,6 +140,92 @@ TEST_P(SerialNumbersTest, BarcodesSkipTakenCodes)
     EXPECT_EQ(boxes.count(), 2);
 }
 
+TEST_P(SerialNumbersTest, BlockDrawsGiveWhatSingleDrawsWouldAndKeepNothingOnRollback)
+{
+    setRow(QStringLiteral("tRepair"), QStringLiteral("R"), 10, lastYear2(), 57);
+    const QString y = year2();
+    EXPECT_EQ(DrawSerialNos(db(), QStringLiteral("tRepair"), 3),
+              (QStringList{QStringLiteral("R") + y + QStringLiteral("0000001"), QStringLiteral("R") + y + QStringLiteral("0000002"),
+                           QStringLiteral("R") + y + QStringLiteral("0000003")}));
+    EXPECT_EQ(GetNextSerialNo(QStringLiteral("tRepair"), true), QStringLiteral("R") + y + QStringLiteral("0000004"));
+    {
+        Transaction tx(db(), Transaction::Immediate);
+        EXPECT_EQ(DrawSerialNos(db(), QStringLiteral("tRepair"), 50).size(), 50);
+    } // rolled back
+    EXPECT_EQ(GetNextSerialNo(QStringLiteral("tRepair"), false), QStringLiteral("R") + y + QStringLiteral("0000005"));
+
+    // Barcodes skip codes in the register, across the blocks the register is checked in.
+    struct Case { int counter; QStringList taken; int count; QString first, last; int counterAfter; };
+    const Case cases[] = {
+        {7, {QStringLiteral("BK00000008")}, 3, QStringLiteral("BK00000007"), QStringLiteral("BK00000010"), 11},
+        {1, {QStringLiteral("BK00000505"), QStringLiteral("BK00000601")}, 600, QStringLiteral("BK00000001"),
+         QStringLiteral("BK00000602"), 603},
+        {1, {QStringLiteral("BK00000001"), QStringLiteral("BK00000002")}, 1, QStringLiteral("BK00000003"),
+         QStringLiteral("BK00000003"), 4},
+    };
+    AssetStyleStandard.clear();
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString style = QStringLiteral("K%1").arg(++n);
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM tAssetsStock")));
+        addStyle(style, QStringLiteral("BK"), c.counter);
+        for (const QString& code : c.taken)
+            addAsset(code, code);
+        const QStringList codes = DrawBarcodes(db(), style, QString(), c.count);
+        ASSERT_EQ(codes.size(), c.count) << n;
+        EXPECT_EQ(codes.first(), c.first) << n;
+        EXPECT_EQ(codes.last(), c.last) << n;
+        EXPECT_EQ(QSet<QString>(codes.begin(), codes.end()).size(), c.count) << n;
+        for (const QString& code : c.taken)
+            EXPECT_FALSE(codes.contains(code)) << n;
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT fBarCodeMaxID FROM tStyle WHERE fStyleID = ?"), {style}).toInt(),
+                  c.counterAfter)
+            << n;
+    }
+}
+
+// Another workstation holds the counter's lock for a while: the draw waits and
+// goes on, or (SQLite, held past every retry) fails with a message that says why.
+TEST_P(SerialNumbersTest, ADrawWaitsForAnotherWorkstationsLockOrSaysTheDatabaseIsBusy)
+{
+    setRow(QStringLiteral("tRepair"), QStringLiteral("R"), 10, year2(), 0);
+    ConnectionSettings s = settings();
+    s.busyTimeoutMs = 100; // so that a test can hold the lock past it
+    ConnectionPtr mine = Connection::open(s);
+    ASSERT_TRUE(mine);
+    struct Case { int holdMs; bool drawnOnSqlite; };
+    const Case cases[] = {{200, true}, {2500, false}};
+    for (const Case& c : cases) {
+        std::atomic<bool> holding {false};
+        std::thread other([&] {
+            ConnectionPtr conn = Connection::open(s);
+            if (!conn)
+                return;
+            {
+                Transaction tx(*conn, Transaction::Immediate);
+                conn->query(QStringLiteral("SELECT SN_Index FROM T_SysNo WHERE SN_TableName = 'tRepair'") +
+                            conn->dialect().forUpdate());
+                holding = true;
+                QThread::msleep(c.holdMs);
+                tx.commit();
+            }
+            conn->close();
+        });
+        while (!holding)
+            QThread::msleep(5);
+        QString error;
+        const QString number = GetNextSerialNo(*mine, QStringLiteral("tRepair"), true, &error);
+        other.join();
+        if (isSqlite() && !c.drawnOnSqlite) {
+            EXPECT_TRUE(number.isEmpty()) << c.holdMs;
+            EXPECT_TRUE(error.contains(QStringLiteral("其他工作站占用"))) << error.toStdString();
+        } else {
+            EXPECT_FALSE(number.isEmpty()) << c.holdMs << " " << error.toStdString();
+        }
+    }
+    mine->close();
+}
+
 namespace {
 QStringList drawInProcesses(const ConnectionSettings& s, const QStringList& what, int processes, int count)
 {
@@ -165,7 +255,8 @@ QStringList drawInProcesses(const ConnectionSettings& s, const QStringList& what
 TEST_P(SerialNumbersTest, ConcurrentProcessesNeverShareANumber)
 {
     setRow(QStringLiteral("tRepair"), QStringLiteral("R"), 10, year2(), 0);
-    const int processes = 4, count = 1000;
+    // Disk syncing as the program leaves it: a slower commit holds the lock longer.
+    const int processes = 8, count = 500;
     MainConnection.reset(); // the fixture's connection stays out of the way
     const QStringList numbers = drawInProcesses(settings(), {QStringLiteral("--key"), QStringLiteral("tRepair")}, processes, count);
     ASSERT_EQ(numbers.size(), processes * count);

@@ -101,6 +101,34 @@ TEST(SpreadModel, TextsOfAnyLengthAndScriptSurviveThePackedStore)
     EXPECT_EQ(m.text(8, 1), texts[1]);
 }
 
+// Several cells of a row written at once end as the same cells written one by
+// one: other cells kept, cells past the stored ones and any script, columns
+// outside the grid left out, one change signalled for the row.
+TEST(SpreadModel, ARowWrittenAtOnceEqualsItsCellsWrittenOneByOne)
+{
+    struct Case { const char* what; std::vector<std::pair<int, QString>> cells; };
+    const Case cases[] = {
+        {"overwrite and keep", {{2, QStringLiteral("new")}}},
+        {"past the stored cells", {{9, QStringLiteral("资产 \U0001F600")}, {12, QString(3000, u'y')}}},
+        {"emptied", {{1, QString()}, {3, QString()}}},
+        {"outside the grid", {{0, QStringLiteral("row header")}, {13, QStringLiteral("lost")}, {2, QStringLiteral("b")}}},
+    };
+    for (const Case& c : cases) {
+        SpreadModel atOnce, oneByOne;
+        for (SpreadModel* m : {&atOnce, &oneByOne})
+            fill(*m, 12, 3);
+        int changes = 0;
+        QObject::connect(&atOnce, &QAbstractItemModel::dataChanged, [&] { ++changes; });
+        atOnce.setRowTexts(2, c.cells);
+        for (const auto& [col, text] : c.cells)
+            oneByOne.setText(col, 2, text);
+        for (int col = 0; col <= 13; ++col)
+            for (int row = 1; row <= 3; ++row)
+                EXPECT_EQ(atOnce.text(col, row), oneByOne.text(col, row)) << c.what << " " << col << "," << row;
+        EXPECT_EQ(changes, 1) << c.what;
+    }
+}
+
 TEST(SpreadModel, RowCountZeroKeepsHeadersWidthsAndIds)
 {
     SpreadModel m;

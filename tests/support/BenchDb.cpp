@@ -180,14 +180,19 @@ bool FreshRawQuery(Connection& conn, const QString& sql, FreshRun* result)
     return true;
 }
 
-FreshRun RunFreshProcess(const QString& job, const ConnectionSettings& s)
+std::unique_ptr<QProcess> StartFreshProcess(const QString& job, const ConnectionSettings& s)
+{
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(QCoreApplication::applicationFilePath(),
+             {QString::fromLatin1(kFreshFlag), job, s.engine == Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("pg"),
+              s.sqliteFile, s.host, QString::number(s.port), s.database, s.user});
+    return p;
+}
+
+FreshRun FinishFreshProcess(QProcess& p)
 {
     FreshRun run;
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(),
-            {QString::fromLatin1(kFreshFlag), job, s.engine == Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("pg"),
-             s.sqliteFile, s.host, QString::number(s.port), s.database, s.user});
     if (!p.waitForFinished(600000) || p.exitCode() != 0) {
         run.error = QStringLiteral("the fresh process failed: ") + QString::fromUtf8(p.readAllStandardOutput());
         return run;
@@ -202,6 +207,12 @@ FreshRun RunFreshProcess(const QString& job, const ConnectionSettings& s)
     run.peakBytes = f[2].toDouble();
     run.textBytes = f[3].toDouble();
     return run;
+}
+
+FreshRun RunFreshProcess(const QString& job, const ConnectionSettings& s)
+{
+    std::unique_ptr<QProcess> p = StartFreshProcess(job, s);
+    return FinishFreshProcess(*p);
 }
 
 void RunFreshIterations(benchmark::State& state, const QString& job, const ConnectionPtr& conn)

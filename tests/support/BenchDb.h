@@ -6,7 +6,9 @@
 #include "core/Connection.h"
 
 #include <benchmark/benchmark.h>
+#include <QProcess>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace temvora::test {
@@ -41,6 +43,9 @@ struct FreshRun {
 
 // Parent side: runs this program with the job and the connection, once.
 FreshRun RunFreshProcess(const QString& job, const ConnectionSettings& settings);
+// The same in two steps, for several processes at once: started, then waited for.
+std::unique_ptr<QProcess> StartFreshProcess(const QString& job, const ConnectionSettings& settings);
+FreshRun FinishFreshProcess(QProcess& process);
 // Reports the runs of a fresh-process benchmark: the time of each run as the
 // iteration time (the benchmark uses manual time), and the peak memory and text
 // size of the last run as counters (MB, and their ratio).

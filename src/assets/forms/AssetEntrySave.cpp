@@ -5,6 +5,7 @@
 #include "assets/AssetTexts.h"
 #include "assets/ReferenceChecks.h"
 #include "core/Globals.h"
+#include "core/RowWriter.h"
 #include "core/SerialNumbers.h"
 
 namespace temvora {
@@ -167,14 +168,68 @@ EntrySaveResult SaveAssetEntry(cls_Bus_AssetsStock& records, const AssetEntrySav
                                                 : drawError);
         }
 
-        const int total = records.Count() * copies;
-        int done = 0;
-        cls_Bus_AssetsStock writer;
+        // Every number the new rows need is drawn first, a block per counter, in a
+        // fixed order of counters (categories by id), so two workstations saving
+        // at once never wait for each other's locks.
+        std::map<QString, int> barcodesDue;
+        int idsDue = 0;
         for (const AssetRecordPtr& recordPtr : records) {
             cls_Bus_AssetsStockPro& record = *recordPtr;
             if (!SizeCopySet(record, copies, false))
                 return fail(DatabaseNotOpenText());
+            bool recordBarcodeDue = !request.fromCopyLists && record.dfBarcode.trimmed().isEmpty();
+            for (int k = 1; k <= copies; ++k) {
+                const cls_Bus_AssetAttachPro& copy = *record.dClsSubProperty.Item(k);
+                if (copy.dfAssetId.trimmed().isEmpty())
+                    ++idsDue;
+                if (request.fromCopyLists) {
+                    const bool stale = copy.dfAssetId.trimmed().isEmpty() && request.origins
+                        && request.origins->stale(&copy, record.dfStyleId);
+                    if (copy.dfBarcode.trimmed().isEmpty() || stale)
+                        ++barcodesDue[record.dfStyleId];
+                } else if (recordBarcodeDue) {
+                    ++barcodesDue[record.dfStyleId];
+                    recordBarcodeDue = false;
+                }
+            }
+        }
+        std::map<QString, QStringList> barcodes;
+        for (const auto& [styleId, count] : barcodesDue) {
+            QString drawError;
+            barcodes[styleId] = DrawBarcodes(conn, styleId, AssetStyleStandard, count, &drawError);
+            if (barcodes[styleId].size() != count)
+                return fail(drawError.isEmpty() ? tr2("无法生成资产条码。", "No barcode could be made for the asset.")
+                                                : drawError);
+        }
+        QStringList ids;
+        if (idsDue > 0) {
+            QString drawError;
+            ids = DrawSerialNos(conn, QStringLiteral("tAssetsStock"), idsDue, &drawError);
+            if (ids.size() != idsDue)
+                return fail(drawError.isEmpty() ? tr2("无法取得新资产编号。", "No new asset id could be drawn.")
+                                                : drawError);
+        }
+        std::map<QString, int> barcodesUsed;
+        const auto nextBarcode = [&](const QString& styleId) { return barcodes[styleId][barcodesUsed[styleId]++]; };
+        int idsUsed = 0;
+        // The clock and the last balanced month, once for the whole save.
+        AssetSaveContext context;
+        if (idsDue > 0) {
+            QString contextError;
+            if (!cls_Bus_AssetsStock::ReadSaveContext(&context, &contextError))
+                return fail(contextError);
+        }
+
+        const int total = records.Count() * copies;
+        int done = 0;
+        cls_Bus_AssetsStock writer;
+        RowWriter rows(conn, QStringLiteral("tAssetsStock"));
+        QStringList columns;
+        QVariantList values;
+        for (const AssetRecordPtr& recordPtr : records) {
+            cls_Bus_AssetsStockPro& record = *recordPtr;
             const bool isMain = recordPtr == records.Item(1);
+            bool rowBuilt = false; // the record's row, built for its first new copy
             for (int k = 1; k <= copies; ++k) {
                 if (request.step && !request.step(done, total))
                     return EntrySaveResult::Cancelled;
@@ -186,19 +241,12 @@ EntrySaveResult SaveAssetEntry(cls_Bus_AssetsStock& records, const AssetEntrySav
                 if (request.fromCopyLists) {
                     const bool stale = copy.dfAssetId.trimmed().isEmpty() && request.origins
                         && request.origins->stale(&copy, record.dfStyleId);
-                    if (copy.dfBarcode.trimmed().isEmpty() || stale) {
-                        QString drawError;
-                        copy.dfBarcode = drawBarcode(record.dfStyleId, &drawError);
-                        if (copy.dfBarcode.isEmpty())
-                            return fail(drawError);
-                    }
+                    if (copy.dfBarcode.trimmed().isEmpty() || stale)
+                        copy.dfBarcode = nextBarcode(record.dfStyleId);
                     record.dfBarcode = copy.dfBarcode;
                     record.dfSerial = copy.dfSerial;
                 } else if (record.dfBarcode.trimmed().isEmpty()) {
-                    QString drawError;
-                    record.dfBarcode = drawBarcode(record.dfStyleId, &drawError);
-                    if (record.dfBarcode.isEmpty())
-                        return fail(drawError);
+                    record.dfBarcode = nextBarcode(record.dfStyleId);
                 }
                 if (isMain) {
                     record.dfParentAssetID.clear();
@@ -207,14 +255,28 @@ EntrySaveResult SaveAssetEntry(cls_Bus_AssetsStock& records, const AssetEntrySav
                     if (record.dfAddBatchNo.trimmed().isEmpty())
                         record.dfAddBatchNo = main.dfAddBatchNo;
                 }
-                QString saveError;
-                if (!writer.SaveMe(record, &saveError))
-                    return fail(saveError);
+                if (record.dfAssetId.trimmed().isEmpty()) {
+                    record.dfAssetId = ids[idsUsed++];
+                    if (rowBuilt) {
+                        cls_Bus_AssetsStock::CopyRowOf(record, record.dfAssetId, columns, &values);
+                    } else {
+                        cls_Bus_AssetsStock::NewRowOf(record, record.dfAssetId, context, &columns, &values);
+                        rowBuilt = true;
+                    }
+                    if (!rows.add(columns, values))
+                        return fail(rows.lastError());
+                } else {
+                    QString saveError;
+                    if (!writer.SaveMe(record, &saveError))
+                        return fail(saveError);
+                }
                 copy.dfAssetId = record.dfAssetId;
                 copy.dfBarcode = record.dfBarcode;
                 copy.dfSerial = record.dfSerial;
             }
         }
+        if (!rows.flush())
+            return fail(rows.lastError());
         if (!tx.commit())
             return fail(conn.lastError());
         return EntrySaveResult::Saved;

@@ -23,6 +23,14 @@
 
 namespace temvora {
 
+namespace {
+void dropJournalFiles(const QString& database)
+{
+    QFile::remove(database + QStringLiteral("-wal"));
+    QFile::remove(database + QStringLiteral("-shm"));
+}
+} // namespace
+
 QString ProgramVersionText()
 {
     return QStringLiteral(TEMVORA_VERSION);
@@ -102,13 +110,72 @@ bool CopyFileReplacing(const QString& from, const QString& to, QString* error)
         QFile::remove(part);
         return false;
     }
-    // rename(2) replaces the target atomically.
+    // rename(2) replaces the target atomically. The journal files of a database
+    // replaced (left by a process that ended without closing) belong to the old
+    // file and must never be read into the new one.
+    dropJournalFiles(to);
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + to;
         QFile::remove(part);
         return false;
     }
+    dropJournalFiles(to);
+    return true;
+}
+
+bool CopyDatabaseFile(const QString& from, const QString& to, QString* error)
+{
+    static QAtomicInt counter;
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!QFileInfo(from).isFile())
+        return fail(QStringLiteral("No such file: ") + from);
+    const QString part = to + QStringLiteral(".part");
+    QFile::remove(part);
+    {
+        // Created empty and owner-only first: SQLite writes into it and keeps the mode.
+        QFile target(part);
+        if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return fail(target.errorString() + QStringLiteral(": ") + to);
+        target.close();
+    }
+    const QString name = QStringLiteral("temvora_copy_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+    QString why;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(from);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open()) {
+            why = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.prepare(QStringLiteral("VACUUM INTO ?")))
+                why = q.lastError().text();
+            else {
+                q.addBindValue(part);
+                if (!q.exec())
+                    why = q.lastError().text();
+            }
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!why.isEmpty()) {
+        QFile::remove(part);
+        return fail(why + QStringLiteral(": ") + from);
+    }
+    dropJournalFiles(to);
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
+        const QString e = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + to;
+        QFile::remove(part);
+        return fail(e);
+    }
+    dropJournalFiles(to);
     return true;
 }
 

@@ -31,6 +31,15 @@ QString SafetyCopyPath(const QString& purpose);
 // complete copy. False with *error on failure (the target is left as it was).
 bool CopyFileReplacing(const QString& from, const QString& to, QString* error);
 
+// Copies the SQLite database at from over to as a consistent database: everything
+// committed when the copy began, what still stands in the write-ahead journal
+// included, even while another workstation writes (SQLite's own copy, VACUUM
+// INTO, into a temporary file beside the target that then replaces it in one
+// step). The journal files of the old target are removed, so they are never read
+// into the new file. The copy is readable by its owner only. False with *error on
+// failure (the target is left as it was).
+bool CopyDatabaseFile(const QString& from, const QString& to, QString* error);
+
 // Whether the file at path is an SQLite database of this system: it opens, passes
 // the integrity check and holds the tables T_SysNo and T_SystemSet. *reason says
 // why not.

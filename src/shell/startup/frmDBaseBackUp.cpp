@@ -75,7 +75,7 @@ void frmDBaseBackUp::imgOK_Click()
     imgCancel->setEnabled(false);
     showProgress();
     QString error;
-    if (!CopyFileReplacing(source, target, &error)) {
+    if (!CopyDatabaseFile(source, target, &error)) {
         ShowMessage(error, AppTitle);
         ReopenMainConnection(this, ReopenFailed);
         imgOK->setEnabled(true);

@@ -100,17 +100,17 @@ void frmDBaseRecover::imgOK_Click()
     };
     const auto putBack = [&] {
         QString again;
-        if (safetyMade && !CopyFileReplacing(safety, database, &again))
+        if (safetyMade && !CopyDatabaseFile(safety, database, &again))
             ShowMessage(again, AppTitle);
     };
     QString error;
-    if (!CopyFileReplacing(database, safety, &error)) {
+    if (!CopyDatabaseFile(database, safety, &error)) {
         ShowMessage(error, AppTitle);
         reopen();
         return;
     }
     safetyMade = true;
-    if (!CopyFileReplacing(chosen, database, &error)) {
+    if (!CopyDatabaseFile(chosen, database, &error)) {
         ShowMessage(error, AppTitle);
         putBack();
         reopen();

@@ -65,6 +65,20 @@ protected:
             << "a backup is readable by its owner only";
         return target;
     }
+    // Every row of T_SystemSet of a database file, in one text.
+    static QString rowsOf(const QString& file)
+    {
+        ConnectionSettings s;
+        s.sqliteFile = file;
+        ConnectionPtr c = Connection::open(s);
+        if (!c)
+            return QStringLiteral("(no database)");
+        QStringList rows;
+        const Recordset rs = c->query(QStringLiteral("SELECT S_EName, S_Value FROM T_SystemSet ORDER BY S_EName, S_Value"));
+        for (int i = 0; i < rs.recordCount(); ++i)
+            rows << rs.textAt(i, 0) + QLatin1Char('=') + rs.textAt(i, 1);
+        return rows.join(QLatin1Char('\n'));
+    }
     bool connectionWorks() { return MainConnection && MainConnection->scalar(QStringLiteral("SELECT 1")).isValid(); }
 
     QString database_;
@@ -129,8 +143,51 @@ TEST_F(BackupRestoreTest, BackingUpIntoAMissingFolderAsksFirst)
                                           QStringLiteral("数据已备份到") + target + QStringLiteral("!")}));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.lblmsg->text(), QStringLiteral("数据已成功备份!"));
-    EXPECT_EQ(test::FileDigest(target), test::FileDigest(database_));
+    EXPECT_TRUE(IsSystemDatabaseFile(target, nullptr));
+    EXPECT_EQ(rowsOf(target), rowsOf(database_));
     EXPECT_TRUE(connectionWorks());
+}
+
+// The database is shared: another workstation's last commit may still stand in
+// the write-ahead journal beside the file. A backup holds that commit; a restored
+// file never takes in the journal of the file it replaced.
+TEST_F(BackupRestoreTest, BackupAndRestoreCopyConsistentDatabasesWhateverTheJournalHolds)
+{
+    ConnectionSettings s;
+    s.sqliteFile = database_;
+    const QString before = backupTo(BackupFolder() + QStringLiteral("/before.dat"));
+    ConnectionPtr other = Connection::open(s);
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->exec(QStringLiteral("INSERT INTO T_SystemSet (S_EName, S_Value) VALUES ('other', 'x')")));
+    ASSERT_GT(QFileInfo(database_ + QStringLiteral("-wal")).size(), 0) << "the commit stands in the journal";
+    const QString during = backupTo(BackupFolder() + QStringLiteral("/during.dat"));
+    {
+        ConnectionSettings c;
+        c.sqliteFile = during;
+        ConnectionPtr copy = Connection::open(c);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->scalar(QStringLiteral("SELECT count(*) FROM T_SystemSet WHERE S_EName = 'other'")).toInt(), 1);
+        EXPECT_EQ(copy->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+    // The other workstation still holds the file and its journal while the
+    // backup made before its commit is restored.
+    {
+        frmDBaseRecover dialog;
+        dialog.txtPath->setText(before);
+        test::MessageRecorder boxes;
+        dialog.imgOK_Click();
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("数据已成功恢复！")});
+        ConnectionSettings c;
+        c.sqliteFile = dialog.lastSafetyCopy();
+        ConnectionPtr safety = Connection::open(c);
+        ASSERT_TRUE(safety);
+        EXPECT_EQ(safety->scalar(QStringLiteral("SELECT count(*) FROM T_SystemSet WHERE S_EName = 'other'")).toInt(), 1)
+            << "the safety copy holds the journal's commit";
+    }
+    EXPECT_EQ(marks(QStringLiteral("other")), 0);
+    EXPECT_EQ(MainConnection->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    CloseMainConnection();
+    other.reset();
 }
 
 TEST_F(BackupRestoreTest, AnEmptyTargetOrFileIsAskedFor)
@@ -219,6 +276,8 @@ TEST_F(BackupRestoreTest, AFailedCopyLeavesTheDatabaseAndOpensTheConnectionAgain
 {
     const QString copy = backupTo(BackupFolder() + QStringLiteral("/before.dat"));
     mark(QStringLiteral("kept"));
+    // Closing the connection would move the journal into the file.
+    ASSERT_TRUE(MainConnection->execRaw(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
     const QByteArray before = test::FileDigest(database_);
     // A folder where a copy has to put its temporary file makes that copy fail:
     // first the safety copy, then the copy over the database.
