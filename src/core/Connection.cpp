@@ -2,8 +2,11 @@
 #include "core/Connection.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <algorithm>
+#include <mutex>
 #include <QFileInfo>
+#include <set>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,6 +25,52 @@ QString errorText(const QSqlError& e)
         t = e.driverText().trimmed();
     return t;
 }
+// Every connection not yet closed, so that all of them can be closed while Qt SQL
+// still stands: when the application object goes, and at the latest before Qt
+// SQL's own registry is destroyed at process exit. A connection held in a global
+// past that point (the main connection) then finds itself closed and its
+// destructor does nothing. Never destroyed, so a destructor that runs at exit
+// can still look here.
+struct LiveConnections {
+    std::mutex mutex;
+    std::set<Connection*> open;
+    bool sqlGone = false; // Qt SQL's registry is being destroyed: no more calls into it
+};
+
+LiveConnections& live()
+{
+    static auto* connections = new LiveConnections;
+    return *connections;
+}
+
+void closeLiveConnections()
+{
+    Connection::closeAll();
+}
+
+// Made right after Qt SQL's registry first exists, so it is destroyed before
+// that registry (statics go in the reverse order of their making).
+struct SqlExitGuard {
+    ~SqlExitGuard()
+    {
+        Connection::closeAll();
+        std::lock_guard lock(live().mutex);
+        live().sqlGone = true;
+    }
+};
+
+void armShutdown()
+{
+    static SqlExitGuard guard;
+    // Also when the application object is destroyed, which comes earlier; the
+    // routine is registered with each new application object.
+    static QCoreApplication* armedFor = nullptr;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && app != armedFor) {
+        armedFor = app;
+        qAddPostRoutine(closeLiveConnections);
+    }
+}
 } // namespace
 
 struct Connection::CachedQuery {
@@ -38,11 +87,24 @@ constexpr size_t kStatementCacheSize = 48;
 Connection::Connection(const ConnectionSettings& settings, const QString& name)
     : settings_(settings), dialect_(settings.engine), name_(name)
 {
+    std::lock_guard lock(live().mutex);
+    live().open.insert(this);
 }
 
 Connection::~Connection()
 {
     close();
+}
+
+void Connection::closeAll()
+{
+    std::vector<Connection*> all;
+    {
+        std::lock_guard lock(live().mutex);
+        all.assign(live().open.begin(), live().open.end());
+    }
+    for (Connection* c : all)
+        c->close();
 }
 
 ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* error, QString* errorCode)
@@ -55,6 +117,7 @@ ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* erro
         QSqlDatabase db;
         if (settings.engine == Engine::Sqlite) {
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            armShutdown();
             db.setDatabaseName(settings.sqliteFile);
             // Another workstation process holding the write lock makes us wait, not fail.
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
@@ -64,6 +127,7 @@ ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* erro
             }
         } else {
             db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            armShutdown();
             // Each setting is passed on its own, never spliced into one connection
             // string, so a ";" or "=" in a password cannot add attributes.
             db.setHostName(settings.host);
@@ -112,17 +176,38 @@ void Connection::clearError()
 
 bool Connection::isOpen() const
 {
+    if (closed_)
+        return false;
     return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
 }
 
 QSqlDatabase Connection::database() const
 {
+    if (closed_)
+        return QSqlDatabase();
     return QSqlDatabase::database(name_, false);
 }
 
 void Connection::close()
 {
-    cache_.clear();
+    inTransaction_ = false;
+    {
+        // Closed once: a second close (the destructor after an explicit close or
+        // after closeAll) never calls into Qt SQL, which may be gone by then.
+        std::lock_guard lock(live().mutex);
+        const bool wasOpen = live().open.erase(this) > 0;
+        if (live().sqlGone) {
+            // Statements made after Qt SQL went cannot be released through it.
+            for (auto& c : cache_)
+                (void)c->query.release();
+            cache_.clear();
+            return;
+        }
+        cache_.clear();
+        if (!wasOpen)
+            return;
+        closed_ = true;
+    }
     if (!QSqlDatabase::contains(name_))
         return;
     {
@@ -131,7 +216,6 @@ void Connection::close()
             db.close();
     }
     QSqlDatabase::removeDatabase(name_);
-    inTransaction_ = false;
 }
 
 bool Connection::prepareAndExec(QSqlQuery& q, const QString& sql, const QVariantList& params)
