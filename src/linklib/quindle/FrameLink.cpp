@@ -248,12 +248,12 @@ void FrameLink::DrainInput()
     auto pipe = FindPipe(pipe_);
     if (!pipe)
         return;
-    // Quiet for a quarter of the link time-out (at most 1 s) means the broken
-    // frame has passed; the terminal's resend comes later than that.
-    const int32_t quiet = std::clamp(linkTimeout_ / 4, 20, 1000);
+    // Only what has already arrived goes: the rest of a broken frame. Waiting for
+    // the line to fall silent would also swallow the terminal's resends, which
+    // come every second, and with them the answer the request is waiting for.
     uint8_t sink[100];
     for (int32_t drained = 0; drained < kDrainLimit;) {
-        const int32_t n = pipe->Read(sink, sizeof sink, quiet);
+        const int32_t n = pipe->Read(sink, sizeof sink, 0);
         if (n <= 0)
             return;
         drained += n;

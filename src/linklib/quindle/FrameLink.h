@@ -51,7 +51,8 @@ public:
     // Waits for the next data packet, acknowledges it and stores its payload.
     int32_t ReceiveAcknowledged(std::vector<uint8_t>& payload);
 
-    // Reads and throws away whatever the line still carries, until it is quiet.
+    // Reads and throws away the bytes that have already arrived, without waiting
+    // for more.
     void DrainInput();
 
     void SetLinkTimeout(int32_t ms) { linkTimeout_ = ms; }
