@@ -25,6 +25,7 @@ QString errorText(const QSqlError& e)
         t = e.driverText().trimmed();
     return t;
 }
+
 // Every connection not yet closed, so that all of them can be closed while Qt SQL
 // still stands: when the application object goes, and at the latest before Qt
 // SQL's own registry is destroyed at process exit. A connection held in a global
@@ -43,11 +44,6 @@ LiveConnections& live()
     return *connections;
 }
 
-void closeLiveConnections()
-{
-    Connection::closeAll();
-}
-
 // Made right after Qt SQL's registry first exists, so it is destroyed before
 // that registry (statics go in the reverse order of their making).
 struct SqlExitGuard {
@@ -64,11 +60,13 @@ void armShutdown()
     static SqlExitGuard guard;
     // Also when the application object is destroyed, which comes earlier; the
     // routine is registered with each new application object.
+    static std::mutex mutex;
     static QCoreApplication* armedFor = nullptr;
+    std::lock_guard lock(mutex);
     QCoreApplication* app = QCoreApplication::instance();
     if (app && app != armedFor) {
         armedFor = app;
-        qAddPostRoutine(closeLiveConnections);
+        qAddPostRoutine(&Connection::closeAll);
     }
 }
 } // namespace
