@@ -187,9 +187,11 @@ std::vector<ScopePath> scopePaths()
              EXPECT_TRUE(first.isValid());
              return barcodesOf(c, BuildWarrantyDaysSql(c.dialect(), first, 100000, DepartRestrictSql, StyleRestrictSql));
          }},
-        {"batch add: the list of the assets just added", "the list shows the rows the operator has just entered", {}, {}},
-        {"lending and return lists", "the lists show the lending records the operator keeps, in every department", {}, {}},
-        {"repair query", "the repair records are listed for every department", {}, {}},
+        // Listed without the group's scope by the program's design.
+        {"batch add: the list of the assets just entered", "lists the rows the operator has just entered", {}, {}},
+        {"lending and return lists", "list the lending records without the group's scope", {}, {}},
+        {"repair query", "lists the repair records without the group's scope", {}, {}},
+        {"stock-check summary and detail reports", "list every row of the chosen check without the group's scope", {}, {}},
     };
 }
 
