@@ -59,3 +59,8 @@ INSERT INTO T_RptSetDet (Rsd_No, Rsd_FNo, Rsd_ChineseName, Rsd_EnglishName, Rsd_
 GO
 INSERT INTO T_RptSetDet (Rsd_No, Rsd_FNo, Rsd_ChineseName, Rsd_EnglishName, Rsd_ExpressionCN, Rsd_ExpressionEN, Rsd_ClassName, Rsd_TableName, Rsd_FieldName, Rsd_FieldType, Rsd_Sn, Rsd_IsVisible, Rsd_IsUserSet, Rsd_IsEdit, Rsd_Width, Rsd_IsSelfField, Rsd_NewFormTag, Rsd_NewFormRtnClass, Rsd_DisplayMode, Rsd_ComboText, Rsd_ComboFillMode, Rsd_ComboValueType) VALUES ('D05000034-08', 'RS05000034', '应存放地点名称', 'Site Name', 'fstoresitename_theory', 'fstoresitename_theory', 'dfStoreSiteName_theory', 'v_Grid_StockCheckDet', 'fStoreSiteName_Theory', 'string', 8, 1, 0, 0, 18, 0, '', '', 0, '', 0, 0)
 GO
+
+-- Both grids list assets: the group's data scope applies to them as to the
+-- asset list definition.
+UPDATE T_RptSet SET Rs_DataScope = 1 WHERE Rs_No IN ('RS05000032', 'RS05000034')
+GO

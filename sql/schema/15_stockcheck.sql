@@ -57,9 +57,12 @@ GO
 -- One row per detail row with the asset, its category and department, the book
 -- site and the found site. A surplus row (status '2') carries the site where it
 -- was scanned as its book site, so the reports place it where it was found. The
--- execution grid (RS05000032) and the plan grid (RS05000034) read it too.
+-- execution grid (RS05000032) and the plan grid (RS05000034) read it too. The
+-- asset's department and category ids carry the group's data scope; a row with
+-- no registered asset has them empty, so the scope never hides it.
 CREATE VIEW v_Grid_StockCheckDet AS
 SELECT d.fSubCheckID, d.fCheckID, d.fAssetID, d.fStatus, d.fCheckDispose, d.fCheckResult, d.fCheckResultId,
+       COALESCE(x.fDepartId, '') AS fDepartId, COALESCE(x.fStyleId, '') AS fStyleId,
        d.fCheckMemo, d.fStoreId_theory, d.fStoreId_Actual,
        x.fBarCode AS fBarcode, x.fModSpec, x.foldAssetId, e.fStyleName, p.fDepartName, x.fMoney, x.fNumber,
        t.fStoreSiteNo AS fStoreSiteNo_Theory, t.fStoreSiteName AS fStoreSiteName_Theory,

@@ -1,12 +1,30 @@
 // Temvora: the program's entry. Creates the application, plugs the areas in, runs
 // the start-up and then the event loop of the main window until it is closed.
 #include "AreaRegistration.h"
+#include "TestDrive.h"
 
+#include "core/Database.h"
 #include "formkit/Theme.h"
 #include "shell/startup/Startup.h"
 
 #include <QApplication>
 #include <memory>
+
+namespace {
+
+int run()
+{
+    const bool driven = temvora::StartTestDrive();
+    const temvora::StartupResult started = temvora::Main();
+    std::unique_ptr<QWidget> mainWindow(started.mainWindow);
+    if (!started.running)
+        return 0;
+    if (driven)
+        temvora::FinishTestDrive(mainWindow.get());
+    return QApplication::exec();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -15,9 +33,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(TEMVORA_VERSION));
     temvora::InstallApplicationTheme();
     temvora::RegisterAreas();
-    const temvora::StartupResult started = temvora::Main();
-    std::unique_ptr<QWidget> mainWindow(started.mainWindow);
-    if (!started.running)
-        return 0;
-    return app.exec();
+    const int status = run();
+    // The windows are gone; every connection goes while Qt still stands.
+    temvora::ReleaseConnections();
+    return status;
 }

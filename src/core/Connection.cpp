@@ -8,6 +8,9 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <algorithm>
+#include <QCoreApplication>
+#include <mutex>
+#include <set>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,6 +29,50 @@ QString errorText(const QSqlError& e)
         t = e.driverText().trimmed();
     return t;
 }
+
+// Every connection not yet closed, so that all of them can be closed while Qt SQL
+// still stands: when the application object goes, and at the latest before Qt
+// SQL's own registry is destroyed at process exit. A connection held in a global
+// past that point (the main connection) then finds itself closed and its
+// destructor does nothing. Never destroyed, so a destructor that runs at exit
+// can still look here.
+struct LiveConnections {
+    std::mutex mutex;
+    std::set<Connection*> open;
+    bool sqlGone = false; // Qt SQL's registry is being destroyed: no more calls into it
+};
+
+LiveConnections& live()
+{
+    static auto* connections = new LiveConnections;
+    return *connections;
+}
+
+// Made right after Qt SQL's registry first exists, so it is destroyed before
+// that registry (statics go in the reverse order of their making).
+struct SqlExitGuard {
+    ~SqlExitGuard()
+    {
+        Connection::closeAll();
+        std::lock_guard lock(live().mutex);
+        live().sqlGone = true;
+    }
+};
+
+void armShutdown()
+{
+    static SqlExitGuard guard;
+    // Also when the application object is destroyed, which comes earlier; the
+    // routine is registered with each new application object.
+    static std::mutex mutex;
+    static QCoreApplication* armedFor = nullptr;
+    std::lock_guard lock(mutex);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && app != armedFor) {
+        armedFor = app;
+        qAddPostRoutine(&Connection::closeAll);
+    }
+}
 } // namespace
 
 struct Connection::CachedQuery {
@@ -42,11 +89,24 @@ constexpr size_t kStatementCacheSize = 48;
 Connection::Connection(const ConnectionSettings& settings, const QString& name)
     : settings_(settings), dialect_(settings.engine), name_(name)
 {
+    std::lock_guard lock(live().mutex);
+    live().open.insert(this);
 }
 
 Connection::~Connection()
 {
     close();
+}
+
+void Connection::closeAll()
+{
+    std::vector<Connection*> all;
+    {
+        std::lock_guard lock(live().mutex);
+        all.assign(live().open.begin(), live().open.end());
+    }
+    for (Connection* c : all)
+        c->close();
 }
 
 ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* error, QString* errorCode)
@@ -59,6 +119,7 @@ ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* erro
         QSqlDatabase db;
         if (settings.engine == Engine::Sqlite) {
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            armShutdown();
             db.setDatabaseName(settings.sqliteFile);
             // Another workstation process holding the write lock makes us wait, not fail.
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, settings.busyTimeoutMs)));
@@ -68,6 +129,7 @@ ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* erro
             }
         } else {
             db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            armShutdown();
             // Each setting is passed on its own, never spliced into one connection
             // string, so a ";" or "=" in a password cannot add attributes.
             db.setHostName(settings.host);
@@ -122,17 +184,38 @@ void Connection::clearError()
 
 bool Connection::isOpen() const
 {
+    if (closed_)
+        return false;
     return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
 }
 
 QSqlDatabase Connection::database() const
 {
+    if (closed_)
+        return QSqlDatabase();
     return QSqlDatabase::database(name_, false);
 }
 
 void Connection::close()
 {
-    cache_.clear();
+    inTransaction_ = false;
+    {
+        // Closed once: a second close (the destructor after an explicit close or
+        // after closeAll) never calls into Qt SQL, which may be gone by then.
+        std::lock_guard lock(live().mutex);
+        const bool wasOpen = live().open.erase(this) > 0;
+        if (live().sqlGone) {
+            // Statements made after Qt SQL went cannot be released through it.
+            for (auto& c : cache_)
+                (void)c->query.release();
+            cache_.clear();
+            return;
+        }
+        cache_.clear();
+        if (!wasOpen)
+            return;
+        closed_ = true;
+    }
     if (!QSqlDatabase::contains(name_))
         return;
     {
@@ -141,7 +224,6 @@ void Connection::close()
             db.close();
     }
     QSqlDatabase::removeDatabase(name_);
-    inTransaction_ = false;
 }
 
 bool Connection::prepareAndExec(QSqlQuery& q, const QString& sql, const QVariantList& params)

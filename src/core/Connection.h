@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QString>
 #include <QVariantList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -52,7 +53,13 @@ public:
     bool isPostgres() const { return dialect_.isPostgres(); }
     bool isOpen() const;
     QSqlDatabase database() const;
+    // Closes the connection and releases it from Qt SQL; only the first call does
+    // anything, so a destructor that runs after Qt SQL is gone is harmless.
     void close();
+    // Closes every connection of the process that is still open (the program's
+    // end: the application object and Qt SQL must still exist). Their objects stay
+    // valid; they report themselves closed.
+    static void closeAll();
 
     // Runs a statement with bound values ("?" placeholders). False on failure,
     // with lastError() set. rowsAffected, when given, receives the count.
@@ -111,6 +118,7 @@ private:
     QString lastErrorCode_;
     bool inTransaction_ = false;
     qint64 statementsSent_ = 0;
+    std::atomic<bool> closed_{false};
     struct CachedQuery;
     std::vector<std::unique_ptr<CachedQuery>> cache_; // most recently used last
 };

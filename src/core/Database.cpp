@@ -70,6 +70,13 @@ void ReleaseTempConnection()
     TempConnection.reset();
 }
 
+void ReleaseConnections()
+{
+    MainConnection.reset();
+    TempConnection.reset();
+    Connection::closeAll();
+}
+
 Recordset OpenRecordset(const QString& sql, const QVariantList& params)
 {
     if (!MainConnection) {

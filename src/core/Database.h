@@ -31,6 +31,10 @@ void CloseMainConnection();
 // unsaved work in other windows is not lost).
 bool OpenTempConnection();
 void ReleaseTempConnection();
+// The program's end: the main and temporary connections are let go and every
+// other connection still open (workers', caches') is closed. Call it while the
+// application object still exists.
+void ReleaseConnections();
 
 // --- queries and statements ----------------------------------------------------
 // A result set on MainConnection. On failure the error description is shown

@@ -13,6 +13,7 @@
 #include "labels/LabelTemplateStore.h"
 #include "labels/frmLabelSetting11.h"
 #include "security/FormParts.h"
+#include "security/Rights.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -441,7 +442,9 @@ Recordset frmPrint::queryRange(const QString& from, const QString& to)
     QString where = rangeCondition(QStringLiteral("fBarCode"), from, to, &params);
     if (where.isEmpty())
         where = QStringLiteral(" WHERE 1 = 0"); // both boxes empty: nothing
-    return MainConnection->query(QStringLiteral("SELECT * FROM v_AssetsStock") + where, params);
+    // A range reaches no further than the group's data scope, as every list does.
+    return MainConnection->query(QStringLiteral("SELECT * FROM v_AssetsStock") + where + RestrictConditions(QString()),
+                                 params);
 }
 
 QStringList frmPrint::rowTexts(const Recordset& rs) const

@@ -56,6 +56,8 @@ enum class Road { Serial, Usb };
 
 class SimLink {
 public:
+    // The serial road runs at the rate the simulator paces its line at, or at 2
+    // Mbaud when it does not pace: a write lasts its bytes' time on the line.
     explicit SimLink(temvora::sim::SimOptions options = {}, Road road = Road::Serial, int32_t linkTimeoutMs = 1000)
         : road_(road)
     {
@@ -69,7 +71,7 @@ public:
         sim_->Start();
         if (road == Road::Serial) {
             pipe = InitUartPipe();
-            EXPECT_EQ(SetUartCharParam(pipe, sim_->DevicePath().c_str(), 115200, 8, 0, 1), 0);
+            EXPECT_EQ(SetUartCharParam(pipe, sim_->DevicePath().c_str(), options.baud > 0 ? options.baud : 2000000, 8, 0, 1), 0);
             EXPECT_EQ(OpenUartPipe(pipe), 0);
         } else {
             SetUSBPipeDevice(sim_->DevicePath().c_str());

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <set>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace linktest;
@@ -246,6 +247,68 @@ TEST(Transfer, LostAndDamagedFramesNeverCorruptACopy)
         EXPECT_GT(s.dropped + s.corrupted + s.delayed, 0u) << c.what;
     }
     EXPECT_GE(succeeded, copies / 2);
+}
+
+TEST(Transfer, SlowLinesAndADamagedAcknowledgementKeepRequestsAndRepliesInStep)
+{
+    // At 9,600 baud a frame of this copy needs five times the link time-out on the
+    // line; with the terminal resending faster than a line falls quiet, one
+    // acknowledgement with a bad CRC (the delete's) must not lose the reply.
+    struct Case {
+        const char* what;
+        int baud;
+        int resendMs;
+        int damageAck; // the terminal's n-th acknowledgement: 1 is the START's
+        int32_t linkTimeoutMs;
+    } cases[] = {
+        {"9600 baud", 9600, 1000, 0, 300},
+        {"damaged acknowledgement", 115200, 500, 2, 3000},
+    };
+    for (const Case& c : cases) {
+        temvora::sim::SimOptions o;
+        o.baud = c.baud;
+        o.resendMs = c.resendMs;
+        o.damageAck = c.damageAck;
+        SimLink link(o, Road::Serial, c.linkTimeoutMs);
+        const Bytes data = RandomBytes(1500, 21);
+        WriteBytes(link.Terminal("gone.txt"), data);
+        WriteBytes(link.Local("up.bin"), data);
+        EXPECT_EQ(RequestDeleteFile(link.client, "gone.txt"), 0) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(link.Terminal("gone.txt"))) << c.what;
+        EXPECT_EQ(RequestSendFile(link.client, link.Local("up.bin").c_str(), "up.bin", nullptr, nullptr, nullptr, 0), 0)
+            << c.what;
+        EXPECT_EQ(ReadBytes(link.Terminal("up.bin")), data) << c.what;
+        EXPECT_EQ(RequestReceiveFile(link.client, "up.bin", link.Local("down.bin").c_str(), nullptr, nullptr, nullptr, 0),
+                  0)
+            << c.what;
+        EXPECT_EQ(ReadBytes(link.Local("down.bin")), data) << c.what;
+        FileInfo info{};
+        EXPECT_EQ(RequestFileInfo(link.client, "up.bin", &info), 0) << c.what;
+        EXPECT_EQ(info.Size, 1500) << c.what;
+        EXPECT_EQ(RequestLookupFile(link.client, "gone.txt"), -41) << c.what;
+    }
+}
+
+TEST(Transfer, ANewConnectionIsAnsweredAfterOneThatSentOnlyItsStart)
+{
+    temvora::sim::SimOptions o;
+    o.resendMs = 200;
+    SimLink link(o);
+    ASSERT_GT(link.client, 0);
+    // The line drops after the START: no request, no closing. By the time the
+    // next connection starts the terminal has given up any answer of the old one.
+    UnInitQuindle(link.client);
+    CloseUartPipe(link.pipe);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_EQ(OpenUartPipe(link.pipe), 0);
+    link.client = InitQuindle(link.pipe);
+    ASSERT_GT(link.client, 0);
+    SetRespondTimeout(link.client, 1000);
+    ASSERT_EQ(ConnectServer(link.client), 0);
+    WriteBytes(link.Terminal("x.txt"), RandomBytes(10, 3));
+    FileInfo info{};
+    EXPECT_EQ(RequestFileInfo(link.client, "x.txt", &info), 0);
+    EXPECT_EQ(info.Size, 10);
 }
 
 TEST(Transfer, SimulatorProgramServesOnThePseudoTerminalItNames)

@@ -188,6 +188,27 @@ TEST(LinkWire, PeerThatKeepsSendingDataFramesDoesNotHoldTheSender)
     EXPECT_EQ(link.SendNumber(), 0);
 }
 
+TEST(LinkWire, AnAnswerThatComesBeforeTheAcknowledgementAnswersTheReceive)
+{
+    // The terminal's answer overtakes the acknowledgement of our packet: the
+    // answer is kept (its repeat skipped), nothing is sent again, and the next
+    // receive hands it on and acknowledges it.
+    PipeHandle p;
+    p.pipe->autoAck = false;
+    const Bytes answer = Packet(Bytes(32, 6), Text("answer"));
+    Feed(*p.pipe, Cat({MakeFrame(0, answer), MakeFrame(0, answer), MakeFrame(0, AckPayload())}));
+    FrameLink link(p.handle);
+    const Bytes packet = Packet(Bytes(32, 2), Text("request"));
+    ASSERT_EQ(link.SendAcknowledged(packet.data(), static_cast<uint32_t>(packet.size())), 0);
+    EXPECT_EQ(p.pipe->writes, 1);
+    Bytes payload;
+    ASSERT_EQ(link.ReceiveAcknowledged(payload), 0);
+    EXPECT_EQ(payload, answer);
+    ASSERT_EQ(p.pipe->AckFrames().size(), 1u);
+    EXPECT_EQ(p.pipe->AckFrames()[0].sequence, 0);
+    EXPECT_EQ(link.ReceiveNumber(), 1);
+}
+
 TEST(LinkWire, BadFramesAreRefusedAndNeverAcknowledged)
 {
     Bytes swapped = MakeFrame(0, Bytes(32, 4));

@@ -2,6 +2,7 @@
 
 #include "pipe/TtyDevice.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
@@ -100,7 +101,13 @@ int32_t Write(const uint8_t* buffer, int32_t length, int32_t device)
     const int fd = Fd(device);
     const int baud = BaudOfDevice(fd);
     const int64_t bound = tty::LineTimeMs(length, baud > 0 ? baud : 9600) + 10000;
-    return tty::WriteAll(fd, buffer, static_cast<size_t>(length), static_cast<int>(bound)) == 0 ? length : 0;
+    if (tty::WriteAll(fd, buffer, static_cast<size_t>(length), static_cast<int>(bound)) != 0)
+        return 0;
+    // The write counts as done once the device has sent the bytes, so the wait
+    // for the terminal's answer starts there.
+    while (::tcdrain(fd) != 0 && errno == EINTR) {
+    }
+    return length;
 }
 
 int32_t Read(uint8_t* buffer, int32_t length, int32_t device, int32_t timeoutMs)

@@ -15,6 +15,9 @@ constexpr uint8_t kNak[4] = {'N', 'A', 'K', 0};
 
 // A drain stops after this much, so a peer that never falls silent cannot hold it.
 constexpr int32_t kDrainLimit = 256 * 1024;
+// A pause this long ends a drain: far longer than the gaps inside one frame on
+// any line, far shorter than the terminal's wait before it resends.
+constexpr int32_t kDrainPauseMs = 50;
 
 bool Is(const std::vector<uint8_t>& payload, const uint8_t (&word)[4])
 {
@@ -69,6 +72,7 @@ void FrameLink::RestartNumbering()
     send_ = 0;
     receive_ = 0;
     synced_ = false;
+    haveEarly_ = false;
 }
 
 int32_t FrameLink::WriteFrame(const uint8_t* payload, uint32_t length, uint16_t sequence)
@@ -147,6 +151,15 @@ int32_t FrameLink::SendAck(uint16_t sequence)
 
 int32_t FrameLink::SendAcknowledged(const uint8_t* packet, uint32_t length)
 {
+    haveEarly_ = false;
+    const int32_t r = SendAndWait(packet, length);
+    if (r != 0)
+        haveEarly_ = false; // nothing of a failed exchange is taken later
+    return r;
+}
+
+int32_t FrameLink::SendAndWait(const uint8_t* packet, uint32_t length)
+{
     if (resendCount_ <= 0)
         return code::kNoAck;
     // Frames that neither acknowledge nor break the line (late acknowledgements
@@ -184,6 +197,23 @@ int32_t FrameLink::SendAcknowledged(const uint8_t* packet, uint32_t length)
                     return a;
                 continue;
             }
+            if (in_.payload.size() >= kHeaderSize && CheckSequence(in_.sequence, receive_, synced_) == SequenceVerdict::Accept) {
+                // The terminal's answer, come before the acknowledgement of our
+                // packet: kept for the next receive; its repeats are skipped. The
+                // acknowledgement is still waited for, so a peer that only talks
+                // never counts as having received anything.
+                if (!haveEarly_) {
+                    early_.sequence = in_.sequence;
+                    early_.payload.swap(in_.payload);
+                    haveEarly_ = true;
+                    continue;
+                }
+                if (in_.sequence == early_.sequence && in_.payload == early_.payload) {
+                    if (++strays > strayLimit)
+                        break;
+                    continue;
+                }
+            }
             break; // anything else is no acknowledgement: resend, and count it
         }
     }
@@ -198,7 +228,14 @@ int32_t FrameLink::ReceiveAcknowledged(std::vector<uint8_t>& payload)
     int32_t last = code::kShortRead;
     for (int32_t attempt = 0; attempt < attempts * 2;) {
         bool partial = false;
-        const int32_t r = ReadRawFrame(in_, &partial);
+        int32_t r = 0;
+        if (haveEarly_) {
+            in_.sequence = early_.sequence;
+            in_.payload.swap(early_.payload);
+            haveEarly_ = false;
+        } else {
+            r = ReadRawFrame(in_, &partial);
+        }
         if (r != 0) {
             Recover(r, partial);
             last = r;
@@ -248,15 +285,18 @@ void FrameLink::DrainInput()
     auto pipe = FindPipe(pipe_);
     if (!pipe)
         return;
-    // Quiet for a quarter of the link time-out (at most 1 s) means the broken
-    // frame has passed; the terminal's resend comes later than that.
-    const int32_t quiet = std::clamp(linkTimeout_ / 4, 20, 1000);
+    // What has arrived goes, and the rest of a broken frame still coming in back
+    // to back; the drain ends at the first short pause. Waiting for the line to
+    // fall silent for long would also swallow the terminal's resends, which come
+    // a second apart, and with them the answer the request is waiting for.
     uint8_t sink[100];
     for (int32_t drained = 0; drained < kDrainLimit;) {
-        const int32_t n = pipe->Read(sink, sizeof sink, quiet);
+        const int32_t n = pipe->Read(sink, sizeof sink, kDrainPauseMs);
         if (n <= 0)
             return;
         drained += n;
+        if (n < static_cast<int32_t>(sizeof sink))
+            return; // the pause came before the buffer was full
     }
 }
 

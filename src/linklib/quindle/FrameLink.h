@@ -51,7 +51,8 @@ public:
     // Waits for the next data packet, acknowledges it and stores its payload.
     int32_t ReceiveAcknowledged(std::vector<uint8_t>& payload);
 
-    // Reads and throws away whatever the line still carries, until it is quiet.
+    // Reads and throws away the bytes that have arrived and those that follow
+    // them without a pause (the rest of a broken frame), never a later resend.
     void DrainInput();
 
     void SetLinkTimeout(int32_t ms) { linkTimeout_ = ms; }
@@ -76,6 +77,7 @@ private:
     int32_t ReadRawFrame(Frame& frame, bool* partial);
     int32_t ReadExact(uint8_t* buffer, int32_t length);
     int32_t SendAck(uint16_t sequence);
+    int32_t SendAndWait(const uint8_t* packet, uint32_t length);
     // A bad frame may leave the rest of itself on the line: clear it before waiting again.
     void Recover(int32_t error, bool partial);
 
@@ -88,6 +90,11 @@ private:
     uint32_t maxPayload_ = 4096 + kHeaderSize;
     std::vector<uint8_t> out_;
     Frame in_;
+    // The terminal's next packet when it came while we still waited for the
+    // acknowledgement of ours (that acknowledgement was damaged or lost, and the
+    // terminal has already answered): kept for the next receive, not thrown away.
+    Frame early_;
+    bool haveEarly_ = false;
 };
 
 bool IsAck(const std::vector<uint8_t>& payload);

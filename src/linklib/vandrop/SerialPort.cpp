@@ -3,7 +3,9 @@
 #include "pipe/TtyDevice.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -196,8 +198,21 @@ int32_t SerialPort::Write(const uint8_t* buffer, int32_t length)
         return -4;
     if (length == 0)
         return 0;
-    const int64_t bound = tty::LineTimeMs(length, baud_) + kStalledWriteMs;
-    return tty::WriteAll(fd_, buffer, static_cast<size_t>(length), static_cast<int>(bound)) == 0 ? 0 : -1;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const int64_t lineTime = tty::LineTimeMs(length, baud_);
+    if (tty::WriteAll(fd_, buffer, static_cast<size_t>(length), static_cast<int>(lineTime + kStalledWriteMs)) != 0)
+        return -1;
+    // A write returns once the bytes have left the port, so that every wait for
+    // the terminal's answer counts from there: a full frame needs seconds at
+    // 9,600 baud, and the kernel takes it in at once. The device's own drain says
+    // when its queue is empty; a device without a line of its own (a
+    // pseudo-terminal, a USB bridge that reports nothing) is held for the
+    // frame's time at the configured rate.
+    while (::tcdrain(fd_) != 0 && errno == EINTR) {
+    }
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(lineTime));
+    return 0;
 }
 
 int32_t SerialPort::Read(uint8_t* buffer, int32_t length, int32_t timeoutMs)

@@ -31,6 +31,8 @@ public:
     // Closes the port without putting its state back.
     void Release();
     int32_t Configure(int32_t baud, int32_t dataBits, int32_t parity, int32_t stopBits);
+    // Returns once the whole buffer has left the port (drained, and at least the
+    // buffer's time on a line of the configured rate); 0, -5, -4 or -1.
     int32_t Write(const uint8_t* buffer, int32_t length);
     int32_t Read(uint8_t* buffer, int32_t length, int32_t timeoutMs);
     bool HasInput() const;

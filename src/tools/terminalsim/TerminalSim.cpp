@@ -387,6 +387,11 @@ void TerminalSim::SendFrame(uint16_t sequence, const std::vector<uint8_t>& paylo
         const size_t at = std::uniform_int_distribution<size_t>(0, wire.size() - 1)(random_);
         wire[at] ^= static_cast<uint8_t>(std::uniform_int_distribution<int>(1, 255)(random_));
     }
+    if (damageNext_ && !wire.empty()) {
+        damageNext_ = false;
+        counters_[kCorrupted]++;
+        wire.back() ^= 0xFF; // the CRC's high byte
+    }
     if (!wire.empty() && Chance(options_.delayRate)) {
         counters_[kDelayed]++;
         std::this_thread::sleep_for(std::chrono::milliseconds(options_.delayMs));
@@ -403,6 +408,8 @@ void TerminalSim::SendFrame(uint16_t sequence, const std::vector<uint8_t>& paylo
 
 void TerminalSim::SendAck(uint16_t sequence)
 {
+    if (options_.damageAck > 0 && ++acksSent_ == static_cast<uint64_t>(options_.damageAck))
+        damageNext_ = true;
     SendFrame(sequence, {'A', 'C', 'K', 0}, false);
 }
 
@@ -468,7 +475,15 @@ void TerminalSim::HandleFrame(uint16_t sequence, std::vector<uint8_t>& payload)
         counters_[kBad]++;
         return;
     }
-    if (haveRx_ && sequence == static_cast<uint16_t>(rxExpected_ - 1)) {
+    // A START numbered 0 always opens a new connection, whatever the last one left
+    // behind: after a connection that sent only its START and dropped the line,
+    // the next START would otherwise look like a repeat of that one and get an
+    // acknowledgement but never an answer. A START sent again because our
+    // acknowledgement was lost is answered again, which the workstation takes as
+    // well as the first answer.
+    static const uint8_t start[32] = {'S', 'T', 'A', 'R', 'T'};
+    const bool isStart = sequence == 0 && payload.size() >= 64 && std::memcmp(payload.data() + 32, start, 32) == 0;
+    if (!isStart && haveRx_ && sequence == static_cast<uint16_t>(rxExpected_ - 1)) {
         SendAck(sequence); // our acknowledgement was lost: the workstation sent it again
         return;
     }
@@ -481,8 +496,7 @@ void TerminalSim::HandleFrame(uint16_t sequence, std::vector<uint8_t>& payload)
         queue_.clear();
         ++txSequence_;
     }
-    static const uint8_t start[32] = {'S', 'T', 'A', 'R', 'T'};
-    if (sequence == 0 && payload.size() >= 64 && std::memcmp(payload.data() + 32, start, 32) == 0)
+    if (isStart)
         stream_.clear(); // a new connection: what is left of an old message goes
     rxExpected_ = static_cast<uint16_t>(sequence + 1);
     haveRx_ = true;

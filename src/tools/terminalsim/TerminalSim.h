@@ -27,6 +27,7 @@ struct SimOptions {
     double corruptRate = 0;     // share of sent frames with one byte changed
     double delayRate = 0;       // share of sent frames held back by delayMs
     int delayMs = 0;
+    int damageAck = 0;          // the n-th acknowledgement sent (from 1) goes out with a bad CRC; 0: none
     uint32_t seed = 1;
     bool newHeaderPerSession = true; // a new session header at every "START"
     bool verbose = false;
@@ -108,6 +109,8 @@ private:
     uint16_t rxExpected_ = 0;
     bool haveRx_ = false;
     uint16_t txSequence_ = 0;
+    uint64_t acksSent_ = 0;
+    bool damageNext_ = false;
     std::deque<std::vector<uint8_t>> queue_; // packets of the reply not yet sent
     bool awaiting_ = false;
     Outgoing pending_;

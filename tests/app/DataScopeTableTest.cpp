@@ -1,0 +1,273 @@
+// The group's data scope on every path that reads assets, as one open table: each
+// row runs a list, picker, report or label path the way its window does, once
+// unrestricted (it must reach the restricted assets, or the row proves nothing)
+// and once as the restricted demonstration operator (it must list none of them).
+// A path that lists without the scope on purpose is entered with its reason.
+//
+// To add a path: append a row to scopePaths() with what the operator opens, the
+// reason if the path is unscoped on purpose (else nullptr), optional preparation
+// statements, and a function that runs the path and returns the barcodes it lists.
+#include "MessageRecorder.h"
+#include "TestDb.h"
+
+#include "assets/forms/AssetListQuery.h"
+#include "assets/frm_Bus_Warranty.h"
+#include "core/Globals.h"
+#include "grid/SpreadGrid.h"
+#include "labels/LabelPrintWindow.h"
+#include "reportdef/ReportScope.h"
+#include "reportdef/frm_Bus_ReportCenter.h"
+#include "search/frm_Comm_PowerSearchNew.h"
+#include "security/Rights.h"
+#include "security/WarrantySql.h"
+#include "terminal/frm_Bus_StockCheck.h"
+
+#include <QDate>
+#include <QSqlRecord>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <functional>
+#include <set>
+
+using namespace temvora;
+
+namespace {
+
+using Barcodes = std::set<QString>;
+
+// What a sign-in applies to the main window; the table needs only the clauses.
+class NoWindow : public MenuRightsTarget {
+public:
+    void setMenuEnabled(const QString&, bool) override {}
+    void setToolbarButtonEnabled(int, bool) override {}
+    int toolbarButtonCount() const override { return 0; }
+    void setMenuCaption(const QString&, const QString&) override {}
+    QString tools1Caption() const override { return QString(); }
+};
+
+Barcodes barcodesOf(Connection& conn, const QString& sql, const QVariantList& values = {})
+{
+    Barcodes out;
+    conn.select(sql, values, [&](QSqlQuery& q) {
+        const int column = q.record().indexOf(QStringLiteral("fbarcode"));
+        while (q.next())
+            out.insert(q.value(column < 0 ? 0 : column).toString().trimmed());
+        return true;
+    });
+    EXPECT_TRUE(conn.lastError().isEmpty()) << sql.toStdString() << ": " << conn.lastError().toStdString();
+    return out;
+}
+
+Barcodes barcodesOf(Connection& conn, const BoundStatement& statement)
+{
+    return barcodesOf(conn, statement.text, statement.values);
+}
+
+// The barcode column of a grid, whatever letter case the definition gives its id.
+Barcodes gridBarcodes(const SpreadGrid& grid)
+{
+    Barcodes out;
+    for (int c = 1; c <= grid.maxCols(); ++c) {
+        if (grid.colId(c).compare(QStringLiteral("dfbarcode"), Qt::CaseInsensitive) != 0)
+            continue;
+        for (int r = 1; r <= grid.maxRows(); ++r)
+            if (!grid.getText(c, r).trimmed().isEmpty() && grid.getText(c, r) != QStringLiteral("合计"))
+                out.insert(grid.getText(c, r).trimmed());
+        return out;
+    }
+    ADD_FAILURE() << "no barcode column in the grid";
+    return out;
+}
+
+// The report centre's refresh of one definition, picked in its tree.
+Barcodes reportCentre(const QString& key)
+{
+    frm_Bus_ReportCenter form(QStringLiteral("frm_Bus_ReportCenter"), nullptr);
+    for (QTreeWidgetItemIterator it(form.TreeView1); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toString() == key) {
+            form.TreeView1->setCurrentItem(*it);
+            form.RefreshReport();
+            EXPECT_EQ(form.filledKey(), key);
+            return gridBarcodes(*form.fpSpread1);
+        }
+    }
+    ADD_FAILURE() << key.toStdString() << " is not in the report centre";
+    return {};
+}
+
+struct ScopePath {
+    const char* path;      // what the operator opens
+    const char* unscoped;  // why the path lists without the scope; nullptr: it is scoped
+    QStringList prepare;   // statements that give the path rows to list
+    std::function<Barcodes(Connection&)> run;
+};
+
+std::vector<ScopePath> scopePaths()
+{
+    const auto allIds = [](Connection& conn) {
+        QStringList ids;
+        Recordset rs = conn.query(QStringLiteral("SELECT fAssetId FROM tAssetsStock"));
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            ids << rs.text(0);
+        return ids;
+    };
+    // The root of the department tree: every department, the finance ones included.
+    const auto wholeTree = [](Connection&) { return AssetSubtreeCondition(TreeKind::Department, QString()); };
+    const QString select = QStringLiteral("SELECT * FROM v_AssetsStock");
+    return {
+        {"summary list", nullptr, {}, [select](Connection& c) {
+             return barcodesOf(c, BoundStatement(select).append(SimpleSearchTail(BoundStatement(), false).full()));
+         }},
+        {"summary advanced search with an \"or\"", nullptr, {}, [select](Connection& c) {
+             const BoundStatement dialog(QStringLiteral(" where fMoney >= ? or fMoney < ?"), {0, 0});
+             return barcodesOf(c, BoundStatement(select).append(AdvancedSearchTail(dialog).full()));
+         }},
+        {"tree browse: the department tree's root", nullptr, {}, [select, wholeTree](Connection& c) {
+             return barcodesOf(c, BoundStatement(select).append(TreeNodeTail(wholeTree(c), 0, 0).full()));
+         }},
+        {"labels, cards: the selected assets", nullptr, {}, [allIds](Connection& c) {
+             return barcodesOf(c, SelectedAssetsStatement(allIds(c)));
+         }},
+        {"labels: the whole list", nullptr, {}, [](Connection& c) {
+             return barcodesOf(c, ListedAssetsStatement(SimpleSearchTail(BoundStatement(), false)));
+         }},
+        {"labels: the ticked rows of the list", nullptr, {}, [allIds](Connection& c) {
+             return barcodesOf(c, TickedInListStatement(SimpleSearchTail(BoundStatement(), false), allIds(c)));
+         }},
+        {"label window: barcode range", nullptr, {}, [](Connection&) {
+             labels::frmPrint w;
+             w.txtBarcodeFrom->setText(QStringLiteral("0"));
+             w.txtBarcodeTo->setText(QStringLiteral("zzzzzzzzzzzz"));
+             w.AppendRange();
+             Barcodes out;
+             for (int r = 1; r <= w.fpsBarcode->maxRows(); ++r)
+                 out.insert(w.fpsBarcode->getText(1, r).trimmed());
+             return out;
+         }},
+        {"search and pick (RS05000010)", nullptr, {}, [](Connection&) {
+             frm_Comm_PowerSearchNew dialog;
+             dialog.inPPrptSetID = QStringLiteral("RS05000010");
+             dialog.inPPIsMultiSelect = true;
+             dialog.load();
+             dialog.FirstLoad();
+             return gridBarcodes(*dialog.fpSpread1);
+         }},
+        {"stock-check plan: the asset picker's condition", nullptr, {}, [select](Connection& c) {
+             frm_Bus_StockCheck form;
+             return barcodesOf(c, select + QStringLiteral(" WHERE ") + form.PickCondition());
+         }},
+        {"report centre: asset list (RS05000010)", nullptr, {}, [](Connection&) {
+             return reportCentre(QStringLiteral("RS05000010"));
+         }},
+        {"report centre: depreciation (RS07000004)",
+         nullptr,
+         {QStringLiteral("INSERT INTO tBalance (fMonth, fAssetId, fMoney, fRemain, fMonths, fMonthDepreciation, "
+                         "fTotalDepreciation, fUserId, fUserName) SELECT '2026-11', fAssetId, fMoney, 0, 1, 1, 1, "
+                         "'admin', 'admin' FROM tAssetsStock")},
+         [](Connection&) {
+             return reportCentre(QStringLiteral("RS07000004"));
+         }},
+        {"report centre: stock-check execution grid (RS05000032)", nullptr, {}, [](Connection&) {
+             return reportCentre(QStringLiteral("RS05000032"));
+         }},
+        {"report centre: stock-check detail (RS05000034)", nullptr, {}, [](Connection&) {
+             return reportCentre(QStringLiteral("RS05000034"));
+         }},
+        {"warranty list: confirmed reminders",
+         nullptr,
+         {QStringLiteral("UPDATE tAssetsStock SET fWarrantyReminderFlag = 1")},
+         [](Connection& c) { return barcodesOf(c, BuildWarrantyConfirmedSql(DepartRestrictSql, StyleRestrictSql)); }},
+        {"warranty reminder at sign-in (days)",
+         nullptr,
+         {QStringLiteral("UPDATE tAssetsStock SET fWarrantyReminderFlag = 0, fService = 30")},
+         [](Connection& c) {
+             // Every warranty end lies in the window from the earliest order date on.
+             const QDate first = QDate::fromString(
+                 c.scalar(QStringLiteral("SELECT MIN(fOrderDate) FROM tAssetsStock")).toString().left(10), Qt::ISODate);
+             EXPECT_TRUE(first.isValid());
+             return barcodesOf(c, BuildWarrantyDaysSql(c.dialect(), first, 100000, DepartRestrictSql, StyleRestrictSql));
+         }},
+        // Listed without the group's scope by the program's design.
+        {"batch add: the list of the assets just entered", "lists the rows the operator has just entered", {}, {}},
+        {"lending and return lists", "list the lending records without the group's scope", {}, {}},
+        {"repair query", "lists the repair records without the group's scope", {}, {}},
+        {"stock-check summary and detail reports", "list every row of the chosen check without the group's scope", {}, {}},
+    };
+}
+
+class DataScopeTableTest : public test::DbTest {
+protected:
+    dbsetup::DatabaseKind kind() const override { return dbsetup::DatabaseKind::Demo; }
+    void TearDown() override
+    {
+        DepartRestrictSql.clear();
+        StyleRestrictSql.clear();
+        CurrentUserId.clear();
+        test::DbTest::TearDown();
+    }
+    void signIn(const QString& user)
+    {
+        NoWindow window;
+        QString error;
+        ASSERT_TRUE(SetEnabled(db(), user, window, &error)) << error.toStdString();
+        CurrentUserId = user;
+    }
+};
+
+} // namespace
+
+TEST_P(DataScopeTableTest, EveryAssetPathKeepsToTheGroupsScope)
+{
+    if (IsSkipped())
+        return;
+    test::MessageRecorder boxes;
+    // The demonstration operator is kept out of the finance departments; a
+    // category is excluded as well, so both clauses are at work.
+    const QString category = db().scalar(QStringLiteral(
+        "SELECT MIN(s.fStyleName) FROM tStyle s WHERE EXISTS (SELECT 1 FROM tAssetsStock a, tDepartment d "
+        "WHERE a.fStyleId = s.fStyleID AND d.fDepartID = a.fDepartId AND d.fDepartName NOT IN ('财务部', '会计科', "
+        "'出纳科'))")).toString();
+    ASSERT_FALSE(category.isEmpty());
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE usr_gp SET ReStyle = ? WHERE usr_gp_id = 'Operators'"),
+                          {QLatin1Char('{') + category + QLatin1Char('}')}));
+    const Barcodes restricted = barcodesOf(db(), QStringLiteral(
+        "SELECT a.fBarCode FROM tAssetsStock a WHERE a.fDepartId IN (SELECT fDepartID FROM tDepartment WHERE "
+        "fDepartName IN ('财务部', '会计科', '出纳科')) OR a.fStyleId IN (SELECT fStyleID FROM tStyle WHERE "
+        "fStyleName = ?)"), {category});
+    ASSERT_GT(restricted.size(), 34u);
+
+    const auto countRestricted = [&](const Barcodes& listed) {
+        int n = 0;
+        for (const QString& b : listed)
+            n += restricted.count(b) ? 1 : 0;
+        return n;
+    };
+    for (const ScopePath& p : scopePaths()) {
+        SCOPED_TRACE(p.path);
+        if (p.unscoped) {
+            // Listed without the scope as the program's design has it.
+            EXPECT_FALSE(std::string(p.unscoped).empty());
+            continue;
+        }
+        for (const QString& sql : p.prepare)
+            ASSERT_TRUE(db().exec(sql)) << sql.toStdString() << ": " << db().lastError().toStdString();
+        // The label window's "Error!" only says that no current label template or
+        // printer is set up, which the demonstration set leaves to the operator.
+        const auto failures = [&boxes] {
+            QStringList texts = boxes.texts();
+            texts.removeAll(QStringLiteral("Error!"));
+            return texts;
+        };
+        const QStringList shown = failures();
+        signIn(QStringLiteral("admin"));
+        const Barcodes everyone = p.run(db());
+        EXPECT_GT(countRestricted(everyone), 0) << "the path never reaches the restricted assets";
+        signIn(QStringLiteral("demo"));
+        const Barcodes scoped = p.run(db());
+        EXPECT_EQ(countRestricted(scoped), 0);
+        EXPECT_FALSE(scoped.empty()) << "the path lists nothing at all for the operator";
+        EXPECT_EQ(failures(), shown) << "a failure was shown";
+    }
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(DataScopeTableTest);
