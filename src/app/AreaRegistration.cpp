@@ -9,6 +9,7 @@
 #include "basedata/BaseDataRegistration.h"
 #include "basedata/TreePickResult.h"
 #include "consumables/ConsumablesRegistration.h"
+#include "consumables/StockBillsRegistration.h"
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
 #include "search/SearchRegistration.h"
@@ -34,6 +35,7 @@ void RegisterAreas()
     RegisterBaseData();
     RegisterAssetForms();
     RegisterConsumables();
+    RegisterStockBills();
     RegisterAssetBatchForms();
     // The search framework opens the base data's tree pickers without linking them.
     SetTreePicker([](TreeKind kind, const QString& presetId, QWidget* parent) {
