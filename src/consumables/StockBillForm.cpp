@@ -3,7 +3,7 @@
 
 #include "basedata/TreeSelectButtons.h"
 #include "consumables/ItemPicker.h"
-#include "consumables/StockAmounts.h"
+#include "consumables/stock/StockAmounts.h"
 #include "controls/ProgressSession.h"
 #include "controls/TAVIXuclDataSelect.h"
 #include "controls/uclKeeperSelect.h"
@@ -156,6 +156,7 @@ void StockBillForm::buildControls()
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar1->setIconSize(QSize(24, 24));
     AddStandardButtons(Toolbar1, {QStringLiteral("add"), QStringLiteral("update"), QStringLiteral("save"),
                                   QStringLiteral("cancel"), QStringLiteral("delete"), QStringLiteral("checkin"),
                                   QStringLiteral("print"), QStringLiteral("excel"), QStringLiteral("exit")});

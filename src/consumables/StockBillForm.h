@@ -25,9 +25,9 @@
 //    batchColumn's grid cell and stored in that column.
 #pragma once
 
-#include "consumables/StockBillKinds.h"
-#include "consumables/StockBillStore.h"
-#include "consumables/StockPosting.h"
+#include "consumables/stock/StockBillKinds.h"
+#include "consumables/stock/StockBillStore.h"
+#include "consumables/stock/StockPosting.h"
 #include "core/BoundStatement.h"
 #include "core/KeyedCollections.h"
 

@@ -909,6 +909,7 @@ bool SampleBuilder::run(QString* error)
     ok = ok && (serials_.store(conn_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleStockChecks(conn_, today_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleConsumables(conn_, &error_));
+    ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleStockBills(conn_, today_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleSplitAndMerge(conn_, today_, &error_));
     ok = ok && (tx.commit() || fail(conn_.lastError()));
     if (!ok && error)

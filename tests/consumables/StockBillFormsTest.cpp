@@ -253,10 +253,9 @@ TEST_P(StockBillFormsTest, RendersInBothLanguages)
             form->show();
             press(form->Toolbar1, "add");
             form->addPickedLines({"I1", "I2"});
-            chooseLine(*form, 1);
-            form->imgSearch_Click();
-            press(form->Toolbar1, "add");
-            form->addPickedLines({"I1", "I2"});
+            form->txtfESummary->setText(english ? "First bill" : "第一张单据");
+            press(form->Toolbar1, "save");
+            chooseBill(*form, 1);
             chooseLine(*form, 2);
             QApplication::processEvents();
             EXPECT_TRUE(form->grab().save(QDir(dir).filePath(QStringLiteral("bill-%1-%2.png").arg(QLatin1String(name), lang))));

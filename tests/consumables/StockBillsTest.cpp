@@ -2,9 +2,9 @@
 // issue, scrap and count postings (never below zero, never twice, never half),
 // two workstations posting at once, and the bill save and delete.
 #include "ConsumablesFixture.h"
-#include "consumables/StockAmounts.h"
-#include "consumables/StockBillStore.h"
-#include "consumables/StockPosting.h"
+#include "consumables/stock/StockAmounts.h"
+#include "consumables/stock/StockBillStore.h"
+#include "consumables/stock/StockPosting.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -389,3 +389,47 @@ TEST_P(StockBillsTest, TheSearchTakesTheEndDayAndOrdersNewestFirst)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(StockBillsTest);
+
+namespace {
+
+class SampleStockBillsTest : public ConsumablesTest {
+protected:
+    dbsetup::DatabaseKind kind() const override { return dbsetup::DatabaseKind::Demo; }
+};
+
+} // namespace
+
+// A year of posted bills of every kind, whose sum is every item's stock, and two to post.
+TEST_P(SampleStockBillsTest, TheDemonstrationStockIsWhatItsPostedBillsMade)
+{
+    for (const char* table : {"tExpendableRuku", "tExpendableChuku", "tExpendableBaofei", "tExpendablePandian"})
+        EXPECT_GE(db().scalar(QString("SELECT COUNT(*) FROM %1 WHERE fState = '1'").arg(table)).toInt(), 2) << table;
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM tExpendableRuku WHERE fState = '0'").toInt(), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM tExpendableChuku WHERE fState = '0'").toInt(), 1);
+    const QString moved =
+        "SELECT e.fENo, e.fEQty, "
+        "COALESCE((SELECT SUM(d.fEQty) FROM tExpendableRukuDet d JOIN tExpendableRuku h ON h.fERukuID = d.fERukuID "
+        "  WHERE d.fENo = e.fENo AND h.fState = '1'), 0) "
+        "- COALESCE((SELECT SUM(d.fEQty) FROM tExpendableChukuDet d JOIN tExpendableChuku h ON h.fEChukuID = d.fEChukuID "
+        "  WHERE d.fENo = e.fENo AND h.fState = '1'), 0) "
+        "- COALESCE((SELECT SUM(d.fEQty) FROM tExpendableBaofeiDet d JOIN tExpendableBaofei h ON h.fEBaofeiID = d.fEBaofeiID "
+        "  WHERE d.fENo = e.fENo AND h.fState = '1'), 0) "
+        "+ COALESCE((SELECT SUM(d.fEDifQty) FROM tExpendablePandianDet d JOIN tExpendablePandian h "
+        "  ON h.fEPandianID = d.fEPandianID WHERE d.fENo = e.fENo AND h.fState = '1'), 0) AS fromBills "
+        "FROM tExpendable e";
+    const Recordset rs = db().query(moved);
+    ASSERT_TRUE(rs.isOpen()) << rs.error().toStdString();
+    int stocked = 0;
+    for (int i = 0; i < rs.recordCount(); ++i) {
+        const qint64 stock = StoredScaled(rs.valueAt(i, 1), QtyPlaces);
+        EXPECT_EQ(stock, StoredScaled(rs.valueAt(i, 2), QtyPlaces)) << rs.textAt(i, 0).toStdString();
+        EXPECT_GE(stock, 0);
+        stocked += stock > 0;
+    }
+    EXPECT_GT(stocked, 20);
+    // The unposted bills post.
+    const QString open = db().scalar("SELECT fEChukuID FROM tExpendableChuku WHERE fState = '0'").toString();
+    EXPECT_EQ(PostStockBill(db(), StockBillShapeOf(StockBillKind::Issue), open, "admin").outcome, PostOutcome::Posted);
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(SampleStockBillsTest);

@@ -7,7 +7,7 @@
 // typed.
 #pragma once
 
-#include "consumables/StockBillKinds.h"
+#include "consumables/stock/StockBillKinds.h"
 #include "core/BoundStatement.h"
 #include "core/Connection.h"
 

@@ -9,7 +9,7 @@
 // and the bill stays "0".
 #pragma once
 
-#include "consumables/StockBillKinds.h"
+#include "consumables/stock/StockBillKinds.h"
 #include "core/Connection.h"
 
 #include <QString>

@@ -1,5 +1,5 @@
 // The four general-model stock bills as shapes for the one bill form.
-#include "consumables/StockBillKinds.h"
+#include "consumables/stock/StockBillKinds.h"
 
 #include <map>
 #include <utility>

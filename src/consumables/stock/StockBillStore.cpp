@@ -1,7 +1,7 @@
 // Saving, deleting and searching stock bills (see the header).
-#include "consumables/StockBillStore.h"
+#include "consumables/stock/StockBillStore.h"
 
-#include "consumables/StockAmounts.h"
+#include "consumables/stock/StockAmounts.h"
 #include "core/Messages.h"
 #include "core/SerialNumbers.h"
 
@@ -166,7 +166,7 @@ BillSaveResult SaveStockBill(Connection& conn, const StockBillShape& shape, cons
         }
     }
 
-    Transaction tx(conn, Transaction::Immediate);
+    JoinedTransaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
         return billRefusal(BillSave::Failed, conn.lastError());
 
@@ -304,7 +304,7 @@ BillDelete DeleteStockBill(Connection& conn, const StockBillShape& shape, const 
             *error = conn.lastError();
         return outcome;
     };
-    Transaction tx(conn, Transaction::Immediate);
+    JoinedTransaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
         return fail(BillDelete::Failed);
     int gone = 0;

@@ -1,7 +1,7 @@
 // Posting a general-model stock bill in one transaction (see the header).
-#include "consumables/StockPosting.h"
+#include "consumables/stock/StockPosting.h"
 
-#include "consumables/StockAmounts.h"
+#include "consumables/stock/StockAmounts.h"
 #include "core/BoundStatement.h"
 
 #include <algorithm>
@@ -75,7 +75,7 @@ PostResult PostStockBill(Connection& conn, const StockBillShape& shape, const QS
     if (id.isEmpty())
         return postOutcome(PostOutcome::NoBill, QStringLiteral("无数据可供登帐！"));
 
-    Transaction tx(conn, Transaction::Immediate);
+    JoinedTransaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
         return postOutcome(PostOutcome::Failed, conn.lastError());
 

@@ -9,7 +9,7 @@
 // batch model is its own; the store and the form take the shape as they find it).
 #pragma once
 
-#include "consumables/ConsumableCatalog.h"
+#include "consumables/stock/StockModel.h"
 
 #include <QString>
 #include <QStringList>

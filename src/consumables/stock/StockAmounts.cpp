@@ -1,5 +1,5 @@
 // Exact amounts of the consumables stock (see the header).
-#include "consumables/StockAmounts.h"
+#include "consumables/stock/StockAmounts.h"
 
 #include <QRegularExpression>
 #include <cmath>
