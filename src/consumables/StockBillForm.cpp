@@ -166,7 +166,7 @@ void StockBillForm::buildControls()
     } icons[] = {{"add", QStyle::SP_FileIcon},          {"update", QStyle::SP_FileDialogDetailedView},
                  {"save", QStyle::SP_DialogSaveButton}, {"cancel", QStyle::SP_DialogCancelButton},
                  {"delete", QStyle::SP_TrashIcon},      {"checkin", QStyle::SP_DialogApplyButton},
-                 {"print", QStyle::SP_FileDialogContentsView}, {"excel", QStyle::SP_DriveFDIcon},
+                 {"print", QStyle::SP_FileDialogContentsView}, {"excel", QStyle::SP_FileDialogListView},
                  {"exit", QStyle::SP_DialogCloseButton}};
     for (const auto& i : icons)
         if (QAction* b = ToolbarButton(Toolbar1, QString::fromLatin1(i.key)))
