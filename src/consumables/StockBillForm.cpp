@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -357,6 +358,9 @@ void StockBillForm::buildControls()
         if (row > 0)
             fpSpread2_Click();
     });
+    txtfEQty->installEventFilter(this);
+    if (shape_.priceSelectsAll && !count)
+        txtfEPrice->installEventFilter(this);
     if (count) {
         connect(txtfEQty, &QLineEdit::editingFinished, this, &StockBillForm::countedQtyEntered);
     } else {
@@ -370,6 +374,15 @@ void StockBillForm::buildControls()
 }
 
 // --- helpers -----------------------------------------------------------------------------------------
+
+bool StockBillForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        if (auto* box = qobject_cast<QLineEdit*>(watched))
+            // After the click that gave the focus, which would place the cursor.
+            QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    return QWidget::eventFilter(watched, event);
+}
 
 void StockBillForm::say(const QString& text)
 {

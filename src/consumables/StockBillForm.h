@@ -21,6 +21,9 @@
 //      postBill()         the posting (the batch postings are their own);
 //      printBill()        "print" (the batch goods-in and issue bills print the
 //                         formal bill);
+//  - virtual hooks do not reach a subclass from this constructor: a subclass
+//    whose lines are laid out in code calls its layOutLines(" where 1=2") in its
+//    own constructor;
 //  - the save needs nothing more: StockBillLine.batchId is read from the
 //    batchColumn's grid cell and stored in that column.
 #pragma once
@@ -131,6 +134,9 @@ protected:
     // A cell of a grid by column id ("" when the grid has no such column).
     QString cell(const SpreadGrid* grid, const QString& id, int row) const;
     void setCell(SpreadGrid* grid, const QString& id, int row, const QString& text);
+
+    // The quantity box (and on some bills the price box) selects its text on focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();

@@ -156,6 +156,21 @@ TEST_P(StockBillFormsTest, AClickedBillThatIsGoneClearsTheScreen)
     form.txtfESummary->setText("报废一");
     press(form.Toolbar1, "save");
     ASSERT_EQ(form.fpSpread1->maxRows(), 1);
+    // A bill deleted here goes with its lines and its list row.
+    press(form.Toolbar1, "add");
+    form.addPickedLines({"I2"});
+    form.txtfESummary->setText("报废二");
+    press(form.Toolbar1, "save");
+    ASSERT_EQ(form.fpSpread1->maxRows(), 2);
+    chooseBill(form, column(form.fpSpread1, "dfESummary").indexOf("报废二") + 1);
+    const QString second = form.txtBillNo->text();
+    ASSERT_EQ(form.txtfESummary->text(), "报废二");
+    boxes->answers.push_back(MsgResult::Yes);
+    press(form.Toolbar1, "delete");
+    EXPECT_EQ(form.mode(), ModeDelete);
+    EXPECT_EQ(form.fpSpread1->maxRows(), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM tExpendableBaofeiDet WHERE fEBaofeiID = ?", {second}).toInt(), 0);
+    EXPECT_EQ(count("tExpendableBaofei"), 1);
     chooseBill(form, 1);
     ASSERT_EQ(form.txtfESummary->text(), "报废一");
     ConnectionPtr other = openAnother();
