@@ -1,14 +1,18 @@
 // The stock bills without windows, on both engines: moving-average goods-in,
 // issue, scrap and count postings (never below zero, never twice, never half),
-// two workstations posting at once, and the bill save and delete.
+// two workstations (processes) posting at once, and the bill save and delete.
 #include "ConsumablesFixture.h"
 #include "consumables/stock/StockAmounts.h"
 #include "consumables/stock/StockBillStore.h"
 #include "consumables/stock/StockPosting.h"
 
 #include <gtest/gtest.h>
-#include <atomic>
-#include <thread>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QProcess>
+#include <QThread>
+#include <cstdio>
+#include <memory>
 
 using namespace temvora;
 using temvora::test::ConsumablesTest;
@@ -216,59 +220,97 @@ TEST_P(StockBillsTest, AFailureAtTheThirdLineRollsTheWholePostingBack)
     }
 }
 
+namespace {
+
+// Another workstation: a process of this test program that posts one bill of the
+// database the environment names, at the moment it names, and prints the outcome.
+struct WorkstationPost {
+    PostOutcome outcome = PostOutcome::Failed;
+    QString message;
+};
+
+std::vector<WorkstationPost> postFromWorkstations(const ConnectionSettings& where, StockBillKind kind,
+                                                  const QStringList& bills)
+{
+    const qint64 at = QDateTime::currentMSecsSinceEpoch() + 1500;
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const QString& bill : bills) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TEMVORA_WORKSTATION_BILL", bill);
+        env.insert("TEMVORA_WORKSTATION_KIND", QString::number(int(kind)));
+        env.insert("TEMVORA_WORKSTATION_AT", QString::number(at));
+        env.insert("TEMVORA_WORKSTATION_DB", where.engine == Engine::Sqlite ? where.sqliteFile : where.database);
+        env.insert("TEMVORA_WORKSTATION_ENGINE", where.engine == Engine::Sqlite ? "sqlite" : "pg");
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StockBillWorkstation.PostsTheNamedBill"});
+        runs.push_back(std::move(p));
+    }
+    std::vector<WorkstationPost> results;
+    for (auto& p : runs) {
+        p->waitForFinished(60000);
+        WorkstationPost r;
+        for (const QString& line : QString::fromUtf8(p->readAllStandardOutput()).split('\n'))
+            if (line.startsWith("POSTED:")) {
+                r.outcome = PostOutcome(line.section(':', 1, 1).toInt());
+                r.message = line.section(':', 2);
+            }
+        results.push_back(r);
+    }
+    return results;
+}
+
+} // namespace
+
+// The workstation side of TwoWorkstationsPostingAtOnce; skipped in a plain run.
+TEST(StockBillWorkstation, PostsTheNamedBill)
+{
+    const QString bill = qEnvironmentVariable("TEMVORA_WORKSTATION_BILL");
+    if (bill.isEmpty())
+        GTEST_SKIP() << "run by TwoWorkstationsPostingAtOnce";
+    ConnectionSettings where;
+    if (qEnvironmentVariable("TEMVORA_WORKSTATION_ENGINE") == "sqlite") {
+        where.engine = Engine::Sqlite;
+        where.sqliteFile = qEnvironmentVariable("TEMVORA_WORKSTATION_DB");
+    } else {
+        where = temvora::test::PostgresServer();
+        where.database = qEnvironmentVariable("TEMVORA_WORKSTATION_DB");
+    }
+    QString error;
+    ConnectionPtr conn = Connection::open(where, &error);
+    ASSERT_TRUE(conn) << error.toStdString();
+    const qint64 at = qEnvironmentVariable("TEMVORA_WORKSTATION_AT").toLongLong();
+    while (QDateTime::currentMSecsSinceEpoch() < at)
+        QThread::msleep(1);
+    const auto kind = StockBillKind(qEnvironmentVariableIntValue("TEMVORA_WORKSTATION_KIND"));
+    const PostResult r = PostStockBill(*conn, StockBillShapeOf(kind), bill, "admin");
+    std::printf("POSTED:%d:%s\n", int(r.outcome), r.message.toUtf8().constData());
+    std::fflush(stdout);
+}
+
 TEST_P(StockBillsTest, TwoWorkstationsPostingAtOnce)
 {
     addItem(StockModel::General, "I1", "E1", "S1", "5", "1.00");
+    // Two issue bills of the last 5 units, posted at once by two processes.
     const QString a = saveBill(StockBillKind::Issue, {{"E1", "5", "1"}});
     const QString b = saveBill(StockBillKind::Issue, {{"E1", "5", "1"}});
-    const ConnectionSettings where = settings();
-    auto postFromAnother = [&](const QString& id, PostResult* out, std::atomic<int>* ready) {
-        QString error;
-        ConnectionPtr conn = Connection::open(where, &error);
-        ready->fetch_add(1);
-        while (ready->load() < 2)
-            std::this_thread::yield();
-        if (conn)
-            *out = PostStockBill(*conn, StockBillShapeOf(StockBillKind::Issue), id, "admin");
-        else
-            out->message = error;
-    };
-    {
-        PostResult ra, rb;
-        std::atomic<int> ready{0};
-        std::thread ta(postFromAnother, a, &ra, &ready);
-        std::thread tb(postFromAnother, b, &rb, &ready);
-        ta.join();
-        tb.join();
-        const int posted = (ra.outcome == PostOutcome::Posted) + (rb.outcome == PostOutcome::Posted);
-        EXPECT_EQ(posted, 1) << ra.message.toStdString() << " / " << rb.message.toStdString();
-        const PostResult& refused = ra.outcome == PostOutcome::Posted ? rb : ra;
-        EXPECT_EQ(refused.outcome, PostOutcome::Shortage);
-        EXPECT_EQ(refused.message, "物品E1的出库数量超过库存数量！");
-        EXPECT_EQ(stock("E1"), "0");
-    }
-    // One goods-in bill posted from two workstations raises the stock once.
+    std::vector<WorkstationPost> r = postFromWorkstations(settings(), StockBillKind::Issue, {a, b});
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ((r[0].outcome == PostOutcome::Posted) + (r[1].outcome == PostOutcome::Posted), 1)
+        << r[0].message.toStdString() << " / " << r[1].message.toStdString();
+    const WorkstationPost& refused = r[0].outcome == PostOutcome::Posted ? r[1] : r[0];
+    EXPECT_EQ(refused.outcome, PostOutcome::Shortage);
+    EXPECT_EQ(refused.message, "物品E1的出库数量超过库存数量！");
+    EXPECT_EQ(stock("E1"), "0");
+
+    // One goods-in bill posted by both: the stock rises once.
     const QString in = saveBill(StockBillKind::GoodsIn, {{"E1", "3", "2"}});
-    {
-        PostResult ra, rb;
-        std::atomic<int> ready{0};
-        auto postIn = [&](PostResult* out) {
-            ConnectionPtr conn = Connection::open(where);
-            ready.fetch_add(1);
-            while (ready.load() < 2)
-                std::this_thread::yield();
-            if (conn)
-                *out = PostStockBill(*conn, StockBillShapeOf(StockBillKind::GoodsIn), in, "admin");
-        };
-        std::thread ta(postIn, &ra);
-        std::thread tb(postIn, &rb);
-        ta.join();
-        tb.join();
-        EXPECT_EQ((ra.outcome == PostOutcome::Posted) + (rb.outcome == PostOutcome::Posted), 1);
-        EXPECT_TRUE(ra.outcome == PostOutcome::AlreadyPosted || rb.outcome == PostOutcome::AlreadyPosted);
-        EXPECT_EQ(stock("E1"), "3");
-        EXPECT_EQ(price("E1"), "2.00");
-    }
+    r = postFromWorkstations(settings(), StockBillKind::GoodsIn, {in, in});
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ((r[0].outcome == PostOutcome::Posted) + (r[1].outcome == PostOutcome::Posted), 1);
+    EXPECT_TRUE(r[0].outcome == PostOutcome::AlreadyPosted || r[1].outcome == PostOutcome::AlreadyPosted);
+    EXPECT_EQ(stock("E1"), "3");
+    EXPECT_EQ(price("E1"), "2.00");
 }
 
 TEST_P(StockBillsTest, SavingWritesTheWholeBillOrNothing)
