@@ -274,6 +274,11 @@ TEST_P(StockBillFormsTest, RendersInBothLanguages)
             chooseLine(*form, 2);
             QApplication::processEvents();
             EXPECT_TRUE(form->grab().save(QDir(dir).filePath(QStringLiteral("bill-%1-%2.png").arg(QLatin1String(name), lang))));
+            press(form->Toolbar1, "update");
+            chooseLine(*form, 1);
+            QApplication::processEvents();
+            EXPECT_TRUE(form->grab().save(
+                QDir(dir).filePath(QStringLiteral("bill-%1-edit-%2.png").arg(QLatin1String(name), lang))));
         }
     }
 }
