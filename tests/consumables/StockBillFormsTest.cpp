@@ -78,7 +78,34 @@ protected:
     }
 };
 
+// A goods-in window that counts the reads of picked items.
+class CountingGoodsIn : public frm_Exp_ExpendableRuku {
+public:
+    QList<int> groups;
+
+protected:
+    BoundStatement pickedRows(const QStringList& ids) override
+    {
+        groups << int(ids.size());
+        return frm_Exp_ExpendableRuku::pickedRows(ids);
+    }
+};
+
 } // namespace
+
+TEST_P(StockBillFormsTest, PickedItemsAreReadInGroupsOfFifty)
+{
+    QStringList ids{"I1", "I2"};
+    for (int i = 3; i <= 120; ++i) {
+        addItem(StockModel::General, QString("I%1").arg(i), QString("N%1").arg(i, 3, 10, QChar('0')), "S1");
+        ids << QString("I%1").arg(i);
+    }
+    CountingGoodsIn form;
+    press(form.Toolbar1, "add");
+    form.addPickedLines(ids);
+    EXPECT_EQ(form.groups, (QList<int>{50, 50, 20}));
+    EXPECT_EQ(form.fpSpread2->maxRows(), 120);
+}
 
 TEST_P(StockBillFormsTest, AGoodsInBillIsAddedPickedTypedSavedAndPosted)
 {
