@@ -11,6 +11,7 @@
 #include "consumables/ConsumablesRegistration.h"
 #include "depreciation/DepreciationRegistration.h"
 #include "import/ImportRegistration.h"
+#include "consumables/StockBillsRegistration.h"
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
 #include "search/SearchRegistration.h"
@@ -37,6 +38,7 @@ void RegisterAreas()
     RegisterBaseData();
     RegisterAssetForms();
     RegisterConsumables();
+    RegisterStockBills();
     RegisterAssetBatchForms();
     RegisterTransactions();
     RegisterDepreciation();

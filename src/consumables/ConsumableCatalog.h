@@ -10,6 +10,7 @@
 #pragma once
 
 #include "basedata/CodeTree.h"
+#include "consumables/stock/StockModel.h"
 #include "core/BoundStatement.h"
 #include "core/Connection.h"
 
@@ -23,7 +24,6 @@ namespace temvora {
 class CodeTreeView;
 
 // --- the stock models ----------------------------------------------------------------
-enum class StockModel { General, Batch };
 
 struct ItemModelShape {
     StockModel model;

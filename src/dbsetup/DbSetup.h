@@ -48,6 +48,9 @@ bool AddSampleStockChecks(Connection& conn, const QDate& today, QString* error);
 // The consumables catalogue of the demonstration set: about fifteen categories in
 // three levels and some sixty items in each stock model, at stock 0.
 bool AddSampleConsumables(Connection& conn, QString* error);
+// A year of posted general-model stock bills of the four kinds over that
+// catalogue (their effect is the items' stock and prices) and two unposted ones.
+bool AddSampleStockBills(Connection& conn, const QDate& today, QString* error);
 // One split and one merge of the demonstration register.
 bool AddSampleSplitAndMerge(Connection& conn, const QDate& today, QString* error);
 // Scrapping and transfer bills of the demonstration register.

@@ -197,7 +197,7 @@ bool EditorForm::handleKey(QKeyEvent* event)
             key = QStringLiteral("update");
         else if (mods == Qt::ControlModifier && enter && keys_ == KeySet::CodeTable)
             key = QStringLiteral("save");
-        else if (mods == Qt::NoModifier && k == Qt::Key_Escape && isEditing())
+        else if (mods == Qt::NoModifier && k == Qt::Key_Escape && isEditing() && escCancels_)
             key = QStringLiteral("cancel");
         else if (mods == Qt::ControlModifier && k == Qt::Key_Delete)
             key = QStringLiteral("delete");

@@ -83,6 +83,8 @@ public:
 
     // Enter moves to the next field (on by default).
     void setEnterMovesFocus(bool on) { enterMovesFocus_ = on; }
+    // Esc cancels while adding or editing (on by default; some bill windows leave it out).
+    void setEscapeCancels(bool on) { escCancels_ = on; }
     // A close while adding or editing asks ConfirmCancel first (on by default).
     void setConfirmCloseWhileEditing(bool on) { confirmClose_ = on; }
 
@@ -106,6 +108,7 @@ private:
     int mode_ = ModeInitial;
     bool enterMovesFocus_ = true;
     bool confirmClose_ = true;
+    bool escCancels_ = true;
 };
 
 } // namespace temvora

@@ -263,12 +263,17 @@ protected:
 
 } // namespace
 
-TEST_P(SampleCatalogTest, TheDemonstrationSetHasAThreeLevelTreeAndItemsOfBothModelsAtStockZero)
+TEST_P(SampleCatalogTest, TheDemonstrationSetHasAThreeLevelTreeAndItemsOfBothModelsWithStockOnlyFromBills)
 {
     EXPECT_EQ(count("tExpendableStyle"), 16);
     EXPECT_EQ(count("tExpendable"), 60);
     EXPECT_EQ(count("tExpendableOrder"), 60);
-    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM tExpendable WHERE fEQty <> 0").toInt(), 0);
+    // Stock comes only from posted bills: an item never received holds none.
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM tExpendable e WHERE fEQty <> 0 AND NOT EXISTS (SELECT 1 FROM "
+                          "tExpendableRukuDet d JOIN tExpendableRuku h ON h.fERukuID = d.fERukuID "
+                          "WHERE d.fENo = e.fENo AND h.fState = '1')")
+                  .toInt(),
+              0);
     // Every item on a leaf, every path its parent's path and its own id.
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM v_Expendable e WHERE EXISTS (SELECT 1 FROM tExpendableStyle c "
                           "WHERE c.fParentID = e.fEStyleID)")
