@@ -19,6 +19,7 @@
 #include "shell/startup/StartupHooks.h"
 #include "terminal/TerminalRegistration.h"
 #include "transactions/TransactionsRegistration.h"
+#include "transactions/repair/RepairRegistration.h"
 
 namespace temvora {
 
@@ -37,6 +38,7 @@ void RegisterAreas()
     RegisterConsumables();
     RegisterAssetBatchForms();
     RegisterTransactions();
+    RegisterRepairForms();
     // The search framework opens the base data's tree pickers without linking them.
     SetTreePicker([](TreeKind kind, const QString& presetId, QWidget* parent) {
         return PickTreeNode(kind, presetId, parent);
