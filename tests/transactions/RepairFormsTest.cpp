@@ -14,6 +14,7 @@
 #include "grid/SaveFileDialog.h"
 #include "grid/SpreadGrid.h"
 #include "terminal/Ht470.h"
+#include "transactions/repair/RepairRegistration.h"
 #include "transactions/repair/RepairScanForms.h"
 #include "transactions/repair/frm_Bas_Repair.h"
 #include "transactions/repair/frm_Bas_RepairEdit.h"
@@ -57,6 +58,7 @@ protected:
                      i == 6 ? QStringLiteral("D2") : QStringLiteral("D1"));
         ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fStyleId = 'T1'")));
         TerminalModel = QStringLiteral("HT470");
+        RegisterRepairForms(); // the windows open each other by name
     }
     void TearDown() override
     {
@@ -339,7 +341,7 @@ TEST_P(RepairFormsTest, TotalsPerAssetWithTotalRowExportAndDoubleClick)
     QTest::qWait(120);
     EXPECT_EQ(query->fpSpread1->maxRows(), 0);
     query->close();
-    totals.OpenRowRecords(1);
+    totals.OpenRowRecords(int(column(g, 1).indexOf(QStringLiteral("BC1"))) + 1);
     ASSERT_TRUE(opened);
     query = qobject_cast<frm_Bas_RepairQuery*>(opened.data());
     QTest::qWait(120);

@@ -128,7 +128,9 @@ frm_Bas_RepairQuery::frm_Bas_RepairQuery(QWidget* parent) : BillListFrame(repair
     g->addLayout(style, 0, 3);
     g->addWidget(label("维修方", "Maintainer", txtsupply), 0, 4);
     g->addWidget(txtsupply, 0, 5);
-    g->addWidget(label("修复状态", "", cmbfResult), 1, 0);
+    auto* stateLabel = new QLabel(QStringLiteral("修复状态"), Frame1);
+    stateLabel->setBuddy(cmbfResult);
+    g->addWidget(stateLabel, 1, 0);
     g->addWidget(cmbfResult, 1, 1);
     g->addWidget(chkDate, 1, 2);
     auto* dates = new QHBoxLayout;
@@ -136,6 +138,7 @@ frm_Bas_RepairQuery::frm_Bas_RepairQuery(QWidget* parent) : BillListFrame(repair
     dates->addWidget(DTPRepairDate1);
     dates->addWidget(new QLabel(QStringLiteral("-"), Frame1));
     dates->addWidget(DTPRepairDate2);
+    dates->addStretch(1);
     g->addLayout(dates, 1, 3, 1, 3);
     g->addWidget(imgQuery, 0, 6, 2, 1);
     g->setColumnStretch(1, 1);
@@ -146,7 +149,6 @@ frm_Bas_RepairQuery::frm_Bas_RepairQuery(QWidget* parent) : BillListFrame(repair
     labRepairQuery = repairBanner("labRepairQuery", Tr2("维修查询", "Maintenance Query"), this);
     labRepair = repairBanner("labRepair", Tr2("新增资产维修", "Maintenance"), this);
     Label7 = Label1;
-    Label7->setText(Tr2("资产维修编辑", "Maintenance Modification"));
     labRepairQuery->hide();
     labRepair->hide();
     if (auto* box = qobject_cast<QBoxLayout*>(layout())) {
@@ -195,6 +197,7 @@ frm_Bas_RepairQuery::frm_Bas_RepairQuery(QWidget* parent) : BillListFrame(repair
 
     LayOutBillColumns(*fpSpread1, repairQueryColumns());
     finishLoad();
+    Label7->setText(Tr2("资产维修编辑", "Maintenance Modification"));
     EnableWhenRegistered(toolbarAction(QStringLiteral("print")), RepairBillForm);
 }
 

@@ -108,6 +108,7 @@ frm_Bas_RepairTotal::frm_Bas_RepairTotal(QWidget* parent) : BillListFrame(repair
     dates->addWidget(DTPicker1);
     dates->addWidget(new QLabel(QStringLiteral("-"), Frame1));
     dates->addWidget(DTPicker2);
+    dates->addStretch(1);
     g->addLayout(dates, 1, 3, 1, 3);
     g->addWidget(imgQuery, 0, 6, 2, 1);
     g->setColumnStretch(1, 1);
