@@ -41,10 +41,13 @@ TEST_P(DemoRepairsTest, RepairsMatchTheAssetsState)
     ASSERT_GE(rs.fieldCount(), 21);
     EXPECT_EQ(rs.fieldName(8).toLower(), QStringLiteral("frepairdate"));
     EXPECT_EQ(rs.fieldName(17).toLower(), QStringLiteral("fauditorid"));
-    const RepairTotals totals = ReadRepairTotals(db(), RepairTotalTerms{});
-    ASSERT_TRUE(totals.error.isEmpty()) << totals.error.toStdString();
-    EXPECT_EQ(totals.count, count(QStringLiteral("SELECT COUNT(*) FROM tRepair")));
-    EXPECT_GT(totals.cost, 0.0);
+    const BoundStatement t = RepairTotalsStatement(db().dialect(), RepairTotalTerms{});
+    const Recordset sums = db().query(QStringLiteral("SELECT SUM(fIDCount), SUM(fMoneyTotal) FROM (") + t.text +
+                                          QStringLiteral(") t"),
+                                      t.values);
+    ASSERT_TRUE(sums.isOpen()) << sums.error().toStdString();
+    EXPECT_EQ(sums.valueAt(0, 0).toLongLong(), count(QStringLiteral("SELECT COUNT(*) FROM tRepair")));
+    EXPECT_GT(sums.valueAt(0, 1).toDouble(), 0.0);
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(DemoRepairsTest);

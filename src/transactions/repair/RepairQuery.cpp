@@ -99,9 +99,10 @@ BoundStatement RepairTotalsStatement(const Dialect& dialect, const RepairTotalTe
     QString scope = RestrictConditions(QStringLiteral("a."));
     if (scope.startsWith(QStringLiteral(" And ")))
         scope = scope.mid(5);
-    BoundStatement s(QStringLiteral(
-        "SELECT a.fAssetId, a.fBarCode, s.fStyleName, a.fModSpec, a.fSpecMod, a.fMoney, d.fDepartName, "
-        "t.fStoreSiteName, a.fAccountDate, a.fFixYears, COUNT(r.fID) AS fIDCount, SUM(r.fMoney) AS fMoneyTotal "
+    // The columns in the order of the totals grid, so the rows go straight into it.
+    BoundStatement s(QStringLiteral("SELECT a.fBarCode, s.fStyleName, a.fModSpec, a.fSpecMod, a.fMoney, d.fDepartName, ")
+                     + dialect.dateText(QStringLiteral("a.fAccountDate")) + QStringLiteral(
+        " AS fAccountDate, COUNT(r.fID) AS fIDCount, SUM(r.fMoney) AS fMoneyTotal "
         "FROM tRepair r LEFT JOIN tAssetsStock a ON a.fAssetId = r.fAssetId "
         "LEFT JOIN tDepartment d ON d.fDepartID = a.fDepartId "
         "LEFT JOIN tStyle s ON s.fStyleID = a.fStyleId "
@@ -110,38 +111,6 @@ BoundStatement RepairTotalsStatement(const Dialect& dialect, const RepairTotalTe
     s.append(QStringLiteral(" GROUP BY s.fStyleName, d.fDepartName, t.fStoreSiteName, a.fModSpec, a.fSpecMod, a.fMoney, "
                             "a.fAssetId, a.fBarCode, a.fAccountDate, a.fFixYears"));
     return s;
-}
-
-RepairTotals ReadRepairTotals(Connection& conn, const RepairTotalTerms& terms)
-{
-    RepairTotals out;
-    const BoundStatement s = RepairTotalsStatement(conn.dialect(), terms);
-    const Recordset rs = conn.query(s.text, s.values);
-    if (!rs.isOpen()) {
-        out.error = rs.error();
-        return out;
-    }
-    out.lines.reserve(size_t(rs.recordCount()));
-    Recordset rows = rs;
-    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
-        const Recordset& rs = rows;
-        RepairTotalLine l;
-        l.barcode = rs.text(QStringLiteral("fBarCode"));
-        l.styleName = rs.text(QStringLiteral("fStyleName"));
-        l.modSpec = rs.text(QStringLiteral("fModSpec"));
-        l.specMod = rs.text(QStringLiteral("fSpecMod"));
-        l.money = rs.text(QStringLiteral("fMoney"));
-        l.departName = rs.text(QStringLiteral("fDepartName"));
-        l.accountDate = rs.text(QStringLiteral("fAccountDate")).left(10);
-        l.count = rs.value(QStringLiteral("fIDCount")).toLongLong();
-        const QVariant cost = rs.value(QStringLiteral("fMoneyTotal"));
-        if (!cost.isNull() && cost.isValid())
-            l.cost = cost.toDouble();
-        out.count += l.count;
-        out.cost += l.cost.value_or(0.0);
-        out.lines.push_back(std::move(l));
-    }
-    return out;
 }
 
 } // namespace temvora

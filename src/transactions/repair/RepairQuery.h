@@ -11,7 +11,6 @@
 #include <QDate>
 #include <QString>
 #include <optional>
-#include <vector>
 
 namespace temvora {
 
@@ -44,22 +43,12 @@ struct RepairTotalTerms {
     QDate from, to;
 };
 
-// Per asset: fAssetId, fBarCode, fStyleName, fModSpec, fSpecMod, fMoney,
-// fDepartName, fStoreSiteName, fAccountDate, fFixYears, fIDCount, fMoneyTotal;
-// the group's data scope applies.
+// Per asset (grouped by category, department and site names and the asset's
+// fModSpec, fSpecMod, fMoney, fAssetId, fBarCode, fAccountDate, fFixYears), in
+// the totals grid's order: fBarCode, fStyleName, fModSpec, fSpecMod, fMoney,
+// fDepartName, fAccountDate ("yyyy-mm-dd"), fIDCount, fMoneyTotal (NULL when
+// every cost is empty). The group's data scope applies; records whose asset is
+// gone form one group with empty asset columns (and fall out of any scope).
 BoundStatement RepairTotalsStatement(const Dialect& dialect, const RepairTotalTerms& terms);
-
-struct RepairTotalLine {
-    QString barcode, styleName, modSpec, specMod, money, departName, accountDate;
-    qint64 count = 0;
-    std::optional<double> cost;   // nullopt: every cost empty
-};
-struct RepairTotals {
-    std::vector<RepairTotalLine> lines;
-    qint64 count = 0;
-    double cost = 0;             // empty sums add 0
-    QString error;
-};
-RepairTotals ReadRepairTotals(Connection& conn, const RepairTotalTerms& terms);
 
 } // namespace temvora

@@ -106,7 +106,7 @@ frm_Bas_RepairEdit::frm_Bas_RepairEdit(QWidget* parent) : QWidget(parent)
 
     auto* g = new QGridLayout(Frame1);
     const auto put = [&](int row, int col, const char* zh, const char* en, QWidget* field) {
-        auto* label = new QLabel(Tr2(zh, en), Frame1);
+        auto* label = new QLabel(*en ? Tr2(zh, en) : QString::fromUtf8(zh), Frame1); // "" keeps the Chinese caption
         label->setBuddy(field);
         g->addWidget(label, row, col * 2);
         g->addWidget(field, row, col * 2 + 1);

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QToolButton>
 
 namespace temvora {
@@ -148,26 +149,29 @@ bool frm_Bas_RepairTotal::ComputeTotals()
     LayOutTotals(*fpSpread1);
     if (!MainConnection)
         return false;
-    const RepairTotals totals = ReadRepairTotals(*MainConnection, panelTerms());
-    if (!totals.error.isEmpty()) {
-        ShowError(totals.error, QString(), this);
+    const BoundStatement statement = RepairTotalsStatement(MainConnection->dialect(), panelTerms());
+    QString error;
+    const bool ok = MainConnection->select(statement.text, statement.values, [&](QSqlQuery& q) {
+        return fpSpread1->bindQuery(q, SpreadModel::BindHeaders::Keep, &error);
+    });
+    if (!ok) {
+        LayOutTotals(*fpSpread1);
+        ShowError(error.isEmpty() ? MainConnection->lastError() : error, QString(), this);
         return false;
     }
-    if (totals.lines.empty())
+    const int rows = fpSpread1->maxRows();
+    if (rows == 0)
         return true;
-    fpSpread1->setMaxRows(int(totals.lines.size()) + 1);
-    int row = 0;
-    for (const RepairTotalLine& l : totals.lines) {
-        ++row;
-        const QString cells[] = {l.barcode, l.styleName, l.modSpec, l.specMod, l.money, l.departName, l.accountDate,
-                                 QString::number(l.count), l.cost ? QString::number(*l.cost, 'f', 2) : QString()};
-        for (int c = 0; c < 9; ++c)
-            fpSpread1->setText(c + 1, row, cells[c]);
+    qint64 count = 0;
+    double cost = 0; // an empty cost sum adds 0
+    for (int r = 1; r <= rows; ++r) {
+        count += fpSpread1->getText(8, r).toLongLong();
+        cost += fpSpread1->getText(9, r).toDouble();
     }
-    ++row;
-    fpSpread1->setText(1, row, QStringLiteral("合计"));
-    fpSpread1->setText(8, row, totals.count == 0 ? QString() : QString::number(totals.count));
-    fpSpread1->setText(9, row, repairTotalNumber(totals.cost));
+    fpSpread1->setMaxRows(rows + 1);
+    fpSpread1->setText(1, rows + 1, QStringLiteral("合计"));
+    fpSpread1->setText(8, rows + 1, count == 0 ? QString() : QString::number(count));
+    fpSpread1->setText(9, rows + 1, repairTotalNumber(cost));
     fpSpread1->setLocked(-1, -1, true);
     return true;
 }
