@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -84,6 +85,28 @@ void queryFill(benchmark::State& state, Engine engine, bool raw)
         }
     }
     state.counters["rows"] = rows;
+}
+
+// The grid's own load of the same rows, without the form: where the fill's cost lies.
+void queryGridOnly(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = openRecords(state, engine);
+    if (!conn)
+        return;
+    RepairQueryTerms all;
+    all.result = 2;
+    const BoundStatement s = RepairQueryStatement(conn->dialect(), all);
+    SpreadGrid grid;
+    for (auto _ : state) {
+        QString error;
+        grid.setMaxRows(0);
+        if (!conn->select(s.text, s.values,
+                          [&](QSqlQuery& q) { return grid.bindQuery(q, SpreadModel::BindHeaders::Keep, &error); })) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+    }
+    state.counters["rows"] = grid.maxRows();
 }
 
 void totals(benchmark::State& state, Engine engine, bool raw)
@@ -198,6 +221,9 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3);
         }
+        benchmark::RegisterBenchmark(("RepairQuery_200000_grid_only" + suffix).c_str(), queryGridOnly, engine)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -407,6 +407,7 @@ TEST_P(RepairFormsTest, FormsLayOutInBothLanguages)
         auto* query = new frm_Bas_RepairQuery;
         query->cmbfResult->setCurrentIndex(2);
         query->RunQuery();
+        EXPECT_EQ(query->fpSpread1->getText(14, 1), english ? QStringLiteral("No") : QStringLiteral("否"));
         forms.emplace_back(query);
         auto* totals = new frm_Bas_RepairTotal;
         totals->ComputeTotals();

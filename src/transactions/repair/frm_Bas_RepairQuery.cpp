@@ -243,8 +243,12 @@ bool frm_Bas_RepairQuery::RunQuery()
         return false;
     }
     const QString yes = Tr2("是", "Yes"), no = Tr2("否", "No");
-    for (int r = 1; r <= fpSpread1->maxRows(); ++r)
-        fpSpread1->setText(14, r, fpSpread1->getText(13, r).trimmed() == QLatin1String("1") ? yes : no);
+    // The view gives the Chinese words already; a cell is rewritten only where it differs.
+    for (int r = 1; r <= fpSpread1->maxRows(); ++r) {
+        const QString& word = fpSpread1->getText(13, r).trimmed() == QLatin1String("1") ? yes : no;
+        if (fpSpread1->getText(14, r) != word)
+            fpSpread1->setText(14, r, word);
+    }
     fpSpread1->setLocked(-1, -1, true);
     return true;
 }
