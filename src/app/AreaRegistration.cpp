@@ -22,6 +22,7 @@
 #include "shell/startup/StartupHooks.h"
 #include "terminal/TerminalRegistration.h"
 #include "transactions/TransactionsRegistration.h"
+#include "transactions/repair/RepairRegistration.h"
 
 namespace temvora {
 
@@ -43,6 +44,7 @@ void RegisterAreas()
     RegisterTransactions();
     RegisterDepreciation();
     RegisterImports();
+    RegisterRepairForms();
     // The search framework opens the base data's tree pickers without linking them.
     SetTreePicker([](TreeKind kind, const QString& presetId, QWidget* parent) {
         return PickTreeNode(kind, presetId, parent);

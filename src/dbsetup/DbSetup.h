@@ -58,6 +58,8 @@ bool AddSampleBills(Connection& conn, const QDate& today, QString* error);
 // The depreciation months a sample register has been posted up to last month, and
 // with withMonthRows each asset's monthly rows of the last twelve of them.
 bool AddSamplePostedMonths(Connection& conn, const QDate& today, bool withMonthRows, QString* error);
+// Open and finished repairs of the demonstration register.
+bool AddSampleRepairs(Connection& conn, const QDate& today, QString* error);
 
 // The national-standard classification (GB/T 14885-94): the ten top classes with
 // the barcode heads "1".."10" and the extension labels of the card layouts, as
