@@ -158,7 +158,7 @@ frm_Bas_Lendreportlist::frm_Bas_Lendreportlist(QWidget* parent) : BillEditorFram
     InitLendGrid();
     fpSpread1->setOperationMode(OperationMode::SingleSelect);
     finishLoad();
-    toolbarAction(QStringLiteral("loadout"))->setVisible(false);
+    terminalAction(QStringLiteral("loadout"))->setVisible(false);
     toolbarAction(QStringLiteral("cancel"))->setVisible(false);
     applyStyle(false);
 }
