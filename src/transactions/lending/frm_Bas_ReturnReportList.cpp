@@ -144,15 +144,17 @@ frm_Bas_ReturnReportList::frm_Bas_ReturnReportList(QWidget* parent) : BillEditor
     InitReturnGrid();
     fpSpread1->setOperationMode(OperationMode::SingleSelect);
     finishLoad();
-    toolbarAction(QStringLiteral("cancel"))->setVisible(false);
+    // Buttons the return bill gives no action are not offered.
+    for (const char* idle : {"returnSingle", "returnAll", "cancel", "delete"})
+        toolbarAction(QLatin1String(idle))->setVisible(false);
+    for (const char* idle : {"loadout", "loadoutdepart"})
+        terminalAction(QLatin1String(idle))->setVisible(false);
     applyStyle();
 }
 
 void frm_Bas_ReturnReportList::applyStyle()
 {
     const bool stored = strStyle == QStringLiteral("modify");
-    toolbarAction(QStringLiteral("returnSingle"))->setVisible(stored);
-    toolbarAction(QStringLiteral("returnAll"))->setVisible(stored);
     EnableWhenRegistered(toolbarAction(QStringLiteral("print")), ReturnPrintForm);
     lblreturnList->show();
     if (!stored) {
