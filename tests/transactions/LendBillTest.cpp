@@ -350,3 +350,41 @@ TEST_P(LendBillTest, ListsTestEachBillsRepresentativeRow)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(LendBillTest);
+
+namespace {
+
+class DemoLendingTest : public test::DbTest {
+protected:
+    dbsetup::DatabaseKind kind() const override { return dbsetup::DatabaseKind::Demo; }
+};
+
+} // namespace
+
+TEST_P(DemoLendingTest, LentAssetsStandOnOpenBillsAndTheHistoryReturned)
+{
+    if (IsSkipped())
+        return;
+    const auto number = [&](const char* sql) { return db().scalar(QLatin1String(sql)).toLongLong(); };
+    const qint64 lent = number("SELECT COUNT(*) FROM tAssetsStock WHERE fStatusFlag = '2'");
+    EXPECT_GT(lent, 4);
+    // Every lent asset is out on exactly one open row, and nothing else is out.
+    EXPECT_EQ(number("SELECT COUNT(*) FROM tLendReport WHERE fReturnFlag = 0"), lent);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM tLendReport r JOIN tAssetsStock a ON a.fAssetId = r.fAssetId "
+                     "WHERE r.fReturnFlag = 0 AND a.fStatusFlag = '2'"),
+              lent);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM tLendList WHERE fReturnFlag = 0 AND fReturnPlanDate IS NULL"), 1);
+    LendListTerms overdue;
+    overdue.useDates = false;
+    overdue.state = LendState::Overdue;
+    overdue.today = QDate::currentDate();
+    const BoundStatement s = LendListStatement(overdue);
+    EXPECT_EQ(db().query(s.text, s.values).recordCount(), 1);
+    // The history: two closed bills, two return bills, one asset lent twice, each lending paired with its return.
+    EXPECT_EQ(number("SELECT COUNT(*) FROM tLendList WHERE fReturnFlag <> 0"), 2);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM tReturnList"), 2);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM (SELECT fAssetId FROM tLendReport GROUP BY fAssetId HAVING COUNT(*) = 2) t"), 1);
+    EXPECT_EQ(number("SELECT COUNT(DISTINCT fReturnDate) FROM v_lendlist WHERE fReturnFlag <> 0"), 2);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM v_lendlist WHERE fReturnFlag <> 0 AND fReturnDate IS NULL"), 0);
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(DemoLendingTest);
