@@ -176,11 +176,8 @@ void frm_Bas_Lendreport::ShowLendBills()
         ShowError(error.isEmpty() ? MainConnection->lastError() : error, QString(), this);
         return;
     }
-    for (int row = 1; row <= fpSpreadLendList->maxRows(); ++row) {
-        const QString flag = fpSpreadLendList->getText(12, row).trimmed();
-        fpSpreadLendList->setCellType(12, row, CellType::CheckBox);
-        fpSpreadLendList->setText(12, row, flag.isEmpty() || flag == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("1"));
-    }
+    // The bill's returned flag (0 or 1) as a centred check box, the whole column at once.
+    fpSpreadLendList->setCellType(12, -1, CellType::CheckBox);
 }
 
 void frm_Bas_Lendreport::OpenLendBill()
