@@ -204,6 +204,15 @@ TEST_P(LendBillTest, ChangesAndDeletesNeverFreeAnAssetLentElsewhere)
     ASSERT_TRUE(ReturnLendBill(db(), l2, &error)) << error.toStdString();
     EXPECT_EQ(billClosed(l2), 1);
     EXPECT_EQ(flag(QStringLiteral("X")), QStringLiteral("1"));
+
+    // An asset open on two bills (as another subsystem may have written it): deleting one keeps it lent.
+    const QString l3 = lend(db(), {QStringLiteral("Z")});
+    const QString l4 = lend(db(), {QStringLiteral("Y")});
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tLendReport (fID, fLendList, fAssetId, fReturnFlag) VALUES ('extra', ?, 'Z', 0)"), {l4}));
+    EXPECT_EQ(DeleteLendBill(db(), l3, &error), LendDeleteOutcome::Deleted);
+    EXPECT_EQ(flag(QStringLiteral("Z")), QStringLiteral("2"));
+    EXPECT_EQ(DeleteLendBill(db(), l4, &error), LendDeleteOutcome::Deleted);
+    EXPECT_EQ(flag(QStringLiteral("Z")), QStringLiteral("1"));
 }
 
 TEST_P(LendBillTest, TakingBackAReturnReopensItsLendingOrIsRefused)
