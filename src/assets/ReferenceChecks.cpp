@@ -138,6 +138,15 @@ bool DeleteAssetHistory(const QString& assetId, int mode, QString* error)
                 return fail(conn.lastError());
             continue;
         }
+        if (qstrcmp(table, "tReturnReport") == 0) {
+            // Likewise a return bill whose rows are all of this asset loses its header with them.
+            const QString sql = QStringLiteral(
+                "DELETE FROM tReturnList WHERE (fAssetId = ? OR fReturnID IN (SELECT fReturnID FROM tReturnReport "
+                "WHERE fAssetId = ?)) AND NOT EXISTS (SELECT 1 FROM tReturnReport r WHERE r.fReturnID = "
+                "tReturnList.fReturnID AND (r.fAssetId <> ? OR r.fAssetId IS NULL))");
+            if (!conn.exec(sql, {assetId, assetId, assetId}))
+                return fail(conn.lastError());
+        }
         // The table names are this file's constants; the asset id is bound.
         if (!conn.exec(QStringLiteral("DELETE FROM %1 WHERE fAssetId = ?").arg(QLatin1String(table)), {assetId}))
             return fail(conn.lastError());

@@ -60,6 +60,8 @@ bool AddSampleBills(Connection& conn, const QDate& today, QString* error);
 bool AddSamplePostedMonths(Connection& conn, const QDate& today, bool withMonthRows, QString* error);
 // Open and finished repairs of the demonstration register.
 bool AddSampleRepairs(Connection& conn, const QDate& today, QString* error);
+// Lending and return bills of the demonstration register.
+bool AddSampleLending(Connection& conn, const QDate& today, QString* error);
 
 // The national-standard classification (GB/T 14885-94): the ten top classes with
 // the barcode heads "1".."10" and the extension labels of the card layouts, as

@@ -2,6 +2,7 @@
 #include "transactions/TransactionsRegistration.h"
 
 #include "formkit/FormRegistry.h"
+#include "transactions/lending/LendingRegistration.h"
 #include "transactions/scrap/frm_Bus_AssetQuit.h"
 #include "transactions/scrap/frm_Bus_AssetQuitView.h"
 #include "transactions/transfer/frm_Bas_Remove.h"
@@ -19,6 +20,7 @@ void RegisterTransactions()
     forms.add(QStringLiteral("frm_Bas_RemoveView"), FormKind::MdiChild,
               [](QWidget* parent) { return new frm_Bas_RemoveView(parent); });
     forms.add(QStringLiteral("frm_Bas_Remove"), FormKind::MdiChild, [](QWidget* parent) { return new frm_Bas_Remove(parent); });
+    RegisterLending();
 }
 
 } // namespace temvora

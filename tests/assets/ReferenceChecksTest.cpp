@@ -233,6 +233,38 @@ TEST_P(ReferenceChecksTest, LendingHeadersGoOnlyWithTheirLastRow)
     EXPECT_EQ(count("tLendReport", "fAssetId", QStringLiteral("B")), 3);
 }
 
+TEST_P(ReferenceChecksTest, ReturnHeadersGoOnlyWithTheirLastRow)
+{
+    if (IsSkipped())
+        return;
+    struct Bill {
+        const char* id;
+        const char* headerAsset;
+        std::vector<const char*> rows;
+        qint64 headersLeft;
+    };
+    const Bill bills[] = {
+        {"R1", "A", {"A"}, 0},      // its only row goes: so does the header
+        {"R2", "A", {"A", "B"}, 1}, // B still comes back on it
+        {"R3", "C", {"A"}, 0},      // first asset gone before
+        {"R4", "A", {}, 0},         // a header without rows that names the asset
+        {"R5", "B", {"B"}, 1},      // untouched
+    };
+    for (const Bill& b : bills) {
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tReturnList (fReturnID, fAssetId) VALUES (?, ?)"),
+                              {QLatin1String(b.id), QLatin1String(b.headerAsset)}));
+        for (const char* a : b.rows)
+            ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tReturnReport (fID, fReturnID, fAssetId) VALUES (?, ?, ?)"),
+                                  {QLatin1String(b.id) + QLatin1Char('-') + QLatin1String(a), QLatin1String(b.id),
+                                   QLatin1String(a)}));
+    }
+    ASSERT_TRUE(DeleteAssetHistory(QStringLiteral("A"), 2));
+    for (const Bill& b : bills)
+        EXPECT_EQ(count("tReturnList", "fReturnID", QLatin1String(b.id)), b.headersLeft) << b.id;
+    EXPECT_EQ(count("tReturnReport", "fAssetId", QStringLiteral("A")), 0);
+    EXPECT_EQ(count("tReturnReport", "fAssetId", QStringLiteral("B")), 2);
+}
+
 TEST_P(ReferenceChecksTest, AFailingDeleteUndoesEveryDelete)
 {
     if (IsSkipped())

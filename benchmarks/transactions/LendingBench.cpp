@@ -1,0 +1,364 @@
+// The lending and return bills at scale, on SQLite and (when a server is named)
+// PostgreSQL, over the 100,000-asset benchmark register:
+//   - SaveLendBill of 1,000 new rows, and SaveReturnBill of 1,000 rows that close
+//     the lendings of 20 bills, each against the same statements run raw in one
+//     transaction;
+//   - both lists filled over 5,000 lending and 5,000 return bills against the raw
+//     query of their rows.
+#include "BenchDb.h"
+
+#include "core/AppPaths.h"
+#include "core/Globals.h"
+#include "core/MessageHook.h"
+#include "grid/SpreadGrid.h"
+#include "transactions/lending/LendBill.h"
+#include "transactions/lending/ReturnBill.h"
+#include "transactions/lending/frm_Bas_Lendreport.h"
+#include "transactions/lending/frm_Bas_ReturnReport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace temvora;
+
+namespace {
+
+constexpr int kAssets = 100000;
+constexpr int kRows = 1000;
+constexpr int kListBills = 5000;
+int rawLendBills = 0;
+const QDate Day(2026, 12, 10);
+
+bool ensureListBills(Connection& conn);
+
+ConnectionPtr openLendingRegister(benchmark::State& state, Engine engine, bool withBills = false)
+{
+    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
+    if (!conn)
+        return nullptr;
+    MainConnection = conn;
+    if (withBills && !ensureListBills(*conn)) {
+        state.SkipWithError(conn->lastError().toStdString().c_str());
+        return nullptr;
+    }
+    return conn;
+}
+
+// Assets in hand, from the end of the register (the list bills use its start).
+QStringList assetsInHand(Connection& conn, int n)
+{
+    QStringList ids;
+    const Recordset rs = conn.query(QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE fUseStatus = '1' AND "
+                                                   "COALESCE(fStatusFlag, '') <> '2' ORDER BY fAssetId DESC")
+                                    + conn.dialect().limit(n));
+    for (int r = 0; r < rs.recordCount(); ++r)
+        ids << rs.textAt(r, 0);
+    return ids;
+}
+
+bool rawLendDraw(Connection& conn, const QString& key)
+{
+    const Recordset rs = conn.query(QStringLiteral("SELECT SN_ID, SN_Index FROM T_SysNo WHERE lower(SN_TableName) = lower(?)")
+                                        + conn.dialect().forUpdate(),
+                                    {key});
+    return rs.isOpen() && rs.recordCount() == 1
+           && conn.exec(QStringLiteral("UPDATE T_SysNo SET SN_Index = SN_Index + 1 WHERE SN_ID = ?"),
+                        {rs.value(QStringLiteral("SN_ID"))});
+}
+
+// Drops lending bills (and their return bills) written by a run and puts the assets back in hand.
+bool dropLending(Connection& conn, const QStringList& ids)
+{
+    Transaction tx(conn);
+    for (const QString& id : ids)
+        if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fStatusFlag = '1' WHERE fAssetId = ?"), {id})
+            || !conn.exec(QStringLiteral("DELETE FROM tLendReport WHERE fAssetId = ?"), {id})
+            || !conn.exec(QStringLiteral("DELETE FROM tReturnReport WHERE fAssetId = ?"), {id}))
+            return false;
+    return conn.exec(QStringLiteral("DELETE FROM tLendList WHERE fLendID NOT IN (SELECT fLendList FROM tLendReport)"))
+           && conn.exec(QStringLiteral("DELETE FROM tReturnList WHERE fReturnID NOT IN (SELECT fReturnID FROM tReturnReport)"))
+           && tx.commit();
+}
+
+LendBillHeader benchHeader()
+{
+    LendBillHeader h;
+    h.person = QStringLiteral("张三");
+    h.departmentName = QStringLiteral("信息部");
+    h.lendDate = Day;
+    h.planDate = Day.addDays(30);
+    h.auditorId = QStringLiteral("admin");
+    h.userName = QStringLiteral("admin");
+    return h;
+}
+
+// The raw statements of a new lending bill: draws, header, and per row the claim and the insert.
+bool rawLend(Connection& conn, const QStringList& ids, int firstRow, int count, const QString& bill)
+{
+    const Dialect& d = conn.dialect();
+    bool ok = rawLendDraw(conn, QStringLiteral("tLendList")) && rawLendDraw(conn, QStringLiteral("tLendReport"))
+              && conn.exec(QStringLiteral("INSERT INTO tLendList (fID, fLendID, fAssetId, fPerson, fLendDate, fReturnPlanDate, "
+                                          "fReturnFlag, fUserName, fDate, fAuditorId) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"),
+                           {bill, bill, ids[firstRow], QStringLiteral("张三"), d.dateParam(Day), d.dateParam(Day.addDays(30)),
+                            QStringLiteral("admin"), d.dateParam(Day), QStringLiteral("admin")});
+    for (int i = firstRow; ok && i < firstRow + count; ++i) {
+        int affected = 0;
+        ok = rawLendDraw(conn, QStringLiteral("tLendReport"))
+             && conn.exec(QStringLiteral("UPDATE tAssetsStock SET fStatusFlag = '2' WHERE fAssetId = ? AND "
+                                         "COALESCE(fStatusFlag, '') <> '2'"),
+                          {ids[i]}, &affected)
+             && affected == 1
+             && conn.exec(QStringLiteral("INSERT INTO tLendReport (fID, fLendList, fAssetId, fBarcode, fLendDate, fPerson, "
+                                         "fDepartmentName, fReturnPlanDate, fReturnFlag, fUserName, fDate) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
+                          {bill + QString::number(i), bill, ids[i], ids[i], d.dateParam(Day), QStringLiteral("张三"),
+                           QStringLiteral("信息部"), d.dateParam(Day.addDays(30)), QStringLiteral("admin"), d.dateParam(Day)});
+    }
+    return ok;
+}
+
+void lendSave(benchmark::State& state, Engine engine, bool raw)
+{
+    ConnectionPtr conn = openLendingRegister(state, engine);
+    if (!conn)
+        return;
+    const QStringList ids = assetsInHand(*conn, kRows);
+    if (ids.size() < kRows || !dropLending(*conn, ids)) {
+        state.SkipWithError("too few assets in hand");
+        return;
+    }
+    std::vector<LendBillRow> rows;
+    for (const QString& id : ids)
+        rows.push_back({QString(), id, id, QStringLiteral("2026-12-10"), QStringLiteral("2026-12-20")});
+    for (auto _ : state) {
+        if (raw) {
+            Transaction tx(*conn, Transaction::Immediate);
+            if (!rawLend(*conn, ids, 0, kRows, QStringLiteral("RL%1").arg(++rawLendBills)) || !tx.commit()) {
+                state.SkipWithError(conn->lastError().toStdString().c_str());
+                return;
+            }
+        } else {
+            const LendSaveResult saved = SaveLendBill(*conn, benchHeader(), rows);
+            if (!saved.ok) {
+                state.SkipWithError(saved.error.toStdString().c_str());
+                return;
+            }
+        }
+        state.PauseTiming();
+        const bool reset = dropLending(*conn, ids);
+        state.ResumeTiming();
+        if (!reset) {
+            state.SkipWithError("reset failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void returnSave(benchmark::State& state, Engine engine, bool raw)
+{
+    ConnectionPtr conn = openLendingRegister(state, engine);
+    if (!conn)
+        return;
+    const QStringList ids = assetsInHand(*conn, kRows);
+    if (ids.size() < kRows || !dropLending(*conn, ids)) {
+        state.SkipWithError("too few assets in hand");
+        return;
+    }
+    constexpr int kLendBills = 20;
+    std::vector<ReturnBillRow> rows;
+    for (const QString& id : ids)
+        rows.push_back({id, id, QStringLiteral("2026-12-12")});
+    const Dialect& d = conn->dialect();
+    for (auto _ : state) {
+        state.PauseTiming();
+        bool lent = true;
+        {
+            Transaction tx(*conn);
+            for (int b = 0; lent && b < kLendBills; ++b)
+                lent = rawLend(*conn, ids, b * (kRows / kLendBills), kRows / kLendBills, QStringLiteral("RB%1").arg(++rawLendBills));
+            lent = lent && tx.commit();
+        }
+        state.ResumeTiming();
+        if (!lent) {
+            state.SkipWithError(conn->lastError().toStdString().c_str());
+            return;
+        }
+        if (raw) {
+            Transaction tx(*conn, Transaction::Immediate);
+            const QString bill = QStringLiteral("RR%1").arg(rawLendBills);
+            bool ok = rawLendDraw(*conn, QStringLiteral("tReturnList")) && rawLendDraw(*conn, QStringLiteral("tReturnReport"))
+                      && conn->exec(QStringLiteral("INSERT INTO tReturnList (fID, fReturnID, fAssetId, fPerson, fReturnDate, "
+                                                   "fUserId, fDate, fAuditorId) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                    {bill, bill, ids[0], QStringLiteral("李四"), d.dateParam(Day), QStringLiteral("admin"),
+                                     QStringLiteral("2026-12-12"), QStringLiteral("admin")});
+            QStringList bills;
+            for (int i = 0; ok && i < kRows; ++i) {
+                const Recordset open = conn->query(
+                    QStringLiteral("SELECT fLendList FROM tLendReport WHERE fAssetId = ? AND fReturnFlag = 0"), {ids[i]});
+                ok = open.isOpen() && open.recordCount() > 0 && rawLendDraw(*conn, QStringLiteral("tReturnReport"))
+                     && conn->exec(QStringLiteral("UPDATE tLendReport SET fReturnFlag = 1 WHERE fAssetId = ? AND fReturnFlag = 0"),
+                                   {ids[i]})
+                     && conn->exec(QStringLiteral("UPDATE tAssetsStock SET fStatusFlag = '1' WHERE fAssetId = ?"), {ids[i]})
+                     && conn->exec(QStringLiteral("INSERT INTO tReturnReport (fID, fReturnID, fAssetId, fBarcode, fPerson, "
+                                                  "fReturnDate, fUserId, fDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                   {bill + QString::number(i), bill, ids[i], ids[i], QStringLiteral("李四"),
+                                    d.dateParam(Day.addDays(2)), QStringLiteral("admin"), QStringLiteral("2026-12-12")});
+                if (ok && !bills.contains(open.textAt(0, 0)))
+                    bills << open.textAt(0, 0);
+            }
+            for (const QString& b : bills)
+                ok = ok && conn->exec(QStringLiteral("UPDATE tLendList SET fReturnFlag = 1 WHERE fLendID = ? AND fReturnFlag = 0 "
+                                                     "AND NOT EXISTS (SELECT 1 FROM tLendReport o WHERE o.fLendList = ? AND "
+                                                     "o.fReturnFlag = 0)"),
+                                      {b, b});
+            if (!ok || !tx.commit()) {
+                state.SkipWithError(conn->lastError().toStdString().c_str());
+                return;
+            }
+        } else {
+            const ReturnSaveResult saved = SaveReturnBill(
+                *conn, ReturnBillHeader{QString(), QStringLiteral("李四"), Day, QStringLiteral("admin"), QStringLiteral("admin")}, rows);
+            if (!saved.ok || saved.closedBills.size() != kLendBills) {
+                state.SkipWithError(saved.ok ? "bills not closed" : saved.error.toStdString().c_str());
+                return;
+            }
+        }
+        state.PauseTiming();
+        const bool reset = dropLending(*conn, ids);
+        state.ResumeTiming();
+        if (!reset) {
+            state.SkipWithError("reset failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// 5,000 lending bills of two rows and 5,000 return bills of one row, written once per database.
+bool ensureListBills(Connection& conn)
+{
+    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tLendList WHERE fLendID LIKE 'LL%'")).toInt() >= kListBills)
+        return true;
+    const Recordset assets = conn.query(QStringLiteral("SELECT fAssetId, fBarCode FROM tAssetsStock ORDER BY fAssetId")
+                                        + conn.dialect().limit(2 * kListBills));
+    if (assets.recordCount() < 2 * kListBills)
+        return false;
+    const Dialect& d = conn.dialect();
+    Transaction tx(conn);
+    for (int i = 0; i < kListBills; ++i) {
+        const QString bill = QStringLiteral("LL%1").arg(i, 6, 10, QLatin1Char('0'));
+        const QString back = QStringLiteral("LR%1").arg(i, 6, 10, QLatin1Char('0'));
+        const QDate day = QDate(2026, 1, 1).addDays(i % 300);
+        bool ok = conn.exec(QStringLiteral("INSERT INTO tLendList (fID, fLendID, fAssetId, fPerson, fLendDate, fReturnPlanDate, "
+                                           "fReturnFlag, fUserName, fDate, fAuditorId) VALUES (?, ?, ?, ?, ?, ?, ?, 'a', ?, 'admin')"),
+                            {bill, bill, assets.textAt(2 * i, 0), QStringLiteral("张三"), d.dateParam(day),
+                             d.dateParam(day.addDays(20)), i % 2, d.dateParam(day)})
+                  && conn.exec(QStringLiteral("INSERT INTO tReturnList (fID, fReturnID, fAssetId, fPerson, fReturnDate, fUserId, "
+                                              "fDate, fAuditorId) VALUES (?, ?, ?, ?, ?, 'a', ?, 'admin')"),
+                               {back, back, assets.textAt(2 * i, 0), QStringLiteral("李四"), d.dateParam(day.addDays(5)),
+                                day.toString(QStringLiteral("yyyy-MM-dd"))})
+                  && conn.exec(QStringLiteral("INSERT INTO tReturnReport (fID, fReturnID, fAssetId, fBarcode, fPerson, fReturnDate, "
+                                              "fUserId, fDate) VALUES (?, ?, ?, ?, ?, ?, 'a', ?)"),
+                               {back, back, assets.textAt(2 * i, 0), assets.textAt(2 * i, 1), QStringLiteral("李四"),
+                                d.dateParam(day.addDays(5)), day.toString(QStringLiteral("yyyy-MM-dd"))});
+        for (int k = 0; ok && k < 2; ++k)
+            ok = conn.exec(QStringLiteral("INSERT INTO tLendReport (fID, fLendList, fAssetId, fBarcode, fPerson, fDepartmentName, "
+                                          "fLendDate, fReturnPlanDate, fReturnFlag, fUserName, fDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'a', ?)"),
+                           {bill + QString::number(k), bill, assets.textAt(2 * i + k, 0), assets.textAt(2 * i + k, 1),
+                            QStringLiteral("张三"), QStringLiteral("信息部"), d.dateParam(day), d.dateParam(day.addDays(20)),
+                            k == 0 ? 1 : i % 2, d.dateParam(day)});
+        if (!ok)
+            return false;
+    }
+    return tx.commit();
+}
+
+void lendList(benchmark::State& state, Engine engine, bool raw)
+{
+    ConnectionPtr conn = openLendingRegister(state, engine, true);
+    if (!conn)
+        return;
+    frm_Bas_Lendreport list;
+    list.chkDate->setChecked(false);
+    LendListTerms terms;
+    terms.useDates = false;
+    const BoundStatement statement = LendListStatement(terms);
+    const int bills = conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tLendList")).toInt();
+    for (auto _ : state) {
+        if (raw) {
+            if (!test::ReadRawQuery(state, *conn, statement.text, statement.values, bills))
+                return;
+        } else {
+            list.ShowLendBills();
+            if (list.fpSpreadLendList->maxRows() != bills) {
+                state.SkipWithError("wrong row count");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * bills);
+}
+
+void returnList(benchmark::State& state, Engine engine, bool raw)
+{
+    ConnectionPtr conn = openLendingRegister(state, engine, true);
+    if (!conn)
+        return;
+    frm_Bas_ReturnReport list;
+    list.DTPReturnDateFrom->setDate(QDate(2025, 1, 1));
+    list.DTPReturnDateTo->setDate(QDate(2027, 12, 31));
+    ReturnListTerms terms;
+    terms.from = QDate(2025, 1, 1);
+    terms.to = QDate(2027, 12, 31);
+    const BoundStatement statement = ReturnListStatement(terms);
+    const int bills = conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tReturnList")).toInt();
+    for (auto _ : state) {
+        if (raw) {
+            if (!test::ReadRawQuery(state, *conn, statement.text, statement.values, bills))
+                return;
+        } else {
+            list.ShowReturnBills();
+            if (list.fpSpreadLendList->maxRows() != bills) {
+                state.SkipWithError("wrong row count");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * bills);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    SetProgramFolder(home.path());
+    CurrentUserId = QStringLiteral("admin");
+    SetMessageHandler([](const MessageRequest&) { return MsgResult::Ok; });
+    for (const auto& [engine, name] : test::BenchmarkEngines()) {
+        const std::string suffix = std::string("/") + name;
+        for (bool raw : {false, true}) {
+            const std::string kind = raw ? "_raw" : "";
+            benchmark::RegisterBenchmark(("LendSave_1000" + kind + suffix).c_str(), lendSave, engine, raw)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("ReturnSave_1000_closing_20" + kind + suffix).c_str(), returnSave, engine, raw)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("LendList_5000" + kind + suffix).c_str(), lendList, engine, raw)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("ReturnList_5000" + kind + suffix).c_str(), returnList, engine, raw)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    MainConnection.reset();
+    test::ReleaseBenchmarkDatabases();
+    return 0;
+}

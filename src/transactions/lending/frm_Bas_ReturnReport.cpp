@@ -1,0 +1,217 @@
+// The return bill list.
+#include "transactions/lending/frm_Bas_ReturnReport.h"
+
+#include "core/Globals.h"
+#include "core/MessageHook.h"
+#include "core/Messages.h"
+#include "grid/SpreadGrid.h"
+#include "reportdef/RptSetGrid.h"
+#include "security/FormParts.h"
+#include "terminal/StockCheckListWidgets.h"
+#include "transactions/lending/LendingWidgets.h"
+#include "transactions/lending/ReturnBill.h"
+#include "transactions/lending/frm_Bas_ReturnReportList.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace temvora {
+
+using security::Tr2;
+
+namespace {
+
+const BillListKind& returnListKind()
+{
+    static const BillListKind k{
+        "frm_Bas_ReturnReport", "归还单汇总", "Check In", "mnuAssetReturn", "fpSpreadLendList", "基本信息",
+        "Basic Information", "归还单信息", "Result",
+        {{"add", "新建", "New", 0, QStyle::SP_FileDialogNewFolder},
+         {"modify", "修改", "Update", 0, QStyle::SP_FileDialogDetailedView},
+         {"delete", "删除", "", 0, QStyle::SP_TrashIcon},
+         {"exit", "退出", "Exit", 0, QStyle::SP_DialogCloseButton}},
+        {{Qt::Key_Insert, Qt::ControlModifier, "add"},
+         {Qt::Key_F2, Qt::NoModifier, "modify"},
+         {Qt::Key_F2, Qt::ShiftModifier, "modify"},
+         {Qt::Key_F2, Qt::ControlModifier, "modify"},
+         {Qt::Key_F2, Qt::AltModifier, "modify"},
+         {Qt::Key_F2, Qt::ShiftModifier | Qt::ControlModifier, "modify"},
+         {Qt::Key_F2, Qt::ShiftModifier | Qt::AltModifier, "modify"},
+         {Qt::Key_F2, Qt::ControlModifier | Qt::AltModifier, "modify"},
+         {Qt::Key_F2, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, "modify"},
+         {Qt::Key_End, Qt::ControlModifier, "exit"}},
+        ""};
+    return k;
+}
+
+QLineEdit* returnListBox(const char* name, QWidget* parent)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+} // namespace
+
+frm_Bas_ReturnReport::frm_Bas_ReturnReport(QWidget* parent) : BillListFrame(returnListKind(), parent)
+{
+    fpSpreadLendList = &grid();
+    openEditor = [this](const QString& style, const QStringList& header) {
+        return OpenBillWindow(QStringLiteral("frm_Bas_ReturnReportList"), this, [&](QWidget* form) {
+            auto* editor = qobject_cast<frm_Bas_ReturnReportList*>(form);
+            if (!editor)
+                return;
+            editor->strStyle = style;
+            if (header.size() == 6) {
+                editor->strReturnID = header[0];
+                editor->strAssetId = header[1];
+                editor->strPerson = header[2];
+                editor->strDate = header[3];
+                editor->strReturnDate = header[4];
+                editor->strAuditorID = header[5];
+            }
+            editor->applyStyle();
+        });
+    };
+    QGridLayout* g = conditionGrid();
+    txtAssetId = returnListBox("txtAssetId", Frame1);
+    txtBarcode = returnListBox("txtBarcode", Frame1);
+    cmbPerson = new QComboBox(Frame1);
+    cmbPerson->setObjectName(QStringLiteral("cmbPerson"));
+    cmbPerson->setEditable(true);
+    DTPReturnDateFrom = MakeLendDateBox("DTPReturnDateFrom", Frame1);
+    DTPReturnDateTo = MakeLendDateBox("DTPReturnDateTo", Frame1);
+    imgQuery = MakeImageToolButton("imgQuery", QStyle::SP_FileDialogContentsView, Tr2("查询", "Query"), Frame1);
+    g->addWidget(new QLabel(Tr2("资产编号", "Asset ID"), Frame1), 0, 0);
+    g->addWidget(txtAssetId, 0, 1);
+    g->addWidget(new QLabel(Tr2("条码", "Barcode"), Frame1), 0, 2);
+    g->addWidget(txtBarcode, 0, 3);
+    g->addWidget(new QLabel(Tr2("归还人", "Check In To"), Frame1), 0, 4);
+    g->addWidget(cmbPerson, 0, 5);
+    g->addWidget(new QLabel(Tr2("归还日期", "Date Of Check In"), Frame1), 1, 0);
+    g->addWidget(DTPReturnDateFrom, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("--"), Frame1), 1, 2, Qt::AlignCenter);
+    g->addWidget(DTPReturnDateTo, 1, 3);
+    g->addWidget(imgQuery, 0, 6, 2, 1);
+    for (int c : {1, 3, 5})
+        g->setColumnStretch(c, 1);
+    connect(imgQuery, &QToolButton::clicked, this, [this] { ShowReturnBills(); });
+
+    ResetConditions();
+    FillGridFromReportSet(*fpSpreadLendList, QStringLiteral("RS05000047"), QStringLiteral(" where 1=2"), ReportFillOptions{});
+    FillKeeperNames(cmbPerson);
+    finishLoad();
+}
+
+void frm_Bas_ReturnReport::ResetConditions()
+{
+    txtBarcode->clear();
+    txtAssetId->clear();
+    cmbPerson->setEditText(QString());
+    DTPReturnDateFrom->setDate(QDate::currentDate());
+    DTPReturnDateTo->setDate(QDate::currentDate());
+}
+
+void frm_Bas_ReturnReport::ShowReturnBills()
+{
+    if (!MainConnection)
+        return;
+    ReturnListTerms terms;
+    terms.assetId = txtAssetId->text();
+    terms.barcode = txtBarcode->text();
+    terms.person = cmbPerson->currentText();
+    terms.from = DTPReturnDateFrom->date();
+    terms.to = DTPReturnDateTo->date();
+    const BoundStatement statement = ReturnListStatement(terms);
+    QString error;
+    const bool ok = MainConnection->select(statement.text, statement.values, [&](QSqlQuery& q) {
+        return fpSpreadLendList->bindQuery(q, SpreadModel::BindHeaders::Keep, &error);
+    });
+    if (!ok)
+        ShowError(error.isEmpty() ? MainConnection->lastError() : error, QString(), this);
+}
+
+void frm_Bas_ReturnReport::OpenReturnBill()
+{
+    const int row = activeRowOrFirst();
+    if (row == 0) {
+        ShowMessage(QStringLiteral("无数据可修改！"));
+        return;
+    }
+    const QString billId = fpSpreadLendList->getText(3, row).trimmed();
+    if (billId.isEmpty() || billId == QStringLiteral("ID")) {
+        ShowMessage(QStringLiteral("No Information"));
+        return;
+    }
+    if (!MainConnection)
+        return;
+    const Recordset rs = MainConnection->query(
+        QStringLiteral("SELECT fReturnID, fAssetId, fPerson, fDate, fReturnDate, fAuditorId FROM tReturnList WHERE fReturnID = ?"),
+        {billId});
+    if (!rs.isOpen()) {
+        ShowError(rs.error(), QString(), this);
+        return;
+    }
+    if (rs.recordCount() == 0) {
+        ShowMessage(Tr2("找到不到要修改的这条记录！请查看该条记录是否被删除！", "Can't Find This Record!"));
+        return;
+    }
+    QStringList header;
+    for (int c = 0; c < 6; ++c)
+        header << rs.textAt(0, c);
+    openEditor(QStringLiteral("modify"), header);
+}
+
+void frm_Bas_ReturnReport::NewReturnBill()
+{
+    openEditor(QStringLiteral("AddNew"), {});
+}
+
+void frm_Bas_ReturnReport::DeleteReturnBill()
+{
+    const int row = activeRowOrFirst();
+    if (row == 0) {
+        ShowMessage(QStringLiteral("无数据可删除！"));
+        return;
+    }
+    const QString shown = fpSpreadLendList->getText(3, row);
+    MessageRequest ask;
+    ask.text = QStringLiteral("确认要删除单号为") + shown + QStringLiteral("的归还单吗？");
+    ask.buttons = MsgButtons::YesNo;
+    ask.icon = MsgIcon::Exclamation;
+    ask.parent = this;
+    if (ShowMessage(ask) != MsgResult::Yes || !MainConnection)
+        return;
+    QString error;
+    switch (temvora::DeleteReturnBill(*MainConnection, shown, &error)) {
+    case ReturnDeleteOutcome::Deleted:
+    case ReturnDeleteOutcome::Gone:
+        fpSpreadLendList->deleteRows(row, 1);
+        break;
+    case ReturnDeleteOutcome::Refused:
+        ShowMessage(error);
+        break;
+    case ReturnDeleteOutcome::Failed:
+        ShowError(error, QString(), this);
+        break;
+    }
+}
+
+void frm_Bas_ReturnReport::onButton(const QString& key)
+{
+    if (key == QLatin1String("add"))
+        NewReturnBill();
+    else if (key == QLatin1String("modify"))
+        OpenReturnBill();
+    else if (key == QLatin1String("delete"))
+        DeleteReturnBill();
+    else if (key == QLatin1String("exit") && ConfirmExit(this))
+        close();
+}
+
+} // namespace temvora

@@ -1,0 +1,405 @@
+// The return bill editor.
+#include "transactions/lending/frm_Bas_ReturnReportList.h"
+
+#include "controls/ProgressSession.h"
+#include "controls/uclAuditorSelect.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/MessageHook.h"
+#include "core/Messages.h"
+#include "grid/SpreadGrid.h"
+#include "security/FormParts.h"
+#include "security/Rights.h"
+#include "terminal/Ht470.h"
+#include "terminal/StockCheckListWidgets.h"
+#include "terminal/TerminalTransfer.h"
+#include "transactions/common/BillAssets.h"
+#include "transactions/lending/LendBill.h"
+#include "transactions/lending/ReturnBill.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace temvora {
+
+using security::Tr2;
+
+namespace {
+
+const QString ReturnPrintForm = QStringLiteral("frm_Prt_PrintReturnBill");
+
+const BillEditorKind& returnKind()
+{
+    static const BillEditorKind k{
+        "frm_Bas_ReturnReportList", "归还单明细", "", "基本信息", "", "归还明细", "", "fpSpread1",
+        {{"returnSingle", "单个归还", "", 0, QStyle::SP_ArrowBack},
+         {"returnAll", "全部归还", "", 0, QStyle::SP_MediaSeekBackward},
+         {"save", "保存单据", "", 0, QStyle::SP_DialogSaveButton},
+         {"cancel", "取消", "", 0, QStyle::SP_DialogCancelButton},
+         {"delete", "删除单据", "", 0, QStyle::SP_TrashIcon},
+         {"print", "打印单据", "", 0, QStyle::SP_FileIcon},
+         {"exit", "退出", "", 0, QStyle::SP_DialogCloseButton}},
+        {{"loadout", "导出数据至HT470", ""},
+         {"loadin", "从采集器导入数据", ""},
+         {"loadoutdepart", "导出部门到采集器", ""},
+         {"clear", "清除采集器数据", ""}},
+        false};
+    return k;
+}
+
+const std::vector<BillColumn>& returnColumns()
+{
+    static const std::vector<BillColumn> c = {
+        {"ID", "ID", 0, "0"},
+        {"资产编号", "Asset ID", 10, "dfAssetId"},
+        {"归还编号", "Return No", 0, "0"},
+        {"序列号", "SN", 15},
+        {"条码", "Barcode", 10},
+        {"资产名称", "ModSpec", 15},
+        {"使用年限", "Use Year", 10},
+        {"归还人", "Return Man", 10},
+        {"归还日期", "GiveBack Date", 10},
+        {"录入人姓名", "Bill Man", 10},
+        {"录入时间", "Bill Date", 18},
+    };
+    return c;
+}
+
+QString returnDay(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// Whether the asset stands on an open lending row; nullopt after a failed read (shown).
+std::optional<bool> isLentOut(const QString& assetId, QWidget* parent)
+{
+    const QVariant open = MainConnection->scalar(
+        QStringLiteral("SELECT COUNT(*) FROM tLendReport WHERE fAssetId = ? AND fReturnFlag = 0"), {assetId});
+    if (!open.isValid()) {
+        ShowError(MainConnection->lastError(), QString(), parent);
+        return std::nullopt;
+    }
+    return open.toLongLong() > 0;
+}
+
+} // namespace
+
+frm_Bas_ReturnReportList::frm_Bas_ReturnReportList(QWidget* parent) : BillEditorFrame(returnKind(), parent)
+{
+    fpSpread1 = &grid();
+    lblreturnList = Label1;
+    pickOneAsset = [](QWidget* owner, const QString& statement) { return PickOneAsset(owner, statement); };
+    cmbPerson = new QComboBox(Frame1);
+    cmbPerson->setObjectName(QStringLiteral("cmbPerson"));
+    cmbPerson->setEditable(true);
+    DTPReturnDate = MakeLendDateBox("DTPReturnDate", Frame1);
+    uclAuditor = new uclAuditorSelect(Frame1);
+    uclAuditor->setObjectName(QStringLiteral("uclAuditor"));
+    txtSerial = new QLineEdit(Frame1);
+    txtSerial->setObjectName(QStringLiteral("txtSerial"));
+    txtSerial->setReadOnly(true);
+    QGridLayout* g = headerGrid();
+    g->addWidget(new QLabel(QStringLiteral("归还人"), Frame1), 0, 0);
+    g->addWidget(cmbPerson, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("归还日期"), Frame1), 0, 2);
+    g->addWidget(DTPReturnDate, 0, 3);
+    g->addWidget(new QLabel(QStringLiteral("审核人"), Frame1), 1, 0);
+    g->addWidget(uclAuditor, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("序列号"), Frame1), 1, 2);
+    g->addWidget(txtSerial, 1, 3);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+
+    Label5 = new QLabel(QStringLiteral("条码"), Frame2);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    txtBarcode = new QLineEdit(Frame2);
+    txtBarcode->setObjectName(QStringLiteral("txtBarcode"));
+    imgADD = MakeImageToolButton("imgADD", QStyle::SP_DialogApplyButton, Tr2("添加", "Add"), Frame2);
+    imgAsset = MakeImageToolButton("imgAsset", QStyle::SP_FileDialogContentsView, QStringLiteral("..."), Frame2);
+    txtAsset = new QLineEdit(Frame2);
+    txtAsset->setObjectName(QStringLiteral("txtAsset"));
+    txtAsset->hide();
+    labread = new QLabel(QStringLiteral("同一单据有且仅有唯一借用人信息"), Frame2);
+    labread->setObjectName(QStringLiteral("labread"));
+    rowsLine()->addWidget(Label5);
+    rowsLine()->addWidget(txtBarcode, 1);
+    rowsLine()->addWidget(imgADD);
+    rowsLine()->addWidget(imgAsset);
+    rowsLine()->addWidget(labread, 1);
+    connect(imgADD, &QToolButton::clicked, this, [this] { AddReturnRowByBarcode(); });
+    connect(imgAsset, &QToolButton::clicked, this, [this] { imgAsset_Click(); });
+
+    FillKeeperNames(cmbPerson);
+    uclAuditor->outFFInitMe();
+    InitReturnGrid();
+    fpSpread1->setOperationMode(OperationMode::SingleSelect);
+    finishLoad();
+    // Buttons the return bill gives no action are not offered.
+    for (const char* idle : {"returnSingle", "returnAll", "cancel", "delete"})
+        toolbarAction(QLatin1String(idle))->setVisible(false);
+    for (const char* idle : {"loadout", "loadoutdepart"})
+        terminalAction(QLatin1String(idle))->setVisible(false);
+    applyStyle();
+}
+
+void frm_Bas_ReturnReportList::applyStyle()
+{
+    const bool stored = strStyle == QStringLiteral("modify");
+    EnableWhenRegistered(toolbarAction(QStringLiteral("print")), ReturnPrintForm);
+    lblreturnList->show();
+    if (!stored) {
+        fpSpread1->setMaxRows(0);
+        rebuildIndex();
+        return;
+    }
+    txtSerial->setText(strReturnID);
+    cmbPerson->setEditText(strPerson);
+    const QDate day = LendDateFromText(strReturnDate);
+    DTPReturnDate->setDate(day.isValid() ? day : QDate::currentDate());
+    uclAuditor->setTextID(strAuditorID);
+    LoadReturnRows();
+}
+
+void frm_Bas_ReturnReportList::InitReturnGrid()
+{
+    LayOutBillColumns(*fpSpread1, returnColumns());
+    rebuildIndex();
+}
+
+void frm_Bas_ReturnReportList::LoadReturnRows()
+{
+    fpSpread1->setMaxRows(0);
+    if (!MainConnection)
+        return;
+    const Recordset rs = MainConnection->query(
+        QStringLiteral("SELECT fID, fAssetId, fReturnID, fSerial, fBarcode, fModSpec, fFixYears, fPerson, fReturnDate, "
+                       "fUserId FROM v_returnList WHERE fReturnID = ? ORDER BY fFid"),
+        {strReturnID.trimmed()});
+    if (!rs.isOpen()) {
+        ShowError(rs.error(), QString(), this);
+        return;
+    }
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        const int row = AppendBillRow(*fpSpread1);
+        for (int c = 0; c < 10; ++c)
+            fpSpread1->setText(c + 1, row, c == 8 ? rs.textAt(r, c).left(10) : rs.textAt(r, c));
+    }
+    rebuildIndex();
+}
+
+QString frm_Bas_ReturnReportList::pickCondition() const
+{
+    return BillPickCondition(QStringLiteral("fUseStatus<>'3' And fStatusFlag='2'"));
+}
+
+QString frm_Bas_ReturnReportList::assetSelect() const
+{
+    return QStringLiteral("SELECT fAssetId, fBarCode, fModSpec, fFixYears FROM v_AssetsStockBase WHERE");
+}
+
+int frm_Bas_ReturnReportList::appendReturnRow(const QString& assetId, const QString& barcode, const QString& person,
+                                              const QString& day)
+{
+    const int row = appendRow(assetId);
+    fpSpread1->setText(5, row, barcode);
+    fpSpread1->setText(8, row, person);
+    fpSpread1->setText(9, row, day);
+    fpSpread1->setText(10, row, CurrentUserName.trimmed());
+    fpSpread1->setText(11, row, returnDay(QDate::currentDate()));
+    return row;
+}
+
+void frm_Bas_ReturnReportList::takeAsset(const Recordset& rs, int r)
+{
+    const int row = appendReturnRow(rs.textAt(r, 0), rs.textAt(r, 1), cmbPerson->currentText().trimmed(),
+                                    returnDay(DTPReturnDate->date()));
+    fpSpread1->setText(6, row, rs.textAt(r, 2));
+    fpSpread1->setText(7, row, rs.textAt(r, 3));
+    fpSpread1->setActiveCell(2, row);
+}
+
+bool frm_Bas_ReturnReportList::AddReturnRowByBarcode()
+{
+    if (!MainConnection)
+        return false;
+    const QString barcode = txtBarcode->text().trimmed();
+    const Recordset rs = MainConnection->query(QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE fBarCode = ?"), {barcode});
+    if (!rs.isOpen()) {
+        ShowError(rs.error(), QString(), this);
+        return false;
+    }
+    if (rs.recordCount() == 0) {
+        ShowMessage(QStringLiteral("无此条码！"));
+        return false;
+    }
+    const QString assetId = rs.textAt(0, 0).trimmed();
+    if (assetIndex().find(assetId) > 0) {
+        ShowMessage(QStringLiteral("Asset has been lended!"));
+        return false;
+    }
+    // Only a lent asset comes back; one returned before and lent again is lent.
+    const std::optional<bool> lent = isLentOut(assetId, this);
+    if (!lent)
+        return false;
+    if (!*lent) {
+        ShowMessage(Tr2("资产未被借用！", "Asset is not lent out!"));
+        return false;
+    }
+    appendReturnRow(assetId, barcode, cmbPerson->currentText().trimmed(), returnDay(DTPReturnDate->date()));
+    return true;
+}
+
+void frm_Bas_ReturnReportList::imgAsset_Click()
+{
+    QString statement = IsEnglish
+                            ? QStringLiteral("Select fassetid as AssetsNO,fbarcode as Barcode from tassetsstock where fStatusFlag='2'")
+                            : QStringLiteral("Select fassetid as 资产编号,fbarcode as 条码 from tassetsstock where fStatusFlag='2'");
+    statement += RestrictConditions(QString());
+    const auto chosen = pickOneAsset(this, statement);
+    if (!chosen)
+        return;
+    txtBarcode->setText(chosen->second);
+    txtAsset->setText(chosen->first);
+}
+
+bool frm_Bas_ReturnReportList::SaveReturnBill()
+{
+    if (!MainConnection)
+        return false;
+    const QString person = cmbPerson->currentText().trimmed();
+    if (person.isEmpty()) {
+        ShowMessage(QStringLiteral("请输入借用人！"));
+        return false;
+    }
+    if (uclAuditor->TextName().trimmed().isEmpty()) {
+        ShowMessage(QStringLiteral("请选择审核人！"));
+        return false;
+    }
+    std::vector<ReturnBillRow> rows;
+    for (int row : VisibleBillRows(*fpSpread1))
+        rows.push_back({fpSpread1->getText(2, row).trimmed(), fpSpread1->getText(5, row).trimmed(),
+                        fpSpread1->getText(9, row).trimmed()});
+    if (rows.empty()) {
+        ShowMessage(QStringLiteral("Please Enter barcode!"));
+        return false;
+    }
+    const bool stored = strStyle == QStringLiteral("modify");
+    ReturnBillHeader h;
+    h.returnId = stored ? strReturnID.trimmed() : QString();
+    h.person = person;
+    h.returnDate = DTPReturnDate->date();
+    h.auditorId = uclAuditor->TextID();
+    h.userName = CurrentUserName;
+    ReturnSaveOptions options;
+    if (const auto now = GetServerNow())
+        options.today = now->date();
+    const ReturnSaveResult saved = temvora::SaveReturnBill(*MainConnection, h, rows, options);
+    if (!saved.ok) {
+        ShowError(saved.error, QString(), this);
+        return false;
+    }
+    strReturnID = saved.returnId;
+    txtSerial->setText(strReturnID);
+    if (!stored)
+        ShowMessage(Tr2("添加成功", "Addition is completed"));
+    close();
+    return true;
+}
+
+void frm_Bas_ReturnReportList::onToolbar1(const QString& key)
+{
+    if (key == QLatin1String("save")) {
+        SaveReturnBill();
+    } else if (key == QLatin1String("print")) {
+        if (strReturnID.trimmed().isEmpty())
+            ShowMessage(QStringLiteral("请先保存，再打印单据！"));
+        else
+            OpenPrintedBill(ReturnPrintForm, QStringLiteral("资产归还单"), strReturnID, this);
+    } else if (key == QLatin1String("exit")) {
+        if (ConfirmExit(this))
+            close();
+    }
+}
+
+void frm_Bas_ReturnReportList::onToolbar2(const QString& key)
+{
+    const QString k = key.toLower();
+    if (k == QLatin1String("loadin")) {
+        TerminalTransfer transfer(this, &Pravlink1, cmbTerminal->currentText());
+        if (transfer.road() == TerminalTransfer::Road::Folder) {
+            const QString folder = transfer.ChooseFolder(QStringLiteral("请选择导入数据存放路径"));
+            if (!folder.isEmpty())
+                LoadReturnScanFile(folder);
+            return;
+        }
+        if (transfer.Fetch(QStringLiteral("ReturnAsset.txt")))
+            LoadReturnScanFile(QString());
+    } else if (k == QLatin1String("clear")) {
+        MessageRequest ask;
+        ask.text = Tr2("是否要清除HT470内已扫描数据？", "Do you CLEAR the scanned data that in the HT470?");
+        ask.buttons = MsgButtons::YesNo;
+        ask.parent = this;
+        if (ShowMessage(ask) != MsgResult::Yes)
+            return;
+        // The configured link, whatever the terminal box shows.
+        TerminalTransfer transfer(this, &Pravlink1, QStringLiteral("HT470"));
+        const bool ok = transfer.Remove({QStringLiteral("ReturnAsset.txt")});
+        if (!transfer.busy())
+            ShowClearResult(ok, this);
+    }
+}
+
+bool frm_Bas_ReturnReportList::LoadReturnScanFile(const QString& folder)
+{
+    lastScan_ = ReturnScanOutcome{};
+    if (!MainConnection)
+        return false;
+    const QString name = QStringLiteral("ReturnAsset.txt");
+    const QString path = folder.isEmpty() ? Ht470CachePath(name) : QDir(folder).filePath(name);
+    if (!QFile::exists(path)) {
+        ShowMessage(QStringLiteral("在指定文件夹中未找到ReturnAsset.txt！"));
+        return false;
+    }
+    ProgressSession run(this, uclProgressOnlyCaption1, Tr2("正在导入数据，请稍候...", "Now loading data,please wait..."));
+    const ScanRecords scans = ReadFourItemScans(path);
+    rebuildIndex();
+    const QString lookup = assetSelect()
+                           + QStringLiteral(" fBarCode = ? AND EXISTS (SELECT 1 FROM tLendReport o WHERE o.fAssetId = "
+                                            "v_AssetsStockBase.fAssetId AND o.fReturnFlag = 0)");
+    for (const QStringList& record : scans.records) {
+        ++lastScan_.scanned;
+        const Recordset rs = MainConnection->query(lookup, {record.at(0).trimmed()});
+        if (!rs.isOpen()) {
+            ShowError(rs.error(), QString(), this);
+            return false;
+        }
+        if (rs.recordCount() == 0)
+            continue;
+        cmbPerson->setEditText(record.at(2));
+        if (assetIndex().find(rs.textAt(0, 0)) > 0)
+            continue;
+        const int row = appendReturnRow(rs.textAt(0, 0), record.at(0), record.at(2), ScanDateText(record.at(3)));
+        fpSpread1->setText(6, row, rs.textAt(0, 2));
+        fpSpread1->setText(7, row, rs.textAt(0, 3));
+        fpSpread1->setActiveCell(2, row);
+        ++lastScan_.taken;
+    }
+    if (!scans.ok()) {
+        ShowError(scans.error, QString(), this);
+        return false;
+    }
+    ShowMessage(QStringLiteral("扫描记录：%1条，导入有效记录：%2条。").arg(lastScan_.scanned).arg(lastScan_.taken));
+    return true;
+}
+
+} // namespace temvora

@@ -1,0 +1,364 @@
+// The lending and return forms driven offscreen on both engines: lend, return and
+// lend again by barcode, picker and scans; return mode's hidden save and delete
+// keep their keys shut; AssetManage.txt fetched from the terminal simulator;
+// both lists open, return and delete through their buttons; the data scope of
+// the pickers and scans.
+#include "BillsSupport.h"
+#include "MessageRecorder.h"
+#include "SimRun.h"
+
+#include "basedata/TreeSelectButtons.h"
+#include "controls/uclAuditorSelect.h"
+#include "core/Gbk.h"
+#include "core/Messages.h"
+#include "grid/SpreadGrid.h"
+#include "transactions/lending/LendBill.h"
+#include "transactions/lending/LendingRegistration.h"
+#include "transactions/lending/ReturnBill.h"
+#include "transactions/lending/frm_Bas_Lendreport.h"
+#include "transactions/lending/frm_Bas_Lendreportlist.h"
+#include "transactions/lending/frm_Bas_ReturnReport.h"
+#include "transactions/lending/frm_Bas_ReturnReportList.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+using namespace temvora;
+
+namespace {
+
+class LendFormsTest : public test::BillsDbTest {
+protected:
+    void SetUp() override
+    {
+        BillsDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        RegisterLending();
+        ASSERT_TRUE(QDir(home()).mkpath(QStringLiteral("HT470Cache")));
+        for (int i = 1; i <= 6; ++i)
+            addAsset(QStringLiteral("A%1").arg(i), QStringLiteral("BC%1").arg(i), i == 6 ? QStringLiteral("D2") : QStringLiteral("D1"));
+        TerminalModel = QStringLiteral("HT470");
+    }
+    void TearDown() override
+    {
+        qunsetenv("TEMVORA_COM7");
+        SetFolderChooser(nullptr);
+        BillsDbTest::TearDown();
+    }
+    static void fillHeader(frm_Bas_Lendreportlist& form)
+    {
+        form.cmbPerson->setEditText(QStringLiteral("张三"));
+        form.uclDepartmentSelect1->setTextName(QStringLiteral("信息部"));
+        form.uclAuditor->setTextID(QStringLiteral("admin"));
+    }
+    static QStringList column(const SpreadGrid& grid, int col)
+    {
+        QStringList out;
+        for (int r = 1; r <= grid.maxRows(); ++r)
+            if (!grid.rowHidden(r))
+                out << grid.getText(col, r);
+        return out;
+    }
+    static void writeFile(const QString& path, const QString& text)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(GbkEncode(text));
+        f.close();
+    }
+    QString flag(const QString& asset)
+    {
+        return db().scalar(QStringLiteral("SELECT fStatusFlag FROM tAssetsStock WHERE fAssetId = ?"), {asset}).toString().trimmed();
+    }
+    // Saves a lending bill of these assets through the editor.
+    void lendThroughEditor(const QStringList& ids, test::MessageRecorder& boxes)
+    {
+        frm_Bas_Lendreportlist form;
+        fillHeader(form);
+        form.AddAssetIds(ids);
+        ASSERT_TRUE(form.SaveLendBill()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    }
+};
+
+} // namespace
+
+TEST_P(LendFormsTest, LendReturnAndLendAgainByEveryRoute)
+{
+    if (IsSkipped())
+        return;
+    QTemporaryDir folder;
+    SetFolderChooser([&](QWidget*, const QString&, const QString&) { return folder.path(); });
+    const QString scanFile = QDir(folder.path()).filePath(QStringLiteral("AssetManage.txt"));
+    test::MessageRecorder boxes;
+    {
+        frm_Bas_Lendreportlist form;
+        form.txtBarcode->setText(QStringLiteral("BC1"));
+        EXPECT_FALSE(form.AddLendRowByBarcode());
+        EXPECT_TRUE(boxes.contains(QStringLiteral("请输入基本信息！")));
+        fillHeader(form);
+        EXPECT_TRUE(form.AddLendRowByBarcode());
+        EXPECT_FALSE(form.AddLendRowByBarcode());
+        EXPECT_TRUE(boxes.contains(QStringLiteral("资产已被借用！")));
+        form.AddAssetIds({QStringLiteral("A2")});
+        EXPECT_EQ(column(*form.fpSpread1, 5), (QStringList{QStringLiteral("BC1"), QStringLiteral("BC2")}));
+        EXPECT_EQ(column(*form.fpSpread1, 8), (QStringList{QStringLiteral("张三"), QStringLiteral("张三")}));
+        form.cmbPerson->setEditText(QString());
+        EXPECT_FALSE(form.SaveLendBill());
+        EXPECT_TRUE(boxes.contains(QStringLiteral("请输入借用人！")));
+        form.cmbPerson->setEditText(QStringLiteral("张三"));
+        ASSERT_TRUE(form.SaveLendBill()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(boxes.contains(QStringLiteral("添加成功")));
+    }
+    EXPECT_EQ(flag(QStringLiteral("A1")), QStringLiteral("2"));
+
+    // While A1 is out: refused by barcode, by the picker and by the scans.
+    auto tryAll = [&](bool expectTaken) {
+        boxes.clear();
+        frm_Bas_Lendreportlist form;
+        fillHeader(form);
+        form.txtBarcode->setText(QStringLiteral("BC1"));
+        EXPECT_EQ(form.AddLendRowByBarcode(), expectTaken);
+        frm_Bas_Lendreportlist picked;
+        picked.AddAssetIds({QStringLiteral("A1"), QStringLiteral("A3")});
+        EXPECT_EQ(column(*picked.fpSpread1, 2).contains(QStringLiteral("A1")), expectTaken);
+        writeFile(scanFile, QStringLiteral("BC1,信息部,张三,2026-12-01\r\nBC3,信息部,张三,2026-12-01\r\n"));
+        frm_Bas_Lendreportlist scanned;
+        scanned.cmbTerminal->setCurrentText(QStringLiteral("WinCE"));
+        scanned.terminalAction(QStringLiteral("loadin"))->trigger();
+        EXPECT_EQ(scanned.lastScan().taken, expectTaken ? 2 : 1);
+        EXPECT_EQ(scanned.lastScan().refused, expectTaken ? QStringList{} : QStringList{QStringLiteral("BC1")});
+    };
+    tryAll(false);
+
+    // The return bill takes A1 back by barcode; A4 was never lent and is refused.
+    {
+        frm_Bas_ReturnReportList back;
+        back.cmbPerson->setEditText(QStringLiteral("李四"));
+        back.uclAuditor->setTextID(QStringLiteral("admin"));
+        back.txtBarcode->setText(QStringLiteral("BC4"));
+        EXPECT_FALSE(back.AddReturnRowByBarcode());
+        EXPECT_TRUE(boxes.contains(QStringLiteral("资产未被借用！")));
+        back.txtBarcode->setText(QStringLiteral("BC1"));
+        EXPECT_TRUE(back.AddReturnRowByBarcode());
+        EXPECT_FALSE(back.AddReturnRowByBarcode());
+        EXPECT_TRUE(boxes.contains(QStringLiteral("Asset has been lended!")));
+        ASSERT_TRUE(back.SaveReturnBill()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(flag(QStringLiteral("A1")), QStringLiteral("1"));
+    tryAll(true);
+}
+
+TEST_P(LendFormsTest, ReturnModeKeepsItsHiddenSaveAndDeleteShut)
+{
+    if (IsSkipped())
+        return;
+    test::MessageRecorder boxes;
+    lendThroughEditor({QStringLiteral("A1"), QStringLiteral("A2")}, boxes);
+    frm_Bas_Lendreport list;
+    list.show();
+    list.chkDate->setChecked(false);
+    list.ShowLendBills();
+    ASSERT_EQ(list.fpSpreadLendList->maxRows(), 1);
+    EXPECT_EQ(list.fpSpreadLendList->getText(12, 1), QStringLiteral("0"));
+    list.fpSpreadLendList->setActiveCell(3, 1);
+    const QString billId = list.fpSpreadLendList->getText(3, 1);
+    QPointer<frm_Bas_Lendreportlist> editor;
+    const auto open = list.openEditor;
+    list.openEditor = [&](const QString& style, bool returnMode, const QStringList& header) {
+        QWidget* w = open(style, returnMode, header);
+        editor = qobject_cast<frm_Bas_Lendreportlist*>(w);
+        return w;
+    };
+
+    // F2 opens it for a change: no return buttons.
+    QTest::keyClick(&list, Qt::Key_F2, Qt::ShiftModifier);
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->toolbarAction(QStringLiteral("returnSingle"))->isVisible());
+    EXPECT_EQ(editor->fpSpread1->maxRows(), 2);
+    EXPECT_EQ(editor->uclDepartmentSelect1->TextName(), QStringLiteral("信息部"));
+    editor->close();
+
+    list.press(QStringLiteral("return"));
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->returnMode());
+    EXPECT_FALSE(editor->toolbarAction(QStringLiteral("save"))->isVisible());
+    EXPECT_FALSE(editor->toolbarAction(QStringLiteral("delete"))->isVisible());
+    EXPECT_TRUE(editor->toolbarAction(QStringLiteral("returnAll"))->isVisible());
+    EXPECT_FALSE(editor->txtBarcode->isVisible());
+    EXPECT_FALSE(editor->cmbPerson->isEnabled());
+    boxes.clear();
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tLendReport WHERE fLendList = ?"), {billId}), 2);
+
+    // Returning one row leaves the bill open; returning all closes it.
+    editor->fpSpread1->setActiveCell(2, 1);
+    boxes.answers.push_back(MsgResult::Yes);
+    editor->toolbarAction(QStringLiteral("returnSingle"))->trigger();
+    EXPECT_EQ(editor->fpSpread1->getText(13, 1), QStringLiteral("1"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tLendReport WHERE fReturnFlag = 0")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tLendList WHERE fReturnFlag = 0")), 1);
+    boxes.answers.push_back(MsgResult::Yes);
+    editor->toolbarAction(QStringLiteral("returnAll"))->trigger();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tLendList WHERE fReturnFlag = 0")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock WHERE fStatusFlag = '2'")), 0);
+    editor->close();
+
+    // The list's delete of the bill; an empty list answers with its message.
+    list.cmbReturn->setCurrentIndex(1);
+    list.ShowLendBills();
+    ASSERT_EQ(list.fpSpreadLendList->maxRows(), 1);
+    EXPECT_EQ(list.fpSpreadLendList->getText(12, 1), QStringLiteral("1"));
+    boxes.answers.push_back(MsgResult::Yes);
+    list.press(QStringLiteral("delete"));
+    EXPECT_EQ(list.fpSpreadLendList->maxRows(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tLendReport")), 0);
+    list.press(QStringLiteral("modify"));
+    EXPECT_TRUE(boxes.contains(QStringLiteral("无数据可修改！")));
+}
+
+TEST_P(LendFormsTest, TerminalScansFromTheSimulator)
+{
+    if (IsSkipped())
+        return;
+    QTemporaryDir terminal;
+    const auto sim = test::StartConfiguredTerminalSim(terminal.path(), !isSqlite());
+    ASSERT_TRUE(sim);
+    addAsset(QStringLiteral("A7"), QStringLiteral("BC,7"));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3' WHERE fAssetId = 'A5'")));
+    test::MessageRecorder boxes;
+    const QString file = QDir(terminal.path()).filePath(QStringLiteral("AssetManage.txt"));
+    // A quoted barcode holding a comma, a scrapped asset, a date with slashes, and a last record cut short.
+    writeFile(file, QStringLiteral("\"BC1\",\"信息部\",\"张三\",\"2026/12/1\"\r\n\"BC,7\",后勤部,李四,2026-12-02\r\n"
+                                   "BC5,后勤部,李四,2026-12-02\r\nBC3,后勤部\r\n"));
+    frm_Bas_Lendreportlist form;
+    form.cmbTerminal->setCurrentText(QStringLiteral("HT470"));
+    form.terminalAction(QStringLiteral("loadin"))->trigger();
+    EXPECT_EQ(column(*form.fpSpread1, 5), (QStringList{QStringLiteral("BC1"), QStringLiteral("BC,7")}));
+    EXPECT_EQ(column(*form.fpSpread1, 10), (QStringList{QStringLiteral("2026-12-01"), QStringLiteral("2026-12-02")}));
+    EXPECT_EQ(form.uclDepartmentSelect1->TextName(), QStringLiteral("后勤部"));
+    EXPECT_EQ(form.cmbPerson->currentText(), QStringLiteral("李四"));
+    EXPECT_TRUE(boxes.contains(QStringLiteral("扫描文件在一条记录中间结束！"))) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(boxes.contains(QStringLiteral("扫描记录：")));
+
+    // A whole file: the summary; a date that is no date is shown as read and refused at the save.
+    writeFile(file, QStringLiteral("BC2,信息部,张三,昨天\r\n"));
+    boxes.clear();
+    form.terminalAction(QStringLiteral("loadin"))->trigger();
+    EXPECT_TRUE(boxes.contains(QStringLiteral("扫描记录：1条，导入有效记录：1条。"))) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form.fpSpread1->getText(11, 3), QStringLiteral("昨天"));
+    form.uclAuditor->setTextID(QStringLiteral("admin"));
+    EXPECT_FALSE(form.SaveLendBill());
+    EXPECT_TRUE(boxes.contains(QStringLiteral("BC2")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tLendList")), 0);
+
+    // The return scans: only lent assets come in; clearing deletes the terminal's file.
+    lendThroughEditor({QStringLiteral("A1"), QStringLiteral("A2")}, boxes);
+    writeFile(QDir(terminal.path()).filePath(QStringLiteral("ReturnAsset.txt")),
+              QStringLiteral("BC1,x,王五,2026-12-03\r\nBC4,x,赵六,2026-12-03\r\nZZ,x,赵六,2026-12-03\r\n"));
+    frm_Bas_ReturnReportList back;
+    boxes.clear();
+    back.terminalAction(QStringLiteral("loadin"))->trigger();
+    EXPECT_TRUE(boxes.contains(QStringLiteral("扫描记录：3条，导入有效记录：1条。"))) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(column(*back.fpSpread1, 5), QStringList{QStringLiteral("BC1")});
+    EXPECT_EQ(back.cmbPerson->currentText(), QStringLiteral("王五"));
+    boxes.answers.push_back(MsgResult::Yes);
+    back.terminalAction(QStringLiteral("clear"))->trigger();
+    sim->Stop();
+    EXPECT_TRUE(boxes.contains(QStringLiteral("清除成功！"))) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(terminal.path()).filePath(QStringLiteral("ReturnAsset.txt"))));
+}
+
+TEST_P(LendFormsTest, ReturnListOpensAndDeletesWithItsButtons)
+{
+    if (IsSkipped())
+        return;
+    test::MessageRecorder boxes;
+    lendThroughEditor({QStringLiteral("A1"), QStringLiteral("A2")}, boxes);
+    {
+        frm_Bas_ReturnReportList back;
+        back.cmbPerson->setEditText(QStringLiteral("李四"));
+        back.uclAuditor->setTextID(QStringLiteral("admin"));
+        back.AddAssetIds({QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3")});
+        EXPECT_EQ(column(*back.fpSpread1, 2).size(), 2); // A3 is not lent
+        ASSERT_TRUE(back.SaveReturnBill()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tLendList WHERE fReturnFlag <> 0")), 1);
+    frm_Bas_ReturnReport list;
+    list.show();
+    EXPECT_TRUE(list.toolbarAction(QStringLiteral("delete"))->isVisible()); // admin sees it
+    list.ShowReturnBills(); // today's bills
+    ASSERT_EQ(list.fpSpreadLendList->maxRows(), 1);
+    list.fpSpreadLendList->setActiveCell(3, 1);
+    QPointer<frm_Bas_ReturnReportList> editor;
+    const auto open = list.openEditor;
+    list.openEditor = [&](const QString& style, const QStringList& header) {
+        QWidget* w = open(style, header);
+        editor = qobject_cast<frm_Bas_ReturnReportList*>(w);
+        return w;
+    };
+    QTest::keyClick(&list, Qt::Key_F2);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->fpSpread1->maxRows(), 2);
+    EXPECT_EQ(editor->cmbPerson->currentText(), QStringLiteral("李四"));
+    // Taking A2 off the bill reopens its lending.
+    editor->fpSpread1->setActiveCell(2, 2);
+    const QString removed = editor->fpSpread1->getText(2, 2);
+    editor->cmdReduceSub_Click();
+    ASSERT_TRUE(editor->SaveReturnBill()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(flag(removed), QStringLiteral("2"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tLendList WHERE fReturnFlag = 0")), 1);
+
+    boxes.answers.push_back(MsgResult::Yes);
+    list.press(QStringLiteral("delete"));
+    EXPECT_EQ(list.fpSpreadLendList->maxRows(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tReturnList")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock WHERE fStatusFlag = '2'")), 2);
+}
+
+TEST_P(LendFormsTest, PickersAndScansHoldToTheDataScope)
+{
+    if (IsSkipped())
+        return;
+    actAsRestricted();
+    QTemporaryDir folder;
+    SetFolderChooser([&](QWidget*, const QString&, const QString&) { return folder.path(); });
+    test::MessageRecorder boxes;
+    frm_Bas_Lendreportlist form;
+    form.AddAssetIds({QStringLiteral("A6"), QStringLiteral("A4")});
+    EXPECT_EQ(column(*form.fpSpread1, 2), QStringList{QStringLiteral("A4")});
+    writeFile(QDir(folder.path()).filePath(QStringLiteral("AssetManage.txt")), QStringLiteral("BC6,财务部,张三,2026-12-01\r\n"));
+    form.cmbTerminal->setCurrentText(QStringLiteral("WinCE"));
+    form.terminalAction(QStringLiteral("loadin"))->trigger();
+    EXPECT_EQ(form.lastScan().refused, QStringList{QStringLiteral("BC6")});
+    QString statement;
+    form.pickOneAsset = [&](QWidget*, const QString& s) {
+        statement = s;
+        return std::optional<std::pair<QString, QString>>();
+    };
+    form.imgAsset_Click();
+    const Recordset offered = db().query(statement);
+    ASSERT_TRUE(offered.isOpen()) << offered.error().toStdString();
+    EXPECT_EQ(offered.recordCount(), 5);
+
+    frm_Bas_ReturnReportList back;
+    back.pickOneAsset = form.pickOneAsset;
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fStatusFlag = '2'")));
+    back.imgAsset_Click();
+    EXPECT_EQ(db().query(statement).recordCount(), 5);
+    back.AddAssetIds({QStringLiteral("A6"), QStringLiteral("A4")});
+    EXPECT_EQ(column(*back.fpSpread1, 2), QStringList{QStringLiteral("A4")});
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(LendFormsTest);
