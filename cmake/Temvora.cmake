@@ -25,28 +25,51 @@ function(temvora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
+# Unity build: the sources of a library, test or benchmark are compiled a batch at a
+# time, so the precompiled header is loaded and the common templates and inline
+# code are compiled once per batch instead of once per file. Files of one target
+# therefore share one translation unit: two helpers of the same name in anonymous
+# namespaces or as static functions clash. Give such helpers distinct names (or a
+# named namespace); a target that cannot take it passes NO_UNITY, a single file
+# gets the source property SKIP_UNITY_BUILD_INCLUSION.
+option(TEMVORA_UNITY "Compile the sources of each target in batches (unity build)" ON)
+set(TEMVORA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+function(temvora_unity target)
+  if(TEMVORA_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                          UNITY_BUILD_BATCH_SIZE ${TEMVORA_UNITY_BATCH})
+  endif()
+endfunction()
+
 # temvora_add_library(<name> SOURCES ... [DEPS ...])
 # A static library for one area of the program (core, shell, grid, ...). Areas
 # usually pass every source of their folder: file(GLOB ... CONFIGURE_DEPENDS).
+# NO_UNITY: compile file by file (see temvora_unity).
 function(temvora_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   target_precompile_headers(${name} REUSE_FROM temvora_pch)
   temvora_warnings(${name})
+  if(NOT ARG_NO_UNITY)
+    temvora_unity(${name})
+  endif()
 endfunction()
 
-# temvora_add_test(<name> SOURCES ... DEPS ... [GUI])
+# temvora_add_test(<name> SOURCES ... DEPS ... [GUI] [NO_UNITY])
 # A GoogleTest executable registered with ctest. GUI tests run on the offscreen
 # platform; every test gets a private home folder under the build tree.
 function(temvora_add_test name)
-  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NO_UNITY" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} temvora_testsupport temvora_testmain GTest::gtest Qt6::Test)
   target_precompile_headers(${name} REUSE_FROM temvora_test_pch)
   temvora_test_pch_options(${name})
   temvora_warnings(${name})
+  if(NOT ARG_NO_UNITY)
+    temvora_unity(${name})
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -56,13 +79,16 @@ function(temvora_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TEMVORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TEMVORA_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
-# temvora_add_benchmark(<name> SOURCES ... DEPS ...)
+# temvora_add_benchmark(<name> SOURCES ... DEPS ... [NO_UNITY])
 function(temvora_add_benchmark name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} temvora_benchsupport benchmark::benchmark)
   target_precompile_headers(${name} REUSE_FROM temvora_pch)
   temvora_warnings(${name})
+  if(NOT ARG_NO_UNITY)
+    temvora_unity(${name})
+  endif()
 endfunction()
 
 # The tests' own precompiled header: the program's Qt headers plus GoogleTest and

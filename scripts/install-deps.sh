@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git lld
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev libgl-dev
   libsodium-dev libzint-dev libxlsxwriter-dev libfreexl-dev libzip-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

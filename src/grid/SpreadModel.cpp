@@ -985,6 +985,20 @@ bool SpreadModel::isTotalsRowText(const QString& text)
     return t == u"合计" || t == u"总计";
 }
 
+namespace {
+
+// Whether a packed cell can be a totals text: only a cell holding the UTF-8 of
+// "合计" or "总计" is decoded to check, so the sort skips decoding the other cells.
+bool mayBeTotalsCell(const char* s, qint32 len)
+{
+    static const QByteArray a = QStringLiteral("合计").toUtf8();
+    static const QByteArray b = QStringLiteral("总计").toUtf8();
+    const QByteArrayView v(s, len);
+    return len >= a.size() && (v.contains(a) || v.contains(b));
+}
+
+} // namespace
+
 void SpreadModel::sortRows(int keyCol, SortIndicator order, int firstRow, int lastRow)
 {
     if (!validCol(keyCol) || order == SortIndicator::None)
@@ -1001,23 +1015,26 @@ void SpreadModel::sortRows(int keyCol, SortIndicator order, int firstRow, int la
     std::vector<int> keep;      // indexes into the range, sorted
     std::vector<int> totals;    // totals rows, kept last in their order
     std::vector<int> cls(static_cast<size_t>(n));   // 0 number, 1 text, 2 empty
+    // A number's value, or a text's place in keys.
     std::vector<double> num(static_cast<size_t>(n), 0.0);
     std::vector<QCollatorSortKey> keys;
-    keys.reserve(size_t(n));
+    keep.reserve(size_t(n));
     QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
     collator.setNumericMode(true);
     for (int i = 0; i < n; ++i) {
         const Row& r = rows_[size_t(firstRow - 1 + i)];
         bool isTotals = false;
-        for (int c = 0; c <= totalsCols && !isTotals; ++c)
-            isTotals = isTotalsRowText(packedText(r.packed, c));
-        const QString t = packedText(r.packed, keyCol).trimmed();
-        keys.push_back(collator.sortKey(t));
+        for (int c = 0; c <= totalsCols && !isTotals; ++c) {
+            const auto [s, len] = packedSpan(r.packed, c);
+            isTotals = mayBeTotalsCell(s, len) && isTotalsRowText(QString::fromUtf8(s, len));
+        }
         if (isTotals) {
             totals.push_back(i);
             continue;
         }
         keep.push_back(i);
+        const auto [s, len] = packedSpan(r.packed, keyCol);
+        const QString t = len > 0 ? QString::fromUtf8(s, len).trimmed() : QString();
         if (t.isEmpty()) {
             cls[size_t(i)] = 2;
             continue;
@@ -1031,6 +1048,8 @@ void SpreadModel::sortRows(int keyCol, SortIndicator order, int firstRow, int la
             num[size_t(i)] = v;
         } else {
             cls[size_t(i)] = 1;
+            num[size_t(i)] = double(keys.size());
+            keys.push_back(collator.sortKey(t));
         }
     }
     const bool desc = order == SortIndicator::Descending;
@@ -1044,7 +1063,7 @@ void SpreadModel::sortRows(int keyCol, SortIndicator order, int firstRow, int la
         else if (ca == 0)
             cmp = num[size_t(a)] < num[size_t(b)] ? -1 : (num[size_t(a)] > num[size_t(b)] ? 1 : 0);
         else
-            cmp = keys[size_t(a)].compare(keys[size_t(b)]);
+            cmp = keys[size_t(num[size_t(a)])].compare(keys[size_t(num[size_t(b)])]);
         return desc ? cmp > 0 : cmp < 0;
     });
     keep.insert(keep.end(), totals.begin(), totals.end());

@@ -24,11 +24,6 @@ namespace temvora {
 
 namespace {
 
-QString tr2(const char* zh, const char* en)
-{
-    return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
-
 } // namespace
 
 AssetQueryPanel::AssetQueryPanel(AssetQueryKind kind, QWidget* parent) : QWidget(parent), kind_(kind)
@@ -81,28 +76,28 @@ AssetQueryPanel::AssetQueryPanel(AssetQueryKind kind, QWidget* parent) : QWidget
     txtfStyleId->hide();
     categoryRow->addWidget(txtfStyleName, 1);
     categoryRow->addWidget(cmdSearchClass);
-    put(0, 0, tr2("分类名称", "Category"), category);
+    put(0, 0, Tr2("分类名称", "Category"), category);
     txtfModSpec = line("txtfModSpec", "|save|like|");
     txtfModSpec->setMaxLength(25);
-    put(0, 1, tr2("资产名称", "Item Description"), txtfModSpec);
+    put(0, 1, Tr2("资产名称", "Item Description"), txtfModSpec);
     txtfBarCode = line("txtfBarCode", "|save|");
-    put(0, 2, tr2("资产条码", "Barcode"), txtfBarCode);
+    put(0, 2, Tr2("资产条码", "Barcode"), txtfBarCode);
     cmbfAssetType = combo("cmbfAssetType", "|save|sn|");
-    put(0, 3, tr2("资产类型", "Assets Type"), cmbfAssetType);
+    put(0, 3, Tr2("资产类型", "Assets Type"), cmbfAssetType);
 
     // Row 2: site, keeper, department, and the attribute or the order number.
     uclStorageSite1 = new uclButtonTextBox(Frame2);
     uclStorageSite1->setObjectName(QStringLiteral("uclStorageSite1"));
     uclStorageSite1->setProperty("Tag", QStringLiteral("|save|"));
-    put(1, 0, tr2("存放地点", "Location"), uclStorageSite1);
+    put(1, 0, Tr2("存放地点", "Location"), uclStorageSite1);
     uclKeeperSelect1 = new uclKeeperSelect(Frame2);
     uclKeeperSelect1->setObjectName(QStringLiteral("uclKeeperSelect1"));
     uclKeeperSelect1->setProperty("Tag", QStringLiteral("|save|"));
-    put(1, 1, tr2("保管员", "Depositary"), uclKeeperSelect1);
+    put(1, 1, Tr2("保管员", "Depositary"), uclKeeperSelect1);
     uclDepartmentSelect1 = new uclButtonTextBox(Frame2);
     uclDepartmentSelect1->setObjectName(QStringLiteral("uclDepartmentSelect1"));
     uclDepartmentSelect1->setProperty("Tag", QStringLiteral("|save|"));
-    put(1, 2, tr2("使用部门", "Department"), uclDepartmentSelect1);
+    put(1, 2, Tr2("使用部门", "Department"), uclDepartmentSelect1);
     if (assets) {
         auto* extend = new QWidget(Frame2);
         auto* extendRow = new QHBoxLayout(extend);
@@ -122,7 +117,7 @@ AssetQueryPanel::AssetQueryPanel(AssetQueryKind kind, QWidget* parent) : QWidget
 
     // Row 3: use status and the date range.
     cmbfUseStatus = combo("cmbfUseStatus", "|save|sn|");
-    put(2, 0, tr2("使用状态", "Status"), cmbfUseStatus);
+    put(2, 0, Tr2("使用状态", "Status"), cmbfUseStatus);
     auto* range = new QWidget(Frame2);
     auto* rangeRow = new QHBoxLayout(range);
     rangeRow->setContentsMargins(0, 0, 0, 0);
@@ -143,7 +138,7 @@ AssetQueryPanel::AssetQueryPanel(AssetQueryKind kind, QWidget* parent) : QWidget
         DTPicker1->setDate(QDate(today.year(), today.month(), 1));
         DTPicker2->setDate(QDate(today.year(), today.month(), 1));
     }
-    chkDate = new QCheckBox(assets ? tr2("日期生效", "Inure Date") : QStringLiteral("日期生效"), range);
+    chkDate = new QCheckBox(assets ? Tr2("日期生效", "Inure Date") : QStringLiteral("日期生效"), range);
     chkDate->setObjectName(QStringLiteral("chkDate"));
     chkDate->setChecked(true);
     chkDate->setEnabled(assets);
@@ -152,7 +147,7 @@ AssetQueryPanel::AssetQueryPanel(AssetQueryKind kind, QWidget* parent) : QWidget
     rangeRow->addWidget(DTPicker2);
     rangeRow->addWidget(chkDate);
     rangeRow->addStretch();
-    grid->addWidget(new QLabel(assets ? tr2("购置日期", "Purchase Date") : QStringLiteral("到期日期"), Frame2), 2, 2);
+    grid->addWidget(new QLabel(assets ? Tr2("购置日期", "Purchase Date") : QStringLiteral("到期日期"), Frame2), 2, 2);
     grid->addWidget(range, 2, 3, 1, 5);
 
     connect(chkDate, &QCheckBox::toggled, this, [this](bool on) {
@@ -179,11 +174,11 @@ void AssetQueryPanel::fillCodeLists()
     const bool assets = kind_ == AssetQueryKind::Assets;
     const QString marker = IsEnglish ? QStringLiteral("[Temp]") : QStringLiteral("[空]");
     cmbfUseStatus->clear();
-    cmbfUseStatus->addItems({marker, tr2("正常使用", "Normal"), tr2("维修中", "Repairing"), tr2("已报废", "Bad")});
+    cmbfUseStatus->addItems({marker, Tr2("正常使用", "Normal"), Tr2("维修中", "Repairing"), Tr2("已报废", "Bad")});
     cmbfAssetType->clear();
-    cmbfAssetType->addItems({marker, tr2("主资产", "Main Asset"), tr2("附资产", "Attach Asset"), tr2("部件", "Component")});
+    cmbfAssetType->addItems({marker, Tr2("主资产", "Main Asset"), Tr2("附资产", "Attach Asset"), Tr2("部件", "Component")});
     if (assets) {
-        cmbfAssetType->addItem(tr2("带附资产或部件的主资产", "Main Asset With Attach or Component"));
+        cmbfAssetType->addItem(Tr2("带附资产或部件的主资产", "Main Asset With Attach or Component"));
         cmbfUseStatus->setCurrentIndex(1);
         cmbfAssetType->setCurrentIndex(1);
     } else {

@@ -11,8 +11,6 @@ namespace temvora {
 
 namespace {
 
-QString tr2(const char* zh, const char* en) { return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh); }
-
 // What a save changes in one record and its copies, to put back after a failure.
 struct RecordState {
     AssetRecordPtr record;
@@ -63,7 +61,7 @@ QString drawBarcode(const QString& styleId, QString* error)
     QString drawError;
     const QString code = GetNextBarcode(*MainConnection, styleId, AssetStyleStandard, &drawError);
     if (code.isEmpty())
-        *error = drawError.isEmpty() ? tr2("无法生成资产条码。", "No barcode could be made for the asset.") : drawError;
+        *error = drawError.isEmpty() ? Tr2("无法生成资产条码。", "No barcode could be made for the asset.") : drawError;
     return code;
 }
 
@@ -139,7 +137,7 @@ EntrySaveResult SaveAssetEntry(cls_Bus_AssetsStock& records, const AssetEntrySav
         return EntrySaveResult::Failed;
     }
     if (records.Count() == 0) {
-        *error = tr2("没有可保存的资产。", "There is no asset to save.");
+        *error = Tr2("没有可保存的资产。", "There is no asset to save.");
         return EntrySaveResult::Failed;
     }
     Connection& conn = *MainConnection;
@@ -163,7 +161,7 @@ EntrySaveResult SaveAssetEntry(cls_Bus_AssetsStock& records, const AssetEntrySav
             QString drawError;
             main.dfAddBatchNo = GetNextSerialNo(conn, AddBatchNoKey, true, &drawError);
             if (main.dfAddBatchNo.isEmpty())
-                return fail(drawError.isEmpty() ? tr2("无法取得登记批号。", "No add-batch number could be drawn.")
+                return fail(drawError.isEmpty() ? Tr2("无法取得登记批号。", "No add-batch number could be drawn.")
                                                 : drawError);
         }
 
