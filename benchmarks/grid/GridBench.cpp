@@ -200,6 +200,7 @@ void BM_HeaderClickSort(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         grid.bindRecordset(rs);   // the loaded order, no indicator
+        grid.setSortIndicator(col, SortIndicator::None);
         if (secondClick)
             emit header->sectionClicked(col);
         QApplication::processEvents();
