@@ -1012,6 +1012,18 @@ bool readPlainNumber(const char* s, qint32 len, double* value)
     return ec == std::errc() && end == s + len;
 }
 
+// Whether QString::toDouble could read the text: its numbers start with a digit,
+// a sign or a point, its infinity and not-a-number with "i" or "n". Other texts
+// are not handed to it, which takes about a microsecond to refuse each one.
+bool mayBeNumber(QStringView t)
+{
+    if (t.isEmpty())
+        return false;
+    const char16_t c = t.front().unicode();
+    return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'i' || c == u'I'
+        || c == u'n' || c == u'N';
+}
+
 // One row of the sorted range: its place in the range and its key, a number or
 // the number of its text in the collation keys.
 struct SortEntry {
@@ -1065,9 +1077,13 @@ void SpreadModel::sortRows(int keyCol, SortIndicator order, int firstRow, int la
             continue;
         }
         bool ok = false;
-        v = t.toDouble(&ok);
-        if (!ok && numericColumn)
-            v = QString(t).remove(u',').toDouble(&ok);
+        if (mayBeNumber(t))
+            v = t.toDouble(&ok);
+        if (!ok && numericColumn) {
+            const QString plain = QString(t).remove(u',');
+            if (mayBeNumber(plain))
+                v = plain.toDouble(&ok);
+        }
         if (ok && !std::isnan(v)) {
             numbers.push_back({v, 0, -1, i});
         } else {
