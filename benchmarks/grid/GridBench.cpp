@@ -5,7 +5,14 @@
 //   BM_FillGridOnly     the fill alone, from rows already read; reports the grid's
 //                       heap use against the text size of the data (target: <= 3x)
 //   BM_RenderPdf1000    1,000 rows printed to a PDF file; reports the page count
+//   BM_HeaderClickSort/<column>/<click>  a header click on the shown grid of 100,000
+//                       rows: click 1 sorts the loaded order ascending, click 2 turns
+//                       the sorted column descending; columns: codes (text), Chinese
+//                       names, amounts (target: < 200 ms, or <= 2x BM_StdSortKeys)
+//   BM_StdSortKeys/<column>  std::sort of the same column's keys alone: the texts as
+//                       strings (the Chinese names in GBK bytes) or the amounts as numbers
 #include "core/Connection.h"
+#include "core/Gbk.h"
 #include "core/Recordset.h"
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadModel.h"
@@ -13,8 +20,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <malloc.h>
 
 using namespace temvora;
@@ -174,6 +183,71 @@ void BM_RenderPdf1000(benchmark::State& state)
     state.counters["pages"] = pages;
 }
 
+// The columns the sort cases click: 1 the codes "B0000001-0", 2 the Chinese names
+// ("打印机23"), 17 the amounts.
+enum SortColumn { CodeColumn = 1, NameColumn = 2, AmountColumn = 17 };
+
+void BM_HeaderClickSort(benchmark::State& state)
+{
+    const int col = int(state.range(0));
+    const bool secondClick = state.range(1) == 2;
+    const Recordset rs = listDatabase()->query(Select);
+    SpreadGrid grid;
+    grid.resize(1000, 700);
+    grid.show();
+    QHeaderView* header = grid.horizontalHeader();
+    bool sorted = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid.bindRecordset(rs);   // the loaded order, no indicator
+        grid.setSortIndicator(col, SortIndicator::None);
+        if (secondClick)
+            emit header->sectionClicked(col);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        emit header->sectionClicked(col);
+        QApplication::processEvents();
+        state.PauseTiming();
+        sorted = grid.sortIndicator(col) == (secondClick ? SortIndicator::Descending : SortIndicator::Ascending);
+        state.ResumeTiming();
+    }
+    if (!sorted)
+        state.SkipWithError("the click did not sort the column");
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+
+void BM_StdSortKeys(benchmark::State& state)
+{
+    const int field = int(state.range(0)) - 1;
+    const Recordset rs = listDatabase()->query(Select);
+    std::vector<QString> texts;
+    std::vector<QByteArray> gbk;
+    std::vector<double> numbers;
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        const QString t = rs.textAt(r, field);
+        if (field + 1 == AmountColumn)
+            numbers.push_back(t.toDouble());
+        else if (field + 1 == NameColumn)
+            gbk.push_back(GbkEncode(t));
+        else
+            texts.push_back(t);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto t = texts;
+        auto g = gbk;
+        auto n = numbers;
+        state.ResumeTiming();
+        std::sort(t.begin(), t.end());
+        std::sort(g.begin(), g.end());
+        std::sort(n.begin(), n.end());
+        benchmark::DoNotOptimize(t.data());
+        benchmark::DoNotOptimize(g.data());
+        benchmark::DoNotOptimize(n.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+
 } // namespace
 
 BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -181,6 +255,13 @@ BENCHMARK(BM_ReadAndFillGrid)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadAndFillShownGrid)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FillGridOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RenderPdf1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_HeaderClickSort)
+    ->ArgNames({"column", "click"})
+    ->ArgsProduct({{CodeColumn, NameColumn, AmountColumn}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_StdSortKeys)->ArgName("column")->DenseRange(CodeColumn, NameColumn)->Arg(AmountColumn)
+    ->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv)
 {

@@ -18,8 +18,6 @@ using reportdef::LeadingNumber;
 
 namespace {
 
-QString tr2(const char* zh, const char* en) { return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh); }
-
 int pictureSlot(const char* column)
 {
     const QString c = QString::fromLatin1(column);
@@ -90,7 +88,7 @@ bool cls_Bus_AssetsStock::FillRecordFromRecordset(const Recordset& rs, cls_Bus_A
         const int at = rs.indexOf(column);
         if (at < 0) {
             if (error)
-                *error = tr2("结果中没有列 ", "The result has no column ") + column;
+                *error = Tr2("结果中没有列 ", "The result has no column ") + column;
             return false;
         }
         QVariant v;
@@ -341,7 +339,7 @@ bool cls_Bus_AssetsStock::SaveMe(cls_Bus_AssetsStockPro& record, QString* error)
         QString drawError;
         assetId = GetNextSerialNo(conn, QStringLiteral("tAssetsStock"), true, &drawError);
         if (assetId.isEmpty())
-            return fail(error, drawError.isEmpty() ? tr2("无法取得新资产编号。", "No new asset id could be drawn.")
+            return fail(error, drawError.isEmpty() ? Tr2("无法取得新资产编号。", "No new asset id could be drawn.")
                                                    : drawError);
         QString lastError;
         const std::optional<QString> last = GetLastBalanceMonth(&lastError);
@@ -355,7 +353,7 @@ bool cls_Bus_AssetsStock::SaveMe(cls_Bus_AssetsStockPro& record, QString* error)
         if (!rs.isOpen())
             return fail(error, rs.error());
         if (rs.recordCount() == 0)
-            return fail(error, tr2("没有找到资产 ", "No asset has the id ") + assetId);
+            return fail(error, Tr2("没有找到资产 ", "No asset has the id ") + assetId);
         storedAccountDate = rs.date(QStringLiteral("fAccountDate"));
         storedNext = rs.text(QStringLiteral("fNextDepreciationTime"));
     }

@@ -159,16 +159,14 @@ const Entry* find(const QString& name)
     return it == indexByName().constEnd() ? nullptr : &entries()[size_t(*it)];
 }
 
-QString tr2(const char* zh, const char* en) { return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh); }
-
 QString unknownFieldText(const QString& name)
 {
-    return tr2("资产记录没有字段 ", "The asset record has no field ") + name;
+    return Tr2("资产记录没有字段 ", "The asset record has no field ") + name;
 }
 
 QString refusedText(const QVariant& value)
 {
-    return tr2("类型不匹配: ", "Type mismatch: ") + value.toString();
+    return Tr2("类型不匹配: ", "Type mismatch: ") + value.toString();
 }
 
 bool isNumberType(const QVariant& v)

@@ -17,6 +17,7 @@
 #include "formkit/EditorForm.h"
 #include "formkit/FormRegistry.h"
 #include "formkit/ToolbarMode.h"
+#include "security/FormParts.h"
 #include "security/Rights.h"
 
 #include <QAction>
@@ -39,14 +40,6 @@ const QString InputTag = QStringLiteral("|enabled|temp|");
 QString byLanguage(const CodeListLabel& label)
 {
     return IsEnglish && !label.english.isEmpty() ? label.english : label.chinese;
-}
-
-void say(QWidget* parent, const QString& text)
-{
-    MessageRequest r;
-    r.text = text;
-    r.parent = parent;
-    ShowMessage(r);
 }
 
 CodeListKind makeDesc(const char* form, const char* table, const char* id, const char* no, const char* name,
@@ -277,9 +270,9 @@ bool ListValueFree(const QString& table, const QString& column, const QString& i
         return false;
     if (*taken) {
         if (isName)
-            say(parent, IsEnglish ? QStringLiteral("The name already exist in database!") : QStringLiteral("名称已存在!"));
+            security::Inform(parent, IsEnglish ? QStringLiteral("The name already exist in database!") : QStringLiteral("名称已存在!"));
         else
-            say(parent, IsEnglish ? QStringLiteral("This No. already exist in database!") : QStringLiteral("编号已存在!"));
+            security::Inform(parent, IsEnglish ? QStringLiteral("This No. already exist in database!") : QStringLiteral("编号已存在!"));
         box->setFocus();
         return false;
     }
@@ -435,7 +428,7 @@ void CodeListEditor::selectId(const QString& id)
 bool CodeListEditor::edit()
 {
     if (shownId().isEmpty()) {
-        say(this, ResString(30601));
+        security::Inform(this, ResString(30601));
         return false;
     }
     no_->setFocus();
@@ -445,12 +438,12 @@ bool CodeListEditor::edit()
 bool CodeListEditor::save()
 {
     if (no_->text().trimmed().isEmpty()) {
-        say(this, ResString(30602));
+        security::Inform(this, ResString(30602));
         no_->setFocus();
         return false;
     }
     if (name_->text().trimmed().isEmpty()) {
-        say(this, ResString(30603));
+        security::Inform(this, ResString(30603));
         name_->setFocus();
         return false;
     }
@@ -467,7 +460,7 @@ bool CodeListEditor::save()
         if (!repeat)
             return false;
         if (*repeat) {
-            say(this, ResString(30605));
+            security::Inform(this, ResString(30605));
             no_->setFocus();
             return false;
         }

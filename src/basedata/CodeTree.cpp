@@ -28,8 +28,6 @@ const CodeTreeShape kShapes[] = {
      QStringLiteral("所有分类"), QStringLiteral("All Style")},
 };
 
-const QString Root = QStringLiteral("A");
-
 // The LIKE pattern of the rows below key: its wildcards and the escape character
 // taken literally.
 QString belowPattern(const QString& key)
@@ -119,7 +117,7 @@ CodeTreeLayout LayOutCodeTree(const std::vector<CodeTreeRow>& rows, SiblingOrder
     std::vector<int> runStart(size_t(n) + 2, 0);
     for (int i = 0; i < n; ++i) {
         const CodeTreeRow& row = rows[size_t(i)];
-        int p = row.parentId == Root ? -1 : byId.value(QStringView(row.parentId), -1);
+        int p = row.parentId == CodeTreeRootKey ? -1 : byId.value(QStringView(row.parentId), -1);
         if (p == i)
             p = -1;
         slotOf[size_t(i)] = p < 0 ? n : p;
@@ -202,9 +200,9 @@ QString SubtreeKey(const CodeTreeShape& desc, const QString& id, const QString& 
 
 QString ChildPath(const CodeTreeShape& desc, const QString& parentId, const QString& parentPath, const QString& id)
 {
-    const bool root = parentId.isEmpty() || parentId == Root;
+    const bool root = parentId.isEmpty() || parentId == CodeTreeRootKey;
     if (desc.pathEndsWithOwnId)
-        return (root ? Root : parentPath) + u'.' + id;
+        return (root ? CodeTreeRootKey : parentPath) + u'.' + id;
     return root ? QStringLiteral("A.") : parentPath + parentId + u'.';
 }
 
@@ -293,7 +291,7 @@ TreeWrite MoveCodeTreeNode(Connection& conn, const CodeTreeShape& desc, const QS
         error->clear();
     return writeSubtree(conn, desc, id, error, [&](const QString& oldKey) {
         QString parentPath;
-        if (newParentId != Root) {
+        if (newParentId != CodeTreeRootKey) {
             if (newParentId == id)
                 return TreeWrite::Refused;
             bool found = false;

@@ -29,6 +29,9 @@ namespace temvora {
 
 enum class SiblingOrder { ByNumber, ByName, ById };
 
+// The key of the root of every tree; the root has no row of its own.
+inline const QString CodeTreeRootKey = QStringLiteral("A");
+
 // The table and columns of one tree.
 struct CodeTreeShape {
     TreeKind kind;

@@ -15,6 +15,7 @@
 #include "formkit/EditorForm.h"
 #include "formkit/FormRegistry.h"
 #include "formkit/ToolbarMode.h"
+#include "security/FormParts.h"
 #include "security/Rights.h"
 
 #include <QAction>
@@ -36,7 +37,6 @@ namespace {
 // The storage-site label window of the label printing.
 const QString kSiteLabelWindow = QStringLiteral("frm_PrintLocation");
 
-const QString Root = QStringLiteral("A");
 const QString DetailTag = QStringLiteral("|enabled|temp|");
 
 QString byLanguage(const QString& chinese, const QString& english)
@@ -327,7 +327,7 @@ void CodeTreeEditor::showNode(QTreeWidgetItem* node)
         return;
     clearDetail();
     if (tree_->isRoot(node)) {
-        setParent(Root, node->text(0));
+        setParent(CodeTreeRootKey, node->text(0));
         showRoot();
         return;
     }
@@ -368,7 +368,7 @@ bool CodeTreeEditor::add()
     if (parent)
         setParent(CodeTreeView::keyOf(parent), parent->text(0));
     else
-        setParent(Root, ComboPicker::blankEntryText());
+        setParent(CodeTreeRootKey, ComboPicker::blankEntryText());
     id_->clear();
     if (!options_.fields.empty()) {
         if (QLineEdit* first = field(options_.fields.front().objectName))
@@ -380,7 +380,7 @@ bool CodeTreeEditor::add()
 bool CodeTreeEditor::edit()
 {
     if (shownId().isEmpty()) {
-        say(this, ResString(30601));
+        security::Inform(this, ResString(30601));
         return false;
     }
     if (!options_.fields.empty()) {
@@ -409,7 +409,7 @@ bool CodeTreeEditor::checkSave()
         if (!taken)
             return false;
         if (*taken) {
-            say(this, IsEnglish ? (editing ? rule.englishEditing : rule.englishAdding) : rule.chinese);
+            security::Inform(this, IsEnglish ? (editing ? rule.englishEditing : rule.englishAdding) : rule.chinese);
             if (QLineEdit* box = field(rule.fieldName))
                 box->setFocus();
             return false;
@@ -427,7 +427,7 @@ TreeWrite CodeTreeEditor::writeNode(QString* id, QString* error)
         columns << f.column;
         values << text(f.objectName);
     }
-    const QString parent = parentKey().isEmpty() ? Root : parentKey();
+    const QString parent = parentKey().isEmpty() ? CodeTreeRootKey : parentKey();
     if (id->isEmpty()) {
         // The id is drawn inside the insert's transaction.
         Transaction tx(conn, Transaction::Immediate);
@@ -436,7 +436,7 @@ TreeWrite CodeTreeEditor::writeNode(QString* id, QString* error)
             return TreeWrite::Failed;
         }
         QString parentPath;
-        if (parent != Root) {
+        if (parent != CodeTreeRootKey) {
             bool found = false;
             if (!ReadNodePath(conn, desc(), parent, &parentPath, &found, error))
                 return TreeWrite::Failed;
@@ -489,7 +489,7 @@ bool CodeTreeEditor::save()
     if (!options_.nameCheckedFirst && numberMissing())
         return false;
     if (options_.fields.size() > 1 && text(options_.fields[1].objectName).trimmed().isEmpty()) {
-        say(this, ResString(30603));
+        security::Inform(this, ResString(30603));
         field(options_.fields[1].objectName)->setFocus();
         return false;
     }
@@ -509,7 +509,7 @@ bool CodeTreeEditor::save()
         return false;
     case TreeWrite::Refused:
     case TreeWrite::Failed:
-        say(this, error);
+        security::Inform(this, error);
         return false;
     }
     setShownId(id);
@@ -562,7 +562,7 @@ bool CodeTreeEditor::remove()
     if (!ConfirmDelete(this))
         return false;
     if (tree_->isRoot(tree_->currentItem())) {
-        say(this, ResString(30604));
+        security::Inform(this, ResString(30604));
         return false;
     }
     switch (DeleteCodeTreeSubtree(*MainConnection, desc(), id, &error)) {
@@ -616,7 +616,7 @@ void CodeTreeEditor::dropped(const QString& key, const QString& targetKey)
     case TreeWrite::Refused:
         return;
     case TreeWrite::Failed:
-        say(this, error);
+        security::Inform(this, error);
         return;
     }
     tree_->moveNode(key, targetKey);

@@ -15,8 +15,6 @@ namespace temvora {
 
 namespace {
 
-const QString Root = QStringLiteral("A");
-
 } // namespace
 
 CodeTreeFilter::CodeTreeFilter(std::vector<CodeTreeDimension> dimensions, QWidget* parent, ConnectionPtr conn)
@@ -107,7 +105,7 @@ QString CodeTreeFilter::FullPath(Connection& conn, TreeKind kind, const QString&
     const CodeTreeShape& shape = TreeShapeOf(kind);
     QString path;
     bool found = false;
-    if (key != Root && !ReadNodePath(conn, shape, key, &path, &found, nullptr))
+    if (key != CodeTreeRootKey && !ReadNodePath(conn, shape, key, &path, &found, nullptr))
         path.clear();
     return shape.pathEndsWithOwnId ? path : path + key;
 }

@@ -16,6 +16,7 @@
 #include "formkit/EditorForm.h"
 #include "formkit/ToolbarMode.h"
 #include "grid/ExcelExport.h"
+#include "security/FormParts.h"
 #include "security/Rights.h"
 
 #include <QAction>
@@ -69,14 +70,6 @@ const TextField Fields[] = {
      "卫生许可证有效期"},
     {"txtProductCode", "fProductCode", "产品标准号", 1},
 };
-
-void say(QWidget* parent, const QString& text)
-{
-    MessageRequest r;
-    r.text = text;
-    r.parent = parent;
-    ShowMessage(r);
-}
 
 QVariant dateValue(const QDateEdit* picker)
 {
@@ -347,7 +340,7 @@ void frm_Bas_Manufacturer::enableInputs(bool on)
 bool frm_Bas_Manufacturer::edit()
 {
     if (shownId().isEmpty()) {
-        say(this, ResString(30601));
+        security::Inform(this, ResString(30601));
         return false;
     }
     box(QStringLiteral("txtNo"))->setFocus();
@@ -359,12 +352,12 @@ bool frm_Bas_Manufacturer::save()
     QLineEdit* no = box(QStringLiteral("txtNo"));
     QLineEdit* name = box(QStringLiteral("txtName"));
     if (no->text().trimmed().isEmpty()) {
-        say(this, ResString(30602));
+        security::Inform(this, ResString(30602));
         no->setFocus();
         return false;
     }
     if (name->text().trimmed().isEmpty()) {
-        say(this, ResString(30603));
+        security::Inform(this, ResString(30603));
         name->setFocus();
         return false;
     }

@@ -23,7 +23,6 @@ namespace temvora {
 
 namespace {
 
-const QString Root = QStringLiteral("A");
 constexpr int MaxLabels = 30;
 
 // Columns of tStyle written from the text boxes (the box is "txt" + column).
@@ -239,7 +238,7 @@ void frm_Bas_tStyle::clearDetail()
 void frm_Bas_tStyle::showRoot()
 {
     // The root's key and caption stand in the number and name boxes.
-    field(QStringLiteral("txtfStyleNo"))->setText(Root);
+    field(QStringLiteral("txtfStyleNo"))->setText(CodeTreeRootKey);
     if (QTreeWidgetItem* root = tree()->rootNode())
         field(QStringLiteral("txtfStyleName"))->setText(root->text(0));
     keeper_->setTextID(QString());
@@ -321,7 +320,7 @@ TreeWrite frm_Bas_tStyle::writeNode(QString* id, QString* error)
     if (!tx.isActive())
         return failed();
 
-    const QString parent = parentKey().isEmpty() ? Root : parentKey();
+    const QString parent = parentKey().isEmpty() ? CodeTreeRootKey : parentKey();
     QStringList columns = textColumns();
     QVariantList values;
     for (const QString& c : columns)
@@ -333,7 +332,7 @@ TreeWrite frm_Bas_tStyle::writeNode(QString* id, QString* error)
     QString styleId = *id;
     if (styleId.isEmpty()) {
         QString parentPath;
-        if (parent != Root) {
+        if (parent != CodeTreeRootKey) {
             bool found = false;
             if (!ReadNodePath(conn, desc(), parent, &parentPath, &found, error))
                 return TreeWrite::Failed;

@@ -14,7 +14,7 @@ namespace temvora {
 
 namespace {
 
-constexpr int kHeight = 330;        // twips; the control keeps this height
+constexpr int kButtonTextBoxHeight = 330;        // twips; the control keeps this height
 constexpr int kButtonWidth = 300;   // twips
 
 // A 19 x 18 magnifying glass.
@@ -57,7 +57,7 @@ uclButtonTextBox::uclButtonTextBox(QWidget* parent)
     connect(cmdSearch_, &QToolButton::clicked, this, &uclButtonTextBox::ButtonClick);
     new KeyAsciiHook(txtName_, [this](int& keyAscii) { emit TextKeypress(keyAscii); });
 
-    setFixedHeight(Twips(kHeight));
+    setFixedHeight(Twips(kButtonTextBoxHeight));
     resize(sizeHint());
 }
 
@@ -103,7 +103,7 @@ void uclButtonTextBox::setAppearance(int appearance)
 
 QSize uclButtonTextBox::sizeHint() const
 {
-    return {Twips(2025), Twips(kHeight)};
+    return {Twips(2025), Twips(kButtonTextBoxHeight)};
 }
 
 void uclButtonTextBox::resizeEvent(QResizeEvent* event)

@@ -15,7 +15,7 @@ namespace temvora {
 
 namespace {
 
-constexpr int kHeight = 330; // twips; the control keeps this height
+constexpr int kMultiStateHeight = 330; // twips; the control keeps this height
 
 } // namespace
 
@@ -41,7 +41,7 @@ uclMultiState::uclMultiState(QWidget* parent)
     new KeyAsciiHook(txtName_, [this](int& keyAscii) { emit TextKeypress(keyAscii); });
     connect(button_, &uclButtonTextBox::ButtonClick, this, &uclMultiState::ButtonClick);
 
-    setFixedHeight(Twips(kHeight));
+    setFixedHeight(Twips(kMultiStateHeight));
     resize(sizeHint());
     showFace();
 }
@@ -145,7 +145,7 @@ void uclMultiState::Reset()
 
 QSize uclMultiState::sizeHint() const
 {
-    return {Twips(2025), Twips(kHeight)};
+    return {Twips(2025), Twips(kMultiStateHeight)};
 }
 
 void uclMultiState::resizeEvent(QResizeEvent* event)

@@ -10,8 +10,8 @@
 namespace temvora {
 
 namespace {
-constexpr int kWidth = 5775; // twips
-constexpr int kHeight = 930;
+constexpr int kOnlyCaptionWidth = 5775; // twips
+constexpr int kOnlyCaptionHeight = 930;
 } // namespace
 
 uclProgressOnlyCaption::uclProgressOnlyCaption(QWidget* parent)
@@ -20,9 +20,9 @@ uclProgressOnlyCaption::uclProgressOnlyCaption(QWidget* parent)
     // The host relabels a user control through ApplyLanguageToControl, never by walking into it.
     setProperty(UserControlProperty, true);
     setObjectName(QStringLiteral("uclProgressOnlyCaption"));
-    BuildPanelFace(picture_, lblTitle_, kWidth, kHeight, QRect(30, 330, 5610, 360));
+    BuildPanelFace(picture_, lblTitle_, kOnlyCaptionWidth, kOnlyCaptionHeight, QRect(30, 330, 5610, 360));
 
-    resize(Twips(kWidth), Twips(kHeight));
+    resize(Twips(kOnlyCaptionWidth), Twips(kOnlyCaptionHeight));
 }
 
 uclProgressOnlyCaption::~uclProgressOnlyCaption() = default;
@@ -39,7 +39,7 @@ void uclProgressOnlyCaption::setCaption(const QString& caption)
 
 QSize uclProgressOnlyCaption::sizeHint() const
 {
-    return {Twips(kWidth), Twips(kHeight)};
+    return {Twips(kOnlyCaptionWidth), Twips(kOnlyCaptionHeight)};
 }
 
 void uclProgressOnlyCaption::showCentred(const QString& caption)

@@ -14,8 +14,8 @@ namespace temvora {
 
 namespace {
 
-constexpr int kWidth = 5775;   // twips: the size of the face
-constexpr int kHeight = 1185;
+constexpr int kWithCaptionWidth = 5775;   // twips: the size of the face
+constexpr int kWithCaptionHeight = 1185;
 
 } // namespace
 
@@ -26,7 +26,7 @@ uclProgressWithCaption::uclProgressWithCaption(QWidget* parent)
     // The host relabels a user control through ApplyLanguageToControl, never by walking into it.
     setProperty(UserControlProperty, true);
     setObjectName(QStringLiteral("uclProgressWithCaption"));
-    BuildPanelFace(picture_, lblTitle_, kWidth, kHeight, QRect(30, 105, 5610, 285));
+    BuildPanelFace(picture_, lblTitle_, kWithCaptionWidth, kWithCaptionHeight, QRect(30, 105, 5610, 285));
 
     bar_->setObjectName(QStringLiteral("uclProgressBar1"));
     bar_->setFont(SongTiFont(9));
@@ -41,8 +41,8 @@ uclProgressWithCaption::uclProgressWithCaption(QWidget* parent)
     cancel_->setObjectName(QStringLiteral("cancel"));
     cancel_->setData(QStringLiteral("cancel"));
     const int barBottom = Twips(480) + Twips(270);
-    const QSize tb(Twips(900), Twips(kHeight) - barBottom - 2);
-    toolbar_->setGeometry((Twips(kWidth) - tb.width()) / 2, barBottom + 1, tb.width(), tb.height());
+    const QSize tb(Twips(900), Twips(kWithCaptionHeight) - barBottom - 2);
+    toolbar_->setGeometry((Twips(kWithCaptionWidth) - tb.width()) / 2, barBottom + 1, tb.width(), tb.height());
     connect(toolbar_, &QToolBar::actionTriggered, this, &uclProgressWithCaption::CancelClick);
 
     setBarColor(VbColor(0xFF8080));
@@ -51,7 +51,7 @@ uclProgressWithCaption::uclProgressWithCaption(QWidget* parent)
     bar_->setMinValue(0);
     bar_->setValue(30);
 
-    setFixedSize(Twips(kWidth), Twips(kHeight));
+    setFixedSize(Twips(kWithCaptionWidth), Twips(kWithCaptionHeight));
 }
 
 uclProgressWithCaption::~uclProgressWithCaption() = default;
@@ -99,7 +99,7 @@ void uclProgressWithCaption::setCancelButtonCaption(const QString& caption)
 
 QSize uclProgressWithCaption::sizeHint() const
 {
-    return {Twips(kWidth), Twips(kHeight)};
+    return {Twips(kWithCaptionWidth), Twips(kWithCaptionHeight)};
 }
 
 } // namespace temvora

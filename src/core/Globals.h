@@ -35,6 +35,8 @@ inline int TerminalPort = 0;
 // --- scheme, language, user ----------------------------------------------------
 inline QString AssetStyleStandard;      // "STANDARD", "NORMAL" or "" (demonstration set)
 inline bool IsEnglish = false;
+// The Chinese or the English text, by IsEnglish.
+inline QString Tr2(const char* zh, const char* en) { return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh); }
 inline QString CurrentUserId;
 inline QString CurrentUserName;
 

@@ -29,10 +29,10 @@ struct Line {
     QByteArray eol;  // "\r\n", "\n", or empty for a last line without one
 };
 
-enum class Kind { Blank, Section, Key, Other };
+enum class LineKind { Blank, Section, Key, Other };
 
 struct Parsed {
-    Kind kind = Kind::Other;
+    LineKind kind = LineKind::Other;
     QByteArray name;     // section or key name, trimmed
     int valueStart = 0;  // key lines: the value, trimmed, as byte offsets in text
     int valueEnd = 0;
@@ -102,7 +102,7 @@ Parsed classify(const QByteArray& text, bool utf8, bool bomHere)
     int e = int(text.size());
     trim(text, s, e);
     if (s >= e) {
-        p.kind = Kind::Blank;
+        p.kind = LineKind::Blank;
         return p;
     }
     if (!isCleanText(text, s, e, utf8) || text[s] == ';')
@@ -116,7 +116,7 @@ Parsed classify(const QByteArray& text, bool utf8, bool bomHere)
             return p;
         int ns = s + 1, ne = close;
         trim(text, ns, ne);
-        p.kind = Kind::Section;
+        p.kind = LineKind::Section;
         p.name = text.mid(ns, ne - ns);
         return p;
     }
@@ -135,7 +135,7 @@ Parsed classify(const QByteArray& text, bool utf8, bool bomHere)
         return p; // "=value": no name to ask for
     int vs = eq + 1, ve = e;
     trim(text, vs, ve);
-    p.kind = Kind::Key;
+    p.kind = LineKind::Key;
     p.name = text.mid(ns, ne - ns);
     p.valueStart = vs;
     p.valueEnd = ve;
@@ -237,7 +237,7 @@ QList<Parsed> classifyAll(const IniText& t)
 int findSection(const QList<Parsed>& parsed, const QByteArray& name, bool utf8)
 {
     for (int i = 0; i < parsed.size(); ++i)
-        if (parsed[i].kind == Kind::Section && sameName(parsed[i].name, name, utf8))
+        if (parsed[i].kind == LineKind::Section && sameName(parsed[i].name, name, utf8))
             return i;
     return -1;
 }
@@ -246,7 +246,7 @@ int findSection(const QList<Parsed>& parsed, const QByteArray& name, bool utf8)
 int sectionEnd(const QList<Parsed>& parsed, int header)
 {
     int i = header + 1;
-    while (i < parsed.size() && parsed[i].kind != Kind::Section)
+    while (i < parsed.size() && parsed[i].kind != LineKind::Section)
         ++i;
     return i;
 }
@@ -255,7 +255,7 @@ int findKey(const QList<Parsed>& parsed, int header, const QByteArray& key, bool
 {
     const int end = sectionEnd(parsed, header);
     for (int i = header + 1; i < end; ++i)
-        if (parsed[i].kind == Kind::Key && sameName(parsed[i].name, key, utf8))
+        if (parsed[i].kind == LineKind::Key && sameName(parsed[i].name, key, utf8))
             return i;
     return -1;
 }
@@ -392,7 +392,7 @@ QStringList ReadIniSection(const QString& section, const QString& path)
     QList<QByteArray> seen;
     const int end = sectionEnd(parsed, header);
     for (int i = header + 1; i < end; ++i) {
-        if (parsed[i].kind != Kind::Key)
+        if (parsed[i].kind != LineKind::Key)
             continue;
         bool dup = false;
         for (const QByteArray& s : seen)
@@ -453,7 +453,7 @@ bool WriteIniString(const QString& section, const QString& key, const QString& p
             int after = header;
             const int end = sectionEnd(parsed, header);
             for (int i = header + 1; i < end; ++i)
-                if (parsed[i].kind == Kind::Key)
+                if (parsed[i].kind == LineKind::Key)
                     after = i;
             endLineAt(after);
             t.lines.insert(after + 1, Line{keyName + '=' + encodedValue, eol});
@@ -461,7 +461,7 @@ bool WriteIniString(const QString& section, const QString& key, const QString& p
     } else {
         if (!t.lines.isEmpty()) {
             endLineAt(int(t.lines.size()) - 1);
-            if (parsed.back().kind != Kind::Blank)
+            if (parsed.back().kind != LineKind::Blank)
                 t.lines.append(Line{QByteArray(), eol});
         }
         t.lines.append(Line{'[' + sectionName + ']', eol});

@@ -22,11 +22,6 @@ void report(const QString& text, QString* error)
         ShowMessage(text, AppTitle, MsgIcon::Exclamation);
 }
 
-QString tr2(const char* zh, const char* en)
-{
-    return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
-
 // Runs body inside a transaction that takes the write lock at once, unless the
 // caller already holds one on this connection (then the caller's commit counts).
 template <typename Body>
@@ -77,7 +72,7 @@ QString FormatBarcode(const QString& head, qint64 counter, bool nationalStandard
 QString GetNextSerialNo(const QString& key, bool increment, QString* error)
 {
     if (!MainConnection) {
-        report(tr2("数据库连接未打开！", "The database connection is not open!"), error);
+        report(Tr2("数据库连接未打开！", "The database connection is not open!"), error);
         return QString();
     }
     return GetNextSerialNo(*MainConnection, key, increment, error);
@@ -103,7 +98,7 @@ QStringList drawSerials(Connection& conn, const QString& key, int count, bool in
             return false;
         }
         if (rs.recordCount() == 0) {
-            failure = tr2("编号表中没有“%1”的编号规则，不能生成编号！",
+            failure = Tr2("编号表中没有“%1”的编号规则，不能生成编号！",
                           "There is no numbering rule for \"%1\"; no number can be made!").arg(key);
             return false;
         }
@@ -114,7 +109,7 @@ QStringList drawSerials(Connection& conn, const QString& key, int count, bool in
             length = 10;
         const QString clockYear = rs.text(QStringLiteral("clock_year")).trimmed();
         if (clockYear.size() != 4) {
-            dbError = tr2("无法读取数据库的时间！", "The database's clock could not be read!");
+            dbError = Tr2("无法读取数据库的时间！", "The database's clock could not be read!");
             return false;
         }
         const QString year = clockYear.right(2);
@@ -130,7 +125,7 @@ QStringList drawSerials(Connection& conn, const QString& key, int count, bool in
             bool fits = false;
             numbers << FormatSerialNo(prefix, length, year, first + k, &fits);
             if (!fits) {
-                failure = tr2("“%1”的编号长度不足以容纳前缀和年份！",
+                failure = Tr2("“%1”的编号长度不足以容纳前缀和年份！",
                               "The number length of \"%1\" is too short for its prefix and year!").arg(key);
                 return false;
             }
@@ -173,7 +168,7 @@ QStringList DrawSerialNos(Connection& conn, const QString& key, int count, QStri
 QString GetNextBarcode(const QString& styleId, QString* error)
 {
     if (!MainConnection) {
-        report(tr2("数据库连接未打开！", "The database connection is not open!"), error);
+        report(Tr2("数据库连接未打开！", "The database connection is not open!"), error);
         return QString();
     }
     return GetNextBarcode(*MainConnection, styleId, AssetStyleStandard, error);
@@ -203,11 +198,11 @@ QStringList DrawBarcodes(Connection& conn, const QString& styleId, const QString
             return false;
         }
         if (rs.recordCount() == 0) {
-            failure = tr2("找不到该资产分类，不能生成条码！", "The asset category was not found; no barcode can be made!");
+            failure = Tr2("找不到该资产分类，不能生成条码！", "The asset category was not found; no barcode can be made!");
             return false;
         }
         if (rs.isNull(QStringLiteral("fBarCodeMaxID")) || rs.text(QStringLiteral("fBarCodeMaxID")).trimmed().isEmpty()) {
-            failure = tr2("该资产分类没有条码流水号，不能生成条码！",
+            failure = Tr2("该资产分类没有条码流水号，不能生成条码！",
                           "The asset category has no barcode counter; no barcode can be made!");
             return false;
         }

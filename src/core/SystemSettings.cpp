@@ -11,19 +11,19 @@ namespace temvora {
 
 namespace {
 
-enum class Kind { Text, Flag, YesFlag, Number };
+enum class MemberKind { Text, Flag, YesFlag, Number };
 
 struct Member {
     const QString* key;
-    Kind kind;
+    MemberKind kind;
     QString SystemSettingsRecord::*text = nullptr;
     bool SystemSettingsRecord::*flag = nullptr;
     int SystemSettingsRecord::*number = nullptr;
 };
 
-Member textMember(const QString& key, QString SystemSettingsRecord::*m) { return {&key, Kind::Text, m, nullptr, nullptr}; }
-Member flagMember(const QString& key, bool SystemSettingsRecord::*m, Kind k = Kind::Flag) { return {&key, k, nullptr, m, nullptr}; }
-Member numberMember(const QString& key, int SystemSettingsRecord::*m) { return {&key, Kind::Number, nullptr, nullptr, m}; }
+Member textMember(const QString& key, QString SystemSettingsRecord::*m) { return {&key, MemberKind::Text, m, nullptr, nullptr}; }
+Member flagMember(const QString& key, bool SystemSettingsRecord::*m, MemberKind k = MemberKind::Flag) { return {&key, k, nullptr, m, nullptr}; }
+Member numberMember(const QString& key, int SystemSettingsRecord::*m) { return {&key, MemberKind::Number, nullptr, nullptr, m}; }
 
 const std::vector<Member>& members()
 {
@@ -31,7 +31,7 @@ const std::vector<Member>& members()
     static const std::vector<Member> list = {
         textMember(SettingKey::ExpendableDspName, &R::ExpendableDspName),
         textMember(SettingKey::ExpendableMode, &R::ExpendableMode),
-        flagMember(SettingKey::UseNAV, &R::UseNAV, Kind::YesFlag),
+        flagMember(SettingKey::UseNAV, &R::UseNAV, MemberKind::YesFlag),
         numberMember(SettingKey::DepartmentSort, &R::DepartmentSort),
         numberMember(SettingKey::StoreSiteSort, &R::StoreSiteSort),
         numberMember(SettingKey::KeeperSort, &R::KeeperSort),
@@ -94,10 +94,10 @@ bool LoadSystemSettings()
             continue; // no row: the member keeps its value
         const QString text = rs.text(0);
         switch (m.kind) {
-        case Kind::Text: SystemSettings.*m.text = text; break;
-        case Kind::Flag: SystemSettings.*m.flag = text == QLatin1String("True"); break;
-        case Kind::YesFlag: SystemSettings.*m.flag = text == QLatin1String("Yes"); break;
-        case Kind::Number: {
+        case MemberKind::Text: SystemSettings.*m.text = text; break;
+        case MemberKind::Flag: SystemSettings.*m.flag = text == QLatin1String("True"); break;
+        case MemberKind::YesFlag: SystemSettings.*m.flag = text == QLatin1String("Yes"); break;
+        case MemberKind::Number: {
             int n = 0;
             if (!ParseSettingNumber(text, &n)) {
                 stop((IsEnglish ? QStringLiteral("Type mismatch") : QStringLiteral("类型不匹配")) +

@@ -11,13 +11,12 @@
 #include "core/ChunkStore.h"
 #include "core/Recordset.h"
 #include "core/Utf8Pack.h"
+#include "grid/CollationKeys.h"
 #include "grid/FontMapper.h"
 
-#include <QCollator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QCollatorSortKey>
 #include <QLocale>
 #include <algorithm>
 #include <charconv>
@@ -1021,6 +1020,57 @@ bool SpreadModel::isTotalsRowText(const QString& text)
     return t == u"合计" || t == u"总计";
 }
 
+namespace {
+
+// Whether any of the first cells (0..last) of a packed row can hold a totals text:
+// only rows with the first byte of the UTF-8 of "计" there are decoded to check,
+// so the sort decodes no other cell.
+bool mayHoldTotals(const QByteArray& p, int last)
+{
+    const int n = packedCount(p);
+    if (n == 0)
+        return false;
+    const char* data = p.constData() + 4 + 4 * qsizetype(n);
+    const qint32 end = load32(p.constData() + 4 + 4 * qsizetype(std::min(last, n - 1)));
+    return end >= 6 && std::memchr(data, 0xE8, size_t(end)) != nullptr;
+}
+
+// A plain decimal number in ASCII ("-12.5"), read without making a text; false
+// for anything else, which then goes the general way.
+bool readPlainNumber(const char* s, qint32 len, double* value)
+{
+    for (qint32 k = 0; k < len; ++k) {
+        const char c = s[k];
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-'))
+            return false;
+    }
+    const auto [end, ec] = std::from_chars(s, s + len, *value);
+    return ec == std::errc() && end == s + len;
+}
+
+// Whether QString::toDouble could read the text: its numbers start with a digit,
+// a sign or a point, its infinity and not-a-number with "i" or "n". Other texts
+// are not handed to it, which takes about a microsecond to refuse each one.
+bool mayBeNumber(QStringView t)
+{
+    if (t.isEmpty())
+        return false;
+    const char16_t c = t.front().unicode();
+    return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'i' || c == u'I'
+        || c == u'n' || c == u'N';
+}
+
+// One row of the sorted range: its place in the range and its key, a number or
+// the number of its text in the collation keys.
+struct SortEntry {
+    double number;
+    std::uint64_t prefix;   // of the text's key
+    int text;
+    int index;
+};
+
+} // namespace
+
 void SpreadModel::sortRows(int keyCol, SortIndicator order, int firstRow, int lastRow)
 {
     if (!validCol(keyCol) || order == SortIndicator::None)
@@ -1034,55 +1084,68 @@ void SpreadModel::sortRows(int keyCol, SortIndicator order, int firstRow, int la
     const int n = lastRow - firstRow + 1;
     const bool numericColumn = columns_[size_t(keyCol)].format.isNumeric();
     const int totalsCols = std::min(3, maxCols());
-    std::vector<int> keep;      // indexes into the range, sorted
-    std::vector<int> totals;    // totals rows, kept last in their order
-    std::vector<int> cls(static_cast<size_t>(n));   // 0 number, 1 text, 2 empty
-    std::vector<double> num(static_cast<size_t>(n), 0.0);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(size_t(n));
-    QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
-    collator.setNumericMode(true);
+    // Numbers sort before texts, empty cells come last both ways, and a totals row
+    // stays after them all; equal keys keep their order.
+    std::vector<SortEntry> numbers;
+    std::vector<SortEntry> texts;
+    std::vector<int> empties;
+    std::vector<int> totals;
+    numbers.reserve(size_t(n));
+    CollationKeys keys;
     for (int i = 0; i < n; ++i) {
-        const Row& r = rows_[size_t(firstRow - 1 + i)];
+        const QByteArray& packed = rows_[size_t(firstRow - 1 + i)].packed;
         bool isTotals = false;
-        for (int c = 0; c <= totalsCols && !isTotals; ++c)
-            isTotals = isTotalsRowText(packedText(r.packed, c));
-        const QString t = packedText(r.packed, keyCol).trimmed();
-        keys.push_back(collator.sortKey(t));
+        for (int c = 0; c <= totalsCols && !isTotals && mayHoldTotals(packed, totalsCols); ++c)
+            isTotals = isTotalsRowText(packedText(packed, c));
         if (isTotals) {
             totals.push_back(i);
             continue;
         }
-        keep.push_back(i);
+        const auto [s, len] = packedSpan(packed, keyCol);
+        double v = 0;
+        if (len > 0 && readPlainNumber(s, len, &v)) {
+            numbers.push_back({v, 0, -1, i});
+            continue;
+        }
+        const QString t = len > 0 ? QString::fromUtf8(s, len).trimmed() : QString();
         if (t.isEmpty()) {
-            cls[size_t(i)] = 2;
+            empties.push_back(i);
             continue;
         }
         bool ok = false;
-        double v = t.toDouble(&ok);
-        if (!ok && numericColumn)
-            v = QString(t).remove(u',').toDouble(&ok);
-        if (ok) {
-            cls[size_t(i)] = 0;
-            num[size_t(i)] = v;
+        if (mayBeNumber(t))
+            v = t.toDouble(&ok);
+        if (!ok && numericColumn) {
+            const QString plain = QString(t).remove(u',');
+            if (mayBeNumber(plain))
+                v = plain.toDouble(&ok);
+        }
+        if (ok && !std::isnan(v)) {
+            numbers.push_back({v, 0, -1, i});
         } else {
-            cls[size_t(i)] = 1;
+            const int k = keys.add(t);
+            texts.push_back({0, keys.prefix(k), k, i});
         }
     }
     const bool desc = order == SortIndicator::Descending;
-    std::stable_sort(keep.begin(), keep.end(), [&](int a, int b) {
-        const int ca = cls[size_t(a)], cb = cls[size_t(b)];
-        if ((ca == 2) != (cb == 2))
-            return cb == 2;            // empty cells last, both ways
-        int cmp;
-        if (ca != cb)
-            cmp = ca < cb ? -1 : 1;    // numbers before texts
-        else if (ca == 0)
-            cmp = num[size_t(a)] < num[size_t(b)] ? -1 : (num[size_t(a)] > num[size_t(b)] ? 1 : 0);
-        else
-            cmp = keys[size_t(a)].compare(keys[size_t(b)]);
-        return desc ? cmp > 0 : cmp < 0;
+    std::sort(numbers.begin(), numbers.end(), [desc](const SortEntry& a, const SortEntry& b) {
+        if (a.number != b.number)
+            return desc ? a.number > b.number : a.number < b.number;
+        return a.index < b.index;
     });
+    std::sort(texts.begin(), texts.end(), [desc, &keys](const SortEntry& a, const SortEntry& b) {
+        const int cmp = a.prefix != b.prefix ? (a.prefix < b.prefix ? -1 : 1) : keys.compare(a.text, b.text);
+        if (cmp != 0)
+            return desc ? cmp > 0 : cmp < 0;
+        return a.index < b.index;
+    });
+    std::vector<int> keep;      // indexes into the range, in their new order
+    keep.reserve(size_t(n));
+    for (const SortEntry& e : desc ? texts : numbers)
+        keep.push_back(e.index);
+    for (const SortEntry& e : desc ? numbers : texts)
+        keep.push_back(e.index);
+    keep.insert(keep.end(), empties.begin(), empties.end());
     keep.insert(keep.end(), totals.begin(), totals.end());
 
     emit layoutAboutToBeChanged();

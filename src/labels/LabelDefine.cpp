@@ -18,7 +18,6 @@ constexpr int kMargin = 240;             // twips around the canvas and the tool
 constexpr int kCanvasLeftDesign = 1200;  // canvas left in design mode
 const QString kTop = QStringLiteral("Top");
 const QString kLeft = QStringLiteral("Left");
-const QString kContent = QStringLiteral("Content");
 const QString kHeight = QStringLiteral("Height");
 const QString kWidth = QStringLiteral("Width");
 
@@ -295,7 +294,7 @@ void LabelDefine::drawText(int index, bool create)
     DesignObject* o = placeObject(ObjectKind::Text, index, create, &r);
     if (!o)
         return;
-    o->text = LabelTemplate::child(r, kContent);
+    o->text = LabelTemplate::child(r, ContentElement);
     o->points = TextSizeToPoints(int(WholeNumber(LabelTemplate::child(r, QStringLiteral("Size")))));
     o->rect.setSize(textSize(o->text, o->points));
     if (create)
@@ -309,7 +308,7 @@ void LabelDefine::drawBarcode(int index, bool create)
     if (!o)
         return;
     // The drawn width follows the data that prints: the value just bound.
-    o->text = LabelTemplate::child(r, kContent);
+    o->text = LabelTemplate::child(r, ContentElement);
     o->type = LabelTemplate::child(r, QStringLiteral("Type"));
     o->humanReadable = LabelTemplate::child(r, QStringLiteral("HumanReadable")) == QLatin1String("True");
     o->symbol = EncodeSymbol(o->type, o->text);
@@ -326,7 +325,7 @@ void LabelDefine::drawQRCode(int index, bool create)
     if (!o)
         return;
     const int edge = ConvertMmToTwip(LabelNumber(LabelTemplate::child(r, kHeight)));
-    o->text = LabelTemplate::child(r, kContent);
+    o->text = LabelTemplate::child(r, ContentElement);
     o->symbol = EncodeSymbol(QStringLiteral("QRCode"), o->text);
     o->rect.setSize(QSize(edge, edge));
     if (create)
@@ -372,7 +371,7 @@ void LabelDefine::storePosition(ObjectKind kind, int index)
             return;
         switch (kind) {
         case ObjectKind::Text:
-            LabelTemplate::setChild(r, kContent, o.text);
+            LabelTemplate::setChild(r, ContentElement, o.text);
             break;
         case ObjectKind::Barcode:
             LabelTemplate::setChild(r, kWidth, QString::number(TwipsToWholeMm(o.rect.width())));

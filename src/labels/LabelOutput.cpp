@@ -20,8 +20,6 @@ namespace temvora::labels {
 
 namespace {
 
-const QString kContent = QStringLiteral("Content");
-
 OsPrinterFactory& osFactory()
 {
     static OsPrinterFactory factory;
@@ -149,7 +147,7 @@ bool drawSymbols(QPainter& p, const LabelPrintSource& source, ObjectKind kind, Q
             return false;
         if (height <= 0)
             return fail(error, QStringLiteral("%1 的高度必须大于 0。").arg(r.tagName()));
-        const QString content = LabelTemplate::child(r, kContent);
+        const QString content = LabelTemplate::child(r, ContentElement);
         const bool qr = kind == ObjectKind::QRCode;
         const SymbolMatrix symbol =
             EncodeSymbol(qr ? QStringLiteral("QRCode") : LabelTemplate::child(r, QStringLiteral("Type")), content);
@@ -180,7 +178,7 @@ bool drawTexts(QPainter& p, const LabelPrintSource& source, QString* error)
     for (const QDomElement& r : source.document.records(ObjectKind::Text)) {
         if (LabelTemplate::isHidden(r))
             continue;
-        const QString s = LabelTemplate::child(r, kContent);
+        const QString s = LabelTemplate::child(r, ContentElement);
         const int points = TextSizeToPoints(int(WholeNumber(LabelTemplate::child(r, QStringLiteral("Size")))));
         if (s.trimmed().isEmpty())
             continue;

@@ -44,11 +44,6 @@ QPushButton* commandButton(QWidget* parent, const char* name, const char* captio
     return b;
 }
 
-QString tr2(const char* zh, const char* en)
-{
-    return security::Tr2(zh, en);
-}
-
 } // namespace
 
 LabelPrintWindow::ManagerRunner LabelPrintWindow::SetManagerRunner(ManagerRunner runner)
@@ -299,7 +294,7 @@ void LabelPrintWindow::PrintActiveRow()
         return;
     const int copies = readCopyCount();
     if (fpsBarcode->maxRows() == 0) {
-        inform(tr2("无数据可供打印！", "No data can print!"));
+        inform(Tr2("无数据可供打印！", "No data can print!"));
         return;
     }
     if (!ReadCurrentPrinter())
@@ -329,7 +324,7 @@ void LabelPrintWindow::PrintAllRows()
     if (!ReadCurrentPrinter())
         return;
     ProgressSession::Options options;
-    options.cancelQuestion = tr2("是否要取消当前打印作业？", "Do you cancel current printer opration?");
+    options.cancelQuestion = Tr2("是否要取消当前打印作业？", "Do you cancel current printer opration?");
     int printed = 0; // rows whose copies all went out
     QString failure;
     {
@@ -460,7 +455,7 @@ QStringList frmPrint::rowTexts(const Recordset& rs) const
 
 QString frmPrint::noRowsToAppendMessage() const
 {
-    return tr2("无条码可添加!", "No Barcode!");
+    return Tr2("无条码可添加!", "No Barcode!");
 }
 
 void frmPrint::SetBarcodes(const QString& barcodeFrom, const QString& barcodeTo)

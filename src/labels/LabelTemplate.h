@@ -65,6 +65,9 @@ int TextSizeToPoints(int size);
 // An empty path stays empty.
 QString ResolvePicturePath(const QString& stored, bool logoRule = true);
 
+// The element holding a record's text, barcode data or picture file.
+inline const QString ContentElement = QStringLiteral("Content");
+
 // --- the document -------------------------------------------------------------------
 class LabelTemplate {
 public:

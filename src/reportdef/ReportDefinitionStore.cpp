@@ -15,11 +15,6 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
-QString tr2(const char* zh, const char* en)
-{
-    return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
-
 // The columns of the editor's grid that hold numbers, and where they go.
 bool isNumberColumn(const QString& column)
 {
@@ -185,7 +180,7 @@ bool ReportDefinitionStore::save(Definition& def, QString* error) const
             return false;
         }
         if (affected == 0) {
-            setError(error, tr2("报表定义 %1 不存在，未保存任何数据。",
+            setError(error, Tr2("报表定义 %1 不存在，未保存任何数据。",
                                 "The report definition %1 does not exist; nothing was saved.")
                                 .arg(key));
             return false;
@@ -245,7 +240,7 @@ bool ReportDefinitionStore::save(Definition& def, QString* error) const
                 return false;
             }
             if (affected == 0) {
-                setError(error, tr2("数据列 %1 已不存在，未保存任何数据。",
+                setError(error, Tr2("数据列 %1 已不存在，未保存任何数据。",
                                     "The column %1 no longer exists; nothing was saved.")
                                     .arg(rowKey));
                 return false;
@@ -280,7 +275,7 @@ QString ReportDefinitionStore::copy(const QString& key, QString* error) const
         return QString();
     }
     if (master.eof()) {
-        setError(error, tr2("报表定义 %1 不存在，无法复制。", "The report definition %1 does not exist; nothing was copied.")
+        setError(error, Tr2("报表定义 %1 不存在，无法复制。", "The report definition %1 does not exist; nothing was copied.")
                             .arg(key));
         return QString();
     }

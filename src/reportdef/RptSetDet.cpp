@@ -16,7 +16,7 @@ const QString kColumns = QStringLiteral(
     "Rsd_IsUserSet, Rsd_IsEdit, Rsd_Width, Rsd_IsSelfField, Rsd_NewFormTag, Rsd_NewFormRtnClass, "
     "Rsd_DisplayMode, Rsd_ComboText, Rsd_ComboFillMode, Rsd_ComboValueType");
 
-void setError(QString* error, const QString& text)
+void setDetError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
@@ -34,7 +34,7 @@ bool direct(const Recordset& rs, const char* column, T& out, QString* error)
 {
     const QString name = QString::fromLatin1(column);
     if (rs.isNull(name)) {
-        setError(error, nullError(name));
+        setDetError(error, nullError(name));
         return false;
     }
     const double v = reportdef::LeadingNumber(rs.value(name));
@@ -43,7 +43,7 @@ bool direct(const Recordset& rs, const char* column, T& out, QString* error)
     } else {
         const auto small = reportdef::ToInt16(v);
         if (!small) {
-            setError(error, QStringLiteral("Overflow (%1)").arg(name));
+            setDetError(error, QStringLiteral("Overflow (%1)").arg(name));
             return false;
         }
         out = *small;
@@ -57,7 +57,7 @@ bool numberInt16(const Recordset& rs, const char* column, qint16& out, QString* 
     const QString name = QString::fromLatin1(column);
     const auto v = reportdef::ToInt16(reportdef::LeadingNumber(rs.value(name)));
     if (!v) {
-        setError(error, QStringLiteral("Overflow (%1)").arg(name));
+        setDetError(error, QStringLiteral("Overflow (%1)").arg(name));
         return false;
     }
     out = *v;
@@ -80,11 +80,11 @@ Connection* cls_Sys_RptSetDet::connection() const
 bool cls_Sys_RptSetDet::AddFromCls(const RptSetDetPtr& record, QString* error)
 {
     if (!record) {
-        setError(error, QStringLiteral("Object variable not set"));
+        setDetError(error, QStringLiteral("Object variable not set"));
         return false;
     }
     if (!record->dRsd_ClassName.isEmpty() && Item(record->dRsd_ClassName)) {
-        setError(error, QStringLiteral("This key is already associated with an element of this collection (%1)")
+        setDetError(error, QStringLiteral("This key is already associated with an element of this collection (%1)")
                             .arg(record->dRsd_ClassName));
         return false;
     }
@@ -139,7 +139,7 @@ bool cls_Sys_RptSetDet::ReadRecord(const Recordset& rs, cls_Sys_RptSetDetPro& r,
     if (!direct(rs, "Rsd_DisplayMode", r.dRsd_DisplayMode, error))
         return false;
     if (rs.isNull(QStringLiteral("Rsd_ComboText"))) {
-        setError(error, nullError(QStringLiteral("Rsd_ComboText")));
+        setDetError(error, nullError(QStringLiteral("Rsd_ComboText")));
         return false;
     }
     r.dRsd_ComboText = rs.text(QStringLiteral("Rsd_ComboText"));
@@ -169,7 +169,7 @@ bool cls_Sys_RptSetDet::loadColumns(const QString& definitionKey, bool userSetOn
         return true;
     Connection* conn = connection();
     if (!conn) {
-        setError(error, QStringLiteral("The database connection is not open."));
+        setDetError(error, QStringLiteral("The database connection is not open."));
         return false;
     }
     // Rsd_No breaks ties between equal order numbers, so the order is the same on
@@ -180,7 +180,7 @@ bool cls_Sys_RptSetDet::loadColumns(const QString& definitionKey, bool userSetOn
     sql += QStringLiteral(" ORDER BY Rsd_Sn, Rsd_No");
     Recordset rs = conn->query(sql, {definitionKey});
     if (!rs.isOpen()) {
-        setError(error, rs.error());
+        setDetError(error, rs.error());
         return false;
     }
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
@@ -205,7 +205,7 @@ bool cls_Sys_RptSetDet::SaveMe(const cls_Sys_RptSetDetPro& r, QString* error) co
 {
     Connection* conn = connection();
     if (!conn) {
-        setError(error, QStringLiteral("The database connection is not open."));
+        setDetError(error, QStringLiteral("The database connection is not open."));
         return false;
     }
     const QVariantList values{reportdef::TextParam(r.dRsd_FNo),
@@ -233,7 +233,7 @@ bool cls_Sys_RptSetDet::SaveMe(const cls_Sys_RptSetDetPro& r, QString* error) co
         QString drawError;
         const QString key = GetNextSerialNo(*conn, QStringLiteral("T_RptSetDet"), true, &drawError);
         if (key.isEmpty()) {
-            setError(error, drawError);
+            setDetError(error, drawError);
             return false;
         }
         QVariantList params{key};
@@ -246,7 +246,7 @@ bool cls_Sys_RptSetDet::SaveMe(const cls_Sys_RptSetDetPro& r, QString* error) co
                             "Rsd_ComboFillMode, Rsd_ComboValueType) "
                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                         params)) {
-            setError(error, conn->lastError());
+            setDetError(error, conn->lastError());
             return false;
         }
         return true;
@@ -262,11 +262,11 @@ bool cls_Sys_RptSetDet::SaveMe(const cls_Sys_RptSetDetPro& r, QString* error) co
                         "Rsd_NewFormRtnClass = ?, Rsd_DisplayMode = ?, Rsd_ComboText = ?, Rsd_ComboFillMode = ?, "
                         "Rsd_ComboValueType = ? WHERE Rsd_No = ?"),
                     params, &affected)) {
-        setError(error, conn->lastError());
+        setDetError(error, conn->lastError());
         return false;
     }
     if (affected == 0) {
-        setError(error, IsEnglish ? QStringLiteral("The column %1 no longer exists.").arg(r.dRsd_No)
+        setDetError(error, IsEnglish ? QStringLiteral("The column %1 no longer exists.").arg(r.dRsd_No)
                                   : QStringLiteral("数据列 %1 已不存在。").arg(r.dRsd_No));
         return false;
     }

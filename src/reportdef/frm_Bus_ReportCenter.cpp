@@ -33,11 +33,6 @@ namespace {
 const QString DepreciationKey = QStringLiteral("RS07000004");
 const QString RightsName = QStringLiteral("mnuSearch");
 
-QString tr2(const char* zh, const char* en)
-{
-    return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
-
 } // namespace
 
 frm_Bus_ReportCenter::frm_Bus_ReportCenter(const QString& formName, const ReportConditionBuilderFactory& makeBuilder,
@@ -77,7 +72,7 @@ frm_Bus_ReportCenter::frm_Bus_ReportCenter(const QString& formName, const Report
     for (const Button& b : {Button{"renovate", "刷新", "Refresh"}, Button{"delete", "删除", "删除"},
                             Button{"print", "打印", "Print"}, Button{"export", "导出", "Export"},
                             Button{"exit", "退出", "Exit"}}) {
-        QAction* a = Toolbar1->addAction(tr2(b.zh, b.en));
+        QAction* a = Toolbar1->addAction(Tr2(b.zh, b.en));
         a->setObjectName(QString::fromLatin1(b.key));
         a->setProperty("Key", QString::fromLatin1(b.key));
         connect(a, &QAction::triggered, this, [this, key = QString::fromLatin1(b.key)] { Toolbar1_ButtonClick(key); });
@@ -115,7 +110,7 @@ frm_Bus_ReportCenter::frm_Bus_ReportCenter(const QString& formName, const Report
     // Load.
     fpSpread1->setMaxRows(0);
     fpSpread1->setRow(SpreadHeader);
-    const QString title = tr2("报表中心", "Report Center");
+    const QString title = Tr2("报表中心", "Report Center");
     setWindowTitle(title);
     Label1->setText(title);
     buildTree();
@@ -145,7 +140,7 @@ void frm_Bus_ReportCenter::buildTree()
         const char* group;
     };
     for (const Root& r : {Root{"基本资料", "Basic information", "base"}, Root{"资产信息", "Assets information", "logical"}}) {
-        auto* node = new QTreeWidgetItem(TreeView1, {tr2(r.zh, r.en)});
+        auto* node = new QTreeWidgetItem(TreeView1, {Tr2(r.zh, r.en)});
         if (!MainConnection)
             continue;
         Recordset rs = MainConnection->query(
@@ -210,7 +205,7 @@ void frm_Bus_ReportCenter::RefreshReport()
     const QString key = selectedKey();
     LastQueryKey = key;
     if (key.isEmpty()) {
-        ShowMessage(tr2("请选择报表！", "Please select report!"));
+        ShowMessage(Tr2("请选择报表！", "Please select report!"));
         return;
     }
     const BoundStatement condition = reportCondition(key);
@@ -233,7 +228,7 @@ void frm_Bus_ReportCenter::PrintReport()
 {
     const QString key = selectedKey();
     if (key.isEmpty()) {
-        ShowMessage(tr2("请选择报表！", "Please select report!"));
+        ShowMessage(Tr2("请选择报表！", "Please select report!"));
         return;
     }
     const BoundStatement condition = reportCondition(key);
@@ -254,7 +249,7 @@ void frm_Bus_ReportCenter::ExportReport()
     // The panel shows while the workbook is written and is gone before the result box.
     ExportToExcel(LastQuery, LastQueryKey, [this](bool writing) {
         if (writing) {
-            uclProgressOnlyCaption1->showCentred(tr2("正在导出数据，请稍候...", "Now is Exporting data,please wait..."));
+            uclProgressOnlyCaption1->showCentred(Tr2("正在导出数据，请稍候...", "Now is Exporting data,please wait..."));
             QApplication::processEvents();
         } else {
             uclProgressOnlyCaption1->hide();

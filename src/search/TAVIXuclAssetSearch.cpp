@@ -24,11 +24,6 @@ namespace temvora {
 
 namespace {
 
-QString tr2(const char* zh, const char* en)
-{
-    return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
-
 } // namespace
 
 AssetQueryPanel::AssetQueryPanel(AssetQueryKind kind, QWidget* parent) : QWidget(parent), kind_(kind)
@@ -60,7 +55,7 @@ AssetQueryPanel::AssetQueryPanel(AssetQueryKind kind, QWidget* parent) : QWidget
     // The will-quit panel keeps its design captions, Chinese in both languages;
     // the asset query panel is relabelled in the interface language.
     auto caption = [assets](const char* zh, const char* en) {
-        return assets ? tr2(zh, en) : QString::fromUtf8(zh);
+        return assets ? Tr2(zh, en) : QString::fromUtf8(zh);
     };
     auto put = [this, grid](int row, int col, const QString& text, QWidget* w) {
         auto* l = new QLabel(text, Frame2);
@@ -206,11 +201,11 @@ void AssetQueryPanel::fillCodeLists()
     const bool assets = kind_ == AssetQueryKind::Assets;
     const QString marker = IsEnglish ? QStringLiteral("[Temp]") : QStringLiteral("[空]");
     cmbfUseStatus->clear();
-    cmbfUseStatus->addItems({marker, tr2("正常使用", "Normal"), tr2("维修中", "Repairing"), tr2("已报废", "Bad")});
+    cmbfUseStatus->addItems({marker, Tr2("正常使用", "Normal"), Tr2("维修中", "Repairing"), Tr2("已报废", "Bad")});
     cmbfAssetType->clear();
-    cmbfAssetType->addItems({marker, tr2("主资产", "Main Asset"), tr2("附资产", "Attach Asset"), tr2("部件", "Component")});
+    cmbfAssetType->addItems({marker, Tr2("主资产", "Main Asset"), Tr2("附资产", "Attach Asset"), Tr2("部件", "Component")});
     if (assets) {
-        cmbfAssetType->addItem(tr2("带附资产或部件的主资产", "Main Asset With Attach or Component"));
+        cmbfAssetType->addItem(Tr2("带附资产或部件的主资产", "Main Asset With Attach or Component"));
         cmbfUseStatus->setCurrentIndex(1);
         cmbfAssetType->setCurrentIndex(1);
     } else {

@@ -26,11 +26,6 @@ namespace temvora {
 
 namespace {
 
-QString tr2(const char* zh, const char* en)
-{
-    return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
-
 const QString CheckColumnId = QStringLiteral("sn");
 
 } // namespace
@@ -118,10 +113,10 @@ void frm_Comm_PowerSearchNew::showEvent(QShowEvent* event)
 void frm_Comm_PowerSearchNew::load()
 {
     loaded_ = true;
-    setWindowTitle(tr2("查询", "Search Result"));
-    chkSelectAll->setText(tr2("全选", "Select All"));
-    chkMultiSelectMode->setText(tr2("多选模式", "Multi Select"));
-    Frame2->setTitle(tr2("结果", "Result"));
+    setWindowTitle(Tr2("查询", "Search Result"));
+    chkSelectAll->setText(Tr2("全选", "Select All"));
+    chkMultiSelectMode->setText(Tr2("多选模式", "Multi Select"));
+    Frame2->setTitle(Tr2("结果", "Result"));
     uclQorCommSearch1->outFFInitMe(inPPrptSetID);
     if (inPPIsMultiSelect) {
         chkMultiSelectMode->setVisible(true);
@@ -188,7 +183,7 @@ void frm_Comm_PowerSearchNew::FirstLoad()
         fill(composeCondition(BoundStatement()), false);
     } else {
         fill(composeCondition(BoundStatement()), true);
-        Frame2->setTitle(tr2("结果", "Result") + QStringLiteral("(Top 100)"));
+        Frame2->setTitle(Tr2("结果", "Result") + QStringLiteral("(Top 100)"));
     }
     QApplication::processEvents();
     if (chkMultiSelectMode->isChecked())
@@ -212,7 +207,7 @@ void frm_Comm_PowerSearchNew::Refresh()
     imgFlash->setEnabled(false);
     RunSearch(false);
     imgFlash->setEnabled(true);
-    Frame2->setTitle(tr2("结果", "Result") + QStringLiteral("(%1)").arg(fpSpread1->maxRows()));
+    Frame2->setTitle(Tr2("结果", "Result") + QStringLiteral("(%1)").arg(fpSpread1->maxRows()));
     QApplication::restoreOverrideCursor();
     if (inPPIsMultiSelect)
         ApplyMultiSelect();
@@ -226,7 +221,7 @@ void frm_Comm_PowerSearchNew::ApplyMultiSelect()
             fpSpread1->deleteCols(2, 1);
         fpSpread1->insertCols(2, 1);
         fpSpread1->setColId(2, CheckColumnId);
-        fpSpread1->setHeaderText(2, tr2("选", "Sel"));
+        fpSpread1->setHeaderText(2, Tr2("选", "Sel"));
         fpSpread1->setColWidth(2, 3);
         for (int r = 1; r <= fpSpread1->maxRows(); ++r) {
             fpSpread1->setCellType(2, r, CellType::CheckBox);
@@ -264,7 +259,7 @@ bool frm_Comm_PowerSearchNew::SelectClicked()
         for (int r = 1; r <= fpSpread1->maxRows() && !any; ++r)
             any = isChecked(r);
         if (!any) {
-            ShowMessage(tr2("你没有选中任何数据！", "You select nothing!"));
+            ShowMessage(Tr2("你没有选中任何数据！", "You select nothing!"));
             return false;
         }
     }

@@ -29,11 +29,6 @@ namespace temvora {
 
 namespace {
 
-QString tr2(const char* zh, const char* en)
-{
-    return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
-
 QToolBar* oneButtonBar(QWidget* parent, const char* name, const char* key, const QString& text, const QString& tip)
 {
     auto* bar = new QToolBar(parent);
@@ -95,13 +90,13 @@ ConditionBuilder::ConditionBuilder(BuilderKind kind, QWidget* parent) : QWidget(
         c->setEditable(false);
         return c;
     };
-    Label1 = label("Label1", tr2("操作符", "Action Tag"));
+    Label1 = label("Label1", Tr2("操作符", "Action Tag"));
     cmdOprationTag = combo("cmdOprationTag", ConditionOperatorTexts());
-    Label2 = label("Label2", tr2("条  件", "Condition"));
+    Label2 = label("Label2", Tr2("条  件", "Condition"));
     umsCondition = new uclMultiState(Frame1);
     umsCondition->setObjectName(QStringLiteral("umsCondition"));
     umsCondition->setMinimumWidth(160);
-    Label3 = label("Label3", tr2("关  系", "Relation"));
+    Label3 = label("Label3", Tr2("关  系", "Relation"));
     cmbRelation = combo("cmbRelation", newer ? QStringList{QString(), RelationText(ConditionRelation::And),
                                                              RelationText(ConditionRelation::Or)}
                                              : QStringList{RelationText(ConditionRelation::And),
@@ -189,16 +184,16 @@ ConditionBuilder::ConditionBuilder(BuilderKind kind, QWidget* parent) : QWidget(
     // The buttons at the right edge, top to bottom.
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(2);
-    Toolbar1 = oneButtonBar(Frame1, "Toolbar1", "add", tr2("添加", "Add"), newer ? QStringLiteral("添加") : QStringLiteral("Add"));
-    Toolbar2 = oneButtonBar(Frame1, "Toolbar2", "remove", tr2("删除", "Remove"),
+    Toolbar1 = oneButtonBar(Frame1, "Toolbar1", "add", Tr2("添加", "Add"), newer ? QStringLiteral("添加") : QStringLiteral("Add"));
+    Toolbar2 = oneButtonBar(Frame1, "Toolbar2", "remove", Tr2("删除", "Remove"),
                             newer ? QStringLiteral("删除") : QStringLiteral("Remove"));
     Toolbar3 = oneButtonBar(Frame1, "Toolbar3", "add", QStringLiteral("SQL"), QStringLiteral("View SqlString"));
     Toolbar3->hide();
     buttons->addWidget(Toolbar1);
     buttons->addWidget(Toolbar2);
     if (newer) {
-        Toolbar4 = oneButtonBar(Frame1, "Toolbar4", "save", tr2("保存", "Save"), QStringLiteral("保存"));
-        Toolbar5 = oneButtonBar(Frame1, "Toolbar5", "load", tr2("加载", "Load"), QStringLiteral("加载"));
+        Toolbar4 = oneButtonBar(Frame1, "Toolbar4", "save", Tr2("保存", "Save"), QStringLiteral("保存"));
+        Toolbar5 = oneButtonBar(Frame1, "Toolbar5", "load", Tr2("加载", "Load"), QStringLiteral("加载"));
         buttons->addWidget(Toolbar4);
         buttons->addWidget(Toolbar5);
     }
@@ -242,7 +237,7 @@ bool ConditionBuilder::outFFInitMe(const QString& key)
     QString error;
     const RptSetPtr definition = cls_Sys_RptSet().LoadMe_(key, &error);
     if (!definition) {
-        ShowMessage(error.isEmpty() ? tr2("找不到报表定义：", "No report definition: ") + key : error);
+        ShowMessage(error.isEmpty() ? Tr2("找不到报表定义：", "No report definition: ") + key : error);
         return false;
     }
     for (const RptSetDetPtr& c : definition->columns()) {
@@ -320,7 +315,7 @@ bool ConditionBuilder::resolveTreePath(ConditionRow& row)
     if (!tree || row.valueId.trimmed().isEmpty())
         return true;
     if (!MainConnection) {
-        ShowError(tr2("数据库连接没有打开。", "The database connection is not open."), QString(), this);
+        ShowError(Tr2("数据库连接没有打开。", "The database connection is not open."), QString(), this);
         return false;
     }
     Recordset rs = MainConnection->query(QStringLiteral("SELECT fParentIDPath FROM %1 WHERE %2 = ?")
@@ -346,7 +341,7 @@ bool ConditionBuilder::BuildConditionRow()
 {
     const QString value = umsCondition->TextName();
     if (value.trimmed().isEmpty()) {
-        ShowMessage(tr2("请填写条件！", "Please Input Condition!"));
+        ShowMessage(Tr2("请填写条件！", "Please Input Condition!"));
         umsCondition->setFocus();
         return false;
     }
@@ -366,7 +361,7 @@ bool ConditionBuilder::BuildConditionRow()
     const QListWidgetItem* item = List1->currentItem();
     if (!item) {
         // Choosing the first field here would empty the value just typed.
-        ShowMessage(tr2("请选择查询字段！", "Please select a field!"));
+        ShowMessage(Tr2("请选择查询字段！", "Please select a field!"));
         return false;
     }
     const ConditionField* field = GetDetProFromName(item->text());
@@ -547,7 +542,7 @@ bool ConditionBuilder::LoadSavedRows(const QString& searchId)
         addRowItem(row, tagOf(row));
     }
     if (!skipped.isEmpty())
-        ShowMessage(tr2("以下字段已不在报表定义中，其条件未加载：", "These fields are no longer in the report definition; "
+        ShowMessage(Tr2("以下字段已不在报表定义中，其条件未加载：", "These fields are no longer in the report definition; "
                                                                "their conditions were not loaded: ")
                     + skipped.join(QStringLiteral("、")));
     return true;

@@ -23,11 +23,6 @@ void SetButtonPicture(QAbstractButton* button, const QString& pictureFile)
     SetCommandButtonPicture(button, pictureFile);
 }
 
-QString Tr2(const char* zh, const char* en)
-{
-    return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
-
 void Inform(QWidget* parent, const QString& text, MsgIcon icon)
 {
     MessageRequest r;

@@ -3,6 +3,7 @@
 // message boxes titled "Ardentis", and texts chosen by the interface language.
 #pragma once
 
+#include "core/Globals.h"
 #include "core/MessageHook.h"
 
 #include <QString>
@@ -22,7 +23,15 @@ QPushButton* MakeImageButton(QWidget* parent, const QString& name, const QString
 void SetButtonPicture(QAbstractButton* button, const QString& pictureFile);
 
 // The Chinese or the English text, by IsEnglish.
-QString Tr2(const char* zh, const char* en);
+using temvora::Tr2;
+
+// The widget, named (objectName) for its control.
+template <typename W>
+W* Named(W* w, const char* name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
 
 // An OK box titled "Ardentis".
 void Inform(QWidget* parent, const QString& text, MsgIcon icon = MsgIcon::None);

@@ -12,7 +12,7 @@ namespace temvora {
 
 namespace {
 constexpr int KeyRole = Qt::UserRole;
-constexpr int StateRole = Qt::UserRole + 1; // the tick as last seen, to tell tick changes from others
+constexpr int TickStateRole = Qt::UserRole + 1; // the tick as last seen, to tell tick changes from others
 
 bool isChecked(QTreeWidgetItem* item)
 {
@@ -39,7 +39,7 @@ void RestrictionTree::load(const QVector<TreeRow>& rows, bool expanded)
         item->setData(0, KeyRole, row.key);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
-        item->setData(0, StateRole, false);
+        item->setData(0, TickStateRole, false);
         order_.push_back(item);
         if (!byKey.contains(row.key))
             byKey.insert(row.key, item);
@@ -95,7 +95,7 @@ void RestrictionTree::setChecked(QTreeWidgetItem* item, bool checked)
     const bool was = quiet_;
     quiet_ = true;
     item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-    item->setData(0, StateRole, checked);
+    item->setData(0, TickStateRole, checked);
     quiet_ = was;
 }
 
@@ -165,7 +165,7 @@ int RestrictionTree::CheckChildNodes(QTreeWidgetItem* item, bool checked)
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem* child = item->child(i);
         child->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-        child->setData(0, StateRole, checked);
+        child->setData(0, TickStateRole, checked);
         if (checked)
             ++n;
         n += CheckChildNodes(child, checked);
@@ -178,15 +178,15 @@ void RestrictionTree::onItemChanged(QTreeWidgetItem* item, int column)
     if (quiet_ || column != 0)
         return;
     const bool checked = isChecked(item);
-    if (item->data(0, StateRole).toBool() == checked)
+    if (item->data(0, TickStateRole).toBool() == checked)
         return; // not a tick change
     quiet_ = true;
-    item->setData(0, StateRole, checked);
+    item->setData(0, TickStateRole, checked);
     const int n = CheckChildNodes(item, checked);
     if (QTreeWidgetItem* parent = item->parent()) {
         const bool parentTicked = n > 0 || CountCheckedNodes(parent) > 0;
         parent->setCheckState(0, parentTicked ? Qt::Checked : Qt::Unchecked);
-        parent->setData(0, StateRole, parentTicked);
+        parent->setData(0, TickStateRole, parentTicked);
     }
     quiet_ = false;
 }

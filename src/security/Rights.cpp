@@ -22,11 +22,6 @@ namespace temvora {
 
 namespace {
 
-QString tr2(const char* zh, const char* en)
-{
-    return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
-
 void showFailure(const QString& text)
 {
     ShowMessage(text, AppTitle, MsgIcon::Critical);
@@ -187,7 +182,7 @@ bool PlanMenuRights(const QString& authFlg, const QVector<CatalogueEntry>& catal
             for (const QString& name : GovernedMenuNames())
                 plan->menus.insert(GovernedMenuItem(name), false);
             if (error)
-                *error = tr2("用户组的菜单权限数据有误（第%1位为“%2”）！",
+                *error = Tr2("用户组的菜单权限数据有误（第%1位为“%2”）！",
                              "The menu rights of the user group are damaged (position %1 holds \"%2\")!")
                              .arg(i + 1)
                              .arg(c);
@@ -290,7 +285,7 @@ bool SetEnabled(Connection& conn, const QString& userId, MenuRightsTarget& targe
     if (!group.isOpen())
         return fail(group.error());
     if (group.recordCount() == 0)
-        return fail(tr2("找不到当前用户所属的用户组，菜单权限未能设置！",
+        return fail(Tr2("找不到当前用户所属的用户组，菜单权限未能设置！",
                         "The user group of the signed-in user was not found; no menu rights were set!"));
 
     Recordset rows = conn.query(QStringLiteral("SELECT auth_flg_id, dscpmnu FROM auth_flg_dscp ORDER BY auth_flg_id"));
@@ -328,7 +323,7 @@ bool SetEnabled(MenuRightsTarget& target)
         ApplyMenuRights(denied, target);
         DepartRestrictSql = RestrictDenyAll;
         StyleRestrictSql = RestrictDenyAll;
-        showFailure(tr2("数据库连接未打开！", "The database connection is not open!"));
+        showFailure(Tr2("数据库连接未打开！", "The database connection is not open!"));
         return false;
     }
     if (SetEnabled(*MainConnection, CurrentUserId, target, &error))

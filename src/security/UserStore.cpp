@@ -8,11 +8,6 @@ namespace temvora {
 
 namespace {
 
-QString tr2(const char* zh, const char* en)
-{
-    return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
-
 bool failWith(QString* error, const QString& text)
 {
     if (error)
@@ -22,7 +17,7 @@ bool failWith(QString* error, const QString& text)
 
 QString hashFailed()
 {
-    return tr2("密码加密失败！", "The password could not be hashed!");
+    return Tr2("密码加密失败！", "The password could not be hashed!");
 }
 
 } // namespace
@@ -171,7 +166,7 @@ bool UpdateUser(Connection& conn, const UserRecord& user, QString* error)
                    &rows))
         return failWith(error, conn.lastError());
     if (rows != 1)
-        return failWith(error, tr2("该用户已不存在，未能保存！", "The user no longer exists; nothing was saved!"));
+        return failWith(error, Tr2("该用户已不存在，未能保存！", "The user no longer exists; nothing was saved!"));
     if (!tx.commit())
         return failWith(error, conn.lastError());
     return true;
@@ -205,7 +200,7 @@ bool DeleteUser(Connection& conn, const QString& userId, const QString& signedIn
     if (!conn.exec(QStringLiteral("DELETE FROM userid WHERE userid = ?"), {userId}, &rows))
         return failWith(error, conn.lastError());
     if (rows == 0)
-        return failWith(error, tr2("该用户已不存在！", "The user no longer exists!"));
+        return failWith(error, Tr2("该用户已不存在！", "The user no longer exists!"));
     if (!tx.commit())
         return failWith(error, conn.lastError());
     return true;
@@ -271,7 +266,7 @@ bool UpdateGroup(Connection& conn, const GroupWrite& group, const QString& creat
                    {group.name, group.authFlg, group.reDepart, group.reStyle, group.id}, &rows))
         return failWith(error, conn.lastError());
     if (rows != 1)
-        return failWith(error, tr2("该用户组已不存在，未能保存！", "The user group no longer exists; nothing was saved!"));
+        return failWith(error, Tr2("该用户组已不存在，未能保存！", "The user group no longer exists; nothing was saved!"));
     if (!writeRights(conn, group, creator, false, error))
         return false;
     if (!tx.commit())
@@ -301,7 +296,7 @@ bool DeleteGroup(Connection& conn, const QString& groupId, GroupDeleteRefusal* r
     if (!conn.exec(QStringLiteral("DELETE FROM usr_gp WHERE usr_gp_id = ?"), {groupId}, &rows))
         return failWith(error, conn.lastError());
     if (rows == 0)
-        return failWith(error, tr2("该用户组已不存在！", "The user group no longer exists!"));
+        return failWith(error, Tr2("该用户组已不存在！", "The user group no longer exists!"));
     if (!conn.exec(QStringLiteral("DELETE FROM UsrGp_Auth WHERE Usr_Gp_Id = ?"), {groupId}))
         return failWith(error, conn.lastError());
     if (!tx.commit())

@@ -38,12 +38,6 @@ QLabel* caption(QWidget* parent, const char* name, const QString& text, int resI
     return l;
 }
 
-// A message of the string table, titled "Ardentis".
-void say(QWidget* parent, int resId)
-{
-    security::Inform(parent, ResString(resId));
-}
-
 } // namespace
 
 frmChgPwd::frmChgPwd(QWidget* parent) : QDialog(parent)
@@ -99,28 +93,28 @@ void frmChgPwd::imgExit_Click()
 void frmChgPwd::imgOK_Click()
 {
     if (TxtUserid->text().trimmed().isEmpty()) {
-        say(this, 30652);
+        security::Inform(this, ResString(30652));
         return;
     }
     if (TxtPassword->text().trimmed().isEmpty()) {
-        say(this, 30645);
+        security::Inform(this, ResString(30645));
         TxtPassword->setFocus();
         return;
     }
     if (TxtPw1->text().trimmed().isEmpty()) {
-        say(this, 30647);
+        security::Inform(this, ResString(30647));
         TxtPw1->clear();
         TxtPw1->setFocus();
         return;
     }
     if (TxtPw2->text().trimmed().isEmpty()) {
-        say(this, 30648);
+        security::Inform(this, ResString(30648));
         TxtPw2->clear();
         TxtPw2->setFocus();
         return;
     }
     if (TxtPw1->text().trimmed() != TxtPw2->text().trimmed()) {
-        say(this, 30648);
+        security::Inform(this, ResString(30648));
         TxtPw1->clear();
         TxtPw2->clear();
         TxtPw1->setFocus();
@@ -133,7 +127,7 @@ void frmChgPwd::imgOK_Click()
     QString error;
     switch (ChangePassword(*MainConnection, CurrentUserId, TxtPassword->text(), TxtPw1->text().trimmed(), &error)) {
     case PasswordChange::OldPasswordWrong:
-        say(this, 30646);
+        security::Inform(this, ResString(30646));
         TxtPassword->clear();
         TxtPw1->clear();
         TxtPw2->clear();
@@ -146,7 +140,7 @@ void frmChgPwd::imgOK_Click()
         ShowError(error, QStringLiteral("frmChgPwd"), this);
         return;
     case PasswordChange::Done:
-        say(this, 30649);
+        security::Inform(this, ResString(30649));
         accept();
         return;
     }

@@ -59,18 +59,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int resId 
     return l;
 }
 
-template <typename W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-void say(QWidget* parent, int resId)
-{
-    Inform(parent, ResString(resId));
-}
-
 bool checked(const QListWidgetItem* item)
 {
     return item->checkState() == Qt::Checked;
@@ -102,12 +90,12 @@ frmSecurity::frmSecurity(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSecurity"));
     setWindowTitle(QStringLiteral("用户权限"));
-    SSTab1 = named(new QTabWidget(this), "SSTab1");
+    SSTab1 = security::Named(new QTabWidget(this), "SSTab1");
     imgClose = MakeImageButton(this, QStringLiteral("imgClose"), Tr2("关闭", "Close"), QStringLiteral("退出.gif"));
     buildUsersPage();
     buildGroupsPage();
-    Frame3 = named(new QWidget, "Frame3");
-    lsbAuthDscp = named(new QListWidget(Frame3), "lsbAuthDscp");
+    Frame3 = security::Named(new QWidget, "Frame3");
+    lsbAuthDscp = security::Named(new QListWidget(Frame3), "lsbAuthDscp");
     (new QVBoxLayout(Frame3))->addWidget(lsbAuthDscp);
     SSTab1->addTab(Frame1, QStringLiteral("用户"));
     SSTab1->addTab(Frame2, QStringLiteral("用户组"));
@@ -150,27 +138,27 @@ frmSecurity::frmSecurity(QWidget* parent) : QDialog(parent)
 
 void frmSecurity::buildUsersPage()
 {
-    Frame1 = named(new QWidget, "Frame1");
+    Frame1 = security::Named(new QWidget, "Frame1");
     Label1 = label(Frame1, "Label1", QStringLiteral("用户ID："), 30302);
     Label2 = label(Frame1, "Label2", QStringLiteral("用户组："), 30303);
     Label3 = label(Frame1, "Label3", QStringLiteral("创建日期："), 30304);
     Label4 = label(Frame1, "Label4", QStringLiteral("最后一次密码更改日期："), 30305);
     Label5 = label(Frame1, "Label5", QStringLiteral("姓名："), 30306);
     Label6 = label(Frame1, "Label6", QStringLiteral("创建人："), 30307);
-    dbcuserid = named(new QComboBox(Frame1), "dbcuserid");
-    txtUserid = named(new QLineEdit(Frame1), "txtUserid");
+    dbcuserid = security::Named(new QComboBox(Frame1), "dbcuserid");
+    txtUserid = security::Named(new QLineEdit(Frame1), "txtUserid");
     lblGp = label(Frame1, "lblGp", QString());
-    dbcUsrGp = named(new QComboBox(Frame1), "dbcUsrGp");
+    dbcUsrGp = security::Named(new QComboBox(Frame1), "dbcUsrGp");
     lblUsrCrtnDte = label(Frame1, "lblUsrCrtnDte", QString());
-    txtPwd = named(new QLineEdit(Frame1), "txtPwd");
+    txtPwd = security::Named(new QLineEdit(Frame1), "txtPwd");
     txtPwd->setEchoMode(QLineEdit::Password);
     lblPwdChgDte = label(Frame1, "lblPwdChgDte", QString());
-    txtPwd2 = named(new QLineEdit(Frame1), "txtPwd2");
+    txtPwd2 = security::Named(new QLineEdit(Frame1), "txtPwd2");
     txtPwd2->setEchoMode(QLineEdit::Password);
     lblName = label(Frame1, "lblName", QString());
-    txtName = named(new QLineEdit(Frame1), "txtName");
+    txtName = security::Named(new QLineEdit(Frame1), "txtName");
     lblCreator = label(Frame1, "lblCreator", QString());
-    chkPwdChgReq = named(new QCheckBox(Frame1), "chkPwdChgReq");
+    chkPwdChgReq = security::Named(new QCheckBox(Frame1), "chkPwdChgReq");
     imgAdd = MakeImageButton(Frame1, QStringLiteral("imgAdd"), QStringLiteral("新增"), PicAdd, 30401);
     imgEdit = MakeImageButton(Frame1, QStringLiteral("imgEdit"), QStringLiteral("修改"), PicEdit, 30402);
     imgDel = MakeImageButton(Frame1, QStringLiteral("imgDel"), QStringLiteral("删除"), QStringLiteral("删除.gif"), 30405);
@@ -237,22 +225,22 @@ void frmSecurity::buildUsersPage()
 
 void frmSecurity::buildGroupsPage()
 {
-    Frame2 = named(new QWidget, "Frame2");
+    Frame2 = security::Named(new QWidget, "Frame2");
     Label7 = label(Frame2, "Label7", QStringLiteral("用户组"), 30303);
     Label8 = label(Frame2, "Label8", QStringLiteral("用户组名称"), 30313);
     Label9 = label(Frame2, "Label9", QStringLiteral("创建日期"), 30304);
     Label10 = label(Frame2, "Label10", QStringLiteral("创建人"), 30307);
     Label11 = label(Frame2, "Label11", QStringLiteral("权 限 标 志"), 30314);
     Label12 = label(Frame2, "Label12", QStringLiteral("操作权限"));
-    dbcUsrGpList = named(new QComboBox(Frame2), "dbcUsrGpList");
-    txtGp = named(new QLineEdit(Frame2), "txtGp");
+    dbcUsrGpList = security::Named(new QComboBox(Frame2), "dbcUsrGpList");
+    txtGp = security::Named(new QLineEdit(Frame2), "txtGp");
     lblGpName = label(Frame2, "lblGpName", QString());
-    txtGpName = named(new QLineEdit(Frame2), "txtGpName");
+    txtGpName = security::Named(new QLineEdit(Frame2), "txtGpName");
     lblGpCrtnDte = label(Frame2, "lblGpCrtnDte", QString());
     lblGpCreBy = label(Frame2, "lblGpCreBy", QString());
-    lsbUsersList = named(new QListWidget(Frame2), "lsbUsersList");
-    lsbAuthFlag = named(new QListWidget(Frame2), "lsbAuthFlag");
-    lsbOperateAuthFlag = named(new QListWidget(Frame2), "lsbOperateAuthFlag");
+    lsbUsersList = security::Named(new QListWidget(Frame2), "lsbUsersList");
+    lsbAuthFlag = security::Named(new QListWidget(Frame2), "lsbAuthFlag");
+    lsbOperateAuthFlag = security::Named(new QListWidget(Frame2), "lsbOperateAuthFlag");
     imgGpAdd = MakeImageButton(Frame2, QStringLiteral("imgGpAdd"), QStringLiteral("新增"), PicAdd, 30401);
     imgGpEdit = MakeImageButton(Frame2, QStringLiteral("imgGpEdit"), QStringLiteral("修改"), PicEdit, 30402);
     imgGpDel = MakeImageButton(Frame2, QStringLiteral("imgGpDel"), QStringLiteral("删除"), QStringLiteral("删除.gif"), 30405);
@@ -265,10 +253,10 @@ void frmSecurity::buildGroupsPage()
     auto makeFrame = [this](const char* name, const QString& caption, const char* allName, const QString& allText,
                             const char* selName, const QString& selText, const char* treeName, QRadioButton** all,
                             QRadioButton** sel, QTreeWidget** tree) {
-        auto* box = named(new QGroupBox(caption, Frame2), name);
-        *all = named(new QRadioButton(allText, box), allName);
-        *sel = named(new QRadioButton(selText, box), selName);
-        *tree = named(new QTreeWidget(box), treeName);
+        auto* box = security::Named(new QGroupBox(caption, Frame2), name);
+        *all = security::Named(new QRadioButton(allText, box), allName);
+        *sel = security::Named(new QRadioButton(selText, box), selName);
+        *tree = security::Named(new QTreeWidget(box), treeName);
         (*tree)->setHeaderHidden(true);
         auto* v = new QVBoxLayout(box);
         v->addWidget(*all);
@@ -473,12 +461,12 @@ void frmSecurity::imgAdd_Click()
         return;
     }
     if (*exists) {
-        say(this, 30665);
+        security::Inform(this, ResString(30665));
         txtUserid->setFocus();
         return;
     }
     if (id.isEmpty()) {
-        say(this, 30657);
+        security::Inform(this, ResString(30657));
         txtUserid->setFocus();
         return;
     }
@@ -489,7 +477,7 @@ void frmSecurity::imgAdd_Click()
         return;
     }
     if (dbcUsrGp->currentIndex() < 0 || dbcUsrGp->currentText().trimmed().isEmpty()) {
-        say(this, 30658);
+        security::Inform(this, ResString(30658));
         dbcUsrGp->setFocus();
         return;
     }

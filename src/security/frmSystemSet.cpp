@@ -24,16 +24,9 @@ namespace temvora {
 
 namespace {
 
-template <typename W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 QComboBox* sortList(QWidget* parent, const char* name)
 {
-    auto* c = named(new QComboBox(parent), name);
+    auto* c = security::Named(new QComboBox(parent), name);
     c->addItems({QStringLiteral("编号"), QStringLiteral("名称")});
     return c;
 }
@@ -49,10 +42,10 @@ frmSystemSet::frmSystemSet(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSystemSet"));
     setWindowTitle(QStringLiteral("系统设置"));
-    SSTab1 = named(new QTabWidget(this), "SSTab1");
+    SSTab1 = security::Named(new QTabWidget(this), "SSTab1");
 
     auto* sortPage = new QWidget;
-    auto* frame1 = named(new QGroupBox(QStringLiteral("浏览数据排序设置"), sortPage), "Frame1");
+    auto* frame1 = security::Named(new QGroupBox(QStringLiteral("浏览数据排序设置"), sortPage), "Frame1");
     auto* f1 = new QFormLayout(frame1);
     cmbDepartmentSort = sortList(frame1, "cmbDepartmentSort");
     cmbStoreSiteSort = sortList(frame1, "cmbStoreSiteSort");
@@ -63,31 +56,31 @@ frmSystemSet::frmSystemSet(QWidget* parent) : QDialog(parent)
     (new QVBoxLayout(sortPage))->addWidget(frame1);
 
     auto* remindPage = new QWidget;
-    auto* frame2 = named(new QGroupBox(QStringLiteral("过保提醒设置"), remindPage), "Frame2");
+    auto* frame2 = security::Named(new QGroupBox(QStringLiteral("过保提醒设置"), remindPage), "Frame2");
     auto* f2 = new QFormLayout(frame2);
-    optWarrantyReminderYes = named(new QRadioButton(QStringLiteral("是"), frame2), "optWarrantyReminderYes");
-    optWarrantyReminderNo = named(new QRadioButton(QStringLiteral("否"), frame2), "optWarrantyReminderNo");
+    optWarrantyReminderYes = security::Named(new QRadioButton(QStringLiteral("是"), frame2), "optWarrantyReminderYes");
+    optWarrantyReminderNo = security::Named(new QRadioButton(QStringLiteral("否"), frame2), "optWarrantyReminderNo");
     auto* yesNo = new QHBoxLayout;
     yesNo->addWidget(optWarrantyReminderYes);
     yesNo->addWidget(optWarrantyReminderNo);
     f2->addRow(QStringLiteral("过保修期前是否提醒："), yesNo);
-    cmbWarrantyReminderMode = named(new QComboBox(frame2), "cmbWarrantyReminderMode");
+    cmbWarrantyReminderMode = security::Named(new QComboBox(frame2), "cmbWarrantyReminderMode");
     cmbWarrantyReminderMode->addItems({QStringLiteral("按天数范围提醒"), QStringLiteral("按月份范围提醒")});
     f2->addRow(QStringLiteral("过保提醒方式："), cmbWarrantyReminderMode);
-    txtWarrantyReminderDay = named(new QLineEdit(frame2), "txtWarrantyReminderDay");
+    txtWarrantyReminderDay = security::Named(new QLineEdit(frame2), "txtWarrantyReminderDay");
     f2->addRow(QStringLiteral("过保前提醒天数："), txtWarrantyReminderDay);
     f2->addRow(QString(), new QLabel(QStringLiteral("过保前在此天数范围内开始提醒"), frame2));
-    txtWarrantyReminderMonth = named(new QLineEdit(frame2), "txtWarrantyReminderMonth");
+    txtWarrantyReminderMonth = security::Named(new QLineEdit(frame2), "txtWarrantyReminderMonth");
     f2->addRow(QStringLiteral("过保前提醒月份："), txtWarrantyReminderMonth);
     f2->addRow(QString(), new QLabel(QStringLiteral("过保前在此月份范围内开始提醒"), frame2));
     f2->addRow(QString(), new QLabel(QStringLiteral("如：设定2个月，则当月、下月、下下月过保的资产都会提醒"), frame2));
     (new QVBoxLayout(remindPage))->addWidget(frame2);
 
     auto* modifyPage = new QWidget;
-    auto* frame3 = named(new QGroupBox(QStringLiteral("资产修改设置"), modifyPage), "Frame3");
+    auto* frame3 = security::Named(new QGroupBox(QStringLiteral("资产修改设置"), modifyPage), "Frame3");
     auto* f3 = new QVBoxLayout(frame3);
-    chkMoneyModify = named(new QCheckBox(QStringLiteral("修改资产的原值、残值率、使用年限"), frame3), "chkMoneyModify");
-    chkDateModify = named(new QCheckBox(QStringLiteral("修改资产的入帐日期、购入日期"), frame3), "chkDateModify");
+    chkMoneyModify = security::Named(new QCheckBox(QStringLiteral("修改资产的原值、残值率、使用年限"), frame3), "chkMoneyModify");
+    chkDateModify = security::Named(new QCheckBox(QStringLiteral("修改资产的入帐日期、购入日期"), frame3), "chkDateModify");
     f3->addWidget(chkMoneyModify);
     f3->addWidget(chkDateModify);
     f3->addWidget(new QLabel(QStringLiteral("使用本系统计提折旧，则修改日期会导致累计折旧不准确！"), frame3));
@@ -95,8 +88,8 @@ frmSystemSet::frmSystemSet(QWidget* parent) : QDialog(parent)
 
     auto* searchPage = new QWidget;
     auto* f4 = new QVBoxLayout(searchPage);
-    optOldAdvancedSearch = named(new QRadioButton(QStringLiteral("老版本高级查询"), searchPage), "optOldAdvancedSearch");
-    optNewAdvancedSearch = named(new QRadioButton(QStringLiteral("新版本高级查询"), searchPage), "optNewAdvancedSearch");
+    optOldAdvancedSearch = security::Named(new QRadioButton(QStringLiteral("老版本高级查询"), searchPage), "optOldAdvancedSearch");
+    optNewAdvancedSearch = security::Named(new QRadioButton(QStringLiteral("新版本高级查询"), searchPage), "optNewAdvancedSearch");
     f4->addWidget(optOldAdvancedSearch);
     f4->addWidget(optNewAdvancedSearch);
     f4->addWidget(new QLabel(QStringLiteral("增加了括号功能，并可将查询条件保存下来，下次可调出使用"), searchPage));
@@ -104,7 +97,7 @@ frmSystemSet::frmSystemSet(QWidget* parent) : QDialog(parent)
 
     auto* showPage = new QWidget;
     auto* f5 = new QVBoxLayout(showPage);
-    chkRunAssetsBrowse = named(new QCheckBox(QStringLiteral("登录后直接运行资产浏览"), showPage), "chkRunAssetsBrowse");
+    chkRunAssetsBrowse = security::Named(new QCheckBox(QStringLiteral("登录后直接运行资产浏览"), showPage), "chkRunAssetsBrowse");
     f5->addWidget(chkRunAssetsBrowse);
     f5->addStretch();
 

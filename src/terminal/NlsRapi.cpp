@@ -15,16 +15,16 @@ namespace {
 
 const QString DevicePrefix = QStringLiteral("NLS:\\");
 
-struct Connection {
+struct RapiLink {
     int32_t pipe = 0;
     int32_t client = 0;
     std::atomic<int32_t> percent{0};
     std::atomic<int32_t> cancel{0};
 };
 
-Connection& link()
+RapiLink& link()
 {
-    static Connection c;
+    static RapiLink c;
     return c;
 }
 
@@ -37,7 +37,7 @@ QByteArray ansi(const QString& s) { return GbkEncode(s); }
 
 int exists(const QString& name)
 {
-    Connection& c = link();
+    RapiLink& c = link();
     const int32_t r = RequestLookupFile(c.client, ansi(name).constData());
     if (r == -41)
         return 0;
@@ -71,13 +71,13 @@ TerminalFileOps operations()
         return RequestRenameFile(link().client, ansi(from).constData(), ansi(to).constData()) == 0;
     };
     ops.send = [](const QString& local, const QString& name) {
-        Connection& c = link();
+        RapiLink& c = link();
         c.percent = 0;
         return RequestSendFileEx(c.client, ansi(local).constData(), ansi(name).constData(), cell(c.percent), 0,
                                  cell(c.cancel), 0) == 0;
     };
     ops.receive = [](const QString& name, const QString& local) {
-        Connection& c = link();
+        RapiLink& c = link();
         c.percent = 0;
         return RequestReceiveFileEx(c.client, ansi(name).constData(), ansi(local).constData(), cell(c.percent), 0,
                                     cell(c.cancel), 2) == 0;
@@ -90,7 +90,7 @@ TerminalFileOps operations()
 int32_t NLS_RapiInit(int32_t port, int32_t baud, int32_t)
 {
     NLS_RapiUninit();
-    Connection& c = link();
+    RapiLink& c = link();
     c.pipe = InitUartPipe();
     if (c.pipe <= 0) {
         c.pipe = 0;
@@ -119,7 +119,7 @@ int32_t NLS_RapiInit(int32_t port, int32_t baud, int32_t)
 
 void NLS_RapiUninit()
 {
-    Connection& c = link();
+    RapiLink& c = link();
     if (c.client > 0) {
         CloseConnection(c.client);
         UnInitQuindle(c.client);
@@ -134,7 +134,7 @@ void NLS_RapiUninit()
 
 int32_t NLS_CopyFile(const QString& source, const QString& destination, int32_t)
 {
-    Connection& c = link();
+    RapiLink& c = link();
     if (c.client <= 0)
         return 0;
     c.cancel = 0;

@@ -17,8 +17,6 @@ namespace temvora {
 
 namespace {
 
-QString tr2(const char* zh, const char* en) { return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh); }
-
 QString dateTimeText(const QDateTime& dt)
 {
     if (dt.time() == QTime(0, 0))
@@ -138,7 +136,7 @@ bool WriteStockCheckFile(const QString& path, const QByteArray& bytes, QString* 
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
         || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !file.commit()) {
         if (error)
-            *error = (file.errorString().isEmpty() ? tr2("文件写入失败", "The file could not be written")
+            *error = (file.errorString().isEmpty() ? Tr2("文件写入失败", "The file could not be written")
                                                    : file.errorString())
                      + QStringLiteral(": ") + path;
         return false;
@@ -199,18 +197,18 @@ StockScanFile ParseStockScans(const QByteArray& bytes)
         const QString text = ascii ? QString::fromLatin1(raw) : GbkDecode(raw);
         auto reject = [&](const QString& reason) { out.problems.push_back({lineNo, text, reason}); };
         if (!ascii && GbkEncode(text) != raw) {
-            reject(tr2("不是有效的GBK文本", "not valid GBK text"));
+            reject(Tr2("不是有效的GBK文本", "not valid GBK text"));
             continue;
         }
         bool control = false;
         for (QChar c : text)
             control = control || c.unicode() < 0x20 || c.unicode() == 0x7F;
         if (control) {
-            reject(tr2("含有控制字符", "holds control characters"));
+            reject(Tr2("含有控制字符", "holds control characters"));
             continue;
         }
         if (text.size() > maxChars) {
-            reject(tr2("超过70个字符", "longer than 70 characters"));
+            reject(Tr2("超过70个字符", "longer than 70 characters"));
             continue;
         }
         StockScan scan;
@@ -219,7 +217,7 @@ StockScanFile ParseStockScans(const QByteArray& bytes)
         scan.siteNo = text.mid(StockScanBarcodeChars, StockScanSiteChars).trimmed();
         scan.memo = text.mid(StockScanBarcodeChars + StockScanSiteChars).trimmed();
         if (scan.barcode.isEmpty()) {
-            reject(tr2("没有条码", "no barcode"));
+            reject(Tr2("没有条码", "no barcode"));
             continue;
         }
         out.scans.push_back(std::move(scan));

@@ -20,6 +20,7 @@
 #include "security/FormParts.h"
 #include "security/Rights.h"
 #include "terminal/StockCheckStore.h"
+#include "terminal/StockCheckWidgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,14 +43,6 @@ namespace {
 using security::Tr2;
 
 const QString PlanKey = QStringLiteral("RS05000034");
-
-QLineEdit* textBox(QWidget* parent, const char* name, const char* tag)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setProperty("Tag", QString::fromLatin1(tag));
-    return box;
-}
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int resource)
 {
@@ -91,10 +84,10 @@ frm_Bus_StockCheck::frm_Bus_StockCheck(QWidget* parent) : QWidget(parent)
     cmbfMainTitle->setObjectName(QStringLiteral("cmbfMainTitle"));
     cmbfMainTitle->setProperty("Tag", QStringLiteral("|save|"));
     cmbfMainTitle->setEditable(true);
-    txtfName = textBox(Frame1, "txtfName", "|save|temp|enabled");
-    txtfUserName = textBox(Frame1, "txtfUserName", "|save|temp|enabled");
-    txtfUserID = textBox(Frame1, "txtfUserID", "|save|temp|");
-    txtfCheckID = textBox(Frame1, "txtfCheckID", "|save|temp|");
+    txtfName = StockCheckTextBox(Frame1, "txtfName", "|save|temp|enabled");
+    txtfUserName = StockCheckTextBox(Frame1, "txtfUserName", "|save|temp|enabled");
+    txtfUserID = StockCheckTextBox(Frame1, "txtfUserID", "|save|temp|");
+    txtfCheckID = StockCheckTextBox(Frame1, "txtfCheckID", "|save|temp|");
     txtfUserID->hide();
     txtfCheckID->hide();
     dstfDate = new TAVIXuclDataSelect(Frame1);

@@ -21,6 +21,7 @@
 #include "terminal/Ht470.h"
 #include "terminal/StockCheckFiles.h"
 #include "terminal/StockCheckStore.h"
+#include "terminal/StockCheckWidgets.h"
 #include "terminal/TerminalLists.h"
 #include "terminal/TerminalTransfer.h"
 
@@ -72,14 +73,6 @@ const RowColumn RowColumns[] = {
     {"dfCheckMemo", &StockCheckRow::checkMemo},
 };
 
-QLineEdit* textBox(QWidget* parent, const char* name, const char* tag)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setProperty("Tag", QString::fromLatin1(tag));
-    return box;
-}
-
 bool askNoDefault(QWidget* parent, const QString& text, MsgIcon icon = MsgIcon::Question)
 {
     MessageRequest box;
@@ -126,10 +119,10 @@ frm_Bus_StockCheckExec::frm_Bus_StockCheckExec(QWidget* parent) : QWidget(parent
     Frame1 = new QGroupBox(QStringLiteral("基本信息"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setProperty("Tag", QStringLiteral("[21202]"));
-    txtfCheckID = textBox(Frame1, "txtfCheckID", "|save|temp|");
-    txtfUserID = textBox(Frame1, "txtfUserID", "|save|temp|");
-    txtfUserName = textBox(Frame1, "txtfUserName", "|save|temp|enabled");
-    txtfName = textBox(Frame1, "txtfName", "|save|temp|enabled");
+    txtfCheckID = StockCheckTextBox(Frame1, "txtfCheckID", "|save|temp|");
+    txtfUserID = StockCheckTextBox(Frame1, "txtfUserID", "|save|temp|");
+    txtfUserName = StockCheckTextBox(Frame1, "txtfUserName", "|save|temp|enabled");
+    txtfName = StockCheckTextBox(Frame1, "txtfName", "|save|temp|enabled");
     txtfCheckID->hide();
     txtfUserID->hide();
     cmbfMainTitle = new QComboBox(Frame1);

@@ -2,6 +2,7 @@
 // edit, delete, the uniqueness rules of each list, the byte limits, references
 // that block a delete, the keeper's "重复" test, locked list clicks while editing,
 // failed saves that keep the input, a missing id counter; and renders.
+#include "ListEditorDriving.h"
 #include "MessageRecorder.h"
 #include "TestDb.h"
 #include "basedata/CodeListEditor.h"
@@ -23,33 +24,9 @@
 using namespace temvora;
 using temvora::test::DbTest;
 using temvora::test::MessageRecorder;
+using namespace temvora::test::listeditor;
 
 namespace {
-
-void click(QToolBar* toolbar, const char* key)
-{
-    QAction* button = ToolbarButton(toolbar, QString::fromLatin1(key));
-    ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(button->isEnabled()) << key;
-    button->trigger();
-}
-
-// Latin text is typed key by key, Chinese text arrives as input-method commits,
-// one character each, as an input method sends them.
-void type(QLineEdit* box, const QString& text)
-{
-    box->setFocus();
-    box->clear();
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClicks(box, QString(c));
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QApplication::sendEvent(box, &commit);
-        }
-    }
-}
 
 struct Member {
     const CodeListKind& (*desc)();
@@ -65,16 +42,6 @@ const Member Members[] = {
     {&UseOfAssetListKind, "tAssetsStock", "fUseOfAssetId", "fAssetId"},
     {&AssetStatusListKind, "tAssetsStock", "fAssetStatusId", "fAssetId"},
 };
-
-
-// A mouse click on a line of the list.
-void pick(QTableWidget* list, int row)
-{
-    ASSERT_GE(row, 0);
-    QTableWidgetItem* item = list->item(row, 1);
-    ASSERT_NE(item, nullptr);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // number), a stored kind the list lacks kept, duplicates refused, a firm named by
 // an asset kept, the export read back with its Chinese headings; and renders.
 #include "../grid/OutsideReaders.h"
+#include "ListEditorDriving.h"
 #include "MessageRecorder.h"
 #include "TestDb.h"
 #include "basedata/frm_Bas_Manufacturer.h"
@@ -30,44 +31,7 @@
 using namespace temvora;
 using temvora::test::DbTest;
 using temvora::test::MessageRecorder;
-
-namespace {
-
-void click(QToolBar* toolbar, const char* key)
-{
-    QAction* button = ToolbarButton(toolbar, QString::fromLatin1(key));
-    ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(button->isEnabled()) << key;
-    button->trigger();
-}
-
-void type(QLineEdit* box, const QString& text)
-{
-    ASSERT_NE(box, nullptr);
-    box->setFocus();
-    box->clear();
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClicks(box, QString(c));
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QApplication::sendEvent(box, &commit);
-        }
-    }
-}
-
-
-// A mouse click on a line of the list.
-void pick(QTableWidget* list, int row)
-{
-    ASSERT_GE(row, 0);
-    QTableWidgetItem* item = list->item(row, 1);
-    ASSERT_NE(item, nullptr);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-}
-
-} // namespace
+using namespace temvora::test::listeditor;
 
 class ManufacturerTest : public DbTest {
 protected:

@@ -2,6 +2,7 @@
 // the database-type test, the shipped files, and the stored server password
 // (protected under a machine key outside the program folder, older plain Base64
 // values still read, BarCode.wq kept readable by its owner only).
+#include "FileMode.h"
 #include "core/AppPaths.h"
 #include "core/Base64.h"
 #include "core/ConfigFiles.h"
@@ -21,12 +22,6 @@
 using namespace temvora;
 
 namespace {
-
-unsigned modeOf(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
-}
 
 // Sets (or, with nullopt, removes) an environment variable for one test.
 class ScopedEnv {
@@ -144,7 +139,7 @@ TEST_F(ConfigTest, PasswordRoundTripUnderANewOwnerOnlyKey)
     // The key was made at the first protection: 32 bytes, owner only, outside the program folder.
     ASSERT_TRUE(QFileInfo::exists(keyFile()));
     EXPECT_EQ(QFileInfo(keyFile()).size(), 32);
-    EXPECT_EQ(modeOf(keyFile()), 0600u);
+    EXPECT_EQ(test::FileMode(keyFile()), 0600u);
     EXPECT_FALSE(QDir::cleanPath(PasswordKeyFilePath()).startsWith(ProgramFolder() + QLatin1Char('/')));
 
     bool legacy = true;
@@ -239,8 +234,8 @@ TEST_F(ConfigTest, DefaultKeyLivesInTheUserConfigFolder)
         const QString expected = dir_.filePath(QStringLiteral("xdg/temvora/machine.key"));
         EXPECT_EQ(PasswordKeyFilePath(), expected);
         ASSERT_FALSE(ProtectPassword(QStringLiteral("pw")).isEmpty());
-        EXPECT_EQ(modeOf(expected), 0600u);
-        EXPECT_EQ(modeOf(QFileInfo(expected).absolutePath()), 0700u);
+        EXPECT_EQ(test::FileMode(expected), 0600u);
+        EXPECT_EQ(test::FileMode(QFileInfo(expected).absolutePath()), 0700u);
         EXPECT_FALSE(expected.startsWith(ProgramFolder() + QLatin1Char('/')));
     }
     ScopedEnv noXdg("XDG_CONFIG_HOME", std::nullopt);
@@ -257,11 +252,11 @@ TEST_F(ConfigTest, WqIsWrittenForItsOwnerOnly)
     ASSERT_EQ(::chmod(QFile::encodeName(wq).constData(), 0644), 0);
 
     ASSERT_TRUE(WriteWqString(WqServer::Section, WqServer::Protocol, wq, ProtocolTcpIp));
-    EXPECT_EQ(modeOf(wq), 0600u);
+    EXPECT_EQ(test::FileMode(wq), 0600u);
     EXPECT_EQ(ReadIniString(WqServer::Section, WqServer::Protocol, wq), QStringLiteral("TCPIP"));
 
     ASSERT_TRUE(WriteServerPassword(wq, QStringLiteral("pg pass")));
-    EXPECT_EQ(modeOf(wq), 0600u);
+    EXPECT_EQ(test::FileMode(wq), 0600u);
     const QString stored = ReadIniString(WqServer::Section, WqServer::UsrPwd, wq);
     EXPECT_NE(Base64Decode(stored), QStringLiteral("pg pass"));
     EXPECT_EQ(ReadServerPassword(wq), QStringLiteral("pg pass"));
@@ -271,7 +266,7 @@ TEST_F(ConfigTest, WqIsWrittenForItsOwnerOnly)
     // A new file is created owner-only too.
     const QString fresh = dir_.filePath(QStringLiteral("fresh.wq"));
     ASSERT_TRUE(WriteWqString(WqServer::Section, WqServer::DbType, fresh, Base64Encode(DbTypeAccess)));
-    EXPECT_EQ(modeOf(fresh), 0600u);
+    EXPECT_EQ(test::FileMode(fresh), 0600u);
 }
 
 TEST_F(ConfigTest, LegacyPasswordIsUpgradedWhenRead)
@@ -284,7 +279,7 @@ TEST_F(ConfigTest, LegacyPasswordIsUpgradedWhenRead)
     bool legacy = true;
     EXPECT_EQ(UnprotectPassword(stored, &legacy), QStringLiteral("old pw"));
     EXPECT_FALSE(legacy);
-    EXPECT_EQ(modeOf(wq), 0600u);
+    EXPECT_EQ(test::FileMode(wq), 0600u);
     EXPECT_EQ(ReadServerPassword(wq), QStringLiteral("old pw"));
     // An empty password stays empty and the file is left alone.
     ASSERT_TRUE(WriteIniString(WqServer::Section, WqServer::UsrPwd, wq, QString()));

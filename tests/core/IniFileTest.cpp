@@ -2,6 +2,7 @@
 // names, trimmed values, the 254-byte cut, "" for anything missing) and what a
 // write must never do (touch any other byte of the file, leave half a file,
 // widen who may read it).
+#include "FileMode.h"
 #include "core/Gbk.h"
 #include "core/IniFile.h"
 
@@ -27,12 +28,6 @@ QByteArray readBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-unsigned modeOf(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
 }
 
 class IniFileTest : public ::testing::Test {
@@ -78,7 +73,7 @@ TEST_F(IniFileTest, MissingFileReadsEmptyAndWriteCreatesIt)
     EXPECT_TRUE(ReadIniSection(QStringLiteral("SERVER"), path).isEmpty());
     ASSERT_TRUE(WriteIniString(QStringLiteral("SERVER"), QStringLiteral("DBTYPE"), path, QStringLiteral("QUNDRVNT")));
     EXPECT_EQ(readBytes(path), QByteArray("[SERVER]\r\nDBTYPE=QUNDRVNT\r\n"));
-    EXPECT_EQ(modeOf(path), 0600u); // a new settings file is its owner's only
+    EXPECT_EQ(test::FileMode(path), 0600u); // a new settings file is its owner's only
     EXPECT_EQ(ReadIniString(QStringLiteral("SERVER"), QStringLiteral("DBTYPE"), path), QStringLiteral("QUNDRVNT"));
     // A missing section and a missing key of an existing file read empty too.
     EXPECT_EQ(ReadIniString(QStringLiteral("DBSERVER"), QStringLiteral("DBTYPE"), path), QString());
@@ -245,9 +240,9 @@ TEST_F(IniFileTest, WriteKeepsPermissionsAndLinksAndLeavesNoTemporaryFile)
     writeBytes(file(), "[A]\r\nk=1\r\n");
     ASSERT_EQ(::chmod(QFile::encodeName(file()).constData(), 0640), 0);
     ASSERT_TRUE(WriteIniString(QStringLiteral("A"), QStringLiteral("k"), file(), QStringLiteral("2")));
-    EXPECT_EQ(modeOf(file()), 0640u);
+    EXPECT_EQ(test::FileMode(file()), 0640u);
     ASSERT_TRUE(WriteIniString(QStringLiteral("A"), QStringLiteral("k"), file(), QStringLiteral("3"), IniFileAccess::OwnerOnly));
-    EXPECT_EQ(modeOf(file()), 0600u);
+    EXPECT_EQ(test::FileMode(file()), 0600u);
     // Only the file itself is left in the folder.
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("BarCode.INI")}));
 

@@ -16,14 +16,14 @@ using namespace temvora;
 
 namespace {
 
-struct Form {
+struct ButtonForm {
     QDialog dialog;
     QLineEdit* field = new QLineEdit(&dialog);
     CommandButton* ok = MakeCommandButton(&dialog, QStringLiteral("imgOK"), QStringLiteral("确定"), QString(), 30417);
     CommandButton* exit = MakeCommandButton(&dialog, QStringLiteral("imgExit"), QStringLiteral("退出"));
     int okClicks = 0;
     int exitClicks = 0;
-    Form()
+    ButtonForm()
     {
         auto* layout = new QVBoxLayout(&dialog);
         layout->addWidget(field);
@@ -41,7 +41,7 @@ struct Form {
 
 TEST(CommandButton, TakesTheFocusAndAnswersSpaceAndEnter)
 {
-    Form f;
+    ButtonForm f;
     f.field->setFocus();
     QTest::keyClick(f.field, Qt::Key_Tab);
     ASSERT_TRUE(f.ok->hasFocus()) << "a command button is reached with Tab";
@@ -66,7 +66,7 @@ TEST(CommandButton, TakesTheFocusAndAnswersSpaceAndEnter)
 
 TEST(CommandButton, EnterInATextBoxNeverPressesAButton)
 {
-    Form f;
+    ButtonForm f;
     f.field->setFocus();
     QTest::keyClick(f.field, Qt::Key_Return);
     QTest::qWait(300);
@@ -78,7 +78,7 @@ TEST(CommandButton, EnterInATextBoxNeverPressesAButton)
 
 TEST(CommandButton, ReadsAsAButtonAndMarksItsFocus)
 {
-    Form f;
+    ButtonForm f;
     // The caption of a string-table id follows the run's language.
     EXPECT_EQ(f.ok->text(), FindResString(30417).value_or(QString()));
     EXPECT_EQ(f.ok->property("Tag").toString(), QStringLiteral("[30417]"));

@@ -3,6 +3,7 @@
 #include "core/Recordset.h"
 #include "grid/SpreadModel.h"
 
+#include <QCollator>
 #include <QFontMetricsF>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -294,6 +295,43 @@ TEST(SpreadModel, SortsChineseTextsInPinyinOrder)
         m.setText(1, i + 1, names[i]);
     m.sortRows(1, SortIndicator::Ascending);
     EXPECT_EQ(column(m, 1), (QStringList{"安娜", "李四", "王五", "张三"}));
+}
+
+// Texts follow the Chinese collation with numbers inside them by value, as
+// QCollator orders them; equal texts keep their order both ways.
+TEST(SpreadModel, SortsTextsAsTheChineseCollatorDoes)
+{
+    const QStringList texts = {"资产10", "资产2", "b", "B", "a", "A-1", "A_1", "张三", "安娜", "李四", "é",
+                               "e", "x 2", "x1", "（注）", "Ω", "b", "资产02", "ｂ"};
+    QStringList expected = texts;
+    QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+    collator.setNumericMode(true);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](const QString& x, const QString& y) { return collator.compare(x, y) < 0; });
+    SpreadModel m;
+    m.setMaxCols(2);
+    m.setMaxRows(texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        m.setText(1, i + 1, texts[i]);
+        m.setText(2, i + 1, QString::number(i));
+    }
+    // The rows of the two "b" cells, in the order they stand.
+    const auto rowsOfB = [&] {
+        QStringList rows;
+        for (int r = 1; r <= m.maxRows(); ++r)
+            if (m.text(1, r) == u"b")
+                rows << m.text(2, r);
+        return rows;
+    };
+    m.sortRows(1, SortIndicator::Ascending);
+    EXPECT_EQ(column(m, 1), expected);
+    EXPECT_EQ(rowsOfB(), (QStringList{"2", "16"}));
+    m.sortRows(1, SortIndicator::Descending);
+    QStringList reversed = texts;
+    std::stable_sort(reversed.begin(), reversed.end(),
+                     [&](const QString& x, const QString& y) { return collator.compare(x, y) > 0; });
+    EXPECT_EQ(column(m, 1), reversed);
+    EXPECT_EQ(rowsOfB(), (QStringList{"2", "16"}));
 }
 
 TEST(SpreadModel, BindingLoadsRowsInSelectOrderAndKeepsNoLink)

@@ -31,7 +31,7 @@ using temvora::test::MessageRecorder;
 
 namespace {
 
-constexpr int kPx = LabelDefine::kTwipsPerPixel;
+constexpr int kTwipsPx = LabelDefine::kTwipsPerPixel;
 
 class TemplateManagerTest : public test::DbTest {
 protected:
@@ -94,9 +94,9 @@ TEST_P(TemplateManagerTest, OpensOnTheCurrentTemplateAndDesignsANewOne)
     EXPECT_TRUE(form.editedName().isEmpty());
     LabelDefine* d = form.designer();
     const QRect c = d->canvasRect();
-    auto canvasPx = [&](int x, int y) { return QPoint((c.left() + x) / kPx, (c.top() + y) / kPx); };
-    Drag(d, QPoint((240 + 60) / kPx, (240 + 60) / kPx), canvasPx(600, 300));
-    Drag(d, QPoint((240 + 105) / kPx, (600 + 45) / kPx), canvasPx(1005, 1200));
+    auto canvasPx = [&](int x, int y) { return QPoint((c.left() + x) / kTwipsPx, (c.top() + y) / kTwipsPx); };
+    Drag(d, QPoint((240 + 60) / kTwipsPx, (240 + 60) / kTwipsPx), canvasPx(600, 300));
+    Drag(d, QPoint((240 + 105) / kTwipsPx, (600 + 45) / kTwipsPx), canvasPx(1005, 1200));
     ASSERT_EQ(d->document().count(ObjectKind::Text), 1);
     ASSERT_EQ(d->document().count(ObjectKind::Barcode), 1);
     // Moved: held at its corner plus 60, 60 and dropped at 2400, 1800.
@@ -278,7 +278,7 @@ TEST_P(TemplateManagerTest, IsRegisteredAndRendersInBothLanguages)
         const QRect b = *form.designer()->objectRect(ObjectKind::Barcode, 0);
         const QRect c = form.designer()->canvasRect();
         QTest::mouseDClick(form.designer(), Qt::LeftButton, {},
-                           QPoint((c.left() + b.center().x()) / kPx, (c.top() + b.center().y()) / kPx));
+                           QPoint((c.left() + b.center().x()) / kTwipsPx, (c.top() + b.center().y()) / kTwipsPx));
         // The other dialogs, on the records of the shown template.
         LabelTemplate& doc = form.designer()->document();
         const QString suffix = english ? QStringLiteral("-en.png") : QStringLiteral("-zh.png");

@@ -12,8 +12,6 @@ namespace temvora {
 
 namespace {
 
-QString tr2(const char* zh, const char* en) { return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh); }
-
 // What a save changes in one record and its copies, to put back after a failure.
 struct RecordState {
     AssetRecordPtr record;
@@ -64,7 +62,7 @@ QString drawBarcode(const QString& styleId, QString* error)
     QString drawError;
     const QString code = GetNextBarcode(*MainConnection, styleId, AssetStyleStandard, &drawError);
     if (code.isEmpty())
-        *error = drawError.isEmpty() ? tr2("无法生成资产条码。", "No barcode could be made for the asset.") : drawError;
+        *error = drawError.isEmpty() ? Tr2("无法生成资产条码。", "No barcode could be made for the asset.") : drawError;
     return code;
 }
 
@@ -140,7 +138,7 @@ EntrySaveResult SaveAssetEntry(cls_Bus_AssetsStock& records, const AssetEntrySav
         return EntrySaveResult::Failed;
     }
     if (records.Count() == 0) {
-        *error = tr2("没有可保存的资产。", "There is no asset to save.");
+        *error = Tr2("没有可保存的资产。", "There is no asset to save.");
         return EntrySaveResult::Failed;
     }
     Connection& conn = *MainConnection;
@@ -164,7 +162,7 @@ EntrySaveResult SaveAssetEntry(cls_Bus_AssetsStock& records, const AssetEntrySav
             QString drawError;
             main.dfAddBatchNo = GetNextSerialNo(conn, AddBatchNoKey, true, &drawError);
             if (main.dfAddBatchNo.isEmpty())
-                return fail(drawError.isEmpty() ? tr2("无法取得登记批号。", "No add-batch number could be drawn.")
+                return fail(drawError.isEmpty() ? Tr2("无法取得登记批号。", "No add-batch number could be drawn.")
                                                 : drawError);
         }
 
@@ -198,7 +196,7 @@ EntrySaveResult SaveAssetEntry(cls_Bus_AssetsStock& records, const AssetEntrySav
             QString drawError;
             barcodes[styleId] = DrawBarcodes(conn, styleId, AssetStyleStandard, count, &drawError);
             if (barcodes[styleId].size() != count)
-                return fail(drawError.isEmpty() ? tr2("无法生成资产条码。", "No barcode could be made for the asset.")
+                return fail(drawError.isEmpty() ? Tr2("无法生成资产条码。", "No barcode could be made for the asset.")
                                                 : drawError);
         }
         QStringList ids;
@@ -206,7 +204,7 @@ EntrySaveResult SaveAssetEntry(cls_Bus_AssetsStock& records, const AssetEntrySav
             QString drawError;
             ids = DrawSerialNos(conn, QStringLiteral("tAssetsStock"), idsDue, &drawError);
             if (ids.size() != idsDue)
-                return fail(drawError.isEmpty() ? tr2("无法取得新资产编号。", "No new asset id could be drawn.")
+                return fail(drawError.isEmpty() ? Tr2("无法取得新资产编号。", "No new asset id could be drawn.")
                                                 : drawError);
         }
         std::map<QString, int> barcodesUsed;

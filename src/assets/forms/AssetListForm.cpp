@@ -45,14 +45,6 @@ const QString kStandardCardForm = QStringLiteral("frm_bus_AssetCardStandard");
 const QString kSheetForm = QStringLiteral("frm_Prt_AppropriationSheet");
 constexpr int kCheckCol = 2;
 
-void showArdentis(QWidget* parent, const QString& text)
-{
-    MessageRequest r;
-    r.text = text;
-    r.parent = parent;
-    ShowMessage(r);
-}
-
 // The program's title, OK only (the boxes the system shows with its default title).
 void showPlain(QWidget* parent, const QString& text)
 {
@@ -489,7 +481,7 @@ void AssetListForm::UpdateAsset()
         return;
     }
     if (type != QLatin1String("1")) {
-        showArdentis(this, QStringLiteral("附资产或部件请在其主资产中修改！"));
+        security::Inform(this, QStringLiteral("附资产或部件请在其主资产中修改！"));
         return;
     }
     OpenAssetEntryForm(this, CurrentAssetId, [](QWidget* form) {
@@ -519,7 +511,7 @@ void AssetListForm::ViewAsset()
         return;
     }
     if (type != QLatin1String("1")) {
-        showArdentis(this, QStringLiteral("只可以查看主资产！"));
+        security::Inform(this, QStringLiteral("只可以查看主资产！"));
         return;
     }
     OpenAssetEntryForm(this, id, [](QWidget* form) {
@@ -746,7 +738,7 @@ void AssetListForm::AppropriationSheet()
         return;
     }
     if (rs.recordCount() != 1) {
-        showArdentis(this, QStringLiteral("只能选择同一个部门的资产！"));
+        security::Inform(this, QStringLiteral("只能选择同一个部门的资产！"));
         return;
     }
     openWithSelection(kSheetForm, sql);

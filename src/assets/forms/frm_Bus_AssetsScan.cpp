@@ -39,15 +39,6 @@ namespace temvora {
 
 namespace {
 
-void showArdentis(QWidget* parent, const QString& text, MsgIcon icon = MsgIcon::None)
-{
-    MessageRequest r;
-    r.text = text;
-    r.icon = icon;
-    r.parent = parent;
-    ShowMessage(r);
-}
-
 QAction* addKey(QToolBar* bar, const QString& caption, const QString& key, int resourceId)
 {
     QAction* a = bar->addAction(caption);
@@ -266,7 +257,7 @@ void frm_Bus_AssetsScan::cmdReduceSub_Click()
     if (row > 0)
         fpSpread1->deleteRows(row, 1);
     else
-        showArdentis(this, QStringLiteral("请选择一行进行删除！"));
+        security::Inform(this, QStringLiteral("请选择一行进行删除！"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -394,7 +385,7 @@ void frm_Bus_AssetsScan::Toolbar2_ButtonClick(const QString& key)
     const bool winCe = cmbTerminal->currentText() == QLatin1String("WinCE");
     if (k == QLatin1String("loadout")) {
         if (fpSpread1->maxRows() == 0) {
-            showArdentis(this, QStringLiteral("请先添加资产再进行导出操作！"));
+            security::Inform(this, QStringLiteral("请先添加资产再进行导出操作！"));
             return;
         }
         uclProgressOnlyCaption1->showCentred(
@@ -411,7 +402,7 @@ void frm_Bus_AssetsScan::Toolbar2_ButtonClick(const QString& key)
         uclProgressOnlyCaption1->hide();
     } else if (k == QLatin1String("loadin")) {
         if (fpSpread1->maxRows() > 0) {
-            showArdentis(this, QStringLiteral("请清空当前数据后再进行导入操作"));
+            security::Inform(this, QStringLiteral("请清空当前数据后再进行导入操作"));
             return;
         }
         uclProgressOnlyCaption1->showCentred(
@@ -447,7 +438,7 @@ void frm_Bus_AssetsScan::Toolbar3_ButtonClick(const QString& key)
     } else if (k == QLatin1String("exit")) {
         close();
     } else if (k != QLatin1String("view") && k != QLatin1String("add")) {
-        showArdentis(this, QStringLiteral("??"));
+        security::Inform(this, QStringLiteral("??"));
     }
 }
 

@@ -61,8 +61,6 @@ const QString kCls = QStringLiteral("|cls|");
 const QString kEnabled = QStringLiteral("|enabled|");
 const QColor kGrey(224, 224, 224);
 
-QString tr2(const char* zh, const char* en) { return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh); }
-
 frm_Bus_AssetsStockNew::TreePicker& treePicker()
 {
     static frm_Bus_AssetsStockNew::TreePicker picker;
@@ -117,7 +115,7 @@ frm_Bus_AssetsStockNew::frm_Bus_AssetsStockNew(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frm_Bus_AssetsStockNew"));
-    setWindowTitle(tr2("资产新增", "Assets Addition"));
+    setWindowTitle(Tr2("资产新增", "Assets Addition"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     buildForm();
     // No toolbar of standard keys: the keys follow the mode table, and the three
@@ -183,10 +181,10 @@ void frm_Bus_AssetsStockNew::buildForm()
     }
     Toolbar2 = named(new QToolBar(frame3), QStringLiteral("Toolbar2"), QStringLiteral("#top"));
     Toolbar2->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actPreview_ = Toolbar2->addAction(tr2("上一条", "Previous"));
+    actPreview_ = Toolbar2->addAction(Tr2("上一条", "Previous"));
     actPreview_->setObjectName(QStringLiteral("preview"));
     actPreview_->setProperty("Key", QStringLiteral("preview"));
-    actNext_ = Toolbar2->addAction(tr2("下一条", "Next"));
+    actNext_ = Toolbar2->addAction(Tr2("下一条", "Next"));
     actNext_->setObjectName(QStringLiteral("next"));
     actNext_->setProperty("Key", QStringLiteral("next"));
     // The command and step buttons read as buttons, not as flat toolbar text.
@@ -267,7 +265,7 @@ void frm_Bus_AssetsStockNew::buildForm()
     lower->addWidget(frame4, 2);
     lower->addWidget(Frame6, 3);
     p0->addLayout(lower, 1);
-    SSTab1->addTab(page0, tr2("主资产", "(1)Main Asset Info"));
+    SSTab1->addTab(page0, Tr2("主资产", "(1)Main Asset Info"));
 
     // Tab 1: attached assets and components.
     auto* page1 = named(new QWidget, QStringLiteral("SSTab1_Page1"));
@@ -281,24 +279,24 @@ void frm_Bus_AssetsStockNew::buildForm()
             ShowError(error, QString(), this);
     });
     p1->addWidget(attachTab);
-    SSTab1->addTab(page1, tr2("附资产", "(2)Attach Asset Info"));
+    SSTab1->addTab(page1, Tr2("附资产", "(2)Attach Asset Info"));
 
     // Tabs 2 and 3: the barcodes and serials of the copies.
     auto* page2 = named(new QWidget, QStringLiteral("SSTab1_Page2"));
     auto* p2 = new QVBoxLayout(page2);
     fpsBarcode = named(new SpreadGrid(page2), QStringLiteral("fpsBarcode"), QStringLiteral("#width#height"));
     p2->addWidget(fpsBarcode);
-    SSTab1->addTab(page2, tr2("条码信息(自动产生)", "(3)Barcode Info(Auto Fill)"));
+    SSTab1->addTab(page2, Tr2("条码信息(自动产生)", "(3)Barcode Info(Auto Fill)"));
     auto* page3 = named(new QWidget, QStringLiteral("SSTab1_Page3"));
     auto* p3 = new QVBoxLayout(page3);
     fpsSerial =
         named(new SpreadGrid(page3), QStringLiteral("fpsSerial"), QStringLiteral("#width#height|save|enabled|cls|"));
     p3->addWidget(fpsSerial);
-    SSTab1->addTab(page3, tr2("序号信息", "(4)SN Info"));
+    SSTab1->addTab(page3, Tr2("序号信息", "(4)SN Info"));
     root->addWidget(SSTab1, 1);
 
     uclProgressWithCaption1 = named(new uclProgressWithCaption(this), QStringLiteral("uclProgressWithCaption1"));
-    uclProgressWithCaption1->setCaption(tr2("正在保存，请稍候...", "Now saving data,please wait..."));
+    uclProgressWithCaption1->setCaption(Tr2("正在保存，请稍候...", "Now saving data,please wait..."));
     uclProgressWithCaption1->hide();
 }
 
@@ -454,13 +452,13 @@ QWidget* frm_Bus_AssetsStockNew::buildBasicFrame()
     QPalette blue = txtAddNum->palette();
     blue.setColor(QPalette::Text, Qt::blue);
     txtAddNum->setPalette(blue);
-    place(caption(Frame1, QStringLiteral("Label1"), tr2("新增批数", "Addition NO")), txtAddNum, barcodeSlot);
+    place(caption(Frame1, QStringLiteral("Label1"), Tr2("新增批数", "Addition NO")), txtAddNum, barcodeSlot);
     place(caption(Frame1, QStringLiteral("lblfSerial1"), QStringLiteral("资产序号"), 20215),
           addLineEdit(QStringLiteral("txtfSerial"), QStringLiteral("|save|enabled|cls|"), {}, 20));
     auto* batchNo = addLineEdit(QStringLiteral("txtfAddBatchNo"), QStringLiteral("|save|cls|"));
     batchNo->setReadOnly(true);
     setGrey(batchNo);
-    place(caption(Frame1, QStringLiteral("lblCaption_0"), tr2("登记批号", "RegistNo")), batchNo);
+    place(caption(Frame1, QStringLiteral("lblCaption_0"), Tr2("登记批号", "RegistNo")), batchNo);
     {
         auto* trade =
             named(new QComboBox(Frame1), QStringLiteral("cmbfTradeType"), QStringLiteral("|save|enabled|cls|"));
@@ -743,18 +741,18 @@ bool frm_Bus_AssetsStockNew::CheckEntryAction3()
     if (text("txtfStyleID").isEmpty())
         return refuse(ResString(30629));
     if (text("txtfStoreSiteID").isEmpty())
-        return refuse(tr2("请选择正确的存放地点！", "Please input the CORRECT location!"),
+        return refuse(Tr2("请选择正确的存放地点！", "Please input the CORRECT location!"),
                       findChild<QLineEdit*>(QStringLiteral("txtfStoreSiteName")));
     if (text("txtfModSpec").isEmpty())
         return refuse(ResString(30630));
     if (text("txtfDepartId").isEmpty())
-        return refuse(tr2("请选择使用部门！", "Please input department!"));
+        return refuse(Tr2("请选择使用部门！", "Please input department!"));
     if (text("txtfMoney").isEmpty())
         return refuse(ResString(30631));
     if (text("txtfRemain").isEmpty())
         return refuse(ResString(30632));
     if (text("txtfFixYears").isEmpty())
-        return refuse(tr2("请填写使用年限！", "Please input FixYears!"));
+        return refuse(Tr2("请填写使用年限！", "Please input FixYears!"));
     const QString thisMonth = MonthText(QDate::currentDate());
     const struct {
         const char* name;
@@ -889,9 +887,9 @@ bool frm_Bus_AssetsStockNew::saveEntry()
     std::unique_ptr<ProgressSession> run;
     if (isVisible()) {
         ProgressSession::Options options;
-        options.cancelQuestion = tr2("要取消保存吗？所有资产都不会保存。", "Cancel the save? No asset will be saved.");
+        options.cancelQuestion = Tr2("要取消保存吗？所有资产都不会保存。", "Cancel the save? No asset will be saved.");
         run = std::make_unique<ProgressSession>(this, uclProgressWithCaption1, collection_.Count() * copies,
-                                                tr2("正在保存，请稍候...", "Now saving data,please wait..."), options);
+                                                Tr2("正在保存，请稍候...", "Now saving data,please wait..."), options);
         if (!run->started())
             return false;
         request.step = [&run](int done, int) { return done == 0 ? !run->cancelled() : run->step(); };
@@ -917,7 +915,7 @@ bool frm_Bus_AssetsStockNew::saveEntry()
         FillCopyGrids();
     if (copies > 1
         && ShowMessage(
-               tr2("要将这批资产信息导出成Excel文件吗？", "Will you export this assets infomation to excel file?"),
+               Tr2("要将这批资产信息导出成Excel文件吗？", "Will you export this assets infomation to excel file?"),
                AppTitle, MsgIcon::None, MsgButtons::YesNo)
             == MsgResult::Yes)
         ShowBatchInSearch();

@@ -58,7 +58,7 @@ void AppendGraphic(QByteArray& out, int x, int y, const BitmapResult& bitmap)
     out += "|}\r\n";
 }
 
-LabelJob Generate(const LabelGeneratorInput& in)
+LabelJob TpclJob(const LabelGeneratorInput& in)
 {
     return Run([&] {
         const LabelTemplate& doc = in.document;
@@ -186,7 +186,7 @@ LabelJob Generate(const LabelGeneratorInput& in)
 
 LabelJob GenerateTpcl(const LabelGeneratorInput& input)
 {
-    return Generate(input);
+    return TpclJob(input);
 }
 
 } // namespace temvora::labels

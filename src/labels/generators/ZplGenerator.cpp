@@ -60,7 +60,7 @@ void AppendDownload(QByteArray& out, const QString& name, const BitmapResult& bi
     out += bitmap.scBuf;
 }
 
-LabelJob Generate(const LabelGeneratorInput& in)
+LabelJob ZplJob(const LabelGeneratorInput& in)
 {
     return Run([&] {
         const LabelTemplate& doc = in.document;
@@ -181,7 +181,7 @@ LabelJob Generate(const LabelGeneratorInput& in)
 
 LabelJob GenerateZpl(const LabelGeneratorInput& input)
 {
-    return Generate(input);
+    return ZplJob(input);
 }
 
 } // namespace temvora::labels
