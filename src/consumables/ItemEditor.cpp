@@ -1,6 +1,7 @@
 // The consumables item editors.
 #include "consumables/ItemEditor.h"
 
+#include "security/FormParts.h"
 #include "basedata/TreePickResult.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
@@ -19,14 +20,6 @@
 namespace temvora {
 
 namespace {
-
-void say(QWidget* parent, const QString& text)
-{
-    MessageRequest r;
-    r.text = text;
-    r.parent = parent;
-    ShowMessage(r);
-}
 
 } // namespace
 
@@ -192,7 +185,7 @@ bool ItemEditor::SaveExpendableItem()
     case ItemSave::Saved:
         break;
     case ItemSave::Refused:
-        say(this, r.message);
+        security::Inform(this, r.message);
         if (!r.focusBox.isEmpty())
             if (QWidget* b = findChild<QWidget*>(r.focusBox))
                 b->setFocus();
@@ -208,7 +201,7 @@ bool ItemEditor::SaveExpendableItem()
         txtENo->setText(r.nextNo);
         ClearExpendableItemInputs();
     }
-    say(this, QStringLiteral("保存成功"));
+    security::Inform(this, QStringLiteral("保存成功"));
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The consumables item lists.
 #include "consumables/ItemListForm.h"
 
+#include "security/FormParts.h"
 #include "basedata/CodeTreeView.h"
 #include "consumables/ItemBrowser.h"
 #include "consumables/ItemEditor.h"
@@ -25,14 +26,6 @@
 namespace temvora {
 
 namespace {
-
-void say(QWidget* parent, const QString& text)
-{
-    MessageRequest r;
-    r.text = text;
-    r.parent = parent;
-    ShowMessage(r);
-}
 
 } // namespace
 
@@ -185,7 +178,7 @@ void ItemListForm::addItem()
     const bool leaf = node && StyleNodeKindOf(node) == StyleNodeKind::Category && !node->text(0).isEmpty()
                       && node->childCount() == 0;
     if (!leaf) {
-        say(this, QStringLiteral("必须指定到末节点类别，才能添加产品"));
+        security::Inform(this, QStringLiteral("必须指定到末节点类别，才能添加产品"));
         return;
     }
     openEditor(QString(), StyleNodeIdOf(node));
@@ -198,7 +191,7 @@ void ItemListForm::updateItem()
     const QString id = browser_->cellById(QStringLiteral("dfEID"), row).trimmed();
     // The totals row and an empty grid carry no item.
     if (g->maxRows() == 0 || id.isEmpty()) {
-        say(this, QStringLiteral("无数据修改！"));
+        security::Inform(this, QStringLiteral("无数据修改！"));
         return;
     }
     openEditor(id, QString());

@@ -15,7 +15,7 @@ namespace temvora::dbsetup {
 
 namespace {
 
-qint64 cents(const QVariant& v)
+qint64 batchCents(const QVariant& v)
 {
     return v.isNull() ? 0 : qint64(std::llround(v.toString().toDouble() * 100.0));
 }
@@ -70,8 +70,8 @@ bool AddSampleSplitAndMerge(Connection& conn, const QDate& today, QString* error
     // The split: half and the rest.
     TableRow source = rows[0];
     TableRow part = source;
-    const qint64 v = cents(source.get(QStringLiteral("fMoney"))), d = cents(source.get(QStringLiteral("fTotalDepreciation"))),
-                 nav = cents(source.get(QStringLiteral("fNAV")));
+    const qint64 v = batchCents(source.get(QStringLiteral("fMoney"))), d = batchCents(source.get(QStringLiteral("fTotalDepreciation"))),
+                 nav = batchCents(source.get(QStringLiteral("fNAV")));
     const qint64 v1 = v / 2, d1 = d / 2, nav1 = nav / 2;
     if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fMoney = ?, fTotalDepreciation = ?, fNAV = ?, "
                                   "fMonthDepreciation = ? WHERE fAssetId = ?"),
@@ -96,9 +96,9 @@ bool AddSampleSplitAndMerge(Connection& conn, const QDate& today, QString* error
         return false;
     qint64 sv = 0, sd = 0, snav = 0;
     for (size_t i = 1; i < 3; ++i) {
-        sv += cents(rows[i].get(QStringLiteral("fMoney")));
-        sd += cents(rows[i].get(QStringLiteral("fTotalDepreciation")));
-        snav += cents(rows[i].get(QStringLiteral("fNAV")));
+        sv += batchCents(rows[i].get(QStringLiteral("fMoney")));
+        sd += batchCents(rows[i].get(QStringLiteral("fTotalDepreciation")));
+        snav += batchCents(rows[i].get(QStringLiteral("fNAV")));
     }
     merged.set(QStringLiteral("fMoney"), money(sv));
     merged.set(QStringLiteral("fTotalDepreciation"), money(sd));

@@ -21,12 +21,12 @@ QDate monthDate(const QString& period)
     return QDate::fromString(period + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
 }
 
-int monthsBetween(const QDate& a, const QDate& b)
+int postedMonthsBetween(const QDate& a, const QDate& b)
 {
     return (b.year() - a.year()) * 12 + (b.month() - a.month());
 }
 
-qint64 cents(const QVariant& v)
+qint64 postedCents(const QVariant& v)
 {
     return std::llround(v.toDouble() * 100);
 }
@@ -71,10 +71,10 @@ bool AddSamplePostedMonths(Connection& conn, const QDate& today, bool withMonthR
     for (int r = 0; r < rs.recordCount(); ++r) {
         const QDate start = monthDate(rs.textAt(r, 7));
         const int done = int(rs.valueAt(r, 8).toLongLong());
-        const qint64 monthly = cents(rs.valueAt(r, 4));
-        const qint64 depreciable = cents(rs.valueAt(r, 5)) + cents(rs.valueAt(r, 6));
+        const qint64 monthly = postedCents(rs.valueAt(r, 4));
+        const qint64 depreciable = postedCents(rs.valueAt(r, 5)) + postedCents(rs.valueAt(r, 6));
         auto totalAfter = [&](int k) { return std::min(qint64(k) * monthly, depreciable); };
-        for (int k = std::max(1, monthsBetween(start, oldest) + 1); k <= done; ++k) {
+        for (int k = std::max(1, postedMonthsBetween(start, oldest) + 1); k <= done; ++k) {
             const QDate m = start.addMonths(k - 1);
             if (!conn.exec(insert, {m.toString(QStringLiteral("yyyy-MM")), rs.valueAt(r, 0), rs.valueAt(r, 1),
                                     rs.valueAt(r, 2), rs.valueAt(r, 3), amount(totalAfter(k) - totalAfter(k - 1)),

@@ -130,6 +130,11 @@ WorkbookFormat DetectWorkbookFormat(const QByteArray& head)
 }
 
 namespace workbook_detail {
+QString DamagedWorkbook(const QString& detail)
+{
+    return QStringLiteral("工作簿已损坏：%1").arg(detail);
+}
+
 QString CellPlace(int row, int column)
 {
     return QStringLiteral("第%1行第%2列").arg(row).arg(column);

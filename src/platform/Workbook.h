@@ -105,6 +105,8 @@ namespace workbook_detail {
 bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* sheet, QString* error);
 bool ReadXls(const QString& path, const QByteArray& bytes, const QString& sheetName, SheetData* sheet, QString* error);
 QString CellPlace(int row, int column); // "第3行第2列"
+// "工作簿已损坏：" and the detail.
+QString DamagedWorkbook(const QString& detail);
 } // namespace workbook_detail
 
 } // namespace temvora

@@ -18,10 +18,6 @@ namespace {
 constexpr quint32 EndOfChain = 0xFFFFFFFEu;
 constexpr quint32 FreeSector = 0xFFFFFFFFu;
 
-QString damaged(const QString& detail)
-{
-    return QStringLiteral("工作簿已损坏：%1").arg(detail);
-}
 
 quint16 u16(const QByteArray& b, qsizetype at)
 {
@@ -125,7 +121,7 @@ private:
 
     static bool fail(QString* error, const QString& what)
     {
-        *error = damaged(what);
+        *error = DamagedWorkbook(what);
         return false;
     }
     qsizetype offset(quint32 sector) const { return qsizetype(sector + 1) * sectorSize_; }
@@ -384,7 +380,7 @@ bool walkSheet(const QByteArray& stream, const QString& sheetName, SheetExtras* 
 
 QString freexlError(int code)
 {
-    return damaged(QStringLiteral("freexl 错误 %1").arg(code));
+    return DamagedWorkbook(QStringLiteral("freexl 错误 %1").arg(code));
 }
 
 } // namespace
@@ -443,7 +439,7 @@ bool ReadXls(const QString& path, const QByteArray& bytes, const QString& sheetN
         return false;
     }
     if (rows > unsigned(WorkbookLimits::maxRows) || columns > WorkbookLimits::maxColumns) {
-        *error = damaged(QStringLiteral("表格范围过大"));
+        *error = DamagedWorkbook(QStringLiteral("表格范围过大"));
         return false;
     }
     if (extras.errorCell) {
@@ -491,7 +487,7 @@ bool ReadXls(const QString& path, const QByteArray& bytes, const QString& sheetN
                 return false;
             }
             if (!sheet->setCell(int(r) + 1, int(c) + 1, text)) {
-                *error = damaged(CellPlace(int(r) + 1, int(c) + 1));
+                *error = DamagedWorkbook(CellPlace(int(r) + 1, int(c) + 1));
                 return false;
             }
         }

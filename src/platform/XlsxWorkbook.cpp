@@ -36,10 +36,6 @@ struct ZipFileCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
-QString damaged(const QString& detail)
-{
-    return QStringLiteral("工作簿已损坏：%1").arg(detail);
-}
 
 // Parses one part of the archive; a missing part gives false with *missing set.
 bool parsePart(zip_t* zip, const QString& name, const TokenHandler& onToken, QString* error, bool* missing = nullptr)
@@ -50,7 +46,7 @@ bool parsePart(zip_t* zip, const QString& name, const TokenHandler& onToken, QSt
     if (index < 0) {
         if (missing)
             *missing = true;
-        *error = damaged(QStringLiteral("缺少部件 %1").arg(name));
+        *error = DamagedWorkbook(QStringLiteral("缺少部件 %1").arg(name));
         return false;
     }
     // The stated size is refused at once when too large; the inflated bytes are
@@ -58,7 +54,7 @@ bool parsePart(zip_t* zip, const QString& name, const TokenHandler& onToken, QSt
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-        *error = damaged(QStringLiteral("部件 %1 没有大小").arg(name));
+        *error = DamagedWorkbook(QStringLiteral("部件 %1 没有大小").arg(name));
         return false;
     }
     if (st.size > zip_uint64_t(WorkbookLimits::maxPartBytes)) {
@@ -68,7 +64,7 @@ bool parsePart(zip_t* zip, const QString& name, const TokenHandler& onToken, QSt
     const qint64 stated = qint64(st.size);
     std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(zip, zip_uint64_t(index), 0));
     if (!file) {
-        *error = damaged(QString::fromUtf8(zip_strerror(zip)));
+        *error = DamagedWorkbook(QString::fromUtf8(zip_strerror(zip)));
         return false;
     }
     QXmlStreamReader xml;
@@ -78,7 +74,7 @@ bool parsePart(zip_t* zip, const QString& name, const TokenHandler& onToken, QSt
     auto feed = [&]() -> bool {
         const zip_int64_t n = zip_fread(file.get(), chunk.data(), zip_uint64_t(chunk.size()));
         if (n < 0) {
-            *error = damaged(QString::fromUtf8(zip_file_strerror(file.get())));
+            *error = DamagedWorkbook(QString::fromUtf8(zip_file_strerror(file.get())));
             return false;
         }
         if (n == 0) {
@@ -87,7 +83,7 @@ bool parsePart(zip_t* zip, const QString& name, const TokenHandler& onToken, QSt
         }
         inflated += n;
         if (inflated > stated) {
-            *error = damaged(QStringLiteral("部件 %1 解压后的大小与文件头不符").arg(name));
+            *error = DamagedWorkbook(QStringLiteral("部件 %1 解压后的大小与文件头不符").arg(name));
             return false;
         }
         if (inflated > WorkbookLimits::maxPartBytes) {
@@ -105,7 +101,7 @@ bool parsePart(zip_t* zip, const QString& name, const TokenHandler& onToken, QSt
                     return false;
                 continue;
             }
-            *error = damaged(QStringLiteral("%1：%2").arg(name, xml.errorString()));
+            *error = DamagedWorkbook(QStringLiteral("%1：%2").arg(name, xml.errorString()));
             return false;
         }
         if (token == QXmlStreamReader::DTD) {
@@ -257,14 +253,14 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
     zip_error_init(&zerr);
     zip_source_t* source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &zerr);
     if (!source) {
-        *error = damaged(QString::fromUtf8(zip_error_strerror(&zerr)));
+        *error = DamagedWorkbook(QString::fromUtf8(zip_error_strerror(&zerr)));
         zip_error_fini(&zerr);
         return false;
     }
     std::unique_ptr<zip_t, ZipCloser> zip(zip_open_from_source(source, ZIP_RDONLY, &zerr));
     if (!zip) {
         zip_source_free(source);
-        *error = damaged(QString::fromUtf8(zip_error_strerror(&zerr)));
+        *error = DamagedWorkbook(QString::fromUtf8(zip_error_strerror(&zerr)));
         zip_error_fini(&zerr);
         return false;
     }
@@ -322,7 +318,7 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
             stringsPart = resolvePart(xlFolder, it->target);
     }
     if (sheetPart.isEmpty()) {
-        *error = damaged(QStringLiteral("工作表“%1”没有内容部件").arg(sheetName));
+        *error = DamagedWorkbook(QStringLiteral("工作表“%1”没有内容部件").arg(sheetName));
         return false;
     }
 
@@ -427,7 +423,7 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
                     bool okRow = true;
                     row = r.isEmpty() ? row + 1 : r.toInt(&okRow);
                     if (!okRow || row < 1 || row > WorkbookLimits::maxRows) {
-                        *err = damaged(QStringLiteral("行号“%1”无效").arg(r));
+                        *err = DamagedWorkbook(QStringLiteral("行号“%1”无效").arg(r));
                         return false;
                     }
                     column = 0;
@@ -450,7 +446,7 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
                     } else {
                         int refRow = 0;
                         if (!parseCellRef(ref, &refRow, &column)) {
-                            *err = damaged(QStringLiteral("单元格地址“%1”无效").arg(ref));
+                            *err = DamagedWorkbook(QStringLiteral("单元格地址“%1”无效").arg(ref));
                             return false;
                         }
                         row = refRow;
@@ -504,7 +500,7 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
                             bool okIndex = false;
                             const int i = v.toInt(&okIndex);
                             if (!okIndex || i < 0 || i >= strings.size()) {
-                                *err = damaged(QStringLiteral("%1 的共享字符串序号无效").arg(CellPlace(row, column)));
+                                *err = DamagedWorkbook(QStringLiteral("%1 的共享字符串序号无效").arg(CellPlace(row, column)));
                                 return false;
                             }
                             text = strings.at(i);
@@ -536,7 +532,7 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
                             bool okNumber = false;
                             const double d = v.toDouble(&okNumber);
                             if (!okNumber) {
-                                *err = damaged(QStringLiteral("%1 的数值“%2”无效").arg(CellPlace(row, column), value));
+                                *err = DamagedWorkbook(QStringLiteral("%1 的数值“%2”无效").arg(CellPlace(row, column), value));
                                 return false;
                             }
                             const int kind = style >= 0 && size_t(style) < dateStyle.size() ? dateStyle[size_t(style)] : 0;
@@ -551,7 +547,7 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
                         return false;
                     }
                     if (!sheet->setCell(row, column, text)) {
-                        *err = damaged(QStringLiteral("%1 的次序不对").arg(CellPlace(row, column)));
+                        *err = DamagedWorkbook(QStringLiteral("%1 的次序不对").arg(CellPlace(row, column)));
                         return false;
                     }
                 }

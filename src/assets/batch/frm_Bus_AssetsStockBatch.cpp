@@ -37,7 +37,7 @@ namespace temvora {
 
 namespace {
 
-const QString kListing = QStringLiteral("RS05000010");
+const QString kAddBatchListing = QStringLiteral("RS05000010");
 
 } // namespace
 
@@ -152,7 +152,7 @@ frm_Bus_AssetsStockBatch::frm_Bus_AssetsStockBatch(QWidget* parent) : QWidget(pa
     }
     ReportFillOptions empty;
     empty.showErrors = false;
-    FillGridFromReportSet(*fpSpread1, kListing, QStringLiteral(" where 1=2"), empty);
+    FillGridFromReportSet(*fpSpread1, kAddBatchListing, QStringLiteral(" where 1=2"), empty);
 
     connect(cmbRegistNo, &QComboBox::activated, this, [this](int) { chooseBatch(cmbRegistNo->currentText()); });
     connect(cmbRegistNo->lineEdit(), &QLineEdit::returnPressed, this, [this] { chooseBatch(cmbRegistNo->currentText()); });
@@ -204,7 +204,7 @@ void frm_Bus_AssetsStockBatch::loadBatch()
     }
     ReportFillOptions options;
     const ReportFillResult filled = FillGridFromReportSet(
-        *fpSpread1, kListing, BoundStatement(QStringLiteral(" where fAddBatchNo = ? and fAssetType = '1'"), {number}),
+        *fpSpread1, kAddBatchListing, BoundStatement(QStringLiteral(" where fAddBatchNo = ? and fAssetType = '1'"), {number}),
         options);
     if (!filled.ok || fpSpread1->maxRows() == 0)
         return;

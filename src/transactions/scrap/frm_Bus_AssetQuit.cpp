@@ -45,9 +45,9 @@ using security::Tr2;
 namespace {
 
 const QString RowsKey = QStringLiteral("RS05000036");
-const QString PrintForm = QStringLiteral("frm_Prt_PrintQuitBill");
+const QString QuitPrintForm = QStringLiteral("frm_Prt_PrintQuitBill");
 
-const BillEditorKind& kind()
+const BillEditorKind& quitKind()
 {
     static const BillEditorKind k{
         "frm_Bus_AssetQuit", "资产报废", "Disposal", "基本信息", "Basic Information", "报废明细", "Disposal Result",
@@ -103,7 +103,7 @@ frm_Bus_AQTypeSelect::frm_Bus_AQTypeSelect(QWidget* parent) : QDialog(parent)
     connect(imgCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-frm_Bus_AssetQuit::frm_Bus_AssetQuit(QWidget* parent) : BillEditorFrame(kind(), parent)
+frm_Bus_AssetQuit::frm_Bus_AssetQuit(QWidget* parent) : BillEditorFrame(quitKind(), parent)
 {
     fpsDetail = &grid();
     chooseImportType = [](QWidget* owner) {
@@ -190,7 +190,7 @@ frm_Bus_AssetQuit::frm_Bus_AssetQuit(QWidget* parent) : BillEditorFrame(kind(), 
     txtfUserName->setText(CurrentUserName);
     FormatQuitGrid();
     finishLoad();
-    EnableWhenRegistered(toolbarAction(QStringLiteral("print")), PrintForm);
+    EnableWhenRegistered(toolbarAction(QStringLiteral("print")), QuitPrintForm);
 }
 
 void frm_Bus_AssetQuit::startLoad()
@@ -461,7 +461,7 @@ void frm_Bus_AssetQuit::onToolbar1(const QString& key)
         if (txtfID->text().trimmed().isEmpty())
             ShowMessage(Tr2("请先保存数据！", "Please save data!"));
         else
-            OpenPrintedBill(PrintForm, QStringLiteral("资产报废单"), txtfID->text(), this);
+            OpenPrintedBill(QuitPrintForm, QStringLiteral("资产报废单"), txtfID->text(), this);
     } else if (k == QLatin1String("excel")) {
         ProgressSession run(this, uclProgressOnlyCaption1,
                             Tr2("正在导出数据，请稍候...", "Now is Exporting data,please wait..."));

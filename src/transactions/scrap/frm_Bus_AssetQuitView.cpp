@@ -28,7 +28,7 @@ namespace {
 
 const QString ListKey = QStringLiteral("RS05000017");
 
-const BillListKind& kind()
+const BillListKind& quitListKind()
 {
     static const BillListKind k{
         "frm_Bus_AssetQuitView", "报废汇总", "Disposal", "mnuAssetQuitView", "fpSpread1",
@@ -49,7 +49,7 @@ const BillListKind& kind()
 
 } // namespace
 
-frm_Bus_AssetQuitView::frm_Bus_AssetQuitView(QWidget* parent) : BillListFrame(kind(), parent)
+frm_Bus_AssetQuitView::frm_Bus_AssetQuitView(QWidget* parent) : BillListFrame(quitListKind(), parent)
 {
     fpSpread1 = &grid();
     advancedSearch = [](QWidget* owner) {

@@ -34,9 +34,9 @@ using security::Tr2;
 
 namespace {
 
-const QString PrintForm = QStringLiteral("frm_Prt_PrintMoveBill");
+const QString MovePrintForm = QStringLiteral("frm_Prt_PrintMoveBill");
 
-const BillEditorKind& kind()
+const BillEditorKind& moveKind()
 {
     static const BillEditorKind k{
         "frm_Bas_Remove", "资产转移", "Assets Move", "转移信息", "Basic infomation", "详细列表", "List", "fpSpread1",
@@ -75,7 +75,7 @@ const std::vector<BillColumn>& moveColumns()
 
 } // namespace
 
-frm_Bas_Remove::frm_Bas_Remove(QWidget* parent) : BillEditorFrame(kind(), parent)
+frm_Bas_Remove::frm_Bas_Remove(QWidget* parent) : BillEditorFrame(moveKind(), parent)
 {
     fpSpread1 = &grid();
     uclDepartmentSelect1 = new uclDepartmentSelect(Frame1);
@@ -131,7 +131,7 @@ void frm_Bas_Remove::applyStyle()
     QAction* print = toolbarAction(QStringLiteral("movebill"));
     print->setEnabled(view);
     if (view) {
-        EnableWhenRegistered(print, PrintForm);
+        EnableWhenRegistered(print, MovePrintForm);
         LoadMoveBill();
     }
 }
@@ -271,7 +271,7 @@ void frm_Bas_Remove::onToolbar1(const QString& key)
         SaveMoveBill();
     } else if (key == QLatin1String("movebill")) {
         if (isView())
-            OpenPrintedBill(PrintForm, QStringLiteral("资产转移单"), strID, this);
+            OpenPrintedBill(MovePrintForm, QStringLiteral("资产转移单"), strID, this);
     } else if (key == QLatin1String("exit")) {
         if (ConfirmExit(this))
             close();

@@ -27,7 +27,7 @@ using security::Tr2;
 
 namespace {
 
-const BillListKind& kind()
+const BillListKind& moveListKind()
 {
     static const BillListKind k{
         "frm_Bas_RemoveView", "转移单汇总", "", "mnuAssetMove", "fpSpread", "基本信息", "", "转移单信息", "",
@@ -63,7 +63,7 @@ QDateEdit* dateBox(const char* name, QWidget* parent)
 
 } // namespace
 
-frm_Bas_RemoveView::frm_Bas_RemoveView(QWidget* parent) : BillListFrame(kind(), parent)
+frm_Bas_RemoveView::frm_Bas_RemoveView(QWidget* parent) : BillListFrame(moveListKind(), parent)
 {
     fpSpread = &grid();
     openEditor = [this](const QString& style, const QString& billId) {
