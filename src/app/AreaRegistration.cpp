@@ -7,6 +7,7 @@
 #include "assets/batch/AssetBatchRegistration.h"
 #include "assets/forms/AssetFormsRegistration.h"
 #include "basedata/BaseDataRegistration.h"
+#include "bills/BillsRegistration.h"
 #include "basedata/TreePickResult.h"
 #include "consumables/ConsumablesRegistration.h"
 #include "labels/LabelsRegistration.h"
@@ -37,6 +38,7 @@ void RegisterAreas()
     RegisterConsumables();
     RegisterAssetBatchForms();
     RegisterTransactions();
+    RegisterBills();
     // The search framework opens the base data's tree pickers without linking them.
     SetTreePicker([](TreeKind kind, const QString& presetId, QWidget* parent) {
         return PickTreeNode(kind, presetId, parent);

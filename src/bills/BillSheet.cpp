@@ -1,0 +1,190 @@
+// The one layout of the printed bills: captions, record rows, totals, signature
+// rows and page settings, driven by a BillSheetKind.
+#include "bills/BillSheet.h"
+
+#include "core/Messages.h"
+#include "grid/CellFormat.h"
+#include "grid/SpreadModel.h"
+
+#include <cmath>
+
+namespace temvora {
+
+namespace {
+
+void billSheetAlign(SpreadModel& sheet, int col, int row, HAlign align)
+{
+    CellFormat f;
+    f.hAlign = align;
+    sheet.setFormat(col, row, f, CellFormat::FHAlign);
+}
+
+int billSheetAppendRow(SpreadModel& sheet, double height)
+{
+    const int row = sheet.maxRows() + 1;
+    sheet.setMaxRows(row);
+    sheet.setRowHeight(row, height);
+    return row;
+}
+
+// Whole millionths: every stored amount has at most a few decimals, so the sum of
+// any number of them is exact (1.5 + 1 is 2.5, 0.1 + 0.2 is 0.3).
+constexpr double kBillMicros = 1e6;
+
+QString billSheetCellDate(const Recordset& rows, const QString& field)
+{
+    const QDate d = rows.date(field);
+    if (d.isValid())
+        return FormatDate(d);
+    return rows.isNull(field) ? QString() : FormatDate(rows.text(field));
+}
+
+} // namespace
+
+QString BillTotalText(double total)
+{
+    const qint64 micros = std::llround(total * kBillMicros);
+    const qint64 whole = micros / 1000000;
+    qint64 frac = std::llabs(micros % 1000000);
+    QString text = (micros < 0 && whole == 0 ? QStringLiteral("-") : QString()) + QString::number(whole);
+    if (frac) {
+        QString digits = QStringLiteral("%1").arg(frac, 6, 10, QLatin1Char('0'));
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        text += QLatin1Char('.') + digits;
+    }
+    return text;
+}
+
+void LayOutBillCaptions(SpreadModel& sheet, const BillSheetKind& kind)
+{
+    const int cols = int(kind.columns.size());
+    sheet.setMaxCols(cols);
+    sheet.setMaxRows(1);
+    CellFormat f;
+    f.fontName = BillFont;
+    f.fontSize = 9;
+    f.hAlign = HAlign::Center;
+    f.vAlign = VAlign::Center;
+    f.wrap = true;
+    const std::uint32_t mask =
+        CellFormat::FFontName | CellFormat::FFontSize | CellFormat::FHAlign | CellFormat::FVAlign | CellFormat::FWrap;
+    for (int c = 1; c <= cols; ++c) {
+        sheet.setColWidth(c, kind.columns[size_t(c - 1)].width);
+        sheet.setFormat(c, -1, f, mask);
+        sheet.setText(c, 1, QString::fromUtf8(kind.columns[size_t(c - 1)].caption));
+    }
+    sheet.setRowHeight(1, BillRowHeight);
+}
+
+void LayOutBillRecords(SpreadModel& sheet, const BillSheetKind& kind, Recordset& rows, BillLayout& layout,
+                       const BillCellOverride& override)
+{
+    const int cols = int(kind.columns.size());
+    std::vector<qint64> totals(size_t(cols) + 1, 0);
+    std::vector<QString> fields(size_t(cols) + 1);
+    for (int c = 1; c <= cols; ++c)
+        fields[size_t(c)] = QString::fromLatin1(kind.columns[size_t(c - 1)].field);
+
+    if (layout.found && rows.isOpen()) {
+        for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+            const int k = layout.records + 1;
+            const int row = billSheetAppendRow(sheet, BillRowHeight);
+            layout.records = k;
+            bool emptyValue = false;
+            for (int c = 1; c <= cols; ++c) {
+                const BillColumn& col = kind.columns[size_t(c - 1)];
+                const QString& field = fields[size_t(c)];
+                QString text;
+                switch (col.cell) {
+                case BillCell::Running:
+                    text = QString::number(k);
+                    break;
+                case BillCell::Text:
+                case BillCell::AsStored:
+                    text = rows.isNull(field) ? QString() : rows.text(field);
+                    break;
+                case BillCell::Date:
+                    text = billSheetCellDate(rows, field);
+                    break;
+                case BillCell::Number: {
+                    text = rows.isNull(field) ? QString() : rows.text(field).trimmed();
+                    bool ok = false;
+                    const double v = text.toDouble(&ok);
+                    if (ok)
+                        totals[size_t(c)] += std::llround(v * kBillMicros);
+                    else
+                        emptyValue = true;
+                    break;
+                }
+                }
+                if (override.column == c && override.text) {
+                    QString error;
+                    text = override.text(rows, &error);
+                    if (!error.isEmpty()) {
+                        layout.error = error;
+                        return;
+                    }
+                }
+                if (!text.isEmpty())
+                    sheet.setText(c, row, text);
+                if (col.cell == BillCell::Text)
+                    billSheetAlign(sheet, c, row, HAlign::Left);
+                else if (col.cell == BillCell::Number)
+                    billSheetAlign(sheet, c, row, HAlign::Right);
+            }
+            if (emptyValue)
+                layout.emptyValues << QStringLiteral("第%1行").arg(k);
+        }
+    }
+
+    if (layout.records > 0) {
+        const int row = billSheetAppendRow(sheet, BillRowHeight);
+        sheet.setText(1, row, QStringLiteral("合计"));
+        for (int c = 1; c <= cols; ++c) {
+            if (kind.columns[size_t(c - 1)].cell != BillCell::Number)
+                continue;
+            sheet.setText(c, row, BillTotalText(double(totals[size_t(c)]) / kBillMicros));
+            billSheetAlign(sheet, c, row, HAlign::Right);
+        }
+        sheet.addCellSpan(1, row, kind.totalJoin, 1);
+    }
+
+    if (!layout.found || (layout.records == 0 && !kind.signaturesWithoutRecords))
+        return;
+    const QString labels[2][2] = {{kind.firstSignLeft, kind.firstSignRight},
+                                  {QStringLiteral("资产管理部门："), QStringLiteral("主管领导：")}};
+    for (const auto& pair : labels) {
+        const int row = billSheetAppendRow(sheet, BillSignatureHeight);
+        sheet.setText(1, row, pair[0]);
+        sheet.setText(kind.signatureSplit + 1, row, pair[1]);
+        sheet.addCellSpan(1, row, kind.signatureSplit, 1);
+        sheet.addCellSpan(kind.signatureSplit + 1, row, cols - kind.signatureSplit, 1);
+        billSheetAlign(sheet, 1, row, HAlign::Left);
+        billSheetAlign(sheet, kind.signatureSplit + 1, row, HAlign::Left);
+    }
+}
+
+QString BillPageHeader(const QString& organisation, const QString& title, const QString& billLine, int blanks)
+{
+    const QString font = QStringLiteral("/fn\"") + BillFont + QLatin1Char('"');
+    return QStringLiteral("/c/fu0") + font + QStringLiteral("/fz\"18\"") + organisation + QStringLiteral("/n/n")
+           + QStringLiteral("/c/fu0") + font + QStringLiteral("/fz\"16\"") + title + QStringLiteral("/n/n")
+           + QStringLiteral("/c/fz\"10\"") + billLine + QString(blanks, QLatin1Char(' ')) + QStringLiteral("/n");
+}
+
+void FinishBillSheet(SpreadModel& sheet, const BillSheetKind& kind, const QString& organisation,
+                     const QString& title, const QString& billLine)
+{
+    sheet.setRowHeadersVisible(false);
+    sheet.setColHeadersVisible(false);
+    PrintSetup& page = sheet.printSetup();
+    page.printRowHeaders = false;
+    page.printColHeaders = false;
+    page.printBorder = false;
+    page.marginLeft = Twips(kind.marginLeft);
+    page.marginTop = Twips(kind.marginTop);
+    page.header = BillPageHeader(organisation, title, billLine, kind.blanksAfterBillLine);
+}
+
+} // namespace temvora
