@@ -11,6 +11,12 @@ namespace temvora {
 
 namespace {
 
+// The date columns are 8.8 character widths where the bills give 8: the face that
+// stands for "宋体_GB2312" here draws digits 0.6 em wide, so "yyyy-MM-dd" at 9
+// points needs 8.1 widths and the cell keeps a blank each side; at 8 the dates
+// would be printed cut. The sheets still fit a portrait A4 page.
+constexpr double kBillDateWidth = 8.8;
+
 BillSheetKind makeBillSheetKind(const char* form, std::vector<BillColumn> columns, int totalJoin, int split,
                                 const char* signLeft, const char* signRight, int left, int blanks)
 {
@@ -73,7 +79,7 @@ const BillSheetKind& QuitBillKind()
          {"条码", 12, "fBarCode", BillCell::Text},
          {"资产名称", 24, "fModSpec", BillCell::Text},
          {"使用部门", 14, "fDepartName", BillCell::Text},
-         {"购置日期", 8, "fOrderDate", BillCell::AsStored},
+         {"购置日期", kBillDateWidth, "fOrderDate", BillCell::AsStored},
          {"数量", 6, "fNumber", BillCell::Number},
          {"金额", 8, "fMoney", BillCell::Number},
          {"残值", 6, "fCost", BillCell::Number}},
@@ -88,7 +94,7 @@ const BillSheetKind& MoveBillKind()
         {{"序号", 4, "", BillCell::Running},
          {"条码", 11, "fBarCode", BillCell::Text},
          {"资产名称", 16, "fModSpec", BillCell::Text},
-         {"购置日期", 8, "fOrderDate", BillCell::AsStored},
+         {"购置日期", kBillDateWidth, "fOrderDate", BillCell::AsStored},
          {"规格型号", 16, "fSpecMod", BillCell::Text},
          {"原部门", 12, "fOldDepartName", BillCell::Text},
          {"原存放地", 13, "fOldStoreSiteName", BillCell::Text},
@@ -104,7 +110,7 @@ const BillSheetKind& RepairBillKind()
                                             {{"序号", 4, "", BillCell::Running},
                                              {"条码", 12, "fBarCode", BillCell::Text},
                                              {"资产名称", 20, "fModSpec", BillCell::Text},
-                                             {"报修日期", 8, "fRepairDate", BillCell::Date},
+                                             {"报修日期", kBillDateWidth, "fRepairDate", BillCell::Date},
                                              {"故障说明", 18, "fRemark", BillCell::Text},
                                              {"数量", 6, "fNumber", BillCell::Number},
                                              {"金额", 8, "fAssetMoney", BillCell::Number},
@@ -137,11 +143,16 @@ const BillSheetKind& ReturnBillKind()
                                                       {"条码", 12, "fBarCode", BillCell::Text},
                                                       {"资产名称", 24, "fModSpec", BillCell::Text},
                                                       {"规格型号", 20, "fSpecMod", BillCell::Text},
-                                                      {"借用日期", 8, "", BillCell::Date},
+                                                      {"借用日期", kBillDateWidth, "", BillCell::Date},
                                                       {"数量", 6, "fNumber", BillCell::Number},
                                                       {"金额", 8, "fMoney", BillCell::Number}},
                                                      5, 3, "资产归还人：", "经办人：", 1000, 4);
     return k;
+}
+
+QString MoveBillRowsSql()
+{
+    return QString::fromLatin1(kMoveRowsSql);
 }
 
 QString QuitBillLine(const QString& quitName, const QString& date)
@@ -213,7 +224,7 @@ BillLayout BuildMoveBillSheet(SpreadModel& sheet, Connection& conn, const QStrin
                                 {billId});
     if (!billQueryFailed(head, layout) && !head.eof()) {
         layout.found = true;
-        Recordset rows = conn.query(QString::fromLatin1(kMoveRowsSql), {head.value(QStringLiteral("fID"))});
+        Recordset rows = conn.query(MoveBillRowsSql(), {head.value(QStringLiteral("fID"))});
         if (!billQueryFailed(rows, layout)) {
             rows.moveFirst();
             const QString site = rows.eof() ? QString() : billPlainText(rows, QStringLiteral("fNewStoreSiteName"));

@@ -39,6 +39,9 @@ BillLayout BuildRepairBillSheet(SpreadModel& sheet, Connection& conn, const Boun
 // bound condition without "WHERE"; empty: all) selects.
 BoundStatement RepairBillStatement(const BoundStatement& condition);
 
+// The transfer bill's rows query (one "?": the bill's fID), as the builder runs it.
+QString MoveBillRowsSql();
+
 // The bill lines of the page header, GBK byte-aligned.
 QString QuitBillLine(const QString& quitName, const QString& date);
 QString MoveBillLine(const QString& department, const QString& site, const QString& date);
