@@ -52,6 +52,8 @@ bool AddSampleConsumables(Connection& conn, QString* error);
 bool AddSampleSplitAndMerge(Connection& conn, const QDate& today, QString* error);
 // Scrapping and transfer bills of the demonstration register.
 bool AddSampleBills(Connection& conn, const QDate& today, QString* error);
+// Lending, return and repair records of the demonstration register.
+bool AddSamplePrintedBills(Connection& conn, const QDate& today, QString* error);
 
 // The national-standard classification (GB/T 14885-94): the ten top classes with
 // the barcode heads "1".."10" and the extension labels of the card layouts, as

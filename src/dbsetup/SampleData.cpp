@@ -911,6 +911,7 @@ bool SampleBuilder::run(QString* error)
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleConsumables(conn_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleSplitAndMerge(conn_, today_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleBills(conn_, today_, &error_));
+    ok = ok && (options_.kind != DatabaseKind::Demo || AddSamplePrintedBills(conn_, today_, &error_));
     ok = ok && (tx.commit() || fail(conn_.lastError()));
     if (!ok && error)
         *error = QStringLiteral("sample data: ") + error_;
