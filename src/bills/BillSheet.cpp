@@ -39,6 +39,24 @@ QString billSheetCellDate(const Recordset& rows, const QString& field)
     return rows.isNull(field) ? QString() : FormatDate(rows.text(field));
 }
 
+// A number printed cut is a wrong number: a value or total wider than its column
+// widens the column to fit. The face that stands for "宋体_GB2312" draws digits
+// 0.6 em wide, 0.81 character widths at 9 points, and a cell keeps a blank each
+// side.
+void widenBillNumberColumns(SpreadModel& sheet, const BillSheetKind& kind)
+{
+    for (int c = 1; c <= int(kind.columns.size()); ++c) {
+        if (kind.columns[size_t(c - 1)].cell != BillCell::Number)
+            continue;
+        qsizetype longest = 0;
+        for (int r = 2; r <= sheet.maxRows(); ++r)
+            longest = std::max(longest, sheet.text(c, r).size());
+        const double needed = std::ceil((0.81 * double(longest) + 0.7) * 10) / 10;
+        if (needed > sheet.colWidth(c))
+            sheet.setColWidth(c, needed);
+    }
+}
+
 } // namespace
 
 QString BillTotalText(double total)
@@ -150,6 +168,7 @@ void LayOutBillRecords(SpreadModel& sheet, const BillSheetKind& kind, Recordset&
         sheet.addCellSpan(1, row, kind.totalJoin, 1);
     }
 
+    widenBillNumberColumns(sheet, kind);
     if (!layout.found || (layout.records == 0 && !kind.signaturesWithoutRecords))
         return;
     const QString labels[2][2] = {{kind.firstSignLeft, kind.firstSignRight},

@@ -4,10 +4,12 @@
 // byte positions read back by Python's GBK codec.
 #include "BillsFixture.h"
 #include "GbkChecker.h"
+#include "OutsideReaders.h"
 
 #include "bills/BillSheets.h"
 #include "core/Gbk.h"
 #include "core/Globals.h"
+#include "grid/SpreadPageRenderer.h"
 
 #include <functional>
 
@@ -182,6 +184,23 @@ TEST_P(BillSheetsTest, FailingQueryNamesItsCauseAndKeepsTheCaptions)
     EXPECT_EQ(DumpSheet(sheet), QStringList{kCap7Lend});
     SpreadModel repairSheet;
     EXPECT_NE(BuildRepairBillSheet(repairSheet, db(), BoundStatement("SELECT nothing FROM nowhere"), "", "").error, "");
+}
+
+// The repair bill's 6-wide cost column cannot hold a large total at 9 points: the
+// paper must still show every digit.
+TEST_P(BillSheetsTest, WideAmountsArePrintedWhole)
+{
+    SpreadModel sheet;
+    BuildRepairBillSheet(sheet, db(),
+                         BoundStatement("SELECT '甲' AS fShop, '2026-03-05' AS fRepairDate, 'C1' AS fBarCode, 'n' AS fModSpec, "
+                                        "'x' AS fRemark, 1 AS fNumber, 98765.43 AS fAssetMoney, 123456.78 AS fMoney"),
+                         "资产维修单", "");
+    const QString pdf = home() + "/wide.pdf";
+    QString error;
+    ASSERT_TRUE(SpreadPageRenderer::printToPdf(sheet, pdf, &error)) << error.toStdString();
+    const QString text = PdfPageTexts(pdf, &error).join('\f');
+    EXPECT_EQ(text.count("123456.78"), 2) << text.toStdString();
+    EXPECT_EQ(text.count("98765.43"), 2) << text.toStdString();
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(BillSheetsTest);
