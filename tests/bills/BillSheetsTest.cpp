@@ -198,9 +198,16 @@ TEST_P(BillSheetsTest, WideAmountsArePrintedWhole)
     const QString pdf = home() + "/wide.pdf";
     QString error;
     ASSERT_TRUE(SpreadPageRenderer::printToPdf(sheet, pdf, &error)) << error.toStdString();
-    const QString text = PdfPageTexts(pdf, &error).join('\f');
-    EXPECT_EQ(text.count("123456.78"), 2) << text.toStdString();
-    EXPECT_EQ(text.count("98765.43"), 2) << text.toStdString();
+    // Right-aligned text too wide for its cell would run into the next column on its left.
+    double moneyRight = -1, costLeft = -1;
+    for (const PdfWord& w : PdfWords(pdf, 1, &error))
+        if (w.text == "98765.43")
+            moneyRight = std::max(moneyRight, w.xMax);
+        else if (w.text == "123456.78")
+            costLeft = costLeft < 0 ? w.xMin : std::min(costLeft, w.xMin);
+    ASSERT_GT(moneyRight, 0) << error.toStdString();
+    ASSERT_GT(costLeft, 0);
+    EXPECT_LT(moneyRight, costLeft);
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(BillSheetsTest);
