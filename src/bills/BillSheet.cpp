@@ -82,16 +82,22 @@ void LayOutBillCaptions(SpreadModel& sheet, const BillSheetKind& kind)
     CellFormat f;
     f.fontName = BillFont;
     f.fontSize = 9;
-    f.hAlign = HAlign::Center;
     f.vAlign = VAlign::Center;
     f.wrap = true;
     const std::uint32_t mask =
         CellFormat::FFontName | CellFormat::FFontSize | CellFormat::FHAlign | CellFormat::FVAlign | CellFormat::FWrap;
+    // The columns carry their record rows' alignment, so a thousand record rows
+    // need no cell formats of their own; the caption, totals and signature cells
+    // say theirs.
     for (int c = 1; c <= cols; ++c) {
+        const BillCell cell = kind.columns[size_t(c - 1)].cell;
+        f.hAlign = cell == BillCell::Text ? HAlign::Left : cell == BillCell::Number ? HAlign::Right : HAlign::Center;
         sheet.setColWidth(c, kind.columns[size_t(c - 1)].width);
         sheet.setFormat(c, -1, f, mask);
         sheet.setText(c, 1, QString::fromUtf8(kind.columns[size_t(c - 1)].caption));
+        billSheetAlign(sheet, c, 1, HAlign::Center);
     }
+    sheet.setRowHeight(-1, BillRowHeight);
     sheet.setRowHeight(1, BillRowHeight);
 }
 
@@ -100,19 +106,21 @@ void LayOutBillRecords(SpreadModel& sheet, const BillSheetKind& kind, Recordset&
 {
     const int cols = int(kind.columns.size());
     std::vector<qint64> totals(size_t(cols) + 1, 0);
-    std::vector<QString> fields(size_t(cols) + 1);
+    std::vector<int> fields(size_t(cols) + 1, -1);
     for (int c = 1; c <= cols; ++c)
-        fields[size_t(c)] = QString::fromLatin1(kind.columns[size_t(c - 1)].field);
+        fields[size_t(c)] = rows.indexOf(QString::fromLatin1(kind.columns[size_t(c - 1)].field));
 
+    // The record rows are read into one block and written to the sheet at once.
+    GridBlock block;
+    block.cols = cols;
     if (layout.found && rows.isOpen()) {
+        block.texts.reserve(size_t(rows.recordCount()) * size_t(cols));
         for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
             const int k = layout.records + 1;
-            const int row = billSheetAppendRow(sheet, BillRowHeight);
-            layout.records = k;
             bool emptyValue = false;
             for (int c = 1; c <= cols; ++c) {
                 const BillColumn& col = kind.columns[size_t(c - 1)];
-                const QString& field = fields[size_t(c)];
+                const int field = fields[size_t(c)];
                 QString text;
                 switch (col.cell) {
                 case BillCell::Running:
@@ -120,13 +128,13 @@ void LayOutBillRecords(SpreadModel& sheet, const BillSheetKind& kind, Recordset&
                     break;
                 case BillCell::Text:
                 case BillCell::AsStored:
-                    text = rows.isNull(field) ? QString() : rows.text(field);
+                    text = field < 0 || rows.isNull(field) ? QString() : rows.text(field);
                     break;
                 case BillCell::Date:
-                    text = billSheetCellDate(rows, field);
+                    text = field < 0 ? QString() : billSheetCellDate(rows, rows.fieldName(field));
                     break;
                 case BillCell::Number: {
-                    text = rows.isNull(field) ? QString() : rows.text(field).trimmed();
+                    text = field < 0 || rows.isNull(field) ? QString() : rows.text(field).trimmed();
                     bool ok = false;
                     const double v = text.toDouble(&ok);
                     if (ok)
@@ -139,32 +147,33 @@ void LayOutBillRecords(SpreadModel& sheet, const BillSheetKind& kind, Recordset&
                 if (override.column == c && override.text) {
                     QString error;
                     text = override.text(rows, &error);
-                    if (!error.isEmpty()) {
+                    if (!error.isEmpty())
                         layout.error = error;
-                        return;
-                    }
                 }
-                if (!text.isEmpty())
-                    sheet.setText(c, row, text);
-                if (col.cell == BillCell::Text)
-                    billSheetAlign(sheet, c, row, HAlign::Left);
-                else if (col.cell == BillCell::Number)
-                    billSheetAlign(sheet, c, row, HAlign::Right);
+                block.texts.push_back(std::move(text));
             }
+            ++block.rows;
+            layout.records = k;
             if (emptyValue)
                 layout.emptyValues << QStringLiteral("第%1行").arg(k);
+            if (!layout.error.isEmpty())
+                break;
         }
     }
+    if (block.rows > 0) {
+        sheet.setMaxRows(1 + block.rows);
+        sheet.pasteBlock(1, 2, block);
+    }
+    if (!layout.error.isEmpty())
+        return;
 
     if (layout.records > 0) {
         const int row = billSheetAppendRow(sheet, BillRowHeight);
         sheet.setText(1, row, QStringLiteral("合计"));
-        for (int c = 1; c <= cols; ++c) {
-            if (kind.columns[size_t(c - 1)].cell != BillCell::Number)
-                continue;
-            sheet.setText(c, row, BillTotalText(double(totals[size_t(c)]) / kBillMicros));
-            billSheetAlign(sheet, c, row, HAlign::Right);
-        }
+        billSheetAlign(sheet, 1, row, HAlign::Center);
+        for (int c = 1; c <= cols; ++c)
+            if (kind.columns[size_t(c - 1)].cell == BillCell::Number)
+                sheet.setText(c, row, BillTotalText(double(totals[size_t(c)]) / kBillMicros));
         sheet.addCellSpan(1, row, kind.totalJoin, 1);
     }
 
