@@ -31,14 +31,6 @@ int billSheetAppendRow(SpreadModel& sheet, double height)
 // any number of them is exact (1.5 + 1 is 2.5, 0.1 + 0.2 is 0.3).
 constexpr double kBillMicros = 1e6;
 
-QString billSheetCellDate(const Recordset& rows, const QString& field)
-{
-    const QDate d = rows.date(field);
-    if (d.isValid())
-        return FormatDate(d);
-    return rows.isNull(field) ? QString() : FormatDate(rows.text(field));
-}
-
 // A number printed cut is a wrong number: a value or total wider than its column
 // widens the column to fit. The face that stands for "宋体_GB2312" draws digits
 // 0.6 em wide, 0.81 character widths at 9 points, and a cell keeps a blank each
@@ -58,6 +50,14 @@ void widenBillNumberColumns(SpreadModel& sheet, const BillSheetKind& kind)
 }
 
 } // namespace
+
+QString BillDateText(const Recordset& rows, const QString& field)
+{
+    const QDate d = rows.date(field);
+    if (d.isValid())
+        return FormatDate(d);
+    return rows.isNull(field) ? QString() : FormatDate(rows.text(field));
+}
 
 QString BillTotalText(double total)
 {
@@ -131,7 +131,7 @@ void LayOutBillRecords(SpreadModel& sheet, const BillSheetKind& kind, Recordset&
                     text = field < 0 || rows.isNull(field) ? QString() : rows.text(field);
                     break;
                 case BillCell::Date:
-                    text = field < 0 ? QString() : billSheetCellDate(rows, rows.fieldName(field));
+                    text = field < 0 ? QString() : BillDateText(rows, rows.fieldName(field));
                     break;
                 case BillCell::Number: {
                     text = field < 0 || rows.isNull(field) ? QString() : rows.text(field).trimmed();

@@ -90,6 +90,9 @@ void FinishBillSheet(SpreadModel& sheet, const BillSheetKind& kind, const QStrin
 // title (16 pt), and the bill line (10 pt) followed by blanks.
 QString BillPageHeader(const QString& organisation, const QString& title, const QString& billLine, int blanks);
 
+// A date of a row as "yyyy-MM-dd"; empty when absent or unreadable.
+QString BillDateText(const Recordset& rows, const QString& field);
+
 // A total as the bills print it: exact to the stored decimals, no trailing zeros,
 // no exponent.
 QString BillTotalText(double total);

@@ -33,14 +33,6 @@ BillSheetKind makeBillSheetKind(const char* form, std::vector<BillColumn> column
     return k;
 }
 
-QString billDateText(const Recordset& rs, const QString& field)
-{
-    const QDate d = rs.date(field);
-    if (d.isValid())
-        return FormatDate(d);
-    return rs.isNull(field) ? QString() : FormatDate(rs.text(field));
-}
-
 QString billPlainText(const Recordset& rs, const QString& field)
 {
     return rs.isNull(field) ? QString() : rs.text(field);
@@ -250,7 +242,7 @@ BillLayout BuildLendBillSheet(SpreadModel& sheet, Connection& conn, const QStrin
         layout.found = true;
         layout.billLine = LendBillLine(billPlainText(head, QStringLiteral("fPerson")),
                                        billPlainText(head, QStringLiteral("fDepartmentName")),
-                                       billDateText(head, QStringLiteral("fLendDate")));
+                                       BillDateText(head, QStringLiteral("fLendDate")));
         Recordset rows = conn.query(
             QStringLiteral("SELECT x.fBarCode, x.fModSpec, x.fSpecMod, x.fNumber, x.fMoney, r.fReturnPlanDate "
                            "FROM tLendReport r LEFT JOIN tAssetsStock x ON r.fAssetId = x.fAssetId "
@@ -274,7 +266,7 @@ BillLayout BuildReturnBillSheet(SpreadModel& sheet, Connection& conn, const QStr
     if (!billQueryFailed(head, layout) && !head.eof()) {
         layout.found = true;
         layout.billLine = ReturnBillLine(billPlainText(head, QStringLiteral("fPerson")),
-                                         billDateText(head, QStringLiteral("fReturnDate")));
+                                         BillDateText(head, QStringLiteral("fReturnDate")));
         Recordset rows = conn.query(
             QStringLiteral("SELECT x.fAssetId, x.fBarCode, x.fModSpec, x.fSpecMod, x.fNumber, x.fMoney, r.fReturnDate "
                            "FROM tReturnReport r LEFT JOIN tAssetsStock x ON r.fAssetId = x.fAssetId "
@@ -296,7 +288,7 @@ BillLayout BuildReturnBillSheet(SpreadModel& sheet, Connection& conn, const QStr
                     return {};
                 }
                 d.moveFirst();
-                return d.eof() ? QString() : billDateText(d, QStringLiteral("fLendDate"));
+                return d.eof() ? QString() : BillDateText(d, QStringLiteral("fLendDate"));
             };
             LayOutBillRecords(sheet, kind, rows, layout, lent);
         }
@@ -329,7 +321,7 @@ BillLayout BuildRepairBillSheet(SpreadModel& sheet, Connection& conn, const Boun
             if (!rows.eof()) {
                 layout.found = true;
                 layout.billLine = RepairBillLine(billPlainText(rows, QStringLiteral("fShop")),
-                                                 billDateText(rows, QStringLiteral("fRepairDate")));
+                                                 BillDateText(rows, QStringLiteral("fRepairDate")));
                 LayOutBillRecords(sheet, kind, rows, layout);
             }
         }
