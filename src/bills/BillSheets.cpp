@@ -7,6 +7,8 @@
 #include "grid/SpreadModel.h"
 #include "terminal/FixedFields.h"
 
+#include <functional>
+
 namespace temvora {
 
 namespace {
@@ -174,127 +176,124 @@ QString ReturnBillLine(const QString& person, const QString& date)
     return FixLenB(QStringLiteral("归还人：") + person, 78) + QStringLiteral("归还日期：") + date;
 }
 
+namespace {
+
+// The queries of a bill with a header: the header by the bill's key, the rows by
+// the header's key column (keyField), and the bill line from both (the rows
+// positioned on their first record).
+struct HeadedBill {
+    const BillSheetKind& kind;
+    const char* headSql;
+    const char* rowsSql;
+    const char* keyField;
+    std::function<QString(const Recordset& head, const Recordset& rows)> billLine;
+};
+
+BillLayout layOutHeadedBill(SpreadModel& sheet, Connection& conn, const HeadedBill& bill, const QString& billId,
+                            const QString& title, const QString& organisation, const BillCellOverride& cell = {})
+{
+    BillLayout layout;
+    LayOutBillCaptions(sheet, bill.kind);
+    Recordset head = conn.query(QString::fromLatin1(bill.headSql), {billId});
+    if (!billQueryFailed(head, layout) && !head.eof()) {
+        layout.found = true;
+        Recordset rows = conn.query(QString::fromLatin1(bill.rowsSql), {head.value(QString::fromLatin1(bill.keyField))});
+        if (!billQueryFailed(rows, layout)) {
+            rows.moveFirst();
+            layout.billLine = bill.billLine(head, rows);
+            LayOutBillRecords(sheet, bill.kind, rows, layout, cell);
+        }
+    }
+    FinishBillSheet(sheet, bill.kind, organisation, title, layout.billLine);
+    return layout;
+}
+
+} // namespace
+
 BillLayout BuildQuitBillSheet(SpreadModel& sheet, Connection& conn, const QString& billId, const QString& title,
                               const QString& organisation)
 {
-    const BillSheetKind& kind = QuitBillKind();
-    BillLayout layout;
-    LayOutBillCaptions(sheet, kind);
-    Recordset head = conn.query(QStringLiteral("SELECT q.fID, q.fDate, m.fQuitName FROM tAssetQuit q "
-                                               "LEFT JOIN tQuitMode m ON q.fQuitID = m.fQuitID WHERE q.fID = ?"),
-                                {billId});
-    if (!billQueryFailed(head, layout) && !head.eof()) {
-        layout.found = true;
-        layout.billLine = QuitBillLine(billPlainText(head, QStringLiteral("fQuitName")),
-                                       billPlainText(head, QStringLiteral("fDate")));
-        Recordset rows = conn.query(
-            QStringLiteral("SELECT x.fBarCode, x.fModSpec, x.fSpecMod, x.fMoney, x.fNumber, x.fOrderDate, "
-                           "x.fAccountDate, d.fDepartName, s.fStoreSiteName, b.fStyleNo, b.fStyleName, b.fUnit, a.fCost "
-                           "FROM tAssetQuitDet a "
-                           "LEFT JOIN tAssetsStock x ON a.fAssetId = x.fAssetId "
-                           "LEFT JOIN tDepartment d ON x.fDepartId = d.fDepartId "
-                           "LEFT JOIN tStoreSite s ON x.fStoreSiteId = s.fStoreId "
-                           "LEFT JOIN tStyle b ON x.fStyleId = b.fStyleID "
-                           "WHERE a.fFID = ? AND a.fIsExit = 1"),
-            {head.value(QStringLiteral("fID"))});
-        if (!billQueryFailed(rows, layout))
-            LayOutBillRecords(sheet, kind, rows, layout);
-    }
-    FinishBillSheet(sheet, kind, organisation, title, layout.billLine);
-    return layout;
+    static const HeadedBill bill{
+        QuitBillKind(),
+        "SELECT q.fID, q.fDate, m.fQuitName FROM tAssetQuit q LEFT JOIN tQuitMode m ON q.fQuitID = m.fQuitID "
+        "WHERE q.fID = ?",
+        "SELECT x.fBarCode, x.fModSpec, x.fSpecMod, x.fMoney, x.fNumber, x.fOrderDate, x.fAccountDate, d.fDepartName, "
+        "s.fStoreSiteName, b.fStyleNo, b.fStyleName, b.fUnit, a.fCost "
+        "FROM tAssetQuitDet a "
+        "LEFT JOIN tAssetsStock x ON a.fAssetId = x.fAssetId "
+        "LEFT JOIN tDepartment d ON x.fDepartId = d.fDepartId "
+        "LEFT JOIN tStoreSite s ON x.fStoreSiteId = s.fStoreId "
+        "LEFT JOIN tStyle b ON x.fStyleId = b.fStyleID "
+        "WHERE a.fFID = ? AND a.fIsExit = 1",
+        "fID",
+        [](const Recordset& head, const Recordset&) {
+            return QuitBillLine(billPlainText(head, QStringLiteral("fQuitName")), billPlainText(head, QStringLiteral("fDate")));
+        }};
+    return layOutHeadedBill(sheet, conn, bill, billId, title, organisation);
 }
 
 BillLayout BuildMoveBillSheet(SpreadModel& sheet, Connection& conn, const QString& billId, const QString& title,
                               const QString& organisation)
 {
-    const BillSheetKind& kind = MoveBillKind();
-    BillLayout layout;
-    LayOutBillCaptions(sheet, kind);
-    // An inner join: a bill whose receiving department is gone is not found.
-    Recordset head = conn.query(QStringLiteral("SELECT h.fID, h.fMoveDate, d.fDepartName FROM tAssetMove h "
-                                               "JOIN tDepartment d ON h.fDepartId = d.fDepartId WHERE h.fID = ?"),
-                                {billId});
-    if (!billQueryFailed(head, layout) && !head.eof()) {
-        layout.found = true;
-        Recordset rows = conn.query(MoveBillRowsSql(), {head.value(QStringLiteral("fID"))});
-        if (!billQueryFailed(rows, layout)) {
-            rows.moveFirst();
-            const QString site = rows.eof() ? QString() : billPlainText(rows, QStringLiteral("fNewStoreSiteName"));
-            layout.billLine = MoveBillLine(billPlainText(head, QStringLiteral("fDepartName")), site,
-                                           billPlainText(head, QStringLiteral("fMoveDate")));
-            LayOutBillRecords(sheet, kind, rows, layout);
-        }
-    }
-    FinishBillSheet(sheet, kind, organisation, title, layout.billLine);
-    return layout;
+    // An inner join: a bill whose receiving department is gone is not found. The
+    // receiving site is the first row's.
+    static const HeadedBill bill{
+        MoveBillKind(),
+        "SELECT h.fID, h.fMoveDate, d.fDepartName FROM tAssetMove h JOIN tDepartment d ON h.fDepartId = d.fDepartId "
+        "WHERE h.fID = ?",
+        kMoveRowsSql, "fID", [](const Recordset& head, const Recordset& rows) {
+            return MoveBillLine(billPlainText(head, QStringLiteral("fDepartName")),
+                                rows.eof() ? QString() : billPlainText(rows, QStringLiteral("fNewStoreSiteName")),
+                                billPlainText(head, QStringLiteral("fMoveDate")));
+        }};
+    return layOutHeadedBill(sheet, conn, bill, billId, title, organisation);
 }
 
 BillLayout BuildLendBillSheet(SpreadModel& sheet, Connection& conn, const QString& billId, const QString& title,
                               const QString& organisation)
 {
-    const BillSheetKind& kind = LendBillKind();
-    BillLayout layout;
-    LayOutBillCaptions(sheet, kind);
-    Recordset head = conn.query(QStringLiteral("SELECT fLendId, fPerson, fDepartmentName, fLendDate FROM v_lendlist "
-                                               "WHERE fLendId = ? GROUP BY fLendId, fPerson, fDepartmentName, fLendDate"),
-                                {billId});
-    if (!billQueryFailed(head, layout) && !head.eof()) {
-        layout.found = true;
-        layout.billLine = LendBillLine(billPlainText(head, QStringLiteral("fPerson")),
-                                       billPlainText(head, QStringLiteral("fDepartmentName")),
-                                       BillDateText(head, QStringLiteral("fLendDate")));
-        Recordset rows = conn.query(
-            QStringLiteral("SELECT x.fBarCode, x.fModSpec, x.fSpecMod, x.fNumber, x.fMoney, r.fReturnPlanDate "
-                           "FROM tLendReport r LEFT JOIN tAssetsStock x ON r.fAssetId = x.fAssetId "
-                           "WHERE r.fLendList = ?"),
-            {head.value(QStringLiteral("fLendId"))});
-        if (!billQueryFailed(rows, layout))
-            LayOutBillRecords(sheet, kind, rows, layout);
-    }
-    FinishBillSheet(sheet, kind, organisation, title, layout.billLine);
-    return layout;
+    static const HeadedBill bill{
+        LendBillKind(),
+        "SELECT fLendId, fPerson, fDepartmentName, fLendDate FROM v_lendlist WHERE fLendId = ? "
+        "GROUP BY fLendId, fPerson, fDepartmentName, fLendDate",
+        "SELECT x.fBarCode, x.fModSpec, x.fSpecMod, x.fNumber, x.fMoney, r.fReturnPlanDate "
+        "FROM tLendReport r LEFT JOIN tAssetsStock x ON r.fAssetId = x.fAssetId WHERE r.fLendList = ?",
+        "fLendId", [](const Recordset& head, const Recordset&) {
+            return LendBillLine(billPlainText(head, QStringLiteral("fPerson")),
+                                billPlainText(head, QStringLiteral("fDepartmentName")),
+                                BillDateText(head, QStringLiteral("fLendDate")));
+        }};
+    return layOutHeadedBill(sheet, conn, bill, billId, title, organisation);
 }
 
 BillLayout BuildReturnBillSheet(SpreadModel& sheet, Connection& conn, const QString& billId, const QString& title,
                                 const QString& organisation)
 {
-    const BillSheetKind& kind = ReturnBillKind();
-    BillLayout layout;
-    LayOutBillCaptions(sheet, kind);
-    Recordset head = conn.query(
-        QStringLiteral("SELECT fReturnID, fPerson, fReturnDate FROM tReturnList WHERE fReturnID = ?"), {billId});
-    if (!billQueryFailed(head, layout) && !head.eof()) {
-        layout.found = true;
-        layout.billLine = ReturnBillLine(billPlainText(head, QStringLiteral("fPerson")),
-                                         BillDateText(head, QStringLiteral("fReturnDate")));
-        Recordset rows = conn.query(
-            QStringLiteral("SELECT x.fAssetId, x.fBarCode, x.fModSpec, x.fSpecMod, x.fNumber, x.fMoney, r.fReturnDate "
-                           "FROM tReturnReport r LEFT JOIN tAssetsStock x ON r.fAssetId = x.fAssetId "
-                           "WHERE r.fReturnID = ?"),
-            {head.value(QStringLiteral("fReturnID"))});
-        if (!billQueryFailed(rows, layout)) {
-            // The latest returned lending of the asset on or before the return date.
-            BillCellOverride lent;
-            lent.column = 5;
-            lent.text = [&conn](const Recordset& row, QString* error) -> QString {
-                if (row.isNull(QStringLiteral("fAssetId")) || row.isNull(QStringLiteral("fReturnDate")))
-                    return {};
-                Recordset d = conn.query(QStringLiteral("SELECT fLendDate FROM tLendReport WHERE fAssetId = ? "
-                                                        "AND fReturnFlag = 1 AND fLendDate <= ? "
-                                                        "ORDER BY fLendDate DESC"),
-                                         {row.value(QStringLiteral("fAssetId")), row.value(QStringLiteral("fReturnDate"))});
-                if (!d.isOpen()) {
-                    *error = d.error();
-                    return {};
-                }
-                d.moveFirst();
-                return d.eof() ? QString() : BillDateText(d, QStringLiteral("fLendDate"));
-            };
-            LayOutBillRecords(sheet, kind, rows, layout, lent);
+    static const HeadedBill bill{
+        ReturnBillKind(), "SELECT fReturnID, fPerson, fReturnDate FROM tReturnList WHERE fReturnID = ?",
+        "SELECT x.fAssetId, x.fBarCode, x.fModSpec, x.fSpecMod, x.fNumber, x.fMoney, r.fReturnDate "
+        "FROM tReturnReport r LEFT JOIN tAssetsStock x ON r.fAssetId = x.fAssetId WHERE r.fReturnID = ?",
+        "fReturnID", [](const Recordset& head, const Recordset&) {
+            return ReturnBillLine(billPlainText(head, QStringLiteral("fPerson")),
+                                  BillDateText(head, QStringLiteral("fReturnDate")));
+        }};
+    // The latest returned lending of the asset on or before the return date.
+    BillCellOverride lent;
+    lent.column = 5;
+    lent.text = [&conn](const Recordset& row, QString* error) -> QString {
+        if (row.isNull(QStringLiteral("fAssetId")) || row.isNull(QStringLiteral("fReturnDate")))
+            return {};
+        Recordset d = conn.query(QStringLiteral("SELECT fLendDate FROM tLendReport WHERE fAssetId = ? "
+                                                "AND fReturnFlag = 1 AND fLendDate <= ? ORDER BY fLendDate DESC"),
+                                 {row.value(QStringLiteral("fAssetId")), row.value(QStringLiteral("fReturnDate"))});
+        if (!d.isOpen()) {
+            *error = d.error();
+            return {};
         }
-    }
-    FinishBillSheet(sheet, kind, organisation, title, layout.billLine);
-    return layout;
+        d.moveFirst();
+        return d.eof() ? QString() : BillDateText(d, QStringLiteral("fLendDate"));
+    };
+    return layOutHeadedBill(sheet, conn, bill, billId, title, organisation, lent);
 }
 
 BoundStatement RepairBillStatement(const BoundStatement& condition)
