@@ -7,6 +7,7 @@
 #include "assets/batch/AssetBatchRegistration.h"
 #include "assets/forms/AssetFormsRegistration.h"
 #include "basedata/BaseDataRegistration.h"
+#include "bills/BillsRegistration.h"
 #include "basedata/TreePickResult.h"
 #include "consumables/ConsumablesRegistration.h"
 #include "depreciation/DepreciationRegistration.h"
@@ -45,6 +46,7 @@ void RegisterAreas()
     RegisterDepreciation();
     RegisterImports();
     RegisterRepairForms();
+    RegisterBills();
     // The search framework opens the base data's tree pickers without linking them.
     SetTreePicker([](TreeKind kind, const QString& presetId, QWidget* parent) {
         return PickTreeNode(kind, presetId, parent);

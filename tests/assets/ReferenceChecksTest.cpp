@@ -272,6 +272,7 @@ TEST_P(ReferenceChecksTest, AFailingDeleteUndoesEveryDelete)
     putHistory();
     putLend(QStringLiteral("L1"), QStringLiteral("A"), {QStringLiteral("A")});
     // The last history table is missing: every delete before it must come back.
+    ASSERT_TRUE(db().exec(QStringLiteral("DROP VIEW v_rpt_repair"))); // PostgreSQL keeps a table its views read
     ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE tRepair")));
     test::MessageRecorder boxes;
     EXPECT_FALSE(DeleteAssetHistory(QStringLiteral("A"), 2));

@@ -124,6 +124,7 @@ TEST_P(BrowseCommandsTest, FailedHistoryDeleteKeepsTheAssetAndSaysSoInChinese)
         return;
     addAsset(QStringLiteral("DL-F1"), QStringLiteral("DLF1"));
     // A history table that cannot be cleared makes the forced delete fail part way.
+    ASSERT_TRUE(db().exec(QStringLiteral("DROP VIEW v_rpt_repair"))); // PostgreSQL keeps a table its views read
     ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE tRepair")));
     test::MessageRecorder boxes;
     IsEnglish = false;

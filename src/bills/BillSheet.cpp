@@ -1,0 +1,218 @@
+// The one layout of the printed bills: captions, record rows, totals, signature
+// rows and page settings, driven by a BillSheetKind.
+#include "bills/BillSheet.h"
+
+#include "core/Messages.h"
+#include "grid/CellFormat.h"
+#include "grid/SpreadModel.h"
+
+#include <cmath>
+
+namespace temvora {
+
+namespace {
+
+void billSheetAlign(SpreadModel& sheet, int col, int row, HAlign align)
+{
+    CellFormat f;
+    f.hAlign = align;
+    sheet.setFormat(col, row, f, CellFormat::FHAlign);
+}
+
+int billSheetAppendRow(SpreadModel& sheet, double height)
+{
+    const int row = sheet.maxRows() + 1;
+    sheet.setMaxRows(row);
+    sheet.setRowHeight(row, height);
+    return row;
+}
+
+// Whole millionths: every stored amount has at most a few decimals, so the sum of
+// any number of them is exact (1.5 + 1 is 2.5, 0.1 + 0.2 is 0.3).
+constexpr double kBillMicros = 1e6;
+
+// A number printed cut is a wrong number: a value or total wider than its column
+// widens the column to fit. The face that stands for "宋体_GB2312" draws digits
+// 0.6 em wide, 0.81 character widths at 9 points, and a cell keeps a blank each
+// side.
+void widenBillNumberColumns(SpreadModel& sheet, const BillSheetKind& kind)
+{
+    for (int c = 1; c <= int(kind.columns.size()); ++c) {
+        if (kind.columns[size_t(c - 1)].cell != BillCell::Number)
+            continue;
+        qsizetype longest = 0;
+        for (int r = 2; r <= sheet.maxRows(); ++r)
+            longest = std::max(longest, sheet.text(c, r).size());
+        const double needed = std::ceil((0.81 * double(longest) + 0.7) * 10) / 10;
+        if (needed > sheet.colWidth(c))
+            sheet.setColWidth(c, needed);
+    }
+}
+
+} // namespace
+
+QString BillDateText(const Recordset& rows, const QString& field)
+{
+    const QDate d = rows.date(field);
+    if (d.isValid())
+        return FormatDate(d);
+    return rows.isNull(field) ? QString() : FormatDate(rows.text(field));
+}
+
+QString BillTotalText(double total)
+{
+    const qint64 micros = std::llround(total * kBillMicros);
+    const qint64 whole = micros / 1000000;
+    qint64 frac = std::llabs(micros % 1000000);
+    QString text = (micros < 0 && whole == 0 ? QStringLiteral("-") : QString()) + QString::number(whole);
+    if (frac) {
+        QString digits = QStringLiteral("%1").arg(frac, 6, 10, QLatin1Char('0'));
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        text += QLatin1Char('.') + digits;
+    }
+    return text;
+}
+
+void LayOutBillCaptions(SpreadModel& sheet, const BillSheetKind& kind)
+{
+    const int cols = int(kind.columns.size());
+    sheet.setMaxCols(cols);
+    sheet.setMaxRows(1);
+    CellFormat f;
+    f.fontName = BillFont;
+    f.fontSize = 9;
+    f.vAlign = VAlign::Center;
+    f.wrap = true;
+    const std::uint32_t mask =
+        CellFormat::FFontName | CellFormat::FFontSize | CellFormat::FHAlign | CellFormat::FVAlign | CellFormat::FWrap;
+    // The columns carry their record rows' alignment, so a thousand record rows
+    // need no cell formats of their own; the caption, totals and signature cells
+    // say theirs.
+    for (int c = 1; c <= cols; ++c) {
+        const BillCell cell = kind.columns[size_t(c - 1)].cell;
+        f.hAlign = cell == BillCell::Text ? HAlign::Left : cell == BillCell::Number ? HAlign::Right : HAlign::Center;
+        sheet.setColWidth(c, kind.columns[size_t(c - 1)].width);
+        sheet.setFormat(c, -1, f, mask);
+        sheet.setText(c, 1, QString::fromUtf8(kind.columns[size_t(c - 1)].caption));
+        billSheetAlign(sheet, c, 1, HAlign::Center);
+    }
+    sheet.setRowHeight(-1, BillRowHeight);
+    sheet.setRowHeight(1, BillRowHeight);
+}
+
+void LayOutBillRecords(SpreadModel& sheet, const BillSheetKind& kind, Recordset& rows, BillLayout& layout,
+                       const BillCellOverride& override)
+{
+    const int cols = int(kind.columns.size());
+    std::vector<qint64> totals(size_t(cols) + 1, 0);
+    std::vector<int> fields(size_t(cols) + 1, -1);
+    for (int c = 1; c <= cols; ++c)
+        fields[size_t(c)] = rows.indexOf(QString::fromLatin1(kind.columns[size_t(c - 1)].field));
+
+    // The record rows are read into one block and written to the sheet at once.
+    GridBlock block;
+    block.cols = cols;
+    if (layout.found && rows.isOpen()) {
+        block.texts.reserve(size_t(rows.recordCount()) * size_t(cols));
+        for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+            const int k = layout.records + 1;
+            bool emptyValue = false;
+            for (int c = 1; c <= cols; ++c) {
+                const BillColumn& col = kind.columns[size_t(c - 1)];
+                const int field = fields[size_t(c)];
+                QString text;
+                switch (col.cell) {
+                case BillCell::Running:
+                    text = QString::number(k);
+                    break;
+                case BillCell::Text:
+                case BillCell::AsStored:
+                    text = field < 0 || rows.isNull(field) ? QString() : rows.text(field);
+                    break;
+                case BillCell::Date:
+                    text = field < 0 ? QString() : BillDateText(rows, rows.fieldName(field));
+                    break;
+                case BillCell::Number: {
+                    text = field < 0 || rows.isNull(field) ? QString() : rows.text(field).trimmed();
+                    bool ok = false;
+                    const double v = text.toDouble(&ok);
+                    if (ok)
+                        totals[size_t(c)] += std::llround(v * kBillMicros);
+                    else
+                        emptyValue = true;
+                    break;
+                }
+                }
+                if (override.column == c && override.text) {
+                    QString error;
+                    text = override.text(rows, &error);
+                    if (!error.isEmpty())
+                        layout.error = error;
+                }
+                block.texts.push_back(std::move(text));
+            }
+            ++block.rows;
+            layout.records = k;
+            if (emptyValue)
+                layout.emptyValues << QStringLiteral("第%1行").arg(k);
+            if (!layout.error.isEmpty())
+                break;
+        }
+    }
+    if (block.rows > 0) {
+        sheet.setMaxRows(1 + block.rows);
+        sheet.pasteBlock(1, 2, block);
+    }
+    if (!layout.error.isEmpty())
+        return;
+
+    if (layout.records > 0) {
+        const int row = billSheetAppendRow(sheet, BillRowHeight);
+        sheet.setText(1, row, QStringLiteral("合计"));
+        billSheetAlign(sheet, 1, row, HAlign::Center);
+        for (int c = 1; c <= cols; ++c)
+            if (kind.columns[size_t(c - 1)].cell == BillCell::Number)
+                sheet.setText(c, row, BillTotalText(double(totals[size_t(c)]) / kBillMicros));
+        sheet.addCellSpan(1, row, kind.totalJoin, 1);
+    }
+
+    widenBillNumberColumns(sheet, kind);
+    if (!layout.found || (layout.records == 0 && !kind.signaturesWithoutRecords))
+        return;
+    const QString labels[2][2] = {{kind.firstSignLeft, kind.firstSignRight},
+                                  {QStringLiteral("资产管理部门："), QStringLiteral("主管领导：")}};
+    for (const auto& pair : labels) {
+        const int row = billSheetAppendRow(sheet, BillSignatureHeight);
+        sheet.setText(1, row, pair[0]);
+        sheet.setText(kind.signatureSplit + 1, row, pair[1]);
+        sheet.addCellSpan(1, row, kind.signatureSplit, 1);
+        sheet.addCellSpan(kind.signatureSplit + 1, row, cols - kind.signatureSplit, 1);
+        billSheetAlign(sheet, 1, row, HAlign::Left);
+        billSheetAlign(sheet, kind.signatureSplit + 1, row, HAlign::Left);
+    }
+}
+
+QString BillPageHeader(const QString& organisation, const QString& title, const QString& billLine, int blanks)
+{
+    const QString font = QStringLiteral("/fn\"") + BillFont + QLatin1Char('"');
+    return QStringLiteral("/c/fu0") + font + QStringLiteral("/fz\"18\"") + organisation + QStringLiteral("/n/n")
+           + QStringLiteral("/c/fu0") + font + QStringLiteral("/fz\"16\"") + title + QStringLiteral("/n/n")
+           + QStringLiteral("/c/fz\"10\"") + billLine + QString(blanks, QLatin1Char(' ')) + QStringLiteral("/n");
+}
+
+void FinishBillSheet(SpreadModel& sheet, const BillSheetKind& kind, const QString& organisation,
+                     const QString& title, const QString& billLine)
+{
+    sheet.setRowHeadersVisible(false);
+    sheet.setColHeadersVisible(false);
+    PrintSetup& page = sheet.printSetup();
+    page.printRowHeaders = false;
+    page.printColHeaders = false;
+    page.printBorder = false;
+    page.marginLeft = Twips(kind.marginLeft);
+    page.marginTop = Twips(kind.marginTop);
+    page.header = BillPageHeader(organisation, title, billLine, kind.blanksAfterBillLine);
+}
+
+} // namespace temvora
