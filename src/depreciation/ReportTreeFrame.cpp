@@ -452,6 +452,10 @@ void ReportTreeFrame::Toolbar1_ButtonClick(const QString& keyText)
     if (busy_ || ProgressSession::isBusy(this))
         return;
     const QString key = keyText.toLower();
+    // A button the group's rights hide (or the member lacks) does nothing.
+    const QAction* button = toolbarButton(key);
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return;
     if (key == QLatin1String("exit")) {
         if (ConfirmExit(this))
             close();
@@ -525,6 +529,12 @@ bool ReportTreeFrame::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && handleFormKey(watched, static_cast<QKeyEvent*>(event)))
         return true;
     return QWidget::eventFilter(watched, event);
+}
+
+void ReportTreeFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (!handleFormKey(this, event))
+        QWidget::keyPressEvent(event);
 }
 
 void ReportTreeFrame::closeEvent(QCloseEvent* event)

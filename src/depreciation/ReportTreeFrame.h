@@ -175,6 +175,7 @@ protected:
     virtual void toolbarClicked(const QString& key) = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

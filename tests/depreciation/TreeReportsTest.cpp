@@ -3,14 +3,17 @@
 // increase and decrease figures, the data scope, and the forms driven offscreen
 // (period check, print of the computed period, grid headers, registration).
 #include "MessageRecorder.h"
+#include "OutsideReaders.h"
 #include "TestDb.h"
 
+#include "basedata/CodeTreeView.h"
 #include "core/Globals.h"
 #include "depreciation/DepreciationRegistration.h"
 #include "depreciation/NodeReport.h"
 #include "depreciation/TreeReportForms.h"
 #include "depreciation/TreeReports.h"
 #include "formkit/FormRegistry.h"
+#include "grid/SaveFileDialog.h"
 #include "grid/SpreadGrid.h"
 #include "reportdef/frm_Prt_PrintView.h"
 #include "security/Rights.h"
@@ -20,7 +23,12 @@
 #include <QDateEdit>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace temvora;
 
@@ -95,6 +103,7 @@ protected:
         DepartRestrictSql.clear();
         StyleRestrictSql.clear();
         IsEnglish = false;
+        CurrentUserId.clear();
         test::DbTest::TearDown();
     }
     NodeReportEngine engineFor(ReportDimension d, ReportFilters f = {}) { return NodeReportEngine(db(), d, f); }
@@ -272,6 +281,7 @@ TEST_P(TreeReportsTest, FormsBuildPrintTheComputedPeriodAndRefuseAnUnpostedMonth
     if (IsSkipped())
         return;
     test::MessageRecorder boxes;
+    CurrentUserId = QStringLiteral("admin");
     RegisterDepreciation();
     for (const char* name : {"frm_Rpt_Balance", "frm_Rpt_AssetDetailMonth", "frm_Rpt_AssetDetailYear",
                              "frm_Rpt_AssetAddDecReport"})
@@ -333,6 +343,24 @@ TEST_P(TreeReportsTest, FormsBuildPrintTheComputedPeriodAndRefuseAnUnpostedMonth
         EXPECT_EQ(v.fpSpread1->headerText(7, 1), QStringLiteral("累计折旧"));
     };
     addDec.Toolbar1_ButtonClick("print");
+
+    // Ctrl+End asks first and stays open on No; Ctrl+Shift+End does nothing.
+    addDec.show();
+    boxes.shown.clear();
+    boxes.answers.push_back(MsgResult::No);
+    QTest::keyClick(addDec.TreeView1, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(addDec.isVisible());
+    QTest::keyClick(addDec.TreeView1, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(boxes.count(), 1);
+
+    // Without the print right the button is hidden and its key does nothing.
+    CurrentUserId.clear();
+    frm_Rpt_AssetAddDecReport denied;
+    bool previewed = false;
+    denied.showPreview = [&](frm_Prt_PrintView&) { previewed = true; };
+    denied.Toolbar1_ButtonClick("print");
+    EXPECT_FALSE(previewed);
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(TreeReportsTest);
@@ -343,6 +371,8 @@ protected:
     void TearDown() override
     {
         DepartRestrictSql.clear();
+        IsEnglish = false;
+        CurrentUserId.clear();
         test::DbTest::TearDown();
     }
 };
@@ -392,6 +422,92 @@ TEST_P(DemoTreeReportsTest, EveryYearBalancesAndTheDemoGroupSeesOnlyItsScope)
                               .toDouble();
     EXPECT_GT(hidden, 0.0);
     EXPECT_NEAR(value(t.totals[0]), value(everything) - hidden, 0.005);
+}
+
+// Each form on the demonstration register in both languages: the root with
+// "统计子科目" ticked, printed to PDF (read back with pdftotext) and exported
+// (read back with openpyxl); pictures go to $TEMVORA_SNAPSHOT_DIR when it is set.
+TEST_P(DemoTreeReportsTest, FormsShowPrintAndExportInBothLanguages)
+{
+    if (IsSkipped())
+        return;
+    test::MessageRecorder boxes;
+    CurrentUserId = QStringLiteral("admin");
+    QTemporaryDir dir;
+    const QString snapshots = qEnvironmentVariable("TEMVORA_SNAPSHOT_DIR");
+    const QString lastMonth = QDate::currentDate().addMonths(-1).toString(QStringLiteral("yyyy-MM"));
+    struct Case {
+        const char* name;
+        std::function<ReportTreeFrame*()> make;
+        const char* title;        // printed title, Chinese
+        const char* header;       // a header caption the export and the page carry
+        int headerRows;
+    };
+    const Case cases[] = {
+        {"balance", [&] { auto* f = new frm_Rpt_Balance; f->cmbYear->setCurrentText(lastMonth.left(4));
+                          f->cmbMonth->setCurrentText(lastMonth.mid(5)); emit f->cmbMonth->activated(0); return f; },
+         "固定资产折旧计算表", "本月计提折旧额", 1},
+        {"month", [] { return new frm_Rpt_AssetDetailMonth; }, "资产分类变动表", "期初结存", 2},
+        {"year", [] { return new frm_Rpt_AssetDetailYear; }, "资产分类变动年报表", "期末结存", 2},
+        {"adddec", [] { return new frm_Rpt_AssetAddDecReport; }, "固定资产增减变动表", "累计折旧", 2},
+    };
+    for (bool english : {false, true}) {
+        IsEnglish = english;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (english ? " en" : " zh"));
+            std::unique_ptr<ReportTreeFrame> form(c.make());
+            form->resize(1200, 760);
+            form->show();
+            QTest::qWait(20);
+            form->chkTotal->setChecked(true);
+            form->TreeView1_NodeClick(QStringLiteral("A"));
+            EXPECT_GT(form->fpSpread1->maxRows(), 2);
+            EXPECT_EQ(form->fpSpread1->getText(1, form->fpSpread1->maxRows()), QStringLiteral("合计"));
+            if (!snapshots.isEmpty())
+                form->grab().save(QStringLiteral("%1/%2_%3.png").arg(snapshots, QLatin1String(c.name),
+                                                                       english ? "en" : "zh"));
+            const QString pdf = dir.filePath(QStringLiteral("%1_%2.pdf").arg(QLatin1String(c.name), english ? "en" : "zh"));
+            form->showPreview = [&](frm_Prt_PrintView& view) {
+                view.show();
+                QTRY_VERIFY_WITH_TIMEOUT(view.firstLayoutDone(), 10000);
+                EXPECT_EQ(view.fpSpread1->colHeaderRows(), c.headerRows);
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+                QString error;
+                EXPECT_TRUE(view.fpSpread1->printSheet(printer, &error)) << error.toStdString();
+                if (!snapshots.isEmpty())
+                    view.grab().save(QStringLiteral("%1/%2_%3_preview.png").arg(snapshots, QLatin1String(c.name),
+                                                                              english ? "en" : "zh"));
+            };
+            form->Toolbar1_ButtonClick(QStringLiteral("print"));
+            QString error;
+            const QStringList pages = test::PdfPageTexts(pdf, &error);
+            ASSERT_FALSE(pages.isEmpty()) << error.toStdString();
+            if (!english) {
+                EXPECT_TRUE(pages.front().contains(QString::fromUtf8(c.title))) << pages.front().toStdString();
+                EXPECT_TRUE(pages.front().contains(QString::fromUtf8(c.header))) << pages.front().toStdString();
+            }
+            EXPECT_TRUE(pages.join(QString()).contains(QStringLiteral("合计")));
+
+            const QString xlsx = dir.filePath(QStringLiteral("%1_%2.xlsx").arg(QLatin1String(c.name), english ? "en" : "zh"));
+            const auto previous = SaveFileDialog::setHandler([&](const SaveFileRequest&) { return std::optional(xlsx); });
+            form->Toolbar1_ButtonClick(QStringLiteral("export"));
+            SaveFileDialog::setHandler(previous);
+            const QJsonObject book = test::ReadWorkbook(xlsx, &error);
+            const QJsonArray rows = book.value(QStringLiteral("rows")).toArray();
+            ASSERT_EQ(rows.size(), form->fpSpread1->maxRows() + c.headerRows) << error.toStdString();
+            if (!english) {
+                QStringList headerCells;
+                for (int r = 0; r < c.headerRows; ++r)
+                    for (const QJsonValue& cell : rows.at(r).toArray())
+                        headerCells << cell.toObject().value(QStringLiteral("v")).toVariant().toString();
+                EXPECT_TRUE(headerCells.contains(QString::fromUtf8(c.header))) << headerCells.join(u'|').toStdString();
+            }
+            form->close();
+        }
+    }
+    IsEnglish = false;
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(DemoTreeReportsTest);
