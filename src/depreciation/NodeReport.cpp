@@ -140,6 +140,8 @@ bool NodeReportEngine::readMeasure(const QString& aggregates, int width, const Q
     s.append(QStringLiteral(") AND %1 IS NOT NULL").arg(group));
     s.append(assetConditions(QStringLiteral("a")));
     s.append(QStringLiteral(" GROUP BY %1").arg(group));
+    if (sink_)
+        sink_->push_back(s);
     measure->groups.clear();
     measure->width = width;
     const bool ok = conn_.select(s.text, s.values, [&](QSqlQuery& q) {

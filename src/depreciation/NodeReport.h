@@ -80,6 +80,10 @@ public:
     bool readMeasure(const QString& aggregates, int width, const QString& from, const BoundStatement& where,
                      GroupedMeasure* measure, QString* error) const;
 
+    // Every measure statement run from now on is also appended to sink (nullptr:
+    // none), for comparing a report with its raw aggregate queries.
+    void recordStatements(std::vector<BoundStatement>* sink) { sink_ = sink; }
+
     // The sums of a node: over every group whose key is the node's id path or
     // lies below it (uses: equals it); Null where no group had a value.
     std::vector<std::optional<double>> figuresOf(const GroupedMeasure& measure, const ReportNode& node) const;
@@ -88,6 +92,7 @@ private:
     Connection& conn_;
     ReportDimension dimension_;
     ReportFilters filters_;
+    std::vector<BoundStatement>* sink_ = nullptr;
 };
 
 // --- cell texts ------------------------------------------------------------------

@@ -486,7 +486,11 @@ bool ReportTreeFrame::runBusy(int steps, const std::function<void(const RowStep&
 
 void ReportTreeFrame::fillGrid(const NodeReportTable& table)
 {
-    SpreadGrid& g = *fpSpread1;
+    FillNodeReportGrid(*fpSpread1, table);
+}
+
+void FillNodeReportGrid(SpreadGrid& g, const NodeReportTable& table)
+{
     const int rows = int(table.rows.size()) + (table.hasTotals ? 1 : 0);
     g.setMaxRows(rows);
     int r = 0;

@@ -69,6 +69,9 @@ class SpreadGrid;
 class frm_Prt_PrintView;
 class uclProgressWithCaption;
 
+// Fills a report's grid from its table: the rows, then "合计" when it has totals.
+void FillNodeReportGrid(SpreadGrid& grid, const NodeReportTable& table);
+
 struct ReportTreeMember {
     struct Button {
         QString key;

@@ -23,6 +23,7 @@
 #include <QDateEdit>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QPrinter>
@@ -466,7 +467,7 @@ TEST_P(DemoTreeReportsTest, FormsShowPrintAndExportInBothLanguages)
             if (!snapshots.isEmpty())
                 form->grab().save(QStringLiteral("%1/%2_%3.png").arg(snapshots, QLatin1String(c.name),
                                                                        english ? "en" : "zh"));
-            const QString pdf = dir.filePath(QStringLiteral("%1_%2.pdf").arg(QLatin1String(c.name), english ? "en" : "zh"));
+            const QString pdf = QDir(snapshots.isEmpty() ? dir.path() : snapshots).filePath(QStringLiteral("%1_%2.pdf").arg(QLatin1String(c.name), english ? "en" : "zh"));
             form->showPreview = [&](frm_Prt_PrintView& view) {
                 view.show();
                 QTRY_VERIFY_WITH_TIMEOUT(view.firstLayoutDone(), 10000);
