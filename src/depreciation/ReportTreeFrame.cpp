@@ -466,13 +466,16 @@ void ReportTreeFrame::Toolbar1_ButtonClick(const QString& keyText)
 
 bool ReportTreeFrame::runBusy(int steps, const std::function<void(const RowStep& step)>& build)
 {
-    if (busy_)
+    if (busy_ || ProgressSession::isBusy(this))
         return false;
+    // Busy before the panel shows: showing it already lets pending events run.
+    busy_ = true;
     ProgressSession session(this, uclProgressWithCaption1, std::max(1, steps), QStringLiteral("正在查询，请稍候..."),
                             buildOptions());
-    if (!session.started())
+    if (!session.started()) {
+        busy_ = false;
         return false;
-    busy_ = true;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     build([&](int done, int count) {
         uclProgressWithCaption1->setMaxValue(std::max(1, count));

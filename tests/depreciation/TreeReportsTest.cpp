@@ -29,6 +29,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 using namespace temvora;
@@ -311,6 +312,22 @@ TEST_P(TreeReportsTest, FormsBuildPrintTheComputedPeriodAndRefuseAnUnpostedMonth
     month.Toolbar1_ButtonClick("Print");
     EXPECT_TRUE(printed.startsWith(QStringLiteral("统计年月：2024-03～2024-03"))) << printed.toStdString();
     EXPECT_EQ(printedRows, 3);
+
+    // Clicks during a build: the tree, the toolbar and the close box are ignored.
+    bool duringBuild = false;
+    printed.clear();
+    month.DTPicker2->setDate(March);
+    QTimer::singleShot(0, &month, [&] {
+        duringBuild = month.isBusy();
+        month.Toolbar1_ButtonClick("print");
+        month.TreeView1_NodeClick("1");
+        month.close();
+    });
+    month.TreeView1_NodeClick("A");
+    EXPECT_TRUE(duringBuild);
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_TRUE(month.isVisible());
+    EXPECT_EQ(month.fpSpread1->maxRows(), 3);
 
     frm_Rpt_Balance balance;
     balance.show();
