@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QDir>
@@ -361,6 +362,29 @@ TEST_P(TreeReportsTest, FormsBuildPrintTheComputedPeriodAndRefuseAnUnpostedMonth
         EXPECT_EQ(v.fpSpread1->headerText(7, 1), QStringLiteral("累计折旧"));
     };
     addDec.Toolbar1_ButtonClick("print");
+
+    // A department filter narrows every figure; the department tree then drops it
+    // but keeps the picked id for the next pick; a cancelled pick clears it.
+    TreePickResult pick{QStringLiteral("D2"), QStringLiteral("生产部"), TreePickEnd::Selected};
+    QString preset;
+    addDec.pickNode = [&](TreeKind, const QString& p, QWidget*) { preset = p; return pick; };
+    addDec.cmdSearchDepartment_Click();
+    EXPECT_EQ(addDec.DepartFilterPath, QStringLiteral("A.D2"));
+    addDec.TreeView1_NodeClick("A");
+    EXPECT_EQ(addDec.fpSpread1->getText(2, 1), QStringLiteral("200"));
+    addDec.option(2)->click();
+    EXPECT_TRUE(addDec.DepartFilterPath.isEmpty());
+    EXPECT_TRUE(addDec.txtfDepartName->text().isEmpty());
+    EXPECT_EQ(addDec.txtfDepartId->text(), QStringLiteral("D2"));
+    EXPECT_TRUE(addDec.cmdSearchClass->isEnabled());
+    EXPECT_FALSE(addDec.cmdSearchDepartment->isEnabled());
+    pick = TreePickResult{QString(), QString(), TreePickEnd::Cancelled};
+    addDec.cmdSearchStoreSite_Click();
+    EXPECT_TRUE(addDec.StoreSiteFilterPath.isEmpty());
+    addDec.option(1)->click();
+    addDec.cmdSearchDepartment_Click();
+    EXPECT_EQ(preset, QStringLiteral("D2"));
+    EXPECT_TRUE(addDec.DepartFilterPath.isEmpty());
 
     // Ctrl+End asks first and stays open on No; Ctrl+Shift+End does nothing.
     addDec.show();
