@@ -136,9 +136,11 @@ int main(int argc, char** argv)
         for (const auto& [r, title] : reports) {
             benchmark::RegisterBenchmark((std::string(title) + suffix).c_str(), report, engine, r)
                 ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
                 ->MinTime(1);
             benchmark::RegisterBenchmark((std::string(title) + "Raw" + suffix).c_str(), rawQueries, engine, r)
                 ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
                 ->MinTime(1);
         }
     }
