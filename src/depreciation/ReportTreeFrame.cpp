@@ -165,7 +165,8 @@ void ReportTreeFrame::buildUi()
     });
 
     const int right = TreeW + 10;
-    Frame1 = new QGroupBox(IsEnglish ? QStringLiteral("Base Info") : QStringLiteral("资产分类"), this);
+    // The members that relabel in English set their own caption.
+    Frame1 = new QGroupBox(QStringLiteral("资产分类"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(right, 90, DesignW - right - 4, 120);
     Frame1->setProperty("Tag", QStringLiteral("#width"));

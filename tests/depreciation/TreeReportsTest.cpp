@@ -505,9 +505,14 @@ TEST_P(DemoTreeReportsTest, FormsShowPrintAndExportInBothLanguages)
             form->TreeView1_NodeClick(QStringLiteral("A"));
             EXPECT_GT(form->fpSpread1->maxRows(), 2);
             EXPECT_EQ(form->fpSpread1->getText(1, form->fpSpread1->maxRows()), QStringLiteral("合计"));
-            if (!snapshots.isEmpty())
+            if (!snapshots.isEmpty()) {
                 form->grab().save(QStringLiteral("%1/%2_%3.png").arg(snapshots, QLatin1String(c.name),
                                                                        english ? "en" : "zh"));
+                form->resize(1500, 950);
+                QTest::qWait(20);
+                form->grab().save(QStringLiteral("%1/%2_%3_large.png").arg(snapshots, QLatin1String(c.name),
+                                                                             english ? "en" : "zh"));
+            }
             const QString pdf = QDir(snapshots.isEmpty() ? dir.path() : snapshots).filePath(QStringLiteral("%1_%2.pdf").arg(QLatin1String(c.name), english ? "en" : "zh"));
             form->showPreview = [&](frm_Prt_PrintView& view) {
                 view.show();
