@@ -536,6 +536,9 @@ TEST_P(DemoTreeReportsTest, FormsShowPrintAndExportInBothLanguages)
                 EXPECT_TRUE(pages.front().contains(QString::fromUtf8(c.header))) << pages.front().toStdString();
             }
             EXPECT_TRUE(pages.join(QString()).contains(QStringLiteral("合计")));
+            // Landscape: the fourteen columns fit across one sheet.
+            if (QLatin1String(c.name) == QLatin1String("adddec"))
+                EXPECT_EQ(pages.size(), 1);
 
             const QString xlsx = dir.filePath(QStringLiteral("%1_%2.xlsx").arg(QLatin1String(c.name), english ? "en" : "zh"));
             const auto previous = SaveFileDialog::setHandler([&](const SaveFileRequest&) { return std::optional(xlsx); });
