@@ -1,6 +1,7 @@
-// Registers the depreciation forms.
+// Registers the depreciation forms and the node reports.
 #include "depreciation/DepreciationRegistration.h"
 
+#include "depreciation/TreeReportForms.h"
 #include "depreciation/frm_Bus_Balance.h"
 #include "formkit/FormRegistry.h"
 
@@ -8,8 +9,15 @@ namespace temvora {
 
 void RegisterDepreciation()
 {
-    FormRegistry::instance().add(QStringLiteral("frm_Bus_Balance"), FormKind::MdiChild,
-                                 [](QWidget* parent) { return new frm_Bus_Balance(parent); });
+    FormRegistry& r = FormRegistry::instance();
+    r.add(QStringLiteral("frm_Bus_Balance"), FormKind::MdiChild, [](QWidget* parent) { return new frm_Bus_Balance(parent); });
+    r.add(QStringLiteral("frm_Rpt_Balance"), FormKind::MdiChild, [](QWidget* parent) { return new frm_Rpt_Balance(parent); });
+    r.add(QStringLiteral("frm_Rpt_AssetDetailMonth"), FormKind::MdiChild,
+          [](QWidget* parent) { return new frm_Rpt_AssetDetailMonth(parent); });
+    r.add(QStringLiteral("frm_Rpt_AssetDetailYear"), FormKind::MdiChild,
+          [](QWidget* parent) { return new frm_Rpt_AssetDetailYear(parent); });
+    r.add(QStringLiteral("frm_Rpt_AssetAddDecReport"), FormKind::MdiChild,
+          [](QWidget* parent) { return new frm_Rpt_AssetAddDecReport(parent); });
 }
 
 } // namespace temvora

@@ -1,0 +1,213 @@
+// The measures and cell rules of the four node reports.
+#include "depreciation/TreeReports.h"
+
+#include <array>
+
+namespace temvora {
+
+namespace {
+
+const QString AssetsFrom = QStringLiteral("v_AssetsStock a");
+const QString PostedFrom = QStringLiteral("tBalance b JOIN v_AssetsStock a ON a.fAssetId = b.fAssetId");
+
+// The month "yyyy-mm" as its first day (invalid when it is no month).
+QDate firstDayOfPeriod(const QString& period)
+{
+    return QDate::fromString(period.left(7) + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+}
+
+QString periodText(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyy-MM"));
+}
+
+// Lists the nodes; false (with the error) when the tree cannot be read.
+bool listReportRows(const NodeReportEngine& engine, const QString& idPath, bool withBelow,
+                    std::vector<ReportNode>* nodes, QString* error)
+{
+    return engine.listNodes(idPath.isEmpty() ? QStringLiteral("A") : idPath, withBelow, nodes, error);
+}
+
+double orZero(const std::optional<double>& v)
+{
+    return v.value_or(0.0);
+}
+
+} // namespace
+
+bool BuildDepreciationTable(const NodeReportEngine& engine, const QString& period, const QString& idPath,
+                            bool withBelow, NodeReportTable* table, QString* error, const RowStep& step)
+{
+    *table = NodeReportTable();
+    std::vector<ReportNode> nodes;
+    if (!listReportRows(engine, idPath, withBelow, &nodes, error))
+        return false;
+    table->hasTotals = !nodes.empty();
+    if (nodes.empty())
+        return true;
+    const QDate first = firstDayOfPeriod(period);
+    const MonthBounds prev = BoundsOfMonth(first.addMonths(-1).year(), first.addMonths(-1).month());
+    const Dialect& d = engine.connection().dialect();
+    const QString sum = QStringLiteral("SUM(%1.fMonthDepreciation)");
+    std::array<GroupedMeasure, 4> m;
+    const bool ok =
+        engine.readMeasure(sum.arg(QStringLiteral("b")), 1, PostedFrom, BoundStatement(QStringLiteral("b.fMonth = ?"), {periodText(prev.first)}),
+                           &m[0], error)
+        && engine.readMeasure(sum.arg(QStringLiteral("a")), 1, AssetsFrom,
+                              BoundStatement(QStringLiteral("a.fAccountDate >= ? AND a.fAccountDate < ?"),
+                                             {d.dateParam(prev.first), d.dateParam(prev.next)}),
+                              &m[1], error)
+        && engine.readMeasure(sum.arg(QStringLiteral("a")), 1, AssetsFrom,
+                              BoundStatement(QStringLiteral("a.fQuitDate >= ? AND a.fQuitDate < ?"),
+                                             {d.dateParam(prev.first), d.dateParam(prev.next)}),
+                              &m[2], error)
+        && engine.readMeasure(sum.arg(QStringLiteral("b")), 1, PostedFrom, BoundStatement(QStringLiteral("b.fMonth = ?"), {periodText(first)}),
+                              &m[3], error);
+    if (!ok)
+        return false;
+    std::array<double, 4> totals{};
+    int done = 0;
+    for (const ReportNode& node : nodes) {
+        NodeReportTable::Row row{node, {}};
+        for (size_t c = 0; c < m.size(); ++c) {
+            const std::optional<double> v = engine.figuresOf(m[c], node)[0];
+            row.cells.push_back(PlainNumberText(v));
+            if (node.countsToTotals)
+                totals[c] += orZero(v);
+        }
+        table->rows.push_back(std::move(row));
+        if (step)
+            step(++done, int(nodes.size()));
+    }
+    for (double t : totals)
+        table->totals.push_back(TotalCellText(t));
+    return true;
+}
+
+bool BuildMovementReport(const NodeReportEngine& engine, const QDate& startMonth, const QDate& endMonth,
+                         const QString& idPath, bool withBelow, NodeReportTable* table, QString* error,
+                         const RowStep& step)
+{
+    *table = NodeReportTable();
+    std::vector<ReportNode> nodes;
+    if (!listReportRows(engine, idPath, withBelow, &nodes, error))
+        return false;
+    const Dialect& d = engine.connection().dialect();
+    const QDate s = BoundsOfMonth(startMonth.year(), startMonth.month()).first;
+    const QDate afterE = BoundsOfMonth(endMonth.year(), endMonth.month()).next; // "<= E" as "< E + 1 day"
+    const QVariant S = d.dateParam(s);
+    const QVariant E1 = d.dateParam(afterE);
+    const QString sums = QStringLiteral("SUM(a.fNumber), SUM(a.fMoney)");
+    const QString kind = QStringLiteral("a.fAssetType <> '3' AND ");
+    const BoundStatement conditions[] = {
+        {kind + QStringLiteral("a.fAccountDate < ? AND (a.fQuitDate IS NULL OR a.fQuitDate >= ?)"), {S, S}},
+        {kind + QStringLiteral("a.fAccountDate >= ? AND a.fAccountDate < ?"), {S, E1}},
+        {kind + QStringLiteral("a.fQuitDate >= ? AND a.fQuitDate < ?"), {S, E1}},
+        {kind + QStringLiteral("a.fAccountDate < ? AND (a.fQuitDate IS NULL OR a.fQuitDate >= ?)"), {E1, E1}},
+    };
+    std::array<GroupedMeasure, 4> m;
+    for (size_t i = 0; i < m.size(); ++i)
+        if (!engine.readMeasure(sums, 2, AssetsFrom, conditions[i], &m[i], error))
+            return false;
+    std::array<double, 8> totals{};
+    int done = 0;
+    for (const ReportNode& node : nodes) {
+        NodeReportTable::Row row{node, {}};
+        for (size_t i = 0; i < m.size(); ++i) {
+            const auto f = engine.figuresOf(m[i], node);
+            for (size_t k = 0; k < 2; ++k) {
+                row.cells.push_back(PlainNumberText(f[k]));
+                if (node.countsToTotals)
+                    totals[2 * i + k] += orZero(f[k]);
+            }
+        }
+        table->rows.push_back(std::move(row));
+        if (step)
+            step(++done, int(nodes.size()));
+    }
+    for (double t : totals)
+        table->totals.push_back(TotalCellText(t));
+    return true;
+}
+
+bool BuildAddDecReport(const NodeReportEngine& engine, const QDate& reportMonth, const QString& idPath,
+                       bool withBelow, NodeReportTable* table, QString* error, const RowStep& step)
+{
+    *table = NodeReportTable();
+    std::vector<ReportNode> nodes;
+    if (!listReportRows(engine, idPath, withBelow, &nodes, error))
+        return false;
+    const Dialect& d = engine.connection().dialect();
+    const QDate yearStart(reportMonth.year(), 1, 1);
+    const MonthBounds month = BoundsOfMonth(reportMonth.year(), reportMonth.month());
+    const QVariant Y = d.dateParam(yearStart);
+    const QVariant E1 = d.dateParam(month.next);
+    const QString firstMonth = periodText(yearStart);
+    const QString lastMonth = periodText(month.first);
+    const QString heldAtStart = QStringLiteral("a.fAccountDate < ? AND (a.fQuitDate IS NULL OR a.fQuitDate >= ?)");
+    const QString money = QStringLiteral("SUM(a.fMoney)");
+    const QString accumulated = QStringLiteral("SUM(%1)").arg(CentsExpression(QStringLiteral("a.fTotalDepreciation")));
+    const QString booked = QStringLiteral("SUM(%1)").arg(CentsExpression(QStringLiteral("b.fMonthDepreciation")));
+
+    // Q1 with Q5, Q2, Q3 with Q8, Q4, Q6 (the assets of Q1 only), Q7; cents where rounded.
+    GroupedMeasure q15, q2, q38, q4, q6, q7;
+    const bool ok =
+        engine.readMeasure(money + QStringLiteral(", ") + accumulated, 2, AssetsFrom, BoundStatement(heldAtStart, {Y, Y}),
+                           &q15, error)
+        && engine.readMeasure(money, 1, AssetsFrom,
+                              BoundStatement(QStringLiteral("a.fAccountDate >= ? AND a.fAccountDate < ?"), {Y, E1}), &q2,
+                              error)
+        && engine.readMeasure(money + QStringLiteral(", ") + accumulated, 2, AssetsFrom,
+                              BoundStatement(QStringLiteral("a.fQuitDate >= ? AND a.fQuitDate < ?"), {Y, E1}), &q38, error)
+        && engine.readMeasure(money, 1, AssetsFrom,
+                              BoundStatement(QStringLiteral("a.fAccountDate < ? AND (a.fQuitDate IS NULL OR a.fQuitDate >= ?)"),
+                                             {E1, E1}),
+                              &q4, error)
+        && engine.readMeasure(booked, 1, PostedFrom,
+                              BoundStatement(QStringLiteral("b.fMonth >= ? AND ") + heldAtStart, {firstMonth, Y, Y}), &q6,
+                              error)
+        && engine.readMeasure(booked, 1, PostedFrom,
+                              BoundStatement(QStringLiteral("b.fMonth >= ? AND b.fMonth <= ?"), {firstMonth, lastMonth}),
+                              &q7, error);
+    if (!ok)
+        return false;
+
+    std::array<double, 13> totals{}; // columns 2..14
+    int done = 0;
+    for (const ReportNode& node : nodes) {
+        const auto f15 = engine.figuresOf(q15, node);
+        const auto f38 = engine.figuresOf(q38, node);
+        std::array<double, 13> v{};
+        v[0] = orZero(f15[0]);
+        v[2] = orZero(engine.figuresOf(q2, node)[0]);
+        v[3] = orZero(f38[0]);
+        v[4] = orZero(engine.figuresOf(q4, node)[0]);
+        // The depreciation columns in whole cents: round2(Q5 - Q6) and the closing
+        // figure are exact, with no binary remainder to show.
+        const qint64 opening = qint64(orZero(f15[1])) - qint64(orZero(engine.figuresOf(q6, node)[0]));
+        const qint64 added = qint64(orZero(engine.figuresOf(q7, node)[0]));
+        const qint64 removed = qint64(orZero(f38[1]));
+        v[5] = double(opening) / 100.0;
+        v[6] = double(added) / 100.0;
+        v[7] = double(removed) / 100.0;
+        v[8] = double(opening + added - removed) / 100.0;
+        v[9] = Round2(v[0] - v[5]);
+        v[10] = Round2(v[2] - v[6]);
+        v[11] = Round2(v[3] - v[7]);
+        v[12] = Round2(v[4] - v[8]);
+        NodeReportTable::Row row{node, {}};
+        for (size_t c = 0; c < v.size(); ++c) {
+            row.cells.push_back(c == 1 ? QString() : AmountCellText(v[c]));
+            if (node.countsToTotals && c != 1)
+                totals[c] += v[c];
+        }
+        table->rows.push_back(std::move(row));
+        if (step)
+            step(++done, int(nodes.size()));
+    }
+    for (double t : totals)
+        table->totals.push_back(TotalCellText(t));
+    return true;
+}
+
+} // namespace temvora
