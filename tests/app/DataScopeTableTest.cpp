@@ -162,7 +162,7 @@ std::vector<ScopePath> scopePaths()
         {"report centre: depreciation (RS07000004)",
          nullptr,
          {QStringLiteral("INSERT INTO tBalance (fMonth, fAssetId, fMoney, fRemain, fMonths, fMonthDepreciation, "
-                         "fTotalDepreciation, fUserId, fUserName) SELECT '2026-11', fAssetId, fMoney, 0, 1, 1, 1, "
+                         "fTotalDepreciation, fUserId, fUserName) SELECT '1999-01', fAssetId, fMoney, 0, 1, 1, 1, "
                          "'admin', 'admin' FROM tAssetsStock")},
          [](Connection&) {
              return reportCentre(QStringLiteral("RS07000004"));
