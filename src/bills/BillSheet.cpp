@@ -119,7 +119,7 @@ void LayOutBillRecords(SpreadModel& sheet, const BillSheetKind& kind, Recordset&
             const int k = layout.records + 1;
             bool emptyValue = false;
             for (int c = 1; c <= cols; ++c) {
-                const BillColumn& col = kind.columns[size_t(c - 1)];
+                const BillSheetColumn& col = kind.columns[size_t(c - 1)];
                 const int field = fields[size_t(c)];
                 QString text;
                 switch (col.cell) {

@@ -24,7 +24,7 @@ enum class BillCell {
     Number,    // the stored value as plain text, right-aligned; summed into the totals row
 };
 
-struct BillColumn {
+struct BillSheetColumn {
     const char* caption;
     double width;        // character widths of the grid
     const char* field;   // column of the rows query ("" for the running number)
@@ -33,7 +33,7 @@ struct BillColumn {
 
 struct BillSheetKind {
     QString formName;               // "frm_Prt_PrintQuitBill"
-    std::vector<BillColumn> columns;
+    std::vector<BillSheetColumn> columns;
     int totalJoin = 5;              // "合计" joins cells 1..totalJoin
     int signatureSplit = 3;         // first block cells 1..split, second block the rest
     QString firstSignLeft;          // labels of the first signature row

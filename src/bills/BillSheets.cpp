@@ -19,7 +19,7 @@ namespace {
 // would be printed cut. The sheets still fit a portrait A4 page.
 constexpr double kBillDateWidth = 8.8;
 
-BillSheetKind makeBillSheetKind(const char* form, std::vector<BillColumn> columns, int totalJoin, int split,
+BillSheetKind makeBillSheetKind(const char* form, std::vector<BillSheetColumn> columns, int totalJoin, int split,
                                 const char* signLeft, const char* signRight, int left, int blanks)
 {
     BillSheetKind k;
