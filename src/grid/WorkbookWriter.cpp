@@ -11,7 +11,7 @@
 
 namespace temvora {
 
-WorkbookWriter::WorkbookWriter(const QString& path)
+WorkbookWriter::WorkbookWriter(const QString& path, Mode mode)
     : path_(path)
 {
     // The workbook is written beside the target under a private name and moved into
@@ -32,7 +32,7 @@ WorkbookWriter::WorkbookWriter(const QString& path)
         }
     }
     lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
+    options.constant_memory = mode == Mode::RowOrder ? LXW_TRUE : LXW_FALSE;
     options.tmpdir = nullptr;
     book_ = workbook_new_opt(partPath_.toUtf8().constData(), &options);
     if (!book_)
@@ -183,6 +183,20 @@ bool WorkbookWriter::writeIsoDateText(int row, int col, const QString& text, con
         return true;
     }
     return false;
+}
+
+void WorkbookWriter::discard()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    if (book_) {
+        workbook_close(book_); // only into the part file, which goes next
+        book_ = nullptr;
+    }
+    QFile::remove(partPath_);
+    if (error_.isEmpty())
+        error_ = QStringLiteral("discarded");
 }
 
 bool WorkbookWriter::close(QString* error)

@@ -27,7 +27,11 @@ public:
     using Style = WorkbookStyle;
 
     // --- lifecycle -------------------------------------------------------------------
-    explicit WorkbookWriter(const QString& path);
+    // RowOrder: libxlsxwriter's constant-memory mode, for large sheets. Each row
+    // goes to disk when the next row is started, so cells must come row by row
+    // (left to right within a row); a cell behind the current row is lost.
+    enum class Mode { InMemory, RowOrder };
+    explicit WorkbookWriter(const QString& path, Mode mode = Mode::InMemory);
     ~WorkbookWriter();
     WorkbookWriter(const WorkbookWriter&) = delete;
     WorkbookWriter& operator=(const WorkbookWriter&) = delete;
@@ -53,6 +57,8 @@ public:
 
     // Writes the file. False with the reason when anything failed on the way.
     bool close(QString* error = nullptr);
+    // Gives the workbook up: nothing is written and the part file is removed.
+    void discard();
     QString error() const { return error_; }
 
 private:
