@@ -6,6 +6,7 @@
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "formkit/Theme.h"
+#include "grid/SpreadGrid.h"
 #include "import/StandardTemplate.h"
 #include "platform/Workbook.h"
 
@@ -41,6 +42,9 @@ frmSdImportData::frmSdImportData(QWidget* parent) : ImportFrame(Spec(), parent)
     SetCheckBoxBackColor(chkSplit);
     optionsArea()->addWidget(chkSplit);
     optionsArea()->addStretch(1);
+    // The long key caption needs a wider column than the frame's 15 to stay readable.
+    fpsResult->setColWidth(2, 27);
+    fpsResult->setColWidth(3, 30);
 }
 
 bool frmSdImportData::CheckMonthNotDepreciated()
