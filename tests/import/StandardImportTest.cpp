@@ -5,6 +5,8 @@
 #include "TemplateSheets.h"
 #include "TestDb.h"
 #include "import/StandardTemplate.h"
+#include "import/SupplierTemplate.h"
+#include "platform/Workbook.h"
 
 using namespace temvora;
 using temvora::test::MakeSheet;
@@ -231,3 +233,21 @@ TEST_P(NationalSchemeTest, CategoriesAreLastLevelClasses)
 
 TEMVORA_INSTANTIATE_DB_TEST(StandardImportTest);
 TEMVORA_INSTANTIATE_DB_TEST(NationalSchemeTest);
+
+TEST_P(NationalSchemeTest, ShippedSamplesPassAndImport)
+{
+    const QString folder = QStringLiteral(TEMVORA_TEST_SOURCE_DIR "/dist/home/templates/");
+    SheetData standard;
+    QString error;
+    ASSERT_TRUE(ReadWorkbookSheet(folder + "StandardSample.xlsx", "Sheet1", &standard, &error)) << error.toStdString();
+    ASSERT_TRUE(check(standard).passed) << (notes.empty() ? std::string() : notes[0].message.toStdString());
+    const StandardOutcome out = import(standard, true, "STANDARD");
+    ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
+    EXPECT_EQ(out.skippedRows, 0) << "every class is a last-level one";
+    EXPECT_EQ(out.assets, 7);
+    SheetData firms;
+    ASSERT_TRUE(ReadWorkbookSheet(folder + "SupplierSample.xlsx", "Sheet1", &firms, &error)) << error.toStdString();
+    const SupplierCheck c = CheckSupplierSheet(firms, {});
+    ASSERT_TRUE(c.passed);
+    EXPECT_EQ(ImportSupplierRows(db(), firms, c.columns, {}).added, 4);
+}
