@@ -66,6 +66,19 @@ lxw_format* WorkbookWriter::format(const Style& style, const char* numberFormat)
 {
     if (!book_ || (style.fontName.isEmpty() && style.fontSize <= 0 && !style.bold && !numberFormat))
         return nullptr;
+    if (hasLast_ && numberFormat == lastNumberFormat_ && style.bold == lastStyle_.bold &&
+        style.fontSize == lastStyle_.fontSize && style.fontName == lastStyle_.fontName)
+        return lastFormat_;
+    lxw_format* f = lookupFormat(style, numberFormat);
+    lastStyle_ = style;
+    lastNumberFormat_ = numberFormat;
+    lastFormat_ = f;
+    hasLast_ = true;
+    return f;
+}
+
+lxw_format* WorkbookWriter::lookupFormat(const Style& style, const char* numberFormat)
+{
     const QString key = QStringLiteral("%1|%2|%3|%4")
                             .arg(style.fontName)
                             .arg(style.fontSize)
@@ -98,6 +111,13 @@ void WorkbookWriter::writeText(int row, int col, const QString& text, const Styl
     check(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(),
                                  format(style, nullptr)),
           "write_string");
+}
+
+void WorkbookWriter::writeUtf8(int row, int col, const char* utf8, const Style& style)
+{
+    if (sheet_)
+        check(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(col), utf8, format(style, nullptr)),
+              "write_string");
 }
 
 void WorkbookWriter::writeNumber(int row, int col, double value, const Style& style)

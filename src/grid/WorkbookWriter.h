@@ -41,6 +41,8 @@ public:
 
     // --- cells -----------------------------------------------------------------------------
     void writeText(int row, int col, const QString& text, const Style& style = {});
+    // The same for text already in UTF-8 (NUL-terminated, not empty).
+    void writeUtf8(int row, int col, const char* utf8, const Style& style = {});
     void writeNumber(int row, int col, double value, const Style& style = {});
     void writeDate(int row, int col, const QDate& date, const Style& style = {});
     void writeDateTime(int row, int col, const QDateTime& dateTime, const Style& style = {});
@@ -63,6 +65,7 @@ public:
 
 private:
     lxw_format* format(const Style& style, const char* numberFormat);
+    lxw_format* lookupFormat(const Style& style, const char* numberFormat);
     void check(int lxwError, const char* what);
 
     QString path_;
@@ -70,6 +73,11 @@ private:
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     QHash<QString, lxw_format*> formats_;
+    // The format asked for last: cells mostly come in runs of one style.
+    Style lastStyle_;
+    const char* lastNumberFormat_ = nullptr;
+    lxw_format* lastFormat_ = nullptr;
+    bool hasLast_ = false;
     QString error_;
     bool closed_ = false;
 };

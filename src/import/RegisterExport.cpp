@@ -5,14 +5,17 @@
 #include "core/Connection.h"
 #include "core/Gbk.h"
 #include "grid/WorkbookWriter.h"
-#include "platform/Workbook.h"
 #include "security/Rights.h"
 
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QHash>
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <string_view>
 #include <cmath>
 #include <vector>
 
@@ -59,32 +62,68 @@ const std::vector<ExportField>& exportFields()
     return f;
 }
 
-// The number a numeric cell shows (rate x 100, month x 12); false when the
-// value is no number.
-bool exportNumber(const QVariant& v, ExportCell kind, double* number)
+// The rows as read, compactly: a tag per cell, texts as NUL-terminated UTF-8 in
+// one pool, numbers and dates (Julian days) as doubles. A register of 100,000
+// assets takes some 30 MB here instead of the 180 MB its QVariants would.
+class ExportRows {
+public:
+    enum Tag : quint8 { Null, Text, Number, Day };
+    void add(Tag tag) { tags_.push_back(tag); }
+    void addText(const QByteArray& utf8)
+    {
+        tags_.push_back(Text);
+        starts_.push_back(quint32(pool_.size()));
+        pool_.append(utf8);
+        pool_.append('\0');
+    }
+    void addNumber(double d, Tag tag = Number)
+    {
+        tags_.push_back(tag);
+        numbers_.push_back(d);
+    }
+    // Walks the cells in order.
+    struct Cursor {
+        size_t cell = 0, text = 0, number = 0;
+    };
+    Tag next(Cursor& at, const char** text, double* number) const
+    {
+        const Tag t = Tag(tags_[at.cell++]);
+        if (t == Text)
+            *text = pool_.constData() + starts_[at.text++];
+        else if (t == Number || t == Day)
+            *number = numbers_[at.number++];
+        return t;
+    }
+
+private:
+    std::vector<quint8> tags_;
+    std::vector<quint32> starts_;
+    std::vector<double> numbers_;
+    QByteArray pool_;
+};
+
+// Characters of the shortest text of a number (its shown width).
+int numberWidth(double d)
 {
-    bool ok = false;
-    double d = v.toDouble(&ok);
-    if (!ok)
-        return false;
-    if (kind == ExportCell::Rate)
-        d = DecimalTimes(d, 100);
-    else if (kind == ExportCell::Yearly)
-        d = DecimalTimes(d, 12);
-    *number = d;
-    return true;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d);
+    return r.ec == std::errc() ? int(r.ptr - buf) : 8;
 }
 
-// The width of what a cell shows, in GBK bytes.
-int exportShownWidth(const QVariant& v, ExportCell kind)
-{
-    if (kind == ExportCell::Text)
-        return GbkLength(v.toString());
-    if (kind == ExportCell::Date)
-        return 10;
-    double number = 0;
-    return exportNumber(v, kind, &number) ? int(NumberText(number).size()) : GbkLength(v.toString());
-}
+// Rates and monthly amounts repeat: each distinct value is worked once.
+struct DecimalCache {
+    int factor;
+    QHash<double, double> done;
+    double operator()(double x)
+    {
+        auto it = done.constFind(x);
+        if (it != done.cend())
+            return *it;
+        const double y = DecimalTimes(x, factor);
+        done.insert(x, y);
+        return y;
+    }
+};
 
 } // namespace
 
@@ -122,20 +161,36 @@ double DecimalTimes(double x, int factor)
         return x * factor;
     // The shortest text that reads back as x holds the decimal that was typed;
     // multiplying its digits is exact.
-    const QString text = QString::number(x, 'e', QLocale::FloatingPointShortest);
-    const qsizetype e = text.indexOf(QLatin1Char('e'));
-    QString mantissa = text.left(e);
-    int exponent = text.mid(e + 1).toInt();
-    const qsizetype dot = mantissa.indexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-        exponent -= int(mantissa.size() - dot - 1);
-        mantissa.remove(dot, 1);
-    }
-    bool ok = false;
-    const qint64 digits = mantissa.toLongLong(&ok);
-    if (!ok || std::llabs(digits) > (qint64(1) << 53) / std::max(1, std::abs(factor)))
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    if (r.ec != std::errc())
         return x * factor;
-    return QStringLiteral("%1e%2").arg(digits * factor).arg(exponent).toDouble();
+    const std::string_view text(buf, size_t(r.ptr - buf));
+    const size_t e = text.find('e');
+    qint64 digits = 0;
+    int fraction = 0;
+    bool afterDot = false;
+    for (size_t i = 0; i < e; ++i) {
+        const char c = text[i];
+        if (c == '.')
+            afterDot = true;
+        else if (c >= '0' && c <= '9') {
+            digits = digits * 10 + (c - '0');
+            fraction += afterDot ? 1 : 0;
+        }
+    }
+    if (text[0] == '-')
+        digits = -digits;
+    int exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
+    exponent -= fraction;
+    if (std::llabs(digits) > (qint64(1) << 53) / std::max(1, std::abs(factor)))
+        return x * factor;
+    char out[64];
+    const int n = std::snprintf(out, sizeof out, "%llde%d", static_cast<long long>(digits * factor), exponent);
+    double y = x * factor;
+    std::from_chars(out, out + n, y);
+    return y;
 }
 
 RegisterExportResult ExportAssetsToExcel(Connection& conn, const QString& path, const ExportRowProgress& progress)
@@ -151,17 +206,55 @@ RegisterExportResult ExportAssetsToExcel(Connection& conn, const QString& path, 
     }
     // Every row is read once and the widths worked out on the way: the
     // constant-memory write cannot go back to a column once its rows are out.
-    std::vector<QVariant> cells;
+    ExportRows cells;
     std::vector<int> widths(size_t(columns), 0);
     for (int c = 0; c < columns; ++c)
         widths[size_t(c)] = GbkLength(RegisterExportHeaders()[c]);
+    DecimalCache rate{100, {}};
+    DecimalCache yearly{12, {}};
     int rows = 0;
     while (query.next()) {
         for (int c = 0; c < columns; ++c) {
-            QVariant v = query.value(c);
-            if (!v.isNull())
-                widths[size_t(c)] = std::max(widths[size_t(c)], exportShownWidth(v, fields[size_t(c)].kind));
-            cells.push_back(std::move(v));
+            const QVariant v = query.value(c);
+            int& width = widths[size_t(c)];
+            if (v.isNull()) {
+                cells.add(ExportRows::Null);
+                continue;
+            }
+            const ExportCell kind = fields[size_t(c)].kind;
+            if (kind == ExportCell::Date) {
+                QDate d;
+                if (v.typeId() == QMetaType::QDate)
+                    d = v.toDate();
+                else if (v.typeId() == QMetaType::QDateTime)
+                    d = v.toDateTime().date();
+                else
+                    d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+                if (d.isValid()) {
+                    cells.addNumber(double(d.toJulianDay()), ExportRows::Day);
+                    width = std::max(width, 10);
+                    continue;
+                }
+            } else if (kind != ExportCell::Text) {
+                bool ok = false;
+                double d = v.toDouble(&ok);
+                if (ok) {
+                    if (kind == ExportCell::Rate)
+                        d = rate(d);
+                    else if (kind == ExportCell::Yearly)
+                        d = yearly(d);
+                    cells.addNumber(d);
+                    width = std::max(width, numberWidth(d));
+                    continue;
+                }
+            }
+            const QString text = v.toString();
+            if (text.isEmpty()) {
+                cells.add(ExportRows::Null);
+                continue;
+            }
+            cells.addText(text.toUtf8());
+            width = std::max(width, GbkLength(text));
         }
         ++rows;
         if (progress && rows % 1000 == 0 && !progress(0, rows)) {
@@ -187,26 +280,23 @@ RegisterExportResult ExportAssetsToExcel(Connection& conn, const QString& path, 
         book.setColumnWidth(c, std::clamp(widths[size_t(c)] + 2, 6, 80));
     for (int c = 0; c < columns; ++c)
         book.writeText(0, c, RegisterExportHeaders()[c], header);
+    ExportRows::Cursor at;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            const QVariant& v = cells[size_t(r) * size_t(columns) + size_t(c)];
-            if (v.isNull())
-                continue;
-            const ExportCell kind = fields[size_t(c)].kind;
+            const char* text = nullptr;
             double number = 0;
-            if (kind == ExportCell::Text) {
-                book.writeText(r + 1, c, v.toString(), body);
-            } else if (kind == ExportCell::Date) {
-                if (v.typeId() == QMetaType::QDate)
-                    book.writeDate(r + 1, c, v.toDate(), body);
-                else if (v.typeId() == QMetaType::QDateTime)
-                    book.writeDate(r + 1, c, v.toDateTime().date(), body);
-                else if (!book.writeIsoDateText(r + 1, c, v.toString().left(10), body))
-                    book.writeText(r + 1, c, v.toString(), body);
-            } else if (exportNumber(v, kind, &number)) {
+            switch (cells.next(at, &text, &number)) {
+            case ExportRows::Null:
+                break;
+            case ExportRows::Text:
+                book.writeUtf8(r + 1, c, text, body);
+                break;
+            case ExportRows::Number:
                 book.writeNumber(r + 1, c, number, body);
-            } else {
-                book.writeText(r + 1, c, v.toString(), body);
+                break;
+            case ExportRows::Day:
+                book.writeDate(r + 1, c, QDate::fromJulianDay(qint64(number)), body);
+                break;
             }
         }
         if (progress && ((r + 1) % 500 == 0 || r + 1 == rows) && !progress(r + 1, rows)) {
