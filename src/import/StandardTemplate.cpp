@@ -92,9 +92,15 @@ bool loadHeldSerials(Connection& conn, const QStringList& codes, QSet<QString>* 
 {
     QSet<QString> wanted(codes.cbegin(), codes.cend());
     wanted.remove(QString());
-    return SelectForValues(conn, QStringLiteral("SELECT fSerial FROM tAssetsStock WHERE fSerial IN (%1)"),
-                           QStringList(wanted.cbegin(), wanted.cend()), QStringLiteral("?"),
-                           [&](QSqlQuery& q) { held->insert(q.value(0).toString()); }, error);
+    // Through the index on lower(fSerial); the exact match is kept here.
+    return SelectForValues(conn, QStringLiteral("SELECT fSerial FROM tAssetsStock WHERE lower(fSerial) IN (%1)"),
+                           QStringList(wanted.cbegin(), wanted.cend()), QStringLiteral("lower(?)"),
+                           [&](QSqlQuery& q) {
+                               const QString serial = q.value(0).toString();
+                               if (wanted.contains(serial))
+                                   held->insert(serial);
+                           },
+                           error);
 }
 
 } // namespace
