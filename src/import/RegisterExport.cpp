@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QHash>
+#include <QStringEncoder>
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -69,13 +70,19 @@ class ExportRows {
 public:
     enum Tag : quint8 { Null, Text, Number, Day };
     void add(Tag tag) { tags_.push_back(tag); }
-    void addText(const QByteArray& utf8)
+    void addText(const QString& text)
     {
         tags_.push_back(Text);
-        starts_.push_back(quint32(pool_.size()));
-        pool_.append(utf8);
-        pool_.append('\0');
+        const qsizetype start = pool_.size();
+        starts_.push_back(quint32(start));
+        // Encoded straight into the pool: no buffer of its own per cell.
+        QStringEncoder utf8(QStringEncoder::Utf8);
+        pool_.resize(start + utf8.requiredSpace(text.size()) + 1);
+        char* end = utf8.appendToBuffer(pool_.data() + start, text);
+        *end = '\0';
+        pool_.resize(end + 1 - pool_.constData());
     }
+
     void addNumber(double d, Tag tag = Number)
     {
         tags_.push_back(tag);
@@ -253,8 +260,10 @@ RegisterExportResult ExportAssetsToExcel(Connection& conn, const QString& path, 
                 cells.add(ExportRows::Null);
                 continue;
             }
-            cells.addText(text.toUtf8());
-            width = std::max(width, GbkLength(text));
+            cells.addText(text);
+            // A character takes at most two bytes, and widths stop at 80.
+            if (width < 80 && text.size() * 2 > width)
+                width = std::max(width, GbkLength(text));
         }
         ++rows;
         if (progress && rows % 1000 == 0 && !progress(0, rows)) {
