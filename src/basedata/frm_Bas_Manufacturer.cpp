@@ -14,6 +14,7 @@
 #include "core/ResText.h"
 #include "core/SerialNumbers.h"
 #include "formkit/EditorForm.h"
+#include "formkit/FormRegistry.h"
 #include "formkit/ToolbarMode.h"
 #include "grid/ExcelExport.h"
 #include "security/FormParts.h"
@@ -22,6 +23,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
+#include <memory>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -214,13 +217,14 @@ frm_Bas_Manufacturer::frm_Bas_Manufacturer(QWidget* parent) : QWidget(parent)
     kit_->onButton = [this](const QString& key) {
         if (key == QLatin1String("export"))
             exportList();
+        else if (key == QLatin1String("import"))
+            importFirms();
     };
     connect(kit_, &EditorForm::modeChanged, this, [this](int mode) {
         enableInputs(IsEditingMode(mode));
         list_->setEnabled(!IsEditingMode(mode));
-        // The template import of firms is not part of this program yet.
         if (QAction* import = ToolbarButton(toolbar_, QStringLiteral("import")))
-            import->setEnabled(false);
+            import->setEnabled(!IsEditingMode(mode));
     });
     clearInputs();
     kit_->setMode(ModeInitial);
@@ -238,6 +242,15 @@ frm_Bas_Manufacturer::frm_Bas_Manufacturer(QWidget* parent) : QWidget(parent)
 }
 
 frm_Bas_Manufacturer::~frm_Bas_Manufacturer() = default;
+
+void frm_Bas_Manufacturer::importFirms()
+{
+    // The supplier template import, by name (the imports sit above base data).
+    std::unique_ptr<QWidget> form(FormRegistry::instance().create(QStringLiteral("frmImportBaseData"), this));
+    if (auto* dialog = qobject_cast<QDialog*>(form.get()))
+        dialog->exec();
+    loadList();
+}
 
 QLineEdit* frm_Bas_Manufacturer::box(const QString& objectName) const
 {

@@ -1,8 +1,8 @@
 // The supplier and manufacturer register (tManufacturer): the list of firms, one
 // firm on two tab pages (contact data and kind; the licences), the editor modes of
 // the code lists, and the export of the whole table to a workbook with Chinese
-// headings. The import of firms from a template comes with the template imports;
-// until then its button stays disabled.
+// headings. The "import" key opens the supplier template import and reloads the
+// list when it closes.
 //
 // Beyond the code-list frame:
 //  - each licence with a validity date shows its date picker only while the
@@ -64,6 +64,7 @@ private:
     bool cancel();
     bool remove();
     void exportList();
+    void importFirms();
     void setKind(const QString& kind);
 
     QTableWidget* list_ = nullptr;

@@ -11,7 +11,7 @@
 
 namespace temvora {
 
-WorkbookWriter::WorkbookWriter(const QString& path)
+WorkbookWriter::WorkbookWriter(const QString& path, Mode mode)
     : path_(path)
 {
     // The workbook is written beside the target under a private name and moved into
@@ -32,7 +32,7 @@ WorkbookWriter::WorkbookWriter(const QString& path)
         }
     }
     lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
+    options.constant_memory = mode == Mode::RowOrder ? LXW_TRUE : LXW_FALSE;
     options.tmpdir = nullptr;
     book_ = workbook_new_opt(partPath_.toUtf8().constData(), &options);
     if (!book_)
@@ -66,6 +66,19 @@ lxw_format* WorkbookWriter::format(const Style& style, const char* numberFormat)
 {
     if (!book_ || (style.fontName.isEmpty() && style.fontSize <= 0 && !style.bold && !numberFormat))
         return nullptr;
+    if (hasLast_ && numberFormat == lastNumberFormat_ && style.bold == lastStyle_.bold &&
+        style.fontSize == lastStyle_.fontSize && style.fontName == lastStyle_.fontName)
+        return lastFormat_;
+    lxw_format* f = lookupFormat(style, numberFormat);
+    lastStyle_ = style;
+    lastNumberFormat_ = numberFormat;
+    lastFormat_ = f;
+    hasLast_ = true;
+    return f;
+}
+
+lxw_format* WorkbookWriter::lookupFormat(const Style& style, const char* numberFormat)
+{
     const QString key = QStringLiteral("%1|%2|%3|%4")
                             .arg(style.fontName)
                             .arg(style.fontSize)
@@ -98,6 +111,13 @@ void WorkbookWriter::writeText(int row, int col, const QString& text, const Styl
     check(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(),
                                  format(style, nullptr)),
           "write_string");
+}
+
+void WorkbookWriter::writeUtf8(int row, int col, const char* utf8, const Style& style)
+{
+    if (sheet_)
+        check(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(col), utf8, format(style, nullptr)),
+              "write_string");
 }
 
 void WorkbookWriter::writeNumber(int row, int col, double value, const Style& style)
@@ -183,6 +203,20 @@ bool WorkbookWriter::writeIsoDateText(int row, int col, const QString& text, con
         return true;
     }
     return false;
+}
+
+void WorkbookWriter::discard()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    if (book_) {
+        workbook_close(book_); // only into the part file, which goes next
+        book_ = nullptr;
+    }
+    QFile::remove(partPath_);
+    if (error_.isEmpty())
+        error_ = QStringLiteral("discarded");
 }
 
 bool WorkbookWriter::close(QString* error)

@@ -27,7 +27,11 @@ public:
     using Style = WorkbookStyle;
 
     // --- lifecycle -------------------------------------------------------------------
-    explicit WorkbookWriter(const QString& path);
+    // RowOrder: libxlsxwriter's constant-memory mode, for large sheets. Each row
+    // goes to disk when the next row is started, so cells must come row by row
+    // (left to right within a row); a cell behind the current row is lost.
+    enum class Mode { InMemory, RowOrder };
+    explicit WorkbookWriter(const QString& path, Mode mode = Mode::InMemory);
     ~WorkbookWriter();
     WorkbookWriter(const WorkbookWriter&) = delete;
     WorkbookWriter& operator=(const WorkbookWriter&) = delete;
@@ -37,6 +41,8 @@ public:
 
     // --- cells -----------------------------------------------------------------------------
     void writeText(int row, int col, const QString& text, const Style& style = {});
+    // The same for text already in UTF-8 (NUL-terminated, not empty).
+    void writeUtf8(int row, int col, const char* utf8, const Style& style = {});
     void writeNumber(int row, int col, double value, const Style& style = {});
     void writeDate(int row, int col, const QDate& date, const Style& style = {});
     void writeDateTime(int row, int col, const QDateTime& dateTime, const Style& style = {});
@@ -53,10 +59,13 @@ public:
 
     // Writes the file. False with the reason when anything failed on the way.
     bool close(QString* error = nullptr);
+    // Gives the workbook up: nothing is written and the part file is removed.
+    void discard();
     QString error() const { return error_; }
 
 private:
     lxw_format* format(const Style& style, const char* numberFormat);
+    lxw_format* lookupFormat(const Style& style, const char* numberFormat);
     void check(int lxwError, const char* what);
 
     QString path_;
@@ -64,6 +73,11 @@ private:
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     QHash<QString, lxw_format*> formats_;
+    // The format asked for last: cells mostly come in runs of one style.
+    Style lastStyle_;
+    const char* lastNumberFormat_ = nullptr;
+    lxw_format* lastFormat_ = nullptr;
+    bool hasLast_ = false;
     QString error_;
     bool closed_ = false;
 };

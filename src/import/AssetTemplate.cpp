@@ -286,6 +286,16 @@ std::optional<bool> CheckMonthNotDepreciated(Connection& conn, QString* error)
 
 // --- the row import ------------------------------------------------------------------------
 
+bool LockForImport(Connection& conn)
+{
+    if (!conn.isPostgres())
+        return true; // BEGIN IMMEDIATE already holds the write lock
+    // One import at a time, and a depreciation posting (which locks the month
+    // table exclusively) waits until this import has committed.
+    return conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {ImportLockKey}) &&
+           conn.exec(QStringLiteral("LOCK TABLE tBalanceHistory IN SHARE MODE"));
+}
+
 bool InsertImportedAsset(Connection& conn, const ImportedAssetRow& row, QString* error)
 {
     // Rows of one import share their column list, so the statement text is made
@@ -502,13 +512,8 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
     };
     if (!tx.isActive())
         return failed(conn.lastError());
-    if (conn.isPostgres()) {
-        // One import at a time, and a depreciation posting (which locks the month
-        // table exclusively) waits until this import has committed.
-        if (!conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {ImportLockKey}) ||
-            !conn.exec(QStringLiteral("LOCK TABLE tBalanceHistory IN SHARE MODE")))
-            return failed(conn.lastError());
-    }
+    if (!LockForImport(conn))
+        return failed(conn.lastError());
     QString error;
     const std::optional<bool> monthOk = CheckMonthNotDepreciated(conn, &error);
     if (!monthOk)

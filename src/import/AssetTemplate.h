@@ -112,6 +112,10 @@ std::optional<bool> CheckMonthNotDepreciated(Connection& conn, QString* error);
 inline const char* const MonthRefusedText = "本月已做过折旧，只能下月再导入！";
 
 // --- the row import -------------------------------------------------------------------
+// Inside an import's transaction (Transaction::Immediate): on PostgreSQL, one import
+// at a time per database, and tBalanceHistory held in share mode so a posting waits
+// for the commit. False with conn.lastError() on failure.
+bool LockForImport(Connection& conn);
 // One finished asset row: its columns and their values, in order.
 struct ImportedAssetRow {
     QStringList columns;

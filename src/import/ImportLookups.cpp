@@ -83,9 +83,12 @@ std::optional<QString> ImportLookups::findByName(const Kind& kind, const QString
     return id.toString();
 }
 
-std::optional<QString> ImportLookups::findOrCreate(const Kind& kind, const QString& name, const QString& number,
+std::optional<QString> ImportLookups::findOrCreate(const Kind& kind, const QString& givenName, const QString& number,
                                                    const QString& type)
 {
+    // An empty cell reads as a null text, which would bind as NULL: the empty
+    // name is a name like any other, found and stored as "".
+    const QString name = givenName.isNull() ? QStringLiteral("") : givenName;
     const std::optional<QString> found = findByName(kind, name);
     if (!found || !found->isEmpty())
         return found;

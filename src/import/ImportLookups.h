@@ -8,7 +8,8 @@
 // only by the LookupKind rows at the top of ImportLookups.cpp.
 //
 // Matching: names compare with lower() on both sides, the lowest id first; a name
-// is stored exactly as given (blanks and apostrophes kept). Every value is a bound
+// is stored exactly as given (blanks and apostrophes kept; an empty cell is the
+// empty name "", never NULL). Every value is a bound
 // parameter. New ids come from T_SysNo under the table's name, drawn on the
 // family's connection, so inside an import's transaction they roll back with it.
 //

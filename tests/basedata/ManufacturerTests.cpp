@@ -11,6 +11,7 @@
 #include "core/Globals.h"
 #include "core/ResText.h"
 #include "formkit/EditorForm.h"
+#include "formkit/FormRegistry.h"
 #include "formkit/ToolbarMode.h"
 #include "grid/ExcelExport.h"
 
@@ -18,6 +19,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
+#include <QTimer>
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -69,9 +72,10 @@ protected:
 TEST_P(ManufacturerTest, FirmWithLicencesIsAddedEditedAndKept)
 {
     auto form = open();
-    EXPECT_FALSE(ToolbarButton(form->toolbar(), "import")->isEnabled());
+    EXPECT_TRUE(ToolbarButton(form->toolbar(), "import")->isEnabled());
     EXPECT_TRUE(ToolbarButton(form->toolbar(), "export")->isEnabled());
     click(form->toolbar(), "add");
+    EXPECT_FALSE(ToolbarButton(form->toolbar(), "import")->isEnabled()) << "not while a firm is being written";
     type(form->box("txtNo"), "S01");
     type(form->box("txtName"), QStringLiteral("华东医疗器械有限公司"));
     type(form->box("txtPhone"), "021-5555 0101");
@@ -122,6 +126,28 @@ TEST_P(ManufacturerTest, FirmWithLicencesIsAddedEditedAndKept)
     click(form->toolbar(), "delete");
     EXPECT_TRUE(boxes->contains(QStringLiteral("该数据已经被系统使用，不能进行删除操作！")));
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM tManufacturer").toInt(), 1);
+}
+
+TEST_P(ManufacturerTest, ImportKeyOpensTheTemplateImportAndReloadsTheList)
+{
+    // A stand-in for the supplier template import: it adds a firm and closes.
+    int opened = 0;
+    FormRegistry::instance().add("frmImportBaseData", FormKind::Modal, [&](QWidget* parent) -> QWidget* {
+        ++opened;
+        auto* d = new QDialog(parent);
+        QTimer::singleShot(0, d, [this, d] {
+            db().exec("INSERT INTO tManufacturer (fManufId, fManufNo, fManufName, fManufType) "
+                      "VALUES ('IMP1', 'IMP1', '导入的厂家', '生产商')");
+            d->accept();
+        });
+        return d;
+    });
+    auto form = open();
+    const int before = form->list()->rowCount();
+    click(form->toolbar(), "import");
+    FormRegistry::instance().remove("frmImportBaseData");
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(form->list()->rowCount(), before + 1);
 }
 
 TEST_P(ManufacturerTest, UnknownStoredKindIsShownAndKept)

@@ -21,7 +21,8 @@ def val(v):
 rows = []
 for row in ws.iter_rows():
     rows.append([{"v": val(c.value), "t": type(c.value).__name__,
-                  "b": bool(c.font is not None and c.font.b), "f": c.font.name if c.font is not None else None}
+                  "b": bool(c.font is not None and c.font.b), "f": c.font.name if c.font is not None else None,
+                  "s": c.font.sz if c.font is not None else None}
                  for c in row])
 hf = {}
 for part in ("oddHeader", "oddFooter"):

@@ -11,7 +11,7 @@
 namespace temvora::test {
 
 // The first sheet of a workbook as openpyxl sees it:
-//   {"sheets": [...], "rows": [[{"v": value, "t": type, "b": bold, "f": font}, ...], ...],
+//   {"sheets": [...], "rows": [[{"v": value, "t": type, "b": bold, "f": font, "s": size}, ...], ...],
 //    "hf": {"oddHeader.right": {"text", "font", "size"}, ...},
 //    "raw": {"oddHeader": text, "oddFooter": text},   (as stored in the sheet)
 //    "hidden_cols": [...], "hidden_rows": [...]}

@@ -1,6 +1,7 @@
 // The main window's menu tree, toolbar and form actions.
 #include "shell/mainwindow/MainMenu.h"
 
+#include "core/Globals.h"
 #include "core/SystemSettings.h"
 
 namespace temvora {
@@ -173,7 +174,7 @@ const std::vector<MainFormAction>& MainFormActions()
         {"User", K::DialogShared, "frm_Comm_User"},
         {"menuBackup", K::DialogNew, "frmDBaseBackUp"},
         {"menuRecover", K::DialogNew, "frmDBaseRecover"},
-        {"mnuImport", K::DialogShared, "frmImportData"},
+        {"mnuImport", K::DialogShared, "frmImportData", "frmSdImportData", C::StandardScheme},
         {"mnuImportKD1", K::DialogNewIfNotOpen, "frmImportKD1"},
         {"mnuImportKD2", K::DialogNewIfNotOpen, "frmImportKD2"},
         {"mnuImportUFIDA", K::New, "frmImportUFIDA1"},
@@ -288,6 +289,8 @@ QString ChosenForm(const MainFormAction& action)
         return QLatin1String(SystemSettings.AdvancedSearch == 1 ? action.form : action.other);
     case FormChoice::StockModel:
         return QLatin1String(SystemSettings.ExpendableMode == QLatin1String("1") ? action.other : action.form);
+    case FormChoice::StandardScheme:
+        return QLatin1String(AssetStyleStandard == QLatin1String("STANDARD") ? action.other : action.form);
     }
     return {};
 }

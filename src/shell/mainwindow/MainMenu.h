@@ -36,6 +36,7 @@ enum class FormChoice {
     Fixed,          // always form
     AdvancedSearch, // form when AdvancedSearch is 1, else other
     StockModel,     // other when ExpendableMode is exactly "1", else form
+    StandardScheme, // other when AssetStyleStandard is exactly "STANDARD", else form
 };
 
 struct MainFormAction {

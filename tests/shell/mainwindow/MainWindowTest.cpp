@@ -605,6 +605,31 @@ TEST_F(MainWindowTest, StockModelChoosesTheConsumablesForms)
     }
 }
 
+TEST_F(MainWindowTest, ClassificationSchemeChoosesTheTemplateImport)
+{
+    const char* forms[] = {"frmImportData", "frmSdImportData", "frmExportData"};
+    for (const char* name : forms)
+        registerStandIn(QLatin1String(name), FormKind::Modal);
+    auto w = shownWindow();
+    const QString saved = AssetStyleStandard;
+    const struct { const char* scheme; const char* form; } cases[] = {
+        {"STANDARD", "frmSdImportData"}, {"NORMAL", "frmImportData"}, {"", "frmImportData"},
+        {"standard", "frmImportData"},
+    };
+    for (const auto& c : cases) {
+        made().clear();
+        AssetStyleStandard = QLatin1String(c.scheme);
+        click(*w, "mnuImport");
+        EXPECT_EQ(made().value(QLatin1String(c.form)), 1) << c.scheme;
+        click(*w, "mnuExport");
+        EXPECT_EQ(made().value(QStringLiteral("frmExportData")), 1) << c.scheme;
+        EXPECT_EQ(made().size(), 2);
+    }
+    AssetStyleStandard = saved;
+    for (const char* name : forms)
+        FormRegistry::instance().remove(QLatin1String(name));
+}
+
 TEST_F(MainWindowTest, EachAssetAdditionClickOpensAnotherWindow)
 {
     auto w = shownWindow();

@@ -1,0 +1,203 @@
+// The register export window: the file choice, the export with its progress and
+// cancel, and the messages.
+#include "import/frmExportData.h"
+
+#include "core/Connection.h"
+#include "core/Globals.h"
+#include "core/MessageHook.h"
+#include "core/Messages.h"
+#include "formkit/CommandButton.h"
+#include "formkit/KeyFilter.h"
+#include "formkit/Theme.h"
+#include "grid/SaveFileDialog.h"
+#include "import/RegisterExport.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace temvora {
+
+namespace {
+void exportBox(QWidget* parent, const QString& text)
+{
+    ShowMessage({text, AppTitle, MsgIcon::None, MsgButtons::Ok, 0, parent});
+}
+} // namespace
+
+frmExportData::frmExportData(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmExportData"));
+    setWindowTitle(QStringLiteral("数据导出"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 10);
+
+    Picture1 = new QFrame(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setAutoFillBackground(true);
+    QPalette band = Picture1->palette();
+    band.setColor(QPalette::Window, ThemeHeaderColor);
+    Picture1->setPalette(band);
+    auto* bandLayout = new QHBoxLayout(Picture1);
+    Label16 = new QLabel(QStringLiteral("数据导出"), Picture1);
+    Label16->setObjectName(QStringLiteral("Label16"));
+    QFont big = Label16->font();
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    big.setBold(true);
+    Label16->setFont(big);
+    QPalette white = Label16->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    Label16->setPalette(white);
+    bandLayout->addWidget(Label16);
+    root->addWidget(Picture1);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(10, 6, 10, 0);
+    root->addLayout(body);
+    auto* pathRow = new QHBoxLayout;
+    Label1 = new QLabel(QStringLiteral("Excel 文件"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    txtFilePath = new QLineEdit(this);
+    txtFilePath->setObjectName(QStringLiteral("txtFilePath"));
+    cmdSelectFile = MakeCommandButton(this, QStringLiteral("cmdSelectFile"), QStringLiteral("..."));
+    pathRow->addWidget(Label1);
+    pathRow->addWidget(txtFilePath, 1);
+    pathRow->addWidget(cmdSelectFile);
+    body->addLayout(pathRow);
+
+    pbar = new QProgressBar(this);
+    pbar->setObjectName(QStringLiteral("pbar"));
+    pbar->setTextVisible(false);
+    pbar->setRange(0, 1);
+    pbar->setValue(0);
+    body->addWidget(pbar);
+    auto* counts = new QHBoxLayout;
+    lblCurrentIndex = new QLabel(this);
+    lblCurrentIndex->setObjectName(QStringLiteral("lblCurrentIndex"));
+    lblTotalCount = new QLabel(this);
+    lblTotalCount->setObjectName(QStringLiteral("lblTotalCount"));
+    lblTotalCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    counts->addWidget(lblCurrentIndex, 1);
+    counts->addWidget(lblTotalCount);
+    body->addLayout(counts);
+
+    auto* buttons = new QHBoxLayout;
+    imgExport = MakeCommandButton(this, QStringLiteral("imgExport"), QStringLiteral("导出"));
+    imgClose = MakeCommandButton(this, QStringLiteral("imgClose"), QStringLiteral("退出"));
+    buttons->addStretch(1);
+    buttons->addWidget(imgExport);
+    buttons->addWidget(imgClose);
+    body->addLayout(buttons);
+
+    connect(cmdSelectFile, &QPushButton::clicked, this, [this] { cmdSelectFile_Click(); });
+    connect(imgExport, &QPushButton::clicked, this, [this] { imgExport_Click(); });
+    connect(imgClose, &QPushButton::clicked, this, [this] { imgClose_Click(); });
+    SetFormBackColor(this);
+    InstallKeyFilters(this);
+    resize(520, 210);
+}
+
+void frmExportData::cmdSelectFile_Click()
+{
+    if (running_)
+        return;
+    SaveFileRequest request;
+    request.filters = {QStringLiteral("*.xlsx")};
+    request.confirmOverwrite = true;
+    request.parent = this;
+    if (const std::optional<QString> path = SaveFileDialog::choose(request))
+        txtFilePath->setText(*path);
+}
+
+void frmExportData::imgExport_Click()
+{
+    if (running_)
+        return;
+    const QString path = txtFilePath->text();
+    if (path.isEmpty()) {
+        exportBox(this, QStringLiteral("请选择导出的Excel文件名！"));
+        return;
+    }
+    if (!MainConnection) {
+        exportBox(this, QStringLiteral("数据库没有连接。"));
+        return;
+    }
+    running_ = true;
+    cancel_ = false;
+    imgExport->setEnabled(false);
+    cmdSelectFile->setEnabled(false);
+    txtFilePath->setEnabled(false);
+    const RegisterExportResult result = ExportAssetsToExcel(*MainConnection, path, [this](int done, int total) {
+        pbar->setMaximum(qMax(1, total));
+        pbar->setValue(done);
+        lblCurrentIndex->setText(QString::number(done));
+        lblTotalCount->setText(QString::number(total));
+        QCoreApplication::processEvents();
+        return !cancel_;
+    });
+    running_ = false;
+    imgExport->setEnabled(true);
+    cmdSelectFile->setEnabled(true);
+    txtFilePath->setEnabled(true);
+    switch (result.outcome) {
+    case RegisterExportResult::NoRows:
+        exportBox(this, QStringLiteral("无资产数据！"));
+        break;
+    case RegisterExportResult::Failed:
+        ShowError(result.error, QString(), this);
+        break;
+    case RegisterExportResult::Written:
+        exportBox(this, QStringLiteral("数据已成功导出！"));
+        break;
+    case RegisterExportResult::Cancelled:
+        pbar->setValue(0);
+        lblCurrentIndex->clear();
+        break;
+    }
+}
+
+void frmExportData::imgClose_Click()
+{
+    // During an export the close key cancels it; the window stays.
+    if (running_) {
+        cancel_ = true;
+        return;
+    }
+    close();
+}
+
+void frmExportData::closeEvent(QCloseEvent* event)
+{
+    if (running_) {
+        cancel_ = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void frmExportData::reject()
+{
+    if (running_) {
+        cancel_ = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void frmExportData::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        SendTab();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace temvora

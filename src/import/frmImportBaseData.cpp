@@ -1,0 +1,107 @@
+// The supplier template import window: the check and the import, reported through
+// the frame.
+#include "import/frmImportBaseData.h"
+
+#include "core/Globals.h"
+#include "core/MessageHook.h"
+#include "core/Messages.h"
+#include "platform/Workbook.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace temvora {
+
+ImportFormSpec frmImportBaseData::Spec()
+{
+    ImportFormSpec s;
+    s.formName = QStringLiteral("frmImportBaseData");
+    s.title = QStringLiteral("基础资料导入－供应商数据");
+    s.keyHeader = QStringLiteral("编号");
+    s.failurePrefix = QStringLiteral("Error: ");
+    s.hint = QStringLiteral("提示：数据文件SHEET 的名字必须为 \"Sheet1\"。");
+    return s;
+}
+
+frmImportBaseData::frmImportBaseData(QWidget* parent) : ImportFrame(Spec(), parent) {}
+
+bool frmImportBaseData::readSupplierSheet(SheetData* sheet)
+{
+    const QString path = txtFilePath->text();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        ShowImportMessage(QStringLiteral("没有找到相关文件!"), false);
+        return false;
+    }
+    QString error;
+    if (ReadWorkbookSheet(path, QStringLiteral("Sheet1"), sheet, &error))
+        return true;
+    ShowImportMessage(QStringLiteral("格式错误!"), false);
+    ShowError(error, QString(), this);
+    return false;
+}
+
+bool frmImportBaseData::CheckSupplierTemplate()
+{
+    columns_ = {};
+    SheetData sheet;
+    if (!readSupplierSheet(&sheet))
+        return false;
+    ClearResultGrid();
+    SetImportProgressMax(qMax(0, sheet.rowCount() - 1));
+    PassListener listener;
+    listener.note = [this](const PassNote& n) { AddResultRow(n.dataRow, n.key, n.message, false); };
+    listener.rowDone = [this](int row) { return rowDone(row); };
+    const SupplierCheck check = CheckSupplierSheet(sheet, listener);
+    if (!check.formatError.isEmpty()) {
+        ShowImportMessage(QStringLiteral("格式错误!"), false);
+        ShowError(check.formatError, QString(), this);
+        return false;
+    }
+    if (check.noData) {
+        ShowImportMessage(QStringLiteral("没有数据!"), false);
+        return false;
+    }
+    if (check.stopped || StopRequested) {
+        ShowImportMessage(QStringLiteral("已停止"), false);
+        return false;
+    }
+    columns_ = check.columns;
+    ShowImportMessage(check.passed ? QStringLiteral("通过!") : QStringLiteral("错误!"), check.passed);
+    return check.passed;
+}
+
+void frmImportBaseData::ImportSupplierTemplate()
+{
+    if (!MainConnection) {
+        ShowMessage({QStringLiteral("数据库没有连接。"), AppTitle, MsgIcon::None, MsgButtons::Ok, 0, this});
+        return;
+    }
+    SheetData sheet;
+    if (!readSupplierSheet(&sheet))
+        return;
+    PassListener listener;
+    listener.note = [this](const PassNote& n) {
+        if (n.kind == PassNote::Warning)
+            AddWarningRow(n.dataRow, n.key, n.message);
+        else
+            AddResultRow(n.dataRow, n.key, n.message, n.kind == PassNote::Done);
+    };
+    listener.rowDone = [this](int row) { return rowDone(row); };
+    const SupplierOutcome out = ImportSupplierRows(*MainConnection, sheet, columns_, listener);
+    switch (out.result) {
+    case SupplierOutcome::Done:
+        ShowImportMessage(QStringLiteral("完成! 导入 %1 行，跳过 %2 行").arg(out.added).arg(out.skipped), true);
+        break;
+    case SupplierOutcome::Stopped:
+        ClearResultGrid();
+        ShowImportMessage(QStringLiteral("已停止，没有导入任何数据"), false);
+        break;
+    case SupplierOutcome::Failed:
+        ClearResultGrid();
+        ShowImportMessage(QStringLiteral("导入失败，没有导入任何数据"), false);
+        ShowError(out.error, QString(), this);
+        break;
+    }
+}
+
+} // namespace temvora

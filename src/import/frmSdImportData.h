@@ -1,0 +1,36 @@
+// "数据导入" of the national-standard classification: the national-standard asset
+// template import on the import frame. The main menu opens it instead of the
+// ordinary template import when the database's scheme is "STANDARD". Chinese
+// texts in both languages.
+#pragma once
+
+#include "import/ImportFrame.h"
+
+class QCheckBox;
+
+namespace temvora {
+
+class SheetData;
+
+class frmSdImportData : public ImportFrame {
+    Q_OBJECT
+public:
+    explicit frmSdImportData(QWidget* parent = nullptr);
+    static ImportFormSpec Spec();
+
+    QCheckBox* chkSplit = nullptr;
+
+    // The month test with its refusal box; false when the month may not import.
+    bool CheckMonthNotDepreciated();
+    bool CheckStandardTemplateFile();
+
+protected:
+    bool checkPrecondition() override { return CheckMonthNotDepreciated(); }
+    bool runCheck() override { return CheckStandardTemplateFile(); }
+    void runImport() override;
+
+private:
+    bool readStandardSheet(SheetData* sheet);
+};
+
+} // namespace temvora
