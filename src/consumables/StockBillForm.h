@@ -68,7 +68,7 @@ public:
     bool browsing() const { return browsing_; }
 
     // --- the routines of the bill windows -----------------------------------------------
-    bool CheckExpendableBillAction(int action);
+    virtual bool CheckExpendableBillAction(int action);
     void DoExpendableBillAction(int action);
     void ClearExpendableBill();
     void ClearExpendableLineInputs();
