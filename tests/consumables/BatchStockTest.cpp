@@ -352,3 +352,42 @@ TEST_P(BatchStockTest, TakingAGoodsInBackOnlyWhileNoLineNamesItsBatches)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(BatchStockTest);
+
+namespace {
+
+class SampleBatchStockTest : public ConsumablesTest {
+protected:
+    dbsetup::DatabaseKind kind() const override { return dbsetup::DatabaseKind::Demo; }
+};
+
+} // namespace
+
+// Batches at several prices per item, old ones emptied, every batch what its bills made of it.
+TEST_P(SampleBatchStockTest, EveryBatchIsWhatItsPostedBillsMade)
+{
+    for (const char* table : {"tExpendableRukuOrder", "tExpendableChukuOrder", "tExpendableBaofeiOrder", "tExpendablePandianOrder"})
+        EXPECT_GE(db().scalar(QString("SELECT COUNT(*) FROM %1 WHERE fState = '1'").arg(table)).toInt(), 1) << table;
+    EXPECT_GT(db().scalar("SELECT COUNT(*) FROM tExpendableStockOrder WHERE fEQty = 0").toInt(), 3);
+    EXPECT_GT(db().scalar("SELECT COUNT(*) FROM (SELECT fENo FROM tExpendableStockOrder GROUP BY fENo "
+                          "HAVING COUNT(DISTINCT fEPrice) > 1) t").toInt(), 3);
+    const Recordset rs = db().query(
+        "SELECT b.fESID, b.fEQty, d.fEQty "
+        "- COALESCE((SELECT SUM(c.fEQty) FROM tExpendableChukuDetOrder c JOIN tExpendableChukuOrder h "
+        "  ON h.fEChukuID = c.fEChukuID WHERE c.fESID = b.fESID AND h.fState = '1'), 0) "
+        "- COALESCE((SELECT SUM(c.fEQty) FROM tExpendableBaofeiDetOrder c JOIN tExpendableBaofeiOrder h "
+        "  ON h.fEBaofeiID = c.fEBaofeiID WHERE c.fESID = b.fESID AND h.fState = '1'), 0) "
+        "+ COALESCE((SELECT SUM(c.fEDifQty) FROM tExpendablePandianDetOrder c JOIN tExpendablePandianOrder h "
+        "  ON h.fEPandianID = c.fEPandianID WHERE c.fESID = b.fESID AND h.fState = '1'), 0) "
+        "FROM tExpendableStockOrder b JOIN tExpendableRukuDetOrder d ON d.fESID = b.fESID");
+    ASSERT_TRUE(rs.isOpen()) << rs.error().toStdString();
+    EXPECT_GT(rs.recordCount(), 20);
+    EXPECT_EQ(rs.recordCount(), count("tExpendableStockOrder"));
+    for (int i = 0; i < rs.recordCount(); ++i) {
+        EXPECT_EQ(StoredScaled(rs.valueAt(i, 1), QtyPlaces), StoredScaled(rs.valueAt(i, 2), QtyPlaces)) << rs.textAt(i, 0).toStdString();
+        EXPECT_GE(StoredScaled(rs.valueAt(i, 1), QtyPlaces), 0);
+    }
+    const QString open = db().scalar("SELECT fEChukuID FROM tExpendableChukuOrder WHERE fState = '0'").toString();
+    EXPECT_EQ(PostBatchBill(db(), BatchBillShape(StockBillKind::Issue), open, "admin").outcome, PostOutcome::Posted);
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(SampleBatchStockTest);
