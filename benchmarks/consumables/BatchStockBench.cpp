@@ -5,7 +5,9 @@
 //                           drawn, written and named on the lines (target: at most 3x)
 //   BM_ReadBatchListRaw     the batch picker's root listing statement, read raw (baseline)
 //   BM_OpenBatchPicker      the batch picker opened: tree with the items, every
-//                           batch with stock listed oldest first (target: at most 2x)
+//                           batch with stock listed oldest first, multi-select mode on
+//                           as the bills open it (target: at most 2x)
+//   BM_OpenBatchPickerSingle the same without the tick column (where the time goes)
 #include "BenchDb.h"
 #include "consumables/BatchBillForms.h"
 #include "consumables/ItemBrowser.h"
@@ -159,7 +161,7 @@ void BM_ReadBatchListRaw(benchmark::State& state, Engine engine)
     state.counters["rows"] = BatchItems * BatchesPerItem;
 }
 
-void BM_OpenBatchPicker(benchmark::State& state, Engine engine)
+void openBatchPicker(benchmark::State& state, Engine engine, bool multiSelect)
 {
     ConnectionPtr conn = batchBenchDatabase(state, engine);
     if (!conn)
@@ -167,7 +169,7 @@ void BM_OpenBatchPicker(benchmark::State& state, Engine engine)
     int rows = 0;
     for (auto _ : state) {
         auto* picker = new BenchBatchPicker;
-        picker->inPPIsMultiSelect = true;
+        picker->inPPIsMultiSelect = multiSelect;
         picker->inPPIsClassRtn = true;
         picker->opening();
         rows = picker->grid()->maxRows();
@@ -177,6 +179,16 @@ void BM_OpenBatchPicker(benchmark::State& state, Engine engine)
         state.ResumeTiming();
     }
     state.counters["rows"] = rows;
+}
+
+void BM_OpenBatchPicker(benchmark::State& state, Engine engine)
+{
+    openBatchPicker(state, engine, true);
+}
+
+void BM_OpenBatchPickerSingle(benchmark::State& state, Engine engine)
+{
+    openBatchPicker(state, engine, false);
 }
 
 } // namespace
@@ -191,7 +203,8 @@ int main(int argc, char** argv)
         const std::string suffix = std::string("/") + name;
         for (const auto& [label, fn] :
              {std::pair{"BM_InsertBatchesRaw", &BM_InsertBatchesRaw}, std::pair{"BM_PostBatchGoodsIn", &BM_PostBatchGoodsIn},
-              std::pair{"BM_ReadBatchListRaw", &BM_ReadBatchListRaw}, std::pair{"BM_OpenBatchPicker", &BM_OpenBatchPicker}})
+              std::pair{"BM_ReadBatchListRaw", &BM_ReadBatchListRaw}, std::pair{"BM_OpenBatchPicker", &BM_OpenBatchPicker},
+              std::pair{"BM_OpenBatchPickerSingle", &BM_OpenBatchPickerSingle}})
             benchmark::RegisterBenchmark((label + suffix).c_str(), fn, engine)->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
