@@ -51,6 +51,21 @@ struct BatchGridColumn {
     const char* column;
 };
 
+// The number a box starts with, 0 when none.
+double batchLeadingNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype end = 0;
+    if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
+        ++end;
+    bool point = false;
+    while (end < t.size() && (t[end].isDigit() || (t[end] == u'.' && !point))) {
+        point = point || t[end] == u'.';
+        ++end;
+    }
+    return t.left(end).toDouble();
+}
+
 } // namespace
 
 // --- the batch picker ----------------------------------------------------------------------------
@@ -294,6 +309,25 @@ bool BatchBillForm::CheckExpendableBillAction(int action)
     if (action == ModeSave && shape().kind == StockBillKind::GoodsIn && !CheckReceiptLinePrices())
         return false;
     return StockBillForm::CheckExpendableBillAction(action);
+}
+
+void BatchBillForm::RecalcExpendableLineMoney()
+{
+    if (!linesInCode()) {
+        StockBillForm::RecalcExpendableLineMoney();
+        return;
+    }
+    const auto price = ParseScaled(txtfEPrice->text(), 3, true);
+    const auto qty = ParseScaled(txtfEQty->text(), QtyPlaces, true);
+    if (price && qty) {
+        // Exact: 1/10,000,000 units rounded to the cent, halves away from zero.
+        const __int128 product = __int128(*price) * *qty;
+        const __int128 cents = product >= 0 ? (product + 50000) / 100000 : -((-product + 50000) / 100000);
+        txtfEMoney->setText(QString::number(double(qint64(cents)) / 100.0, 'f', 2));
+    } else {
+        txtfEMoney->setText(
+            QString::number(batchLeadingNumber(txtfEPrice->text()) * batchLeadingNumber(txtfEQty->text()), 'f', 2));
+    }
 }
 
 PostResult BatchBillForm::postBill(const QString& billId)

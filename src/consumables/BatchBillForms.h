@@ -42,6 +42,8 @@ public:
     // The goods-in save check: every visible line has a price and a quantity.
     bool CheckReceiptLinePrices();
     bool CheckExpendableBillAction(int action) override;
+    // Goods-in and issue: price x quantity formatted "0.00" (3 x 2.5 gives 7.50).
+    void RecalcExpendableLineMoney() override;
 
     // The name of the formal bill printout; "print" stays disabled until a form
     // of this name is registered.

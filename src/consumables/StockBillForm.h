@@ -75,7 +75,7 @@ public:
     void SetExpendableBillEditMode(bool enabled);
     bool SaveExpendableBill();
     bool PostExpendableBill();
-    void RecalcExpendableLineMoney();
+    virtual void RecalcExpendableLineMoney();
 
     // --- events the windows handle (public for the tests) ----------------------------------
     void imgSearch_Click();

@@ -163,7 +163,7 @@ TEST_P(BatchBillFormsTest, AnIssueBillDrawsOnThePickedBatches)
     form.imgReduceSub_Click();
     chooseLine(form, 2);
     form.txtfEQty->setText("2");
-    EXPECT_EQ(form.fpSpread2->getText(9, 2), "5");
+    EXPECT_EQ(form.fpSpread2->getText(9, 2), "5.00");
     pressBatch(form.Toolbar1, "save");
     chooseBill(form, 1);
     EXPECT_EQ(batchColumn(form.fpSpread2, "dfEPrice"), (QStringList{"2.000", "2.500"}));
@@ -198,6 +198,7 @@ TEST_P(BatchBillFormsTest, AGoodsInBillNeedsPricesAndKeepsThreePlaces)
     EXPECT_EQ(boxes->texts(), QStringList{"物品E1,请输入入库数量！"});
     form.txtfEQty->setText("3");
     EXPECT_EQ(form.fpSpread2->getText(8, 1), "3");
+    EXPECT_EQ(form.txtfEMoney->text(), "7.04"); // 7.035 to the cent
     chooseLine(form, 2);
     form.txtfEPrice->setText("0");
     form.txtfEQty->setText("1.5");
