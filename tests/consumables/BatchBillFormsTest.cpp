@@ -17,7 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
+#include <QTimer>
 #include <QLineEdit>
 #include <QToolBar>
 #include <QTreeWidgetItem>
@@ -243,6 +245,44 @@ TEST_P(BatchBillFormsTest, ScrapAndCountLinesStartFromTheBatch)
     chooseBill(count, 1);
     EXPECT_TRUE(count.PostExpendableBill());
     EXPECT_EQ(qty("A"), "3.5");
+}
+
+// "print" opens the formal printout once a form of its name is registered,
+// with the saved bill's id, kind and title.
+TEST_P(BatchBillFormsTest, PrintOpensTheFormalPrintoutWhenThereIsOne)
+{
+    const QString name = BatchBillForm::PrintoutFormName();
+    if (FormRegistry::instance().contains(name))
+        GTEST_SKIP() << "a printout is registered";
+    addBatch("A", "E1", "2", "5", "2009-03-01 10:00:00");
+    QVariantList seen;
+    FormRegistry::instance().add(name, FormKind::Modal, [&seen](QWidget* parent) {
+        auto* d = new QDialog(parent);
+        QTimer::singleShot(0, d, [d, &seen] {
+            seen = {d->property("inPPRptTitle"), d->property("inBillId"), d->property("inBillStyle"),
+                    d->property("inIsOrder")};
+            d->reject();
+        });
+        return d;
+    });
+    {
+        frm_Exp_ExpendableChukuOrder form;
+        boxes->clear();
+        pressBatch(form.Toolbar1, "print");
+        EXPECT_EQ(boxes->texts(), QStringList{"请选择要打印的出库单"});
+        pressBatch(form.Toolbar1, "add");
+        EXPECT_FALSE(ToolbarButton(form.Toolbar1, "print")->isEnabled()); // editing
+        form.addPickedLines({"A"});
+        pressBatch(form.Toolbar1, "save");
+        chooseBill(form, 1);
+        pressBatch(form.Toolbar1, "print");
+        ASSERT_EQ(seen.size(), 4);
+        EXPECT_EQ(seen[0].toString(), "出库单");
+        EXPECT_EQ(seen[1].toString(), form.txtBillNo->text());
+        EXPECT_EQ(seen[2].toInt(), 2);
+        EXPECT_TRUE(seen[3].toBool());
+    }
+    FormRegistry::instance().remove(name);
 }
 
 TEST_P(BatchBillFormsTest, RegisteredForTheBatchModel)
