@@ -1,12 +1,13 @@
 -- Consumables batch-stock bills: the stock batches (one per posted goods-in
 -- line, with its own price and the quantity left) and the four bills of the
 -- batch model, whose lines name their batch in fESID.
+-- Batch prices keep three decimals (a batch bought at 2.345 stays 2.345).
 -- needs: 26_consumables.sql
 
 CREATE TABLE tExpendableStockOrder (
     fESID  TEXT NOT NULL PRIMARY KEY,
     fENo   TEXT,
-    fEPrice @MONEY DEFAULT 0,
+    fEPrice @PG{NUMERIC(18,3)}@SQLITE{NUMERIC} DEFAULT 0,
     fEQty  @PG{NUMERIC(18,4)}@SQLITE{NUMERIC} DEFAULT 0,
     fEDate TEXT
 )
@@ -32,7 +33,7 @@ CREATE TABLE tExpendableRukuDetOrder (
     fERukuID       TEXT,
     fENo           TEXT,
     fESID          TEXT,
-    fEPrice        @MONEY DEFAULT 0,
+    fEPrice        @PG{NUMERIC(18,3)}@SQLITE{NUMERIC} DEFAULT 0,
     fEQty          @PG{NUMERIC(18,4)}@SQLITE{NUMERIC} DEFAULT 0
 )
 GO
@@ -61,7 +62,7 @@ CREATE TABLE tExpendableChukuDetOrder (
     fEChukuID       TEXT,
     fENo           TEXT,
     fESID          TEXT,
-    fEPrice        @MONEY DEFAULT 0,
+    fEPrice        @PG{NUMERIC(18,3)}@SQLITE{NUMERIC} DEFAULT 0,
     fEQty          @PG{NUMERIC(18,4)}@SQLITE{NUMERIC} DEFAULT 0
 )
 GO
@@ -89,7 +90,7 @@ CREATE TABLE tExpendableBaofeiDetOrder (
     fEBaofeiID       TEXT,
     fENo           TEXT,
     fESID          TEXT,
-    fEPrice        @MONEY DEFAULT 0,
+    fEPrice        @PG{NUMERIC(18,3)}@SQLITE{NUMERIC} DEFAULT 0,
     fEQty          @PG{NUMERIC(18,4)}@SQLITE{NUMERIC} DEFAULT 0
 )
 GO
@@ -117,7 +118,7 @@ CREATE TABLE tExpendablePandianDetOrder (
     fEPandianID       TEXT,
     fENo           TEXT,
     fESID          TEXT,
-    fEPrice        @MONEY DEFAULT 0,
+    fEPrice        @PG{NUMERIC(18,3)}@SQLITE{NUMERIC} DEFAULT 0,
     fEOldQty       @PG{NUMERIC(18,4)}@SQLITE{NUMERIC} DEFAULT 0,
     fENewQty       @PG{NUMERIC(18,4)}@SQLITE{NUMERIC} DEFAULT 0,
     fEDifQty       @PG{NUMERIC(18,4)}@SQLITE{NUMERIC} DEFAULT 0,

@@ -13,6 +13,7 @@
 #include "depreciation/DepreciationRegistration.h"
 #include "import/ImportRegistration.h"
 #include "consumables/StockBillsRegistration.h"
+#include "consumables/BatchBillForms.h"
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
 #include "search/SearchRegistration.h"
@@ -41,6 +42,7 @@ void RegisterAreas()
     RegisterAssetForms();
     RegisterConsumables();
     RegisterStockBills();
+    RegisterBatchStockBills();
     RegisterAssetBatchForms();
     RegisterTransactions();
     RegisterDepreciation();

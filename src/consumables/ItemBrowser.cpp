@@ -66,7 +66,7 @@ BoundStatement ItemBrowser::fill(const BoundStatement& condition)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ReportFillOptions options;
-    options.totals = true;
+    options.totals = withTotals;
     const ReportFillResult r = FillGridFromReportSet(*fpSpread1, reportKey_, condition, options);
     if (chkMultiSelectMode->isChecked())
         InsertTickColumn(*fpSpread1, TickCol);

@@ -44,6 +44,8 @@ public:
     // the tick column comes back when multi-select mode is on, every row unticked.
     // Returns what ran (empty on failure).
     BoundStatement fill(const BoundStatement& condition);
+    // The totals row under the list (the batch picker lists without one).
+    bool withTotals = true;
     // Multi-select mode is on and the tick column is in place.
     bool multiSelect() const;
     // A row's cell of the column with that id ("dfEID"); "" when there is none.

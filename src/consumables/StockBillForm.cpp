@@ -690,7 +690,7 @@ void StockBillForm::countedQtyEntered()
     const double book = leadingNumberOf(txtfEPrice->text());
     QString dif, money;
     if (!CountDifference(txtfEPrice->text(), counted.trimmed().isEmpty() ? QStringLiteral("0") : counted,
-                         cell(fpSpread2, QStringLiteral("dfEPrice"), row), &dif, &money)) {
+                         cell(fpSpread2, QStringLiteral("dfEPrice"), row), &dif, &money, shape_.pricePlaces)) {
         const double d = leadingNumberOf(counted) - book;
         dif = QString::number(d, 'g', 15);
         money = QString::number(d * leadingNumberOf(cell(fpSpread2, QStringLiteral("dfEPrice"), row)), 'g', 15);

@@ -68,14 +68,14 @@ public:
     bool browsing() const { return browsing_; }
 
     // --- the routines of the bill windows -----------------------------------------------
-    bool CheckExpendableBillAction(int action);
+    virtual bool CheckExpendableBillAction(int action);
     void DoExpendableBillAction(int action);
     void ClearExpendableBill();
     void ClearExpendableLineInputs();
     void SetExpendableBillEditMode(bool enabled);
     bool SaveExpendableBill();
     bool PostExpendableBill();
-    void RecalcExpendableLineMoney();
+    virtual void RecalcExpendableLineMoney();
 
     // --- events the windows handle (public for the tests) ----------------------------------
     void imgSearch_Click();

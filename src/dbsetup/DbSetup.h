@@ -51,6 +51,8 @@ bool AddSampleConsumables(Connection& conn, QString* error);
 // A year of posted general-model stock bills of the four kinds over that
 // catalogue (their effect is the items' stock and prices) and two unposted ones.
 bool AddSampleStockBills(Connection& conn, const QDate& today, QString* error);
+// Eight months of posted batch-model bills (batches at several prices, the oldest emptied) and one unposted.
+bool AddSampleBatchStock(Connection& conn, const QDate& today, QString* error);
 // One split and one merge of the demonstration register.
 bool AddSampleSplitAndMerge(Connection& conn, const QDate& today, QString* error);
 // Scrapping and transfer bills of the demonstration register.

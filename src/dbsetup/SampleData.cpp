@@ -912,6 +912,7 @@ bool SampleBuilder::run(QString* error)
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleConsumables(conn_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleBills(conn_, today_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleStockBills(conn_, today_, &error_));
+    ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleBatchStock(conn_, today_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleRepairs(conn_, today_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleLending(conn_, today_, &error_));
     // After the bills: the merge's sources are scrapped by the merge, not by a bill.

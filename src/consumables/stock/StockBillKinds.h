@@ -68,6 +68,7 @@ struct StockBillShape {
     bool printShownAtStart = false;  // batch goods-in and issue show "print" at once
     QString noDateMessage;           // "请选择入库日期！"
     QString overStockMessage;        // "的出库数量超过库存数量！" (after the item name); "" for goods-in
+    int pricePlaces = 2;             // decimals a line price may carry (batch prices keep three)
 
     bool isCount() const { return kind == StockBillKind::Count; }
     bool lowersStock() const { return kind == StockBillKind::Issue || kind == StockBillKind::Scrap; }

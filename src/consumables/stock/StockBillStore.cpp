@@ -43,16 +43,23 @@ QStringList billLineColumns(const StockBillShape& shape)
 } // namespace
 
 bool CountDifference(const QString& oldQty, const QString& newQty, const QString& price, QString* difQty,
-                     QString* difMoney)
+                     QString* difMoney, int pricePlaces)
 {
     const auto book = ParseScaled(oldQty, QtyPlaces, true);
     const auto counted = ParseScaled(newQty, QtyPlaces, true);
-    const auto p = ParseScaled(price, PricePlaces, true);
+    const auto p = ParseScaled(price, pricePlaces, true);
     if (!book || !counted || !p)
         return false;
     const qint64 dif = *counted - *book;
     *difQty = ScaledText(dif, QtyPlaces);
-    *difMoney = ScaledText(MoneyOf(dif, *p), PricePlaces);
+    // dif x price to the cent, halves away from zero, whatever places the price has.
+    qint64 unit = 1;
+    for (int i = PricePlaces; i < pricePlaces + QtyPlaces; ++i)
+        unit *= 10;
+    const __int128 product = __int128(dif) * *p;
+    const __int128 half = unit / 2;
+    const __int128 cents = product >= 0 ? (product + half) / unit : -((-product + half) / unit);
+    *difMoney = ScaledText(qint64(cents), PricePlaces);
     return true;
 }
 
@@ -137,11 +144,15 @@ BillSaveResult SaveStockBill(Connection& conn, const StockBillShape& shape, cons
         ++visible;
         const int at = int(i);
         CheckedLine& c = checked[i];
-        const auto price = ParseScaled(line.price, PricePlaces);
+        const auto price = ParseScaled(line.price, shape.pricePlaces);
         if (!price)
             return billRefusal(BillSave::Refused,
-                               QStringLiteral("物品“%1”的单价必须是不小于0的数字，最多两位小数！").arg(lineItemName(line)), at);
-        c.price = ScaledText(*price, PricePlaces);
+                               (shape.pricePlaces > PricePlaces
+                                    ? QStringLiteral("物品“%1”的单价必须是不小于0的数字，最多三位小数！")
+                                    : QStringLiteral("物品“%1”的单价必须是不小于0的数字，最多两位小数！"))
+                                   .arg(lineItemName(line)),
+                               at);
+        c.price = ScaledText(*price, shape.pricePlaces);
         if (shape.isCount()) {
             if (line.newQty.trimmed().isEmpty())
                 return billRefusal(BillSave::Refused, QStringLiteral("物品“%1”的盘点数量不能为空！").arg(lineItemName(line)), at);
@@ -156,7 +167,7 @@ BillSaveResult SaveStockBill(Connection& conn, const StockBillShape& shape, cons
                                    QStringLiteral("物品“%1”的库存数量不是有效的数字！").arg(lineItemName(line)), at);
             c.oldQty = ScaledText(*book, QtyPlaces);
             c.newQty = ScaledText(*counted, QtyPlaces);
-            CountDifference(c.oldQty, c.newQty, c.price, &c.difQty, &c.difMoney);
+            CountDifference(c.oldQty, c.newQty, c.price, &c.difQty, &c.difMoney, shape.pricePlaces);
         } else {
             const auto qty = ParseScaled(line.qty, QtyPlaces);
             if (!qty)

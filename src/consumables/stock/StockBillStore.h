@@ -7,6 +7,7 @@
 // typed.
 #pragma once
 
+#include "consumables/stock/StockAmounts.h"
 #include "consumables/stock/StockBillKinds.h"
 #include "core/BoundStatement.h"
 #include "core/Connection.h"
@@ -70,7 +71,7 @@ BoundStatement StockBillSearchCondition(const StockBillShape& shape, const QDate
 // A count line's difference and its money: counted - book, and that times the
 // price rounded to the cent. False when a text is no number.
 bool CountDifference(const QString& oldQty, const QString& newQty, const QString& price, QString* difQty,
-                     QString* difMoney);
+                     QString* difMoney, int pricePlaces = PricePlaces);
 
 // --- writing many rows -------------------------------------------------------------------------
 // n numbers of a T_SysNo counter in one draw (inside the caller's transaction
