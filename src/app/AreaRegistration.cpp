@@ -22,6 +22,7 @@
 #include "shell/startup/StartupHooks.h"
 #include "terminal/TerminalRegistration.h"
 #include "transactions/TransactionsRegistration.h"
+#include "transactions/applications/ApplyForms.h"
 #include "transactions/repair/RepairRegistration.h"
 
 namespace temvora {
@@ -45,6 +46,7 @@ void RegisterAreas()
     RegisterDepreciation();
     RegisterImports();
     RegisterRepairForms();
+    RegisterApplicationForms();
     // The search framework opens the base data's tree pickers without linking them.
     SetTreePicker([](TreeKind kind, const QString& presetId, QWidget* parent) {
         return PickTreeNode(kind, presetId, parent);
