@@ -646,11 +646,15 @@ void ApplyListForm::onButton(const QString& key)
     if (!MainConnection)
         return;
     const QString id = activeId();
-    if (k == QLatin1String("delete") && id.isEmpty())
+    if (id.isEmpty()) {
+        // An empty list: nothing to delete; the other steps answer as the open routine does.
+        if (k != QLatin1String("delete"))
+            ShowNoDataToUpdate(this);
         return;
+    }
     // The state read now from the database, never the text in the grid.
     bool ok = true;
-    const QString state = id.isEmpty() ? QString() : ReadApplyState(*MainConnection, kind_, id, &ok);
+    const QString state = ReadApplyState(*MainConnection, kind_, id, &ok);
     if (!ok) {
         ShowError(MainConnection->lastError(), QString(), this);
         return;
@@ -665,8 +669,7 @@ void ApplyListForm::onButton(const QString& key)
         return;
     }
     if (const QString refused = ApplyGateMessage(step, state); !refused.isEmpty()) {
-        if (!(step == ApplyStep::Execute && state.isEmpty() && id.isEmpty()))
-            ShowMessage(refused);
+        ShowMessage(refused);
         return;
     }
     if (step == ApplyStep::Update) {
