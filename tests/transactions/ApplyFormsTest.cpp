@@ -8,6 +8,7 @@
 #include "basedata/TreeSelectButtons.h"
 #include "controls/TAVIXuclDataSelect.h"
 #include "controls/uclKeeperSelect.h"
+#include "core/ResText.h"
 #include "grid/SaveFileDialog.h"
 #include "grid/SpreadGrid.h"
 #include "transactions/applications/ApplyForms.h"
@@ -72,6 +73,7 @@ TEST_P(ApplyFormsTest, EachEditorFilesOnceAndReopensReadOnly)
         return;
     for (const bool english : {false, true}) {
         IsEnglish = english;
+        SetRunLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
         for (ApplyKind kind : {ApplyKind::Quit, ApplyKind::Lend, ApplyKind::Move, ApplyKind::Repair}) {
             SCOPED_TRACE(int(kind));
             test::MessageRecorder boxes;
@@ -128,6 +130,7 @@ TEST_P(ApplyFormsTest, EachEditorFilesOnceAndReopensReadOnly)
             EXPECT_TRUE(gone.txtfID->text().isEmpty());
         }
     }
+    SetRunLanguage(UiLanguage::English);
 }
 
 TEST_P(ApplyFormsTest, ListGatesAuditsAndExecutesThroughItsButtons)
@@ -145,11 +148,13 @@ TEST_P(ApplyFormsTest, ListGatesAuditsAndExecutesThroughItsButtons)
     ASSERT_TRUE(saved.ok) << saved.error.toStdString();
     for (const bool english : {false, true}) {
         IsEnglish = english;
+        SetRunLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
         frm_Bus_AssetQuitApply look(nullptr);
         look.Search();
         grabForLook(look, QStringLiteral("list"));
     }
     IsEnglish = false;
+    SetRunLanguage(UiLanguage::English);
 
     test::MessageRecorder boxes;
     frm_Bus_AssetQuitApply list(nullptr);
