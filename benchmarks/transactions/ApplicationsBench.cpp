@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -243,7 +244,7 @@ bool ensureApplications(Connection& conn, ApplyKind kind)
     return ok && tx.commit();
 }
 
-void listFill(benchmark::State& state, Engine engine, ApplyKind kind, bool raw)
+void listFill(benchmark::State& state, Engine engine, ApplyKind kind, bool raw, bool gridOnly)
 {
     ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
     if (!conn)
@@ -261,7 +262,16 @@ void listFill(benchmark::State& state, Engine engine, ApplyKind kind, bool raw)
     const ReportFillResult fill =
         FillGridFromReportSet(probe, QLatin1String(keys[int(kind)]), form.searchCondition(), ReportFillOptions{});
     for (auto _ : state) {
-        if (raw) {
+        if (gridOnly) {
+            // The grid's own load of the same rows, without the list: where the fill's cost lies.
+            QString error;
+            probe.setMaxRows(0);
+            if (!conn->select(fill.statement, fill.values,
+                              [&](QSqlQuery& q) { return probe.bindQuery(q, SpreadModel::BindHeaders::Keep, &error); })) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+        } else if (raw) {
             if (!test::ReadRawQuery(state, *conn, fill.statement, fill.values, rows))
                 return;
         } else {
@@ -296,11 +306,15 @@ int main(int argc, char** argv)
                 benchmark::RegisterBenchmark(("ApplyExecute_1000_" + tag + suffix).c_str(), execute, engine, kind, raw)
                     ->Unit(benchmark::kMillisecond)
                     ->Iterations(3);
-                benchmark::RegisterBenchmark(("ApplyList_10000_" + tag + suffix).c_str(), listFill, engine, kind, raw)
+                benchmark::RegisterBenchmark(("ApplyList_10000_" + tag + suffix).c_str(), listFill, engine, kind, raw, false)
                     ->Unit(benchmark::kMillisecond)
                     ->Iterations(3);
             }
         }
+        benchmark::RegisterBenchmark(("ApplyList_10000_Quit_grid_only" + suffix).c_str(), listFill, engine, ApplyKind::Quit,
+                                     false, true)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
