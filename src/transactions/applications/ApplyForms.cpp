@@ -427,7 +427,9 @@ bool ApplyEditorForm::SaveApply()
     const ApplySaveResult saved = SaveApplication(*MainConnection, kind_, h, rows);
     if (!saved.ok) {
         ShowMessage(saved.error);
-        if (h.date.trimmed().isEmpty() || !ApplyDateFromText(h.date).isValid())
+        if (cmbfQuitName && h.quitId.trimmed().isEmpty())
+            cmbfQuitName->setFocus();
+        else if (h.date.trimmed().isEmpty() || !ApplyDateFromText(h.date).isValid())
             dstfDate->setFocus();
         return false;
     }
