@@ -5,6 +5,9 @@
 
 #include "transactions/applications/ApplyStore.h"
 
+#include <atomic>
+#include <thread>
+
 namespace temvora::test {
 namespace {
 
@@ -257,6 +260,42 @@ TEST_P(ApplicationsTest, EachKindExecutesOnceIntoOneBillAlsoFromTwoWorkstations)
             EXPECT_EQ(asset(assets[1])[QStringLiteral("fUseStatus")], QStringLiteral("2"));
             break;
         }
+    }
+}
+
+TEST_P(ApplicationsTest, TwoWorkstationsExecutingAtOnceMakeOneBill)
+{
+    // Each workstation has its own connection on its own thread; both start together.
+    for (ApplyKind kind : AllApplyKinds) {
+        SCOPED_TRACE(int(kind));
+        const QString n = QString::number(int(kind));
+        const QString assetId = QStringLiteral("T") + n;
+        addAsset(assetId, QStringLiteral("BT") + n);
+        const QString id = fileAudited(kind, {assetId});
+        const qint64 before = bills(kind);
+        std::atomic<int> ready{0};
+        ApplyExecuteResult results[2];
+        auto workstation = [&](int i) {
+            QString error;
+            ConnectionPtr conn = Connection::open(settings(), &error);
+            if (!conn) {
+                results[i].error = error;
+                return;
+            }
+            ++ready;
+            while (ready.load() < 2)
+                std::this_thread::yield();
+            results[i] = ExecuteApplication(*conn, kind, id);
+            conn->close();
+        };
+        std::thread a(workstation, 0), b(workstation, 1);
+        a.join();
+        b.join();
+        EXPECT_NE(results[0].ok, results[1].ok) << results[0].error.toStdString() << " / " << results[1].error.toStdString();
+        const ApplyExecuteResult& lost = results[0].ok ? results[1] : results[0];
+        EXPECT_EQ(lost.error, QStringLiteral("该申请单已被生效！"));
+        EXPECT_EQ(bills(kind), before + 1);
+        EXPECT_EQ(state(kind, id), QStringLiteral("2"));
     }
 }
 
