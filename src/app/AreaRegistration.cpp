@@ -24,6 +24,7 @@
 #include "shell/startup/StartupHooks.h"
 #include "terminal/TerminalRegistration.h"
 #include "transactions/TransactionsRegistration.h"
+#include "transactions/applications/ApplyForms.h"
 #include "transactions/repair/RepairRegistration.h"
 
 namespace temvora {
@@ -49,6 +50,7 @@ void RegisterAreas()
     RegisterImports();
     RegisterRepairForms();
     RegisterBills();
+    RegisterApplicationForms();
     // The search framework opens the base data's tree pickers without linking them.
     SetTreePicker([](TreeKind kind, const QString& presetId, QWidget* parent) {
         return PickTreeNode(kind, presetId, parent);

@@ -64,6 +64,8 @@ bool AddSamplePostedMonths(Connection& conn, const QDate& today, bool withMonthR
 bool AddSampleRepairs(Connection& conn, const QDate& today, QString* error);
 // Lending and return bills of the demonstration register.
 bool AddSampleLending(Connection& conn, const QDate& today, QString* error);
+// Applications of every kind in every state, the executed ones naming their bills.
+bool AddSampleApplications(Connection& conn, const QDate& today, QString* error);
 
 // The national-standard classification (GB/T 14885-94): the ten top classes with
 // the barcode heads "1".."10" and the extension labels of the card layouts, as

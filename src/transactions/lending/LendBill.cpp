@@ -109,7 +109,7 @@ LendSaveResult SaveLendBill(Connection& conn, const LendBillHeader& header, cons
         dates.emplace_back(lend, plan);
     }
 
-    Transaction tx(conn, Transaction::Immediate);
+    JoinedTransaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
         return fail(conn.lastError());
     QString error;

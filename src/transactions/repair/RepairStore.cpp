@@ -80,7 +80,7 @@ RepairWriteResult InsertRepairRecord(Connection& conn, const RepairRecord& recor
         out.error = Tr2("请填写费用", "please fill in charge");
         return out;
     }
-    Transaction tx(conn, Transaction::Immediate);
+    JoinedTransaction tx(conn, Transaction::Immediate);
     if (!tx.isActive()) {
         out.error = conn.lastError();
         return out;

@@ -84,7 +84,7 @@ ScrapSaveResult SaveScrapBill(Connection& conn, const ScrapBillHeader& header, c
         out.keys.clear();
         return out;
     };
-    Transaction tx(conn, Transaction::Immediate);
+    JoinedTransaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
         return fail(conn.lastError());
 

@@ -33,7 +33,7 @@ TransferSaveResult SaveTransferBill(Connection& conn, const TransferBillHeader& 
         out.billId.clear();
         return out;
     };
-    Transaction tx(conn, Transaction::Immediate);
+    JoinedTransaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
         return fail(conn.lastError());
     QStringList number;
