@@ -12,6 +12,7 @@
 #include "depreciation/DepreciationRegistration.h"
 #include "import/ImportRegistration.h"
 #include "consumables/StockBillsRegistration.h"
+#include "consumables/reports/InOutReportsRegistration.h"
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
 #include "search/SearchRegistration.h"
@@ -40,6 +41,7 @@ void RegisterAreas()
     RegisterAssetForms();
     RegisterConsumables();
     RegisterStockBills();
+    RegisterInOutReports();
     RegisterAssetBatchForms();
     RegisterTransactions();
     RegisterDepreciation();
