@@ -44,6 +44,8 @@ InOutReportForm::InOutReportForm(const InOutReportShape& shape, QWidget* parent)
     AddStandardButtons(Toolbar1, {QStringLiteral("print")});
     AddToolbarButton(Toolbar1, QStringLiteral("export"), security::Tr2("导出", "Export"));
     AddStandardButtons(Toolbar1, {QStringLiteral("exit")});
+    ToolbarButton(Toolbar1, QStringLiteral("print"))->setText(security::Tr2("打印", "Print"));
+    ToolbarButton(Toolbar1, QStringLiteral("exit"))->setText(security::Tr2("退出", "Exit"));
     ToolbarButton(Toolbar1, QStringLiteral("print"))->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     ToolbarButton(Toolbar1, QStringLiteral("export"))->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
     ToolbarButton(Toolbar1, QStringLiteral("exit"))->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
@@ -131,7 +133,7 @@ InOutReportForm::InOutReportForm(const InOutReportShape& shape, QWidget* parent)
     split->addWidget(fpSpread1);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({260, 640});
+    split->setSizes({230, 950});
 
     uclProgressWithCaption1 = new uclProgressWithCaption(this);
     uclProgressWithCaption1->setObjectName(QStringLiteral("uclProgressWithCaption1"));
@@ -144,7 +146,7 @@ InOutReportForm::InOutReportForm(const InOutReportShape& shape, QWidget* parent)
     layout->addWidget(frame2);
     layout->addWidget(split, 1);
     layout->addWidget(uclProgressWithCaption1);
-    resize(960, 620);
+    resize(1200, 660);
 
     Opt1->setChecked(true);
     chooseGrouping(InOutGrouping::Category);
