@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QRadioButton>
 #include <QToolBar>
@@ -342,6 +343,10 @@ TEST_P(InOutReportsTest, TheWindowPrintsAndExportsItsGrid)
     EXPECT_TRUE(pages.front().contains("华达文具"));
     EXPECT_TRUE(pages.front().contains("3.13"));
     EXPECT_TRUE(pages.front().contains("总计"));
+    EXPECT_TRUE(pages.front().contains("2026-03-01~2026-03-31")) // NFKC: "～" reads "~" << pages.front().toStdString();
+    const QString dir = qEnvironmentVariable("TEMVORA_RENDER_DIR");
+    if (!dir.isEmpty())
+        QFile::copy(pdf, dir + "/inout_detail_print.pdf");
 }
 
 TEST_P(InOutReportsTest, RendersEveryWindowInBothLanguages)

@@ -9,6 +9,8 @@
 #include "core/SystemSettings.h"
 
 #include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace temvora {
 
@@ -401,21 +403,26 @@ bool RunInOutReport(Connection& conn, const InOutReportShape& s, InOutGrouping g
     const int cols = int(InOutReportColumns(s, g, false).size());
     if (s.detail) {
         const BoundStatement st = InOutDetailStatement(s, g, node, start, end);
-        const Recordset rs = conn.query(st.text, st.values);
-        if (inOutFailed(rs, result))
-            return false;
         const int pricePlaces = 4;
-        result->rows.reserve(size_t(rs.recordCount()) + 1);
-        for (int r = 0; r < rs.recordCount(); ++r) {
-            const qint64 price = StoredScaled(rs.valueAt(r, 6), pricePlaces);
-            const qint64 qty = StoredScaled(rs.valueAt(r, 7), kInOutQtyPlaces);
-            const qint64 money = StoredScaled(rs.valueAt(r, 8), kInOutMoneyPlaces);
-            totalQty += qty;
-            totalMoney += money;
-            result->rows.push_back({rs.textAt(r, 0), rs.textAt(r, 1), rs.textAt(r, 2),
-                                    rs.textAt(r, 3), rs.textAt(r, 4), rs.textAt(r, 5),
-                                    price == 0 ? QString() : ScaledText(price, pricePlaces), inOutQtyText(qty),
-                                    inOutMoneyText(money)});
+        // Read straight from the forward-only result: a detail runs to many lines.
+        const bool ok = conn.select(st.text, st.values, [&](QSqlQuery& q) {
+            while (q.next()) {
+                const qint64 price = StoredScaled(q.value(6), pricePlaces);
+                const qint64 qty = StoredScaled(q.value(7), kInOutQtyPlaces);
+                const qint64 money = StoredScaled(q.value(8), kInOutMoneyPlaces);
+                totalQty += qty;
+                totalMoney += money;
+                result->rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                        q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                                        price == 0 ? QString() : ScaledText(price, pricePlaces), inOutQtyText(qty),
+                                        inOutMoneyText(money)});
+            }
+            return q.lastError().type() == QSqlError::NoError;
+        });
+        if (!ok) {
+            result->rows.clear();
+            result->error = conn.lastError();
+            return false;
         }
         QStringList total(cols);
         total[0] = kInOutTotal;

@@ -296,7 +296,7 @@ void InOutReportForm::RunExpendableInOutReport()
             if (!cells[c].isEmpty())
                 row.emplace_back(c + 1, cells[c]);
         fpSpread1->setRowTexts(r + 1, row);
-        if ((r & 63) == 63)
+        if ((r & 1023) == 1023)
             run.step();
     }
 }
