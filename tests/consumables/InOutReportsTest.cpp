@@ -343,7 +343,8 @@ TEST_P(InOutReportsTest, TheWindowPrintsAndExportsItsGrid)
     EXPECT_TRUE(pages.front().contains("华达文具"));
     EXPECT_TRUE(pages.front().contains("3.13"));
     EXPECT_TRUE(pages.front().contains("总计"));
-    EXPECT_TRUE(pages.front().contains("2026-03-01~2026-03-31")) // NFKC: "～" reads "~" << pages.front().toStdString();
+    // The reader's compatibility normalisation turns "～" into "~".
+    EXPECT_TRUE(pages.front().contains("2026-03-01~2026-03-31")) << pages.front().toStdString();
     const QString dir = qEnvironmentVariable("TEMVORA_RENDER_DIR");
     if (!dir.isEmpty())
         QFile::copy(pdf, dir + "/inout_detail_print.pdf");
