@@ -286,19 +286,24 @@ void InOutReportForm::RunExpendableInOutReport()
                         options);
     if (!run.started())
         return;
-    fpSpread1->setMaxRows(0);
-    fpSpread1->setMaxRows(int(result.rows.size()));
-    for (int r = 0; r < int(result.rows.size()); ++r) {
-        const QStringList& cells = result.rows[size_t(r)];
-        std::vector<std::pair<int, QString>> row;
-        row.reserve(size_t(cells.size()));
-        for (int c = 0; c < cells.size(); ++c)
-            if (!cells[c].isEmpty())
-                row.emplace_back(c + 1, cells[c]);
-        fpSpread1->setRowTexts(r + 1, row);
-        if ((r & 1023) == 1023)
-            run.step();
-    }
+    // The rows go in as one load (the grid is rebuilt once, never row by row).
+    const int cols = fpSpread1->maxCols();
+    QStringList names;
+    for (int c = 1; c <= cols; ++c)
+        names << QString::number(c);
+    size_t at = 0;
+    fpSpread1->sheet().bindRows(names, int(result.rows.size()), [&](std::vector<QVariant>& values) {
+        if (at >= result.rows.size()) {
+            values.clear();
+            return true;
+        }
+        const QStringList& cells = result.rows[at++];
+        values.resize(size_t(cols));
+        for (int c = 0; c < cols; ++c)
+            values[size_t(c)] = c < cells.size() ? QVariant(cells[c]) : QVariant(QString());
+        return true;
+    });
+    run.step();
 }
 
 QString InOutReportForm::printHeader() const
