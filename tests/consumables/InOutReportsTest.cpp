@@ -345,9 +345,28 @@ TEST_P(InOutReportsTest, TheWindowPrintsAndExportsItsGrid)
     EXPECT_TRUE(pages.front().contains("总计"));
     // The reader's compatibility normalisation turns "～" into "~".
     EXPECT_TRUE(pages.front().contains("2026-03-01~2026-03-31")) << pages.front().toStdString();
+
+    // In English the printed title and the date word are the English ones.
+    IsEnglish = true;
+    SetRunLanguage(UiLanguage::English);
+    const QString pdfEn = home() + "/inout_en.pdf";
+    test::whenShown<frm_Prt_PrintView>([&](frm_Prt_PrintView* view) {
+        view->Timer1_Timer();
+        title = view->inPPRptTitle;
+        QString e;
+        EXPECT_TRUE(SpreadPageRenderer::printToPdf(view->fpSpread1->sheet(), pdfEn, &e)) << e.toStdString();
+        view->close();
+    });
+    pressInOut(form.Toolbar1, "print");
+    EXPECT_EQ(title, "Asset month report");
+    const QStringList pagesEn = test::PdfPageTexts(pdfEn);
+    ASSERT_FALSE(pagesEn.isEmpty());
+    EXPECT_TRUE(pagesEn.front().contains("YearMonth2026-03-01")) << pagesEn.front().toStdString();
     const QString dir = qEnvironmentVariable("TEMVORA_RENDER_DIR");
-    if (!dir.isEmpty())
+    if (!dir.isEmpty()) {
         QFile::copy(pdf, dir + "/inout_detail_print.pdf");
+        QFile::copy(pdfEn, dir + "/inout_detail_print_en.pdf");
+    }
 }
 
 TEST_P(InOutReportsTest, RendersEveryWindowInBothLanguages)
