@@ -8,6 +8,7 @@
 #include "consumables/reports/InOutReport.h"
 #include "consumables/reports/InOutReportForm.h"
 #include "consumables/reports/InOutReportsRegistration.h"
+#include "consumables/reports/frm_Prt_ExpendableView.h"
 #include "basedata/CodeTreeView.h"
 #include "core/Gbk.h"
 #include "formkit/FormRegistry.h"
@@ -390,12 +391,44 @@ TEST_P(InOutReportsTest, RendersEveryWindowInBothLanguages)
     }
 }
 
+TEST_P(InOutReportsTest, TheConsumablesPreviewPrintsItsOwnHeader)
+{
+    SpreadGrid grid;
+    grid.setMaxCols(2);
+    grid.setMaxRows(3);
+    const char* names[] = {"乙", "甲", "丙"};
+    for (int r = 1; r <= 3; ++r) {
+        grid.setText(1, r, QString::fromUtf8(names[r - 1]));
+        grid.setText(2, r, QString::number(r));
+    }
+    for (bool english : {false, true}) {
+        IsEnglish = english;
+        frm_Prt_ExpendableView view;
+        view.inPPSpreadGrid = &grid;
+        view.inPPRptTitle = "物品报表";
+        view.inPPRptHeaderMiddle = "分类：文具";
+        view.strTemp = "附加说明";
+        view.inSortCol = 2;
+        view.inSortType = 2;
+        view.Timer1_Timer();
+        view.BuildPreviewPageSetup();
+        const QString header = view.fpSpread1->sheet().printSetup().header;
+        EXPECT_EQ(view.fpSpread1->sheet().printSetup().marginLeft.value, 600.0);
+        EXPECT_TRUE(header.contains("分类：文具"));
+        EXPECT_EQ(header.contains("附加说明"), !english) << header.toStdString();
+        EXPECT_EQ(header.contains("Print Time"), english);
+        EXPECT_FALSE(header.contains("打印时间"));
+        EXPECT_EQ(view.fpSpread1->getText(1, 1), "丙"); // sorted by column 2, descending
+    }
+}
+
 TEST(InOutReportsRegistration, TheMenuFindsTheEightWindows)
 {
     RegisterInOutReports();
     for (const InOutReportShape& s : InOutReportShapes())
         EXPECT_TRUE(FormRegistry::instance().contains(s.formName)) << s.formName.toStdString();
     EXPECT_EQ(InOutReportShapes().size(), 8u);
+    EXPECT_TRUE(FormRegistry::instance().contains("frm_Prt_ExpendableView"));
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(InOutReportsTest);

@@ -3,6 +3,7 @@
 #include "consumables/reports/InOutReportsRegistration.h"
 
 #include "consumables/reports/InOutReportForm.h"
+#include "consumables/reports/frm_Prt_ExpendableView.h"
 #include "formkit/FormRegistry.h"
 
 namespace temvora {
@@ -14,6 +15,9 @@ void RegisterInOutReports()
         const InOutReportShape* s = &shape;
         forms.add(shape.formName, FormKind::MdiChild, [s](QWidget* parent) { return new InOutReportForm(*s, parent); });
     }
+    // Registered for completeness; no window opens it.
+    forms.add(QStringLiteral("frm_Prt_ExpendableView"), FormKind::Modal,
+              [](QWidget* parent) { return new frm_Prt_ExpendableView(parent); });
 }
 
 } // namespace temvora
