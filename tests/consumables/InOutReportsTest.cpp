@@ -301,6 +301,12 @@ TEST_P(InOutReportsTest, TheWindowReportsTheClickedNodeOnly)
     EXPECT_EQ(form.fpSpread1->maxRows(), 0);
     EXPECT_FALSE(form.hasNode());
 
+    // Exit answered with no leaves the window as it was.
+    form.show();
+    boxes->answers.push_back(MsgResult::No);
+    pressInOut(form.Toolbar1, "exit");
+    EXPECT_TRUE(form.isVisible());
+
     // A picked future date goes back to today.
     form.DTPEndDate->setDate(QDate::currentDate().addDays(3));
     EXPECT_EQ(form.DTPEndDate->date(), QDate::currentDate());
