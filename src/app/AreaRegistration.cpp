@@ -14,6 +14,7 @@
 #include "import/ImportRegistration.h"
 #include "consumables/StockBillsRegistration.h"
 #include "consumables/BatchBillForms.h"
+#include "consumables/reports/InOutReportsRegistration.h"
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
 #include "search/SearchRegistration.h"
@@ -44,6 +45,7 @@ void RegisterAreas()
     RegisterConsumables();
     RegisterStockBills();
     RegisterBatchStockBills();
+    RegisterInOutReports();
     RegisterAssetBatchForms();
     RegisterTransactions();
     RegisterDepreciation();
