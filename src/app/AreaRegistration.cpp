@@ -12,6 +12,7 @@
 #include "depreciation/DepreciationRegistration.h"
 #include "import/ImportRegistration.h"
 #include "consumables/StockBillsRegistration.h"
+#include "consumables/reports/stock/StockReportsRegistration.h"
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
 #include "search/SearchRegistration.h"
@@ -40,6 +41,7 @@ void RegisterAreas()
     RegisterAssetForms();
     RegisterConsumables();
     RegisterStockBills();
+    RegisterStockReports();
     RegisterAssetBatchForms();
     RegisterTransactions();
     RegisterDepreciation();
