@@ -173,8 +173,8 @@ void StockReportWindow::FormatReportGrid(SpreadGrid& grid, bool keepRows) const
         grid.addCellSpan(c, SpreadHeader, 2, 1);
         grid.setHeaderText(c, Tr2("数量", "Qty"), 2);
         grid.setHeaderText(c + 1, Tr2("金额", "Money"), 2);
-        grid.setColWidth(c, detail ? 7 : 8);
-        grid.setColWidth(c + 1, detail ? 9 : 10);
+        grid.setColWidth(c, detail ? 6 : 7);
+        grid.setColWidth(c + 1, detail ? 8 : 9);
         // Quantities are decimal and stay as written; money shows two places.
         grid.setTypeNumber(c + 1, -1, 2, false);
     }
