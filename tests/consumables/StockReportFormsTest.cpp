@@ -3,6 +3,7 @@
 // export, the registration, and renders in both languages.
 #include "ConsumablesFixture.h"
 #include "../grid/OutsideReaders.h"
+#include "consumables/reports/stock/StockQueryWindow.h"
 #include "consumables/reports/stock/StockReportWindow.h"
 #include "consumables/reports/stock/StockReportsRegistration.h"
 #include "core/Gbk.h"
@@ -182,10 +183,11 @@ TEST_P(StockReportFormsTest, SummaryExportPutsTheHeaderRowsFirst)
     EXPECT_EQ(rows[5].toArray()[0].toObject().value("v").toString(), "总计");
 }
 
-TEST_P(StockReportFormsTest, RegistersTheFourWindows)
+TEST_P(StockReportFormsTest, RegistersTheSixWindows)
 {
     RegisterStockReports();
     for (const char* name : {"frm_Exp_StockDetailReport", "frm_Exp_StockDetailReportOrder", "frm_Exp_StockSummaryReport",
+                             "frm_Exp_ExpendableSearch", "frm_Exp_ExpendableSearchOrder",
                              "frm_Exp_StockSummaryReportOrder"}) {
         ASSERT_TRUE(FormRegistry::instance().contains(name)) << name;
         std::unique_ptr<QWidget> w(FormRegistry::instance().create(name));
@@ -214,6 +216,114 @@ TEST_P(StockReportFormsTest, RendersInBothLanguages)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(StockReportFormsTest);
+
+} // namespace
+} // namespace temvora::test
+
+namespace temvora::test {
+namespace {
+
+class StockQueryFormsTest : public ConsumablesTest {
+protected:
+    static QTreeWidgetItem* nodeOf(QTreeWidget* tree, StyleNodeKind kind, const QString& id)
+    {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (StyleNodeKindOf(*it) == kind && (kind == StyleNodeKind::Root || StyleNodeIdOf(*it) == id))
+                return *it;
+        return nullptr;
+    }
+    static QStringList column(const SpreadGrid& g, int c)
+    {
+        QStringList out;
+        for (int r = 1; r <= g.maxRows(); ++r)
+            out << g.getText(c, r);
+        return out;
+    }
+    void addBatch(const QString& id, const QString& no, const QString& qty, const QString& price, const QString& day)
+    {
+        ASSERT_TRUE(db().exec("INSERT INTO tExpendableStockOrder (fESID, fENo, fEPrice, fEQty, fEDate) VALUES (?, ?, ?, ?, ?)",
+                              {id, no, price, qty, day}))
+            << db().lastError().toStdString();
+    }
+};
+
+TEST_P(StockQueryFormsTest, GeneralListsTheSubtreeWithATotalRow)
+{
+    addStyle("1", "01", "办公用品");
+    addStyle("12", "02", "空类");
+    addItem(StockModel::General, "I1", "1", "1", "2.5", "1.01");
+    ASSERT_TRUE(db().exec("INSERT INTO tExpendable (fEID, fENo, fEName, fEStyleID, fEQty, fEPrice) "
+                          "VALUES ('I2', '2', 'x', '1', NULL, '3.00')"));
+    StockQueryWindow w(StockModel::General);
+    EXPECT_EQ(w.objectName(), "frm_Exp_ExpendableSearch");
+    // Opened on the root: everything, the item without a quantity as 0.
+    EXPECT_EQ(column(*w.fpSpread1, 1), (QStringList{"1", "2", "总计"}));
+    EXPECT_EQ(column(*w.fpSpread1, 7), (QStringList{"2.5", "0", "2.5"}));
+    EXPECT_EQ(column(*w.fpSpread1, 8), (QStringList{"2.53", "0.00", "2.53"})); // 2.5 x 1.01 = 2.525
+    w.NodeClick(nodeOf(w.TreeView1, StyleNodeKind::Category, "12"));
+    EXPECT_EQ(column(*w.fpSpread1, 1), QStringList{"总计"});
+    EXPECT_EQ(column(*w.fpSpread1, 7), QStringList{"0"});
+    EXPECT_EQ(column(*w.fpSpread1, 8), QStringList{"0.00"});
+
+    w.TreeView1->setCurrentItem(nodeOf(w.TreeView1, StyleNodeKind::Category, "1"));
+    const QString header = w.PrintHeaderMiddle();
+    EXPECT_EQ(GbkLength(header), 142);
+    EXPECT_TRUE(GbkEncode(header).mid(90).startsWith(GbkEncode("统计年月：")));
+}
+
+TEST_P(StockQueryFormsTest, BatchFindsNodesByKeyNotByName)
+{
+    addStyle("1", "01", "纸张");
+    addStyle("11", "0101", "复印纸", "1");
+    addStyle("12", "02", "笔");
+    addItem(StockModel::Batch, "E1", "1", "11");
+    addItem(StockModel::Batch, "E10", "10", "12");
+    ASSERT_TRUE(db().exec("UPDATE tExpendableOrder SET fEName = '纸张' WHERE fEID = 'E10'")); // named like a category
+    addBatch("S1", "1", "2", "1.00", "2026-02-01");
+    addBatch("S2", "1", "3", "1.50", "2026-01-01");
+    addBatch("S3", "1", "0", "9.00", "2025-01-01"); // used up: not listed
+    addBatch("S4", "10", "4", "2.00", "2026-03-01");
+    StockQueryWindow w(StockModel::Batch);
+    EXPECT_EQ(column(*w.fpSpread1, 1), (QStringList{"1", "1", "10", "总计"}));
+    EXPECT_EQ(column(*w.fpSpread1, 8).last(), "14.50");
+    // The parent category lists its subtree's batches, oldest first; "12" is no child of "1".
+    w.NodeClick(nodeOf(w.TreeView1, StyleNodeKind::Category, "1"));
+    EXPECT_EQ(column(*w.fpSpread1, 7), (QStringList{"3", "2", "5"}));
+    // The item named like the category lists its own batches.
+    ASSERT_NE(nodeOf(w.TreeView1, StyleNodeKind::Item, "E10"), nullptr);
+    w.NodeClick(nodeOf(w.TreeView1, StyleNodeKind::Item, "E10"));
+    EXPECT_EQ(column(*w.fpSpread1, 1), (QStringList{"10", "总计"}));
+    EXPECT_EQ(column(*w.fpSpread1, 8), (QStringList{"8.00", "8.00"}));
+    w.NodeClick(nodeOf(w.TreeView1, StyleNodeKind::Category, "12"));
+    EXPECT_EQ(column(*w.fpSpread1, 7), (QStringList{"4", "4"}));
+}
+
+TEST_P(StockQueryFormsTest, RendersInBothLanguages)
+{
+    const QString dir = qEnvironmentVariable("TEMVORA_RENDER_DIR");
+    if (dir.isEmpty() || !isSqlite())
+        GTEST_SKIP() << "TEMVORA_RENDER_DIR not set";
+    addStyle("1", "01", "纸张");
+    addItem(StockModel::Batch, "E1", "1", "1");
+    addBatch("S1", "1", "2", "1.00", "2026-02-01");
+    for (const bool english : {false, true}) {
+        IsEnglish = english;
+        SetRunLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
+        StockQueryWindow w(StockModel::Batch);
+        w.show();
+        EXPECT_TRUE(w.grab().save(QStringLiteral("%1/%2_%3.png").arg(dir, w.objectName(), english ? "en" : "zh")));
+        const QString pdf = dir + "/stock_query_" + (english ? "en" : "zh") + ".pdf";
+        w.showPreview = [&](frm_Prt_PrintView& view) {
+            view.Timer1_Timer();
+            QString e;
+            EXPECT_TRUE(SpreadPageRenderer::printToPdf(view.fpSpread1->sheet(), pdf, &e)) << e.toStdString();
+        };
+        w.ButtonClick("print");
+        EXPECT_TRUE(PdfPageTexts(pdf).value(0).contains("总计"));
+    }
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(StockQueryFormsTest);
 
 } // namespace
 } // namespace temvora::test

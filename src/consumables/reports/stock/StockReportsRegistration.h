@@ -1,4 +1,4 @@
-// Registration of the stock movement report windows of both stock models.
+// Registration of the stock movement report windows and stock queries of both stock models.
 #pragma once
 
 namespace temvora {
