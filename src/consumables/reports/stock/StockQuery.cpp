@@ -11,10 +11,9 @@
 
 namespace temvora {
 
-StockQueryResult ReadStockQuery(Connection& conn, const StockQueryTarget& target)
+QString StockQuerySql(const StockQueryTarget& target, QVariantList* outParams)
 {
-    StockQueryResult result;
-    QVariantList params;
+    QVariantList& params = *outParams;
     QString sql;
     if (target.model == StockModel::General) {
         sql = QStringLiteral("SELECT fENo, fEName, fEStyleName, fESpecMod, fEUnit, fEPrice, fEQty FROM v_Expendable "
@@ -39,6 +38,14 @@ StockQueryResult ReadStockQuery(Connection& conn, const StockQueryTarget& target
         }
         sql += QStringLiteral(" ORDER BY k.fEDate, k.fESID");
     }
+    return sql;
+}
+
+StockQueryResult ReadStockQuery(Connection& conn, const StockQueryTarget& target)
+{
+    StockQueryResult result;
+    QVariantList params;
+    const QString sql = StockQuerySql(target, &params);
     const bool ok = conn.select(sql, params, [&](QSqlQuery& q) {
         while (q.next()) {
             StockQueryLine line{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),

@@ -6,6 +6,7 @@
 #include "consumables/stock/StockModel.h"
 
 #include <QString>
+#include <QVariantList>
 #include <vector>
 
 namespace temvora {
@@ -35,6 +36,8 @@ struct StockQueryTarget {
     QString itemId;
 };
 
+// The statement of a target's list and its values.
+QString StockQuerySql(const StockQueryTarget& target, QVariantList* params);
 StockQueryResult ReadStockQuery(Connection& conn, const StockQueryTarget& target);
 
 } // namespace temvora
