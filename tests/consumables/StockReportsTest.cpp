@@ -3,6 +3,7 @@
 // bills count where, matching by key rather than by text, and the cell texts.
 #include "ConsumablesFixture.h"
 #include "consumables/reports/stock/StockMovement.h"
+#include "consumables/stock/StockAmounts.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,46 @@ TEST(StockReportCells, TextsAndDateRule)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(StockReportsTest);
+
+} // namespace
+} // namespace temvora::test
+
+namespace temvora::test {
+namespace {
+
+class SampleStockReportsTest : public ConsumablesTest {
+protected:
+    dbsetup::DatabaseKind kind() const override { return dbsetup::DatabaseKind::Demo; }
+};
+
+// From before the first demonstration bill to today every opening is nothing and
+// every closing the present stock, per item and per category.
+TEST_P(SampleStockReportsTest, TheDemonstrationHistoryReconciles)
+{
+    const QDate today = QDate::currentDate();
+    const StockMovementQuery q{StockModel::General, QString(), today.addYears(-3), today};
+    const StockMovementResult items = ComputeExpendableStockDetail(db(), q);
+    ASSERT_TRUE(items.ok) << items.error.toStdString();
+    const Recordset present = db().query("SELECT fENo, fEQty, ROUND(fEPrice * fEQty, 2) FROM v_Expendable "
+                                         "WHERE fEStyleIDPath IS NOT NULL ORDER BY fEStyleNo, fENo");
+    ASSERT_EQ(size_t(present.recordCount()), items.rows.size());
+    int moved = 0;
+    for (size_t i = 0; i < items.rows.size(); ++i) {
+        const StockFigures& f = items.rows[i].figures;
+        SCOPED_TRACE(items.rows[i].key.toStdString());
+        EXPECT_EQ(items.rows[i].key, present.textAt(int(i), 0));
+        EXPECT_EQ(f.openQty, 0);
+        EXPECT_EQ(f.closeQty, StoredScaled(present.valueAt(int(i), 1), QtyPlaces));
+        EXPECT_EQ(f.closeMoney, StoredScaled(present.valueAt(int(i), 2), PricePlaces));
+        moved += f.inQty != 0;
+    }
+    EXPECT_GT(moved, 20);
+    const StockMovementResult styles = ComputeExpendableStockSummary(db(), q);
+    ASSERT_TRUE(styles.ok) << styles.error.toStdString();
+    EXPECT_EQ(styles.total, items.total);
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(SampleStockReportsTest);
 
 } // namespace
 } // namespace temvora::test

@@ -1,7 +1,8 @@
-// Set-based stock movement: one statement per bill kind, grouped by item (and by
-// bill day for the batch movement of a clicked category), the sums after the end
-// and within the range side by side, merged here into each line's figures. A run
-// reads one snapshot, so a bill posted meanwhile counts wholly or not at all.
+// Set-based stock movement: one statement over the four bill kinds grouped by item
+// and kind (for the batch movement of a clicked category, one per kind grouped by
+// item and bill day), the sums after the end and within the range side by side,
+// merged here into each line's figures. A run reads one snapshot, so a bill
+// posted meanwhile counts wholly or not at all.
 #include "consumables/reports/stock/StockMovement.h"
 
 #include "basedata/CodeTree.h"
@@ -155,42 +156,42 @@ bool smvItemSums(Connection& conn, const StockMovementQuery& q, QHash<QString, S
 {
     const QString end = smvDay(q.end);
     const QString start = smvDay(q.start);
-    for (const SmvBillKind& kind : kSmvKinds) {
+    // One pass over the four line tables: each line's day, quantity and money
+    // (rounded per line) with its kind, summed per item and kind on both sides of the end.
+    QVariantList params{end, end, start, end, start, end};
+    QStringList parts;
+    for (int k = 0; k < int(std::size(kSmvKinds)); ++k) {
+        const SmvBillKind& kind = kSmvKinds[k];
         const QString day = QStringLiteral("SUBSTR(b.%1, 1, 10)").arg(QLatin1String(kind.dateColumn));
         const QString qty = QStringLiteral("COALESCE(a.%1, 0)").arg(QLatin1String(kind.qtyColumn));
-        const QString money = QStringLiteral("ROUND(COALESCE(a.fEPrice, 0) * %1, 2)").arg(qty);
-        QVariantList params{end, end, start, end, start, end, smvFirstDay(q)};
+        params << smvFirstDay(q);
         QString filter;
-        if (!q.stylePath.isEmpty()) {
-            QVariantList sub;
-            const QString cond = smvSubtree(QStringLiteral("s.fParentIDPath"), q.stylePath, sub);
+        if (!q.stylePath.isEmpty())
             filter = QStringLiteral(" AND a.fENo IN (SELECT e.fENo FROM %1 e INNER JOIN tExpendableStyle s "
                                     "ON s.fEStyleID = e.fEStyleID WHERE 1 = 1%2)")
-                         .arg(smvItemTable(q.model), cond);
-            params += sub;
-        }
-        const QString sql =
-            QStringLiteral("SELECT a.fENo, SUM(CASE WHEN %1 > ? THEN %2 ELSE 0 END), "
-                           "SUM(CASE WHEN %1 > ? THEN %3 ELSE 0 END), "
-                           "SUM(CASE WHEN %1 >= ? AND %1 <= ? THEN %2 ELSE 0 END), "
-                           "SUM(CASE WHEN %1 >= ? AND %1 <= ? THEN %3 ELSE 0 END) "
-                           "FROM %4 a INNER JOIN %5 b ON b.%6 = a.%6 "
-                           "WHERE b.fState = '1' AND %1 >= ?%7 GROUP BY a.fENo")
-                .arg(day, qty, money, smvTable(kind.lines, q.model), smvTable(kind.header, q.model),
-                     QLatin1String(kind.idColumn), filter);
-        const bool ok = smvEachRow(conn, sql, params, [&](const QSqlQuery& r) {
-            if (r.isNull(0))
-                return;
-            SmvSums& s = sums[r.value(0).toString()];
-            s.book(kind, true, StoredScaled(r.value(1), QtyPlaces), StoredScaled(r.value(2), PricePlaces));
-            s.book(kind, false, StoredScaled(r.value(3), QtyPlaces), StoredScaled(r.value(4), PricePlaces));
-        });
-        if (!ok) {
-            *error = conn.lastError();
-            return false;
-        }
+                         .arg(smvItemTable(q.model), smvSubtree(QStringLiteral("s.fParentIDPath"), q.stylePath, params));
+        parts << QStringLiteral("SELECT a.fENo AS no, %1 AS k, %2 AS d, %3 AS q, ROUND(COALESCE(a.fEPrice, 0) * %3, 2) AS m "
+                                "FROM %4 a INNER JOIN %5 b ON b.%6 = a.%6 WHERE b.fState = '1' AND %2 >= ?%7")
+                     .arg(QString::number(k), day, qty, smvTable(kind.lines, q.model), smvTable(kind.header, q.model),
+                          QLatin1String(kind.idColumn), filter);
     }
-    return true;
+    const QString sql = QStringLiteral("SELECT no, k, SUM(CASE WHEN d > ? THEN q ELSE 0 END), "
+                                       "SUM(CASE WHEN d > ? THEN m ELSE 0 END), "
+                                       "SUM(CASE WHEN d >= ? AND d <= ? THEN q ELSE 0 END), "
+                                       "SUM(CASE WHEN d >= ? AND d <= ? THEN m ELSE 0 END) "
+                                       "FROM (%1) t GROUP BY no, k")
+                            .arg(parts.join(QStringLiteral(" UNION ALL ")));
+    const bool ok = smvEachRow(conn, sql, params, [&](const QSqlQuery& r) {
+        const int k = r.value(1).toInt();
+        if (r.isNull(0) || k < 0 || k >= int(std::size(kSmvKinds)))
+            return;
+        SmvSums& s = sums[r.value(0).toString()];
+        s.book(kSmvKinds[k], true, StoredScaled(r.value(2), QtyPlaces), StoredScaled(r.value(3), PricePlaces));
+        s.book(kSmvKinds[k], false, StoredScaled(r.value(4), QtyPlaces), StoredScaled(r.value(5), PricePlaces));
+    });
+    if (!ok)
+        *error = conn.lastError();
+    return ok;
 }
 
 // Present stock of the batch model per item: the sum of its batches, each
