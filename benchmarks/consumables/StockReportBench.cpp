@@ -94,7 +94,8 @@ ConnectionPtr benchReportDatabase(benchmark::State& state, Engine engine)
     static QSet<Connection*> done;
     if (done.contains(conn.get()))
         return conn;
-    if (!fillStock(*conn)) {
+    // A working database has its planner statistics; a freshly filled one gets them here.
+    if (!fillStock(*conn) || !conn->execRaw(QStringLiteral("ANALYZE"))) {
         state.SkipWithError(conn->lastError().toStdString().c_str());
         return nullptr;
     }

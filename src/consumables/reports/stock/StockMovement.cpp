@@ -1,5 +1,5 @@
 // Set-based stock movement: one statement over the four bill kinds grouped by item
-// and kind (for the batch movement of a clicked category, one per kind grouped by
+// (for the batch movement of a clicked category, one per kind grouped by
 // item and bill day), the sums after the end and within the range side by side,
 // merged here into each line's figures. A run reads one snapshot, so a bill
 // posted meanwhile counts wholly or not at all.
@@ -157,37 +157,52 @@ bool smvItemSums(Connection& conn, const StockMovementQuery& q, QHash<QString, S
     const QString end = smvDay(q.end);
     const QString start = smvDay(q.start);
     // One pass over the four line tables: each line's day, quantity and money
-    // (rounded per line) with its kind, summed per item and kind on both sides of the end.
-    QVariantList params{end, end, start, end, start, end};
+    // (rounded per line), goods-in as inflow and the others as signed outflow,
+    // summed per item on both sides of the end. One group per item keeps the
+    // server's aggregate in memory.
+    QVariantList params;
+    for (int i = 0; i < 4; ++i)
+        params << end;
+    for (int i = 0; i < 4; ++i)
+        params << start << end;
     QStringList parts;
-    for (int k = 0; k < int(std::size(kSmvKinds)); ++k) {
-        const SmvBillKind& kind = kSmvKinds[k];
+    for (const SmvBillKind& kind : kSmvKinds) {
         const QString day = QStringLiteral("SUBSTR(b.%1, 1, 10)").arg(QLatin1String(kind.dateColumn));
-        const QString qty = QStringLiteral("COALESCE(a.%1, 0)").arg(QLatin1String(kind.qtyColumn));
+        const QString qty = QStringLiteral("%1COALESCE(a.%2, 0)")
+                                .arg(kind.outSign < 0 ? QStringLiteral("-") : QString(), QLatin1String(kind.qtyColumn));
         params << smvFirstDay(q);
         QString filter;
         if (!q.stylePath.isEmpty())
             filter = QStringLiteral(" AND a.fENo IN (SELECT e.fENo FROM %1 e INNER JOIN tExpendableStyle s "
                                     "ON s.fEStyleID = e.fEStyleID WHERE 1 = 1%2)")
                          .arg(smvItemTable(q.model), smvSubtree(QStringLiteral("s.fParentIDPath"), q.stylePath, params));
-        parts << QStringLiteral("SELECT a.fENo AS no, %1 AS k, %2 AS d, %3 AS q, ROUND(COALESCE(a.fEPrice, 0) * %3, 2) AS m "
+        parts << QStringLiteral("SELECT a.fENo AS no, %1 AS g, %2 AS d, %3 AS q, ROUND(COALESCE(a.fEPrice, 0) * %3, 2) AS m "
                                 "FROM %4 a INNER JOIN %5 b ON b.%6 = a.%6 WHERE b.fState = '1' AND %2 >= ?%7")
-                     .arg(QString::number(k), day, qty, smvTable(kind.lines, q.model), smvTable(kind.header, q.model),
-                          QLatin1String(kind.idColumn), filter);
+                     .arg(kind.inflow ? QStringLiteral("1") : QStringLiteral("0"), day, qty,
+                          smvTable(kind.lines, q.model), smvTable(kind.header, q.model), QLatin1String(kind.idColumn),
+                          filter);
     }
-    const QString sql = QStringLiteral("SELECT no, k, SUM(CASE WHEN d > ? THEN q ELSE 0 END), "
-                                       "SUM(CASE WHEN d > ? THEN m ELSE 0 END), "
-                                       "SUM(CASE WHEN d >= ? AND d <= ? THEN q ELSE 0 END), "
-                                       "SUM(CASE WHEN d >= ? AND d <= ? THEN m ELSE 0 END) "
-                                       "FROM (%1) t GROUP BY no, k")
-                            .arg(parts.join(QStringLiteral(" UNION ALL ")));
+    QStringList sumsSql;
+    for (const char* when : {"d > ?", "d >= ? AND d <= ?"})
+        for (const char* flow : {"1", "0"})
+            for (const char* value : {"q", "m"})
+                sumsSql << QStringLiteral("SUM(CASE WHEN g = %1 AND %2 THEN %3 ELSE 0 END)")
+                               .arg(QLatin1String(flow), QLatin1String(when), QLatin1String(value));
+    const QString sql = QStringLiteral("SELECT no, %1 FROM (%2) t GROUP BY no")
+                            .arg(sumsSql.join(QStringLiteral(", ")), parts.join(QStringLiteral(" UNION ALL ")));
     const bool ok = smvEachRow(conn, sql, params, [&](const QSqlQuery& r) {
-        const int k = r.value(1).toInt();
-        if (r.isNull(0) || k < 0 || k >= int(std::size(kSmvKinds)))
+        if (r.isNull(0))
             return;
         SmvSums& s = sums[r.value(0).toString()];
-        s.book(kSmvKinds[k], true, StoredScaled(r.value(2), QtyPlaces), StoredScaled(r.value(3), PricePlaces));
-        s.book(kSmvKinds[k], false, StoredScaled(r.value(4), QtyPlaces), StoredScaled(r.value(5), PricePlaces));
+        const auto v = [&](int i, int places) { return StoredScaled(r.value(i), places); };
+        s.gaQ += v(1, QtyPlaces);
+        s.gaM += v(2, PricePlaces);
+        s.oaQ += v(3, QtyPlaces);
+        s.oaM += v(4, PricePlaces);
+        s.giQ += v(5, QtyPlaces);
+        s.giM += v(6, PricePlaces);
+        s.orQ += v(7, QtyPlaces);
+        s.orM += v(8, PricePlaces);
     });
     if (!ok)
         *error = conn.lastError();
