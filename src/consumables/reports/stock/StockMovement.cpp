@@ -156,53 +156,40 @@ bool smvItemSums(Connection& conn, const StockMovementQuery& q, QHash<QString, S
 {
     const QString end = smvDay(q.end);
     const QString start = smvDay(q.start);
-    // One pass over the four line tables: each line's day, quantity and money
-    // (rounded per line), goods-in as inflow and the others as signed outflow,
-    // summed per item on both sides of the end. One group per item keeps the
-    // server's aggregate in memory.
+    // One pass over the four line tables: each line after the end or within the
+    // range, goods-in as inflow and the others as signed outflow, its money
+    // rounded per line; summed per item, flow and side of the end.
     QVariantList params;
-    for (int i = 0; i < 4; ++i)
-        params << end;
-    for (int i = 0; i < 4; ++i)
-        params << start << end;
     QStringList parts;
     for (const SmvBillKind& kind : kSmvKinds) {
         const QString day = QStringLiteral("SUBSTR(b.%1, 1, 10)").arg(QLatin1String(kind.dateColumn));
         const QString qty = QStringLiteral("%1COALESCE(a.%2, 0)")
                                 .arg(kind.outSign < 0 ? QStringLiteral("-") : QString(), QLatin1String(kind.qtyColumn));
-        params << smvFirstDay(q);
+        params << end << end << start << end;
         QString filter;
         if (!q.stylePath.isEmpty())
             filter = QStringLiteral(" AND a.fENo IN (SELECT e.fENo FROM %1 e INNER JOIN tExpendableStyle s "
                                     "ON s.fEStyleID = e.fEStyleID WHERE 1 = 1%2)")
                          .arg(smvItemTable(q.model), smvSubtree(QStringLiteral("s.fParentIDPath"), q.stylePath, params));
-        parts << QStringLiteral("SELECT a.fENo AS no, %1 AS g, %2 AS d, %3 AS q, ROUND(COALESCE(a.fEPrice, 0) * %3, 2) AS m "
-                                "FROM %4 a INNER JOIN %5 b ON b.%6 = a.%6 WHERE b.fState = '1' AND %2 >= ?%7")
+        parts << QStringLiteral("SELECT a.fENo AS no, %1 AS g, CASE WHEN %2 > ? THEN 1 ELSE 0 END AS p, %3 AS q, "
+                                "ROUND(COALESCE(a.fEPrice, 0) * %3, 2) AS m FROM %4 a INNER JOIN %5 b ON b.%6 = a.%6 "
+                                "WHERE b.fState = '1' AND (%2 > ? OR (%2 >= ? AND %2 <= ?))%7")
                      .arg(kind.inflow ? QStringLiteral("1") : QStringLiteral("0"), day, qty,
                           smvTable(kind.lines, q.model), smvTable(kind.header, q.model), QLatin1String(kind.idColumn),
                           filter);
     }
-    QStringList sumsSql;
-    for (const char* when : {"d > ?", "d >= ? AND d <= ?"})
-        for (const char* flow : {"1", "0"})
-            for (const char* value : {"q", "m"})
-                sumsSql << QStringLiteral("SUM(CASE WHEN g = %1 AND %2 THEN %3 ELSE 0 END)")
-                               .arg(QLatin1String(flow), QLatin1String(when), QLatin1String(value));
-    const QString sql = QStringLiteral("SELECT no, %1 FROM (%2) t GROUP BY no")
-                            .arg(sumsSql.join(QStringLiteral(", ")), parts.join(QStringLiteral(" UNION ALL ")));
+    const QString sql = QStringLiteral("SELECT no, g, p, SUM(q), SUM(m) FROM (%1) t GROUP BY no, g, p")
+                            .arg(parts.join(QStringLiteral(" UNION ALL ")));
     const bool ok = smvEachRow(conn, sql, params, [&](const QSqlQuery& r) {
         if (r.isNull(0))
             return;
         SmvSums& s = sums[r.value(0).toString()];
-        const auto v = [&](int i, int places) { return StoredScaled(r.value(i), places); };
-        s.gaQ += v(1, QtyPlaces);
-        s.gaM += v(2, PricePlaces);
-        s.oaQ += v(3, QtyPlaces);
-        s.oaM += v(4, PricePlaces);
-        s.giQ += v(5, QtyPlaces);
-        s.giM += v(6, PricePlaces);
-        s.orQ += v(7, QtyPlaces);
-        s.orM += v(8, PricePlaces);
+        const bool inflow = r.value(1).toInt() == 1;
+        const bool after = r.value(2).toInt() == 1;
+        const qint64 qty = StoredScaled(r.value(3), QtyPlaces);
+        const qint64 money = StoredScaled(r.value(4), PricePlaces);
+        (inflow ? (after ? s.gaQ : s.giQ) : (after ? s.oaQ : s.orQ)) += qty;
+        (inflow ? (after ? s.gaM : s.giM) : (after ? s.oaM : s.orM)) += money;
     });
     if (!ok)
         *error = conn.lastError();
