@@ -6,6 +6,7 @@
 #include "consumables/reports/stock/StockQueryWindow.h"
 #include "consumables/reports/stock/StockReportWindow.h"
 #include "consumables/reports/stock/StockReportsRegistration.h"
+#include "controls/uclProgressWithCaption.h"
 #include "core/Gbk.h"
 #include "formkit/FormRegistry.h"
 #include "grid/SaveFileDialog.h"
@@ -98,6 +99,33 @@ TEST_P(StockReportFormsTest, NodeClickAndSearchFillTheDetailGrid)
     w.Search(); // the root chosen last: nothing runs
     EXPECT_EQ(w.fpSpread1->getText(6, 1), "");
     EXPECT_TRUE(boxes->texts().isEmpty()) << boxes->texts().join('|').toStdString();
+}
+
+TEST_P(StockReportFormsTest, BatchDetailClickListsItemsWithBatchesSearchListsAll)
+{
+    addItem(StockModel::Batch, "E1", "1", "11");
+    addItem(StockModel::Batch, "E2", "2", "11"); // never received
+    ASSERT_TRUE(db().exec("INSERT INTO tExpendableStockOrder (fESID, fENo, fEPrice, fEQty) VALUES ('S1', '1', 2.00, 3)"));
+    StockReportWindow w(StockReportLayout::Detail, StockModel::Batch);
+    EXPECT_EQ(w.objectName(), "frm_Exp_StockDetailReportOrder");
+    setRange(w);
+    w.NodeClick(node(w, "11"));
+    ASSERT_EQ(w.fpSpread1->maxRows(), 2);
+    EXPECT_EQ(row(*w.fpSpread1, 1), (QStringList{"1", "物品1", "个", "3", "6", "", "", "", "", "3", "6"}));
+    w.Search();
+    ASSERT_EQ(w.fpSpread1->maxRows(), 3);
+    EXPECT_EQ(w.fpSpread1->getText(1, 2), "2");
+    EXPECT_EQ(w.fpSpread1->getText(1, 3), "总计");
+}
+
+TEST_P(StockReportFormsTest, AFailedRunShowsOneErrorAndNoTotal)
+{
+    StockReportWindow w(StockReportLayout::Summary, StockModel::General);
+    ASSERT_TRUE(db().execRaw(isSqlite() ? "DROP TABLE tExpendableBaofeiDet" : "DROP TABLE tExpendableBaofeiDet CASCADE"));
+    w.NodeClick(node(w, "A"));
+    EXPECT_EQ(boxes->texts().size(), 1);
+    EXPECT_EQ(w.fpSpread1->maxRows(), 0);
+    EXPECT_FALSE(w.uclProgressWithCaption1->isVisible());
 }
 
 TEST_P(StockReportFormsTest, DateRuleSetsAFutureDayToToday)
