@@ -10,13 +10,13 @@
 namespace temvora::test {
 namespace {
 
-struct BillLine {
+struct MovedLine {
     QString no;
     QString price;
     QString qty;
 };
 
-enum class Bill { In, Out, Scrap, Count };
+enum class MovedBill { In, Out, Scrap, Count };
 
 class StockReportsTest : public ConsumablesTest {
 protected:
@@ -26,7 +26,7 @@ protected:
 
     QString sfx(StockModel m) const { return m == StockModel::Batch ? QStringLiteral("Order") : QString(); }
 
-    void addBill(StockModel m, Bill kind, const QDate& day, const std::vector<BillLine>& lines, bool posted = true)
+    void addBill(StockModel m, MovedBill kind, const QDate& day, const std::vector<MovedLine>& lines, bool posted = true)
     {
         static const char* names[] = {"Ruku", "Chuku", "Baofei", "Pandian"};
         const QString k = QString::fromLatin1(names[int(kind)]);
@@ -35,10 +35,10 @@ protected:
                                   .arg(k, sfx(m)),
                               {id, day.toString("yyyy-MM-dd"), posted ? "1" : "0"}))
             << db().lastError().toStdString();
-        for (const BillLine& l : lines)
+        for (const MovedLine& l : lines)
             ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tExpendable%1Det%2 (fE%1DetID, fE%1ID, fENo, fEPrice, %3) "
                                                  "VALUES (?, ?, ?, ?, ?)")
-                                      .arg(k, sfx(m), kind == Bill::Count ? "fEDifQty" : "fEQty"),
+                                      .arg(k, sfx(m), kind == MovedBill::Count ? "fEDifQty" : "fEQty"),
                                   {QStringLiteral("L%1").arg(nextId++), id, l.no, l.price, l.qty}))
                 << db().lastError().toStdString();
     }
@@ -66,27 +66,27 @@ protected:
 };
 
 // The texts of a row's eight value cells, joined for a readable comparison.
-std::string cells(const StockFigures& f) { return StockFigureTexts(f).join('|').toStdString(); }
+std::string figureCells(const StockFigures& f) { return StockFigureTexts(f).join('|').toStdString(); }
 
-const StockModel kModels[] = {StockModel::General, StockModel::Batch};
+const StockModel kReportModels[] = {StockModel::General, StockModel::Batch};
 
 TEST_P(StockReportsTest, WorksBackFromPresentStockInBothModels)
 {
     struct Case {
         const char* name;
-        std::vector<std::tuple<Bill, QDate, QString>> bills; // kind, day, quantity
+        std::vector<std::tuple<MovedBill, QDate, QString>> bills; // kind, day, quantity
         const char* expected; // opening|money|increase|money|decrease|money|closing|money
     };
     const QDate after = E.addDays(1);
     const std::vector<Case> cases = {
-        {"goods-in after, issue in range", {{Bill::In, after, "4"}, {Bill::Out, S.addDays(4), "3"}},
+        {"goods-in after, issue in range", {{MovedBill::In, after, "4"}, {MovedBill::Out, S.addDays(4), "3"}},
          "9|18|||3|6|6|12"},
-        {"count gain in range", {{Bill::Count, S.addDays(4), "5"}}, "5|10|||-5|-10|10|20"},
-        {"count loss in range", {{Bill::Count, S.addDays(4), "-5"}}, "15|30|||5|10|10|20"},
-        {"start and end days in range", {{Bill::In, S, "2"}, {Bill::Scrap, E, "1.5"}}, "9.5|19|2|4|1.5|3|10|20"},
-        {"before the range", {{Bill::Out, S.addDays(-1), "3"}}, "10|20|||||10|20"},
+        {"count gain in range", {{MovedBill::Count, S.addDays(4), "5"}}, "5|10|||-5|-10|10|20"},
+        {"count loss in range", {{MovedBill::Count, S.addDays(4), "-5"}}, "15|30|||5|10|10|20"},
+        {"start and end days in range", {{MovedBill::In, S, "2"}, {MovedBill::Scrap, E, "1.5"}}, "9.5|19|2|4|1.5|3|10|20"},
+        {"before the range", {{MovedBill::Out, S.addDays(-1), "3"}}, "10|20|||||10|20"},
     };
-    for (const StockModel m : kModels)
+    for (const StockModel m : kReportModels)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (m == StockModel::Batch ? " batch" : " general"));
             ASSERT_TRUE(db().execRaw("DELETE FROM tExpendableStockOrder"));
@@ -96,34 +96,34 @@ TEST_P(StockReportsTest, WorksBackFromPresentStockInBothModels)
             addStocked(m, no, style, "10", "2.00");
             for (const auto& [kind, day, qty] : c.bills)
                 addBill(m, kind, day, {{no, "2.00", qty}});
-            addBill(m, Bill::Out, S.addDays(2), {{no, "2.00", "7"}}, false); // unposted: nowhere
+            addBill(m, MovedBill::Out, S.addDays(2), {{no, "2.00", "7"}}, false); // unposted: nowhere
             const StockMovementResult r = detail(m, pathOf(style));
             ASSERT_TRUE(r.ok) << r.error.toStdString();
             ASSERT_EQ(r.rows.size(), 1u);
-            EXPECT_EQ(cells(r.rows[0].figures), c.expected);
+            EXPECT_EQ(figureCells(r.rows[0].figures), c.expected);
             EXPECT_EQ(r.total, r.rows[0].figures);
         }
 }
 
 TEST_P(StockReportsTest, RangeStartingAfterItsEndMovesOnlyTheClosing)
 {
-    for (const StockModel m : kModels) {
+    for (const StockModel m : kReportModels) {
         SCOPED_TRACE(m == StockModel::Batch ? "batch" : "general");
         addStyle(sfx(m) + "T", "01", "纸张");
         const QString no = sfx(m) + "X";
         addStocked(m, no, sfx(m) + "T", "10", "1.00");
-        addBill(m, Bill::In, E.addDays(3), {{no, "1.00", "4"}});
-        addBill(m, Bill::Out, E.addDays(-3), {{no, "1.00", "1"}});
+        addBill(m, MovedBill::In, E.addDays(3), {{no, "1.00", "4"}});
+        addBill(m, MovedBill::Out, E.addDays(-3), {{no, "1.00", "1"}});
         // S after E: nothing in range, yet every bill after E still moves the closing back.
         const StockMovementResult r = detail(m, pathOf(sfx(m) + "T"), E.addDays(5), E);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
-        EXPECT_EQ(cells(r.rows.at(0).figures), "6|6|||||6|6");
+        EXPECT_EQ(figureCells(r.rows.at(0).figures), "6|6|||||6|6");
     }
 }
 
 TEST_P(StockReportsTest, SummaryCountsEachCategoryOwnItemsAndMatchesByKey)
 {
-    for (const StockModel m : kModels) {
+    for (const StockModel m : kReportModels) {
         SCOPED_TRACE(m == StockModel::Batch ? "batch" : "general");
         ASSERT_TRUE(db().execRaw("DELETE FROM tExpendableStyle"));
         ASSERT_TRUE(db().execRaw("DELETE FROM tExpendableStockOrder"));
@@ -132,22 +132,22 @@ TEST_P(StockReportsTest, SummaryCountsEachCategoryOwnItemsAndMatchesByKey)
         addStyle("12", "02", "邻类");
         addStocked(m, "1", "11", "20", "1.00");
         addStocked(m, "10", "12", "30", "1.00");
-        addBill(m, Bill::In, E.addDays(1), {{"1", "1.10", "10"}, {"1", "2.00", "3"}});
-        addBill(m, Bill::Out, S, {{"10", "1.00", "4"}});
-        addBill(m, Bill::Out, S, {{"99", "1.00", "4"}}); // no such item: counts nowhere
+        addBill(m, MovedBill::In, E.addDays(1), {{"1", "1.10", "10"}, {"1", "2.00", "3"}});
+        addBill(m, MovedBill::Out, S, {{"10", "1.00", "4"}});
+        addBill(m, MovedBill::Out, S, {{"99", "1.00", "4"}}); // no such item: counts nowhere
 
         const StockMovementResult parent = summary(m, pathOf("1"));
         ASSERT_TRUE(parent.ok) << parent.error.toStdString();
         ASSERT_EQ(parent.rows.size(), 2u); // "12" (A.12) is no child of "1" (A.1)
         EXPECT_EQ(parent.rows[0].name, "父类");
-        EXPECT_EQ(cells(parent.rows[0].figures), "|||||||");
-        EXPECT_EQ(cells(parent.rows[1].figures), "7|3|||||7|3"); // present 20 less 13, money 20.00 less 17.00
+        EXPECT_EQ(figureCells(parent.rows[0].figures), "|||||||");
+        EXPECT_EQ(figureCells(parent.rows[1].figures), "7|3|||||7|3"); // present 20 less 13, money 20.00 less 17.00
         EXPECT_EQ(parent.total, parent.rows[1].figures);
 
         const StockMovementResult all = summary(m);
         ASSERT_TRUE(all.ok);
         ASSERT_EQ(all.rows.size(), 3u);
-        EXPECT_EQ(cells(all.rows[2].figures), "34|34|||4|4|30|30");
+        EXPECT_EQ(figureCells(all.rows[2].figures), "34|34|||4|4|30|30");
         StockFigures sum;
         for (const auto& row : all.rows)
             sum.add(row.figures);
@@ -157,8 +157,8 @@ TEST_P(StockReportsTest, SummaryCountsEachCategoryOwnItemsAndMatchesByKey)
         const StockMovementResult items = detail(m);
         ASSERT_EQ(items.rows.size(), 2u);
         EXPECT_EQ(items.rows[0].key, "1");
-        EXPECT_EQ(cells(items.rows[0].figures), "7|3|||||7|3");
-        EXPECT_EQ(cells(items.rows[1].figures), "34|34|||4|4|30|30");
+        EXPECT_EQ(figureCells(items.rows[0].figures), "7|3|||||7|3");
+        EXPECT_EQ(figureCells(items.rows[1].figures), "34|34|||4|4|30|30");
         EXPECT_TRUE(detail(m, pathOf("11")).rows.size() == 1u);
     }
 }
@@ -172,20 +172,20 @@ TEST_P(StockReportsTest, BatchMovementOfAClickRoundsPerItemAndDay)
     addBatch("1", "1", "2.01");
     addBatch("1", "0", "3.00"); // used up: still listed
     addBatch("10", "5", "1.00");
-    addBill(StockModel::Batch, Bill::Out, S.addDays(3), {{"1", "2.01", "0.5"}});
-    addBill(StockModel::Batch, Bill::Out, S.addDays(3), {{"1", "2.01", "0.5"}});
+    addBill(StockModel::Batch, MovedBill::Out, S.addDays(3), {{"1", "2.01", "0.5"}});
+    addBill(StockModel::Batch, MovedBill::Out, S.addDays(3), {{"1", "2.01", "0.5"}});
 
     const StockMovementResult click = ComputeBatchStockMovement(db(), {StockModel::Batch, pathOf("1"), S, E});
     ASSERT_TRUE(click.ok) << click.error.toStdString();
     ASSERT_EQ(click.rows.size(), 2u);
-    EXPECT_EQ(cells(click.rows[0].figures), "2|4.02|||1|2.01|1|2.01"); // round(0.5 x 2.01 + 0.5 x 2.01)
-    EXPECT_EQ(cells(click.rows[1].figures), "5|5|||||5|5");
+    EXPECT_EQ(figureCells(click.rows[0].figures), "2|4.02|||1|2.01|1|2.01"); // round(0.5 x 2.01 + 0.5 x 2.01)
+    EXPECT_EQ(figureCells(click.rows[1].figures), "5|5|||||5|5");
 
     const StockMovementResult search = detail(StockModel::Batch, pathOf("1"));
     ASSERT_EQ(search.rows.size(), 3u);
-    EXPECT_EQ(cells(search.rows[0].figures), "2|4.03|||1|2.02|1|2.01"); // 1.01 + 1.01 per line
+    EXPECT_EQ(figureCells(search.rows[0].figures), "2|4.03|||1|2.02|1|2.01"); // 1.01 + 1.01 per line
     EXPECT_EQ(search.rows[2].key, "2");
-    EXPECT_EQ(cells(search.rows[2].figures), "|||||||");
+    EXPECT_EQ(figureCells(search.rows[2].figures), "|||||||");
 }
 
 TEST_P(StockReportsTest, NullStockEmptyCategoryAndFailure)
@@ -196,7 +196,7 @@ TEST_P(StockReportsTest, NullStockEmptyCategoryAndFailure)
                           "VALUES ('I1', '1', 'x', '1', NULL, NULL)"));
     const StockMovementResult r = detail(StockModel::General);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_EQ(cells(r.rows.at(0).figures), "|||||||");
+    EXPECT_EQ(figureCells(r.rows.at(0).figures), "|||||||");
     EXPECT_TRUE(detail(StockModel::General, pathOf("2")).rows.empty());
 
     ASSERT_TRUE(db().execRaw(isSqlite() ? "DROP TABLE tExpendablePandianDet" : "DROP TABLE tExpendablePandianDet CASCADE"));
