@@ -15,6 +15,7 @@
 #include "consumables/StockBillsRegistration.h"
 #include "consumables/BatchBillForms.h"
 #include "consumables/reports/InOutReportsRegistration.h"
+#include "consumables/reports/stock/StockReportsRegistration.h"
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
 #include "search/SearchRegistration.h"
@@ -46,6 +47,7 @@ void RegisterAreas()
     RegisterStockBills();
     RegisterBatchStockBills();
     RegisterInOutReports();
+    RegisterStockReports();
     RegisterAssetBatchForms();
     RegisterTransactions();
     RegisterDepreciation();
