@@ -11,6 +11,7 @@
 #include "consumables/ConsumablesRegistration.h"
 #include "depreciation/DepreciationRegistration.h"
 #include "import/ImportRegistration.h"
+#include "import/LedgerRegistration.h"
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
 #include "search/SearchRegistration.h"
@@ -41,6 +42,7 @@ void RegisterAreas()
     RegisterTransactions();
     RegisterDepreciation();
     RegisterImports();
+    RegisterLedgerImports();
     // The search framework opens the base data's tree pickers without linking them.
     SetTreePicker([](TreeKind kind, const QString& presetId, QWidget* parent) {
         return PickTreeNode(kind, presetId, parent);
