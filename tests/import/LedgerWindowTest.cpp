@@ -88,6 +88,16 @@ TEST_P(LedgerWindowTest, FormsCarryTheirCaptionsAndGrids)
             EXPECT_EQ(w->fpsResult->colWidth(i + 1), c.widths[i]) << c.title;
         EXPECT_EQ(w->chkSplit->text(), QStringLiteral("是否将数量大于1的资产进行拆分"));
         grab(*w, w->objectName());
+        // Only the exit question follows the language; the texts stay Chinese.
+        IsEnglish = true;
+        std::unique_ptr<LedgerImportForm> english(c.make());
+        english->show();
+        grab(*english, english->objectName() + "_en");
+        boxes.answers = {MsgResult::No};
+        english->imgCancel->click();
+        IsEnglish = false;
+        EXPECT_TRUE(boxes.contains("Exit This Form?"));
+        EXPECT_EQ(english->windowTitle(), QString::fromUtf8(c.title));
     }
     frmImportUFIDA1 modeless;
     EXPECT_FALSE(modeless.isModal());
