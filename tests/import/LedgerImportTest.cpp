@@ -466,3 +466,30 @@ TEST_P(LedgerImportTest, AFailureAtRow500LeavesEveryTableAndCounterAsBefore)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(LedgerImportTest);
+
+TEST_P(LedgerImportTest, ShippedSamplesPassTheirChecks)
+{
+    const QString folder = qEnvironmentVariable("TEMVORA_SOURCE_DIR", QStringLiteral(TEMVORA_TEST_SOURCE_DIR)) +
+                           QStringLiteral("/dist/home/templates/");
+    struct Case {
+        const char* file;
+        LedgerSource source;
+        QString sheet;
+    };
+    for (const Case& c : {Case{"KingdeeOldSample.xlsx", LedgerSource::KingdeeOld, "Sheet1"},
+                          Case{"KingdeeNewSample.xlsx", LedgerSource::KingdeeNew, "固定资产清单"},
+                          Case{"UfidaCardSample.xlsx", LedgerSource::UfidaCards, "Sheet1"},
+                          Case{"LedgerSample1.xlsx", LedgerSource::LedgerLayout1, "资产帐"},
+                          Case{"LedgerSample2.xlsx", LedgerSource::LedgerLayout2, "资产帐"}}) {
+        SheetData data;
+        QString error;
+        ASSERT_TRUE(ReadWorkbookSheet(folder + c.file, c.sheet, &data, &error)) << c.file << error.toStdString();
+        LedgerOptions options;
+        options.today = QDate::currentDate();
+        const LedgerCheck result = check(c.source, data, options);
+        EXPECT_TRUE(result.passed) << c.file << messages(notes).join('|').toStdString()
+                                   << result.formatError.toStdString();
+        if (c.source == LedgerSource::LedgerLayout1 || c.source == LedgerSource::LedgerLayout2)
+            EXPECT_EQ(DetectLedgerLayout(data), c.source) << c.file;
+    }
+}
