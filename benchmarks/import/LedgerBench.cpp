@@ -201,13 +201,12 @@ void reimportLedger(benchmark::State& state, Engine engine)
         LedgerOutcome run;
         if (!importOnce(state, *conn, LedgerSource::LedgerLayout1, ledgerSheet(), &run))
             return;
-        QString error;
-        const std::optional<std::vector<UnmetAsset>> offer = FindUnmetLedgerAssets(*conn, run, &error);
-        if (!offer || run.refreshed != kLines) {
-            state.SkipWithError(error.toStdString().c_str());
+        const std::vector<UnmetAsset> offer = FindUnmetLedgerAssets(run);
+        if (run.refreshed != kLines) {
+            state.SkipWithError("the ledger's assets were not all refreshed");
             return;
         }
-        unmet = offer->size();
+        unmet = offer.size();
     }
     state.counters["offered"] = double(unmet);
     state.SetItemsProcessed(state.iterations() * kLines);

@@ -449,19 +449,14 @@ void frmImportArmy::runImport()
 
 void frmImportArmy::offerScrap()
 {
-    QString error;
-    const std::optional<std::vector<UnmetAsset>> unmet = FindUnmetLedgerAssets(*MainConnection, outcome_, &error);
-    if (!unmet) {
-        ShowError(error, QString(), this);
-        return;
-    }
-    if (unmet->empty())
+    const std::vector<UnmetAsset> unmet = FindUnmetLedgerAssets(outcome_);
+    if (unmet.empty())
         return;
     const ScrapQuestion& ask = scrapQuestionSlot();
-    const bool yes = ask ? ask(this, *unmet) : askScrapByList(this, *unmet);
+    const bool yes = ask ? ask(this, unmet) : askScrapByList(this, unmet);
     if (!yes)
         return;
-    const ScrapSaveResult saved = ScrapUnmetLedgerAssets(*MainConnection, *unmet, CurrentUserId, CurrentUserName);
+    const ScrapSaveResult saved = ScrapUnmetLedgerAssets(*MainConnection, unmet, CurrentUserId, CurrentUserName);
     if (!saved.ok) {
         ShowError(saved.error, QString(), this);
         return;

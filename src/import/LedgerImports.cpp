@@ -411,9 +411,15 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
     // The ledger's offer lists only assets that were there before this run began,
     // so another workstation's run going on meanwhile never has its lines listed.
     if (s == LedgerSource::LedgerLayout1) {
-        if (!conn.select(QStringLiteral("SELECT fAssetId FROM tAssetsStock"), {}, [&](QSqlQuery& q) {
+        const QString sql = QStringLiteral("SELECT tAssetsStock.fAssetId, tAssetsStock.fBarCode, tAssetsStock.fModSpec, "
+                                           "tDepartment.fDepartName FROM tAssetsStock LEFT JOIN tDepartment ON "
+                                           "tDepartment.fDepartID = tAssetsStock.fDepartId WHERE "
+                                           "tAssetsStock.fUseStatus <> '3'") +
+                            scope + QStringLiteral(" ORDER BY tAssetsStock.fBarCode");
+        if (!conn.select(sql, {}, [&](QSqlQuery& q) {
                 while (q.next())
-                    out.before.insert(q.value(0).toString());
+                    out.before.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                          q.value(3).toString()});
                 return true;
             })) {
             out.error = conn.lastError();
@@ -818,27 +824,12 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
     return out;
 }
 
-std::optional<std::vector<UnmetAsset>> FindUnmetLedgerAssets(Connection& conn, const LedgerOutcome& run, QString* error)
+std::vector<UnmetAsset> FindUnmetLedgerAssets(const LedgerOutcome& run)
 {
     std::vector<UnmetAsset> out;
-    const QString sql = QStringLiteral("SELECT tAssetsStock.fAssetId, tAssetsStock.fBarCode, tAssetsStock.fModSpec, "
-                                       "tDepartment.fDepartName FROM tAssetsStock LEFT JOIN tDepartment ON "
-                                       "tDepartment.fDepartID = tAssetsStock.fDepartId WHERE "
-                                       "tAssetsStock.fUseStatus <> '3'") +
-                        RestrictConditions(QStringLiteral("tAssetsStock.")) +
-                        QStringLiteral(" ORDER BY tAssetsStock.fBarCode");
-    const bool ok = conn.select(sql, {}, [&](QSqlQuery& q) {
-        while (q.next()) {
-            const QString id = q.value(0).toString();
-            if (run.before.contains(id) && !run.met.contains(id))
-                out.push_back({id, q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
-        }
-        return true;
-    });
-    if (!ok) {
-        *error = conn.lastError();
-        return std::nullopt;
-    }
+    for (const UnmetAsset& a : run.before)
+        if (!run.met.contains(a.assetId))
+            out.push_back(a);
     return out;
 }
 

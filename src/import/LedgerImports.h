@@ -66,29 +66,32 @@ struct LedgerCheck {
 LedgerCheck CheckLedgerSheet(LedgerSource source, const SheetData& sheet, const LedgerOptions& options,
                              const PassListener& listener);
 
-struct LedgerOutcome : ImportOutcome {
-    int refreshed = 0;
-    // Ledger layout 1: the assets this run added or refreshed, and every asset id
-    // the register held when the run began (the offer lists only those).
-    QSet<QString> met;
-    QSet<QString> before;
-};
-// The card list: the month test runs again inside the transaction (MonthRefused).
-LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource source, const SheetData& sheet,
-                               const LedgerOptions& options, const PassListener& listener);
-
-// --- the ledger's scrap offer ----------------------------------------------------------
+// An asset of the register as the scrap offer lists it.
 struct UnmetAsset {
     QString assetId;
     QString barcode;
     QString name;
     QString department;
 };
+
+struct LedgerOutcome : ImportOutcome {
+    int refreshed = 0;
+    // Ledger layout 1: the assets this run added or refreshed, and the normal
+    // assets within the group's data scope that the register held when the run
+    // began (the offer lists only those).
+    QSet<QString> met;
+    std::vector<UnmetAsset> before;
+};
+// The card list: the month test runs again inside the transaction (MonthRefused).
+LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource source, const SheetData& sheet,
+                               const LedgerOptions& options, const PassListener& listener);
+
+// --- the ledger's scrap offer ----------------------------------------------------------
 // The normal assets (not scrapped) within the group's data scope that the register
-// held when the run began and the run did not meet. nullopt with *error on a
-// failure.
-std::optional<std::vector<UnmetAsset>> FindUnmetLedgerAssets(Connection& conn, const LedgerOutcome& run,
-                                                             QString* error);
+// held when the run began and the run did not meet, by barcode. Read with the
+// run, before its transaction, so another workstation's run going on at the same
+// time never has its lines listed; the scrap re-checks that each is still normal.
+std::vector<UnmetAsset> FindUnmetLedgerAssets(const LedgerOutcome& run);
 // One scrapping bill with the default disposal mode, dated today, scrapping those
 // of the assets still normal, in a transaction of its own. An asset scrapped
 // meanwhile by another bill is left out; any failure rolls the bill back.

@@ -378,10 +378,8 @@ TEST_P(LedgerImportTest, ScrapOfferListsOnlyUnmetAssetsInScopeAndWritesOneBill)
     DepartRestrictSql = QStringLiteral(" tAssetsStock.fDepartId<>'%1' ").arg(secret);
     const LedgerOutcome out = run(LedgerSource::LedgerLayout1, sheet(LedgerSource::LedgerLayout1, {rows[0]}));
     ASSERT_EQ(out.result, ImportOutcome::Done);
-    QString error;
-    const std::optional<std::vector<UnmetAsset>> unmet = FindUnmetLedgerAssets(db(), out, &error);
     DepartRestrictSql = savedScope;
-    ASSERT_TRUE(unmet) << error.toStdString();
+    const std::optional<std::vector<UnmetAsset>> unmet = FindUnmetLedgerAssets(out);
     QStringList names;
     for (const UnmetAsset& a : *unmet)
         names << a.name + "/" + a.department;
@@ -433,9 +431,8 @@ TEST_P(LedgerImportTest, TwoWorkstationsImportingAtOnceListNoneOfEachOthersLines
     ASSERT_EQ(myRun.result, ImportOutcome::Done) << myRun.error.toStdString();
     ASSERT_EQ(theirRun.result, ImportOutcome::Done) << theirRun.error.toStdString();
     EXPECT_EQ(count("tAssetsStock"), 4);
-    QString error;
-    EXPECT_TRUE(FindUnmetLedgerAssets(db(), myRun, &error)->empty());
-    EXPECT_TRUE(FindUnmetLedgerAssets(db(), theirRun, &error)->empty());
+    EXPECT_TRUE(FindUnmetLedgerAssets(myRun).empty());
+    EXPECT_TRUE(FindUnmetLedgerAssets(theirRun).empty());
 }
 
 TEST_P(LedgerImportTest, AFailureAtRow500LeavesEveryTableAndCounterAsBefore)
