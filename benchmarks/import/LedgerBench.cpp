@@ -113,7 +113,7 @@ bool importOnce(benchmark::State& state, Connection& conn, LedgerSource source, 
 void importKingdee(benchmark::State& state, Engine engine)
 {
     ConnectionPtr conn = prepare(state, engine);
-    if (!conn || !removeKingdee(state, *conn))
+    if (!conn || !removeKingdee(state, *conn) || kingdeeSheet().rowCount() != kLines + 1)
         return;
     for (auto _ : state) {
         if (!importOnce(state, *conn, LedgerSource::KingdeeOld, kingdeeSheet()))
@@ -201,7 +201,7 @@ void reimportLedger(benchmark::State& state, Engine engine)
         LedgerOutcome run;
         if (!importOnce(state, *conn, LedgerSource::LedgerLayout1, ledgerSheet(), &run))
             return;
-        const std::vector<UnmetAsset> offer = FindUnmetLedgerAssets(run);
+        const QStringList offer = FindUnmetLedgerAssets(run);
         if (run.refreshed != kLines) {
             state.SkipWithError("the ledger's assets were not all refreshed");
             return;

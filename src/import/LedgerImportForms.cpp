@@ -449,9 +449,16 @@ void frmImportArmy::runImport()
 
 void frmImportArmy::offerScrap()
 {
-    const std::vector<UnmetAsset> unmet = FindUnmetLedgerAssets(outcome_);
-    if (unmet.empty())
+    const QStringList ids = FindUnmetLedgerAssets(outcome_);
+    if (ids.isEmpty())
         return;
+    QString error;
+    const std::optional<std::vector<UnmetAsset>> listed = ReadUnmetLedgerAssets(*MainConnection, ids, &error);
+    if (!listed) {
+        ShowError(error, QString(), this);
+        return;
+    }
+    const std::vector<UnmetAsset>& unmet = *listed;
     const ScrapQuestion& ask = scrapQuestionSlot();
     const bool yes = ask ? ask(this, unmet) : askScrapByList(this, unmet);
     if (!yes)

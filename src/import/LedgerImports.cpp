@@ -410,21 +410,15 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
 
     // The ledger's offer lists only assets that were there before this run began,
     // so another workstation's run going on meanwhile never has its lines listed.
-    if (s == LedgerSource::LedgerLayout1) {
-        const QString sql = QStringLiteral("SELECT tAssetsStock.fAssetId, tAssetsStock.fBarCode, tAssetsStock.fModSpec, "
-                                           "tDepartment.fDepartName FROM tAssetsStock LEFT JOIN tDepartment ON "
-                                           "tDepartment.fDepartID = tAssetsStock.fDepartId WHERE "
-                                           "tAssetsStock.fUseStatus <> '3'") +
-                            scope + QStringLiteral(" ORDER BY tAssetsStock.fBarCode");
-        if (!conn.select(sql, {}, [&](QSqlQuery& q) {
-                while (q.next())
-                    out.before.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                          q.value(3).toString()});
-                return true;
-            })) {
-            out.error = conn.lastError();
-            return out;
-        }
+    if (s == LedgerSource::LedgerLayout1 &&
+        !conn.select(QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE fUseStatus <> '3'") + scope, {},
+                     [&](QSqlQuery& q) {
+                         while (q.next())
+                             out.before << q.value(0).toString();
+                         return true;
+                     })) {
+        out.error = conn.lastError();
+        return out;
     }
 
     Transaction tx(conn, Transaction::Immediate);
@@ -824,12 +818,31 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
     return out;
 }
 
-std::vector<UnmetAsset> FindUnmetLedgerAssets(const LedgerOutcome& run)
+QStringList FindUnmetLedgerAssets(const LedgerOutcome& run)
+{
+    QStringList out;
+    for (const QString& id : run.before)
+        if (!run.met.contains(id))
+            out << id;
+    return out;
+}
+
+std::optional<std::vector<UnmetAsset>> ReadUnmetLedgerAssets(Connection& conn, const QStringList& assetIds, QString* error)
 {
     std::vector<UnmetAsset> out;
-    for (const UnmetAsset& a : run.before)
-        if (!run.met.contains(a.assetId))
-            out.push_back(a);
+    out.reserve(size_t(assetIds.size()));
+    if (!SelectForValues(conn,
+                         QStringLiteral("SELECT a.fAssetId, a.fBarCode, a.fModSpec, d.fDepartName FROM tAssetsStock a "
+                                        "LEFT JOIN tDepartment d ON d.fDepartID = a.fDepartId WHERE a.fAssetId IN (%1) "
+                                        "ORDER BY a.fBarCode"),
+                         assetIds, QStringLiteral("?"),
+                         [&](QSqlQuery& q) {
+                             out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                            q.value(3).toString()});
+                         },
+                         error))
+        return std::nullopt;
+    std::stable_sort(out.begin(), out.end(), [](const UnmetAsset& x, const UnmetAsset& y) { return x.barcode < y.barcode; });
     return out;
 }
 

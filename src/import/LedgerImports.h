@@ -80,18 +80,23 @@ struct LedgerOutcome : ImportOutcome {
     // assets within the group's data scope that the register held when the run
     // began (the offer lists only those).
     QSet<QString> met;
-    std::vector<UnmetAsset> before;
+    QStringList before;
 };
 // The card list: the month test runs again inside the transaction (MonthRefused).
 LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource source, const SheetData& sheet,
                                const LedgerOptions& options, const PassListener& listener);
 
 // --- the ledger's scrap offer ----------------------------------------------------------
-// The normal assets (not scrapped) within the group's data scope that the register
-// held when the run began and the run did not meet, by barcode. Read with the
-// run, before its transaction, so another workstation's run going on at the same
-// time never has its lines listed; the scrap re-checks that each is still normal.
-std::vector<UnmetAsset> FindUnmetLedgerAssets(const LedgerOutcome& run);
+// The ids of the normal assets (not scrapped) within the group's data scope that
+// the register held when the run began and the run did not meet: the offer's
+// count. Read with the run, before its transaction, so another workstation's run
+// going on at the same time never has its lines listed; the scrap re-checks that
+// each is still normal.
+QStringList FindUnmetLedgerAssets(const LedgerOutcome& run);
+// Those assets as the question lists them, by barcode. nullopt with *error on a
+// failure.
+std::optional<std::vector<UnmetAsset>> ReadUnmetLedgerAssets(Connection& conn, const QStringList& assetIds,
+                                                             QString* error);
 // One scrapping bill with the default disposal mode, dated today, scrapping those
 // of the assets still normal, in a transaction of its own. An asset scrapped
 // meanwhile by another bill is left out; any failure rolls the bill back.

@@ -379,7 +379,9 @@ TEST_P(LedgerImportTest, ScrapOfferListsOnlyUnmetAssetsInScopeAndWritesOneBill)
     const LedgerOutcome out = run(LedgerSource::LedgerLayout1, sheet(LedgerSource::LedgerLayout1, {rows[0]}));
     ASSERT_EQ(out.result, ImportOutcome::Done);
     DepartRestrictSql = savedScope;
-    const std::optional<std::vector<UnmetAsset>> unmet = FindUnmetLedgerAssets(out);
+    QString error;
+    const std::optional<std::vector<UnmetAsset>> unmet = ReadUnmetLedgerAssets(db(), FindUnmetLedgerAssets(out), &error);
+    ASSERT_TRUE(unmet) << error.toStdString();
     QStringList names;
     for (const UnmetAsset& a : *unmet)
         names << a.name + "/" + a.department;
@@ -431,8 +433,8 @@ TEST_P(LedgerImportTest, TwoWorkstationsImportingAtOnceListNoneOfEachOthersLines
     ASSERT_EQ(myRun.result, ImportOutcome::Done) << myRun.error.toStdString();
     ASSERT_EQ(theirRun.result, ImportOutcome::Done) << theirRun.error.toStdString();
     EXPECT_EQ(count("tAssetsStock"), 4);
-    EXPECT_TRUE(FindUnmetLedgerAssets(myRun).empty());
-    EXPECT_TRUE(FindUnmetLedgerAssets(theirRun).empty());
+    EXPECT_TRUE(FindUnmetLedgerAssets(myRun).isEmpty());
+    EXPECT_TRUE(FindUnmetLedgerAssets(theirRun).isEmpty());
 }
 
 TEST_P(LedgerImportTest, AFailureAtRow500LeavesEveryTableAndCounterAsBefore)
