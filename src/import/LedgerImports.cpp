@@ -29,33 +29,33 @@ enum class F {
 };
 constexpr int FieldCount = int(F::Count);
 
-struct Column {
+struct LedgerColumnDef {
     F field;
     const char* header;
 };
 
 // The columns each layout's import reads, in the order the check looks for them.
-const std::vector<Column>& layoutColumns(LedgerSource s)
+const std::vector<LedgerColumnDef>& layoutColumns(LedgerSource s)
 {
-    static const std::vector<Column> kd1{
+    static const std::vector<LedgerColumnDef> kd1{
         {F::Serial, "流水号"}, {F::Date, "入账日期或|变动日期"}, {F::Key, "编码"}, {F::Name, "名称"},
         {F::Model, "型号"}, {F::Style, "类别"}, {F::Purchase, "变动方式"}, {F::Use, "使用状态"},
         {F::Dept, "部门"}, {F::Unit, "单位"}, {F::Qty, "数量"}, {F::Money, "原值原币|原值原币"},
         {F::Residual, "预计净残值"}, {F::Periods, "预计使用期间数|或预计工作总量"}, {F::Site, "存放地点"},
         {F::Supply, "供应商"}};
-    static const std::vector<Column> kd2{
+    static const std::vector<LedgerColumnDef> kd2{
         {F::Key, "资产编码"}, {F::Name, "资产名称"}, {F::Style, "类别"}, {F::Date, "入账日期"},
         {F::Dept, "使用部门"}, {F::Site, "存放地点"}, {F::Qty, "数量"}, {F::Model, "型号"}, {F::Unit, "单位"},
         {F::Purchase, "变动方式"}, {F::Supply, "供应商"}, {F::Use, "使用情况"}, {F::Money, "原值"},
         {F::Residual, "预计净残值"}, {F::Monthly, "本月折旧额"}, {F::Years, "使用年限"}, {F::Keeper, "保管人"}};
-    static const std::vector<Column> ufida{
+    static const std::vector<LedgerColumnDef> ufida{
         {F::Key, "卡片编号"}, {F::Date, "开始使用日期"}, {F::Years, "使用年限"}, {F::Money, "原值"},
         {F::Accumulated, "累计折旧"}, {F::MonthsDone, "已计提月份"}, {F::Name, "固定资产名称"},
         {F::Residual, "净残值"}, {F::Dept, "部门名称"}, {F::Site, "存放地点"}, {F::Style, "类别"}};
-    static const std::vector<Column> ledger1{
+    static const std::vector<LedgerColumnDef> ledger1{
         {F::Key, "编号"}, {F::Name, "名称"}, {F::Remark, "摘要"}, {F::Model, "规格型号"}, {F::Price, "单价"},
         {F::Qty, "现有数量"}, {F::Dept, "管理部门"}};
-    static const std::vector<Column> ledger2{
+    static const std::vector<LedgerColumnDef> ledger2{
         {F::Key, "资产编号"}, {F::Name, "资产名称"}, {F::Model, "规格型号"}, {F::Date, "登记日期"},
         {F::Dept, "管理部门"}, {F::Keeper, "保管人"}, {F::Purchase, "获取方式"}, {F::Status, "使用状况"},
         {F::Qty, "现有数量"}, {F::Money, "现有价值"}};
@@ -70,28 +70,28 @@ const std::vector<Column>& layoutColumns(LedgerSource s)
 }
 
 // A row test: the field that must not be empty and the message when it is.
-struct EmptyTest {
+struct LedgerEmptyTest {
     F field;
     const char* message;
 };
-const std::vector<EmptyTest>& emptyTests(LedgerSource s)
+const std::vector<LedgerEmptyTest>& emptyTests(LedgerSource s)
 {
-    static const std::vector<EmptyTest> kd1{{F::Date, "'入账日期' 为空"}, {F::Key, "'编码' 为空"},
+    static const std::vector<LedgerEmptyTest> kd1{{F::Date, "'入账日期' 为空"}, {F::Key, "'编码' 为空"},
                                             {F::Key, nullptr},           {F::Name, "'名称'为空"},
                                             {F::Style, "'类别' 为空"},   {F::Dept, "'部门' 为空"},
                                             {F::Qty, "'数量' 为空"},     {F::Site, "'存放地点' 为空"}};
-    static const std::vector<EmptyTest> kd2{{F::Date, "'入账日期' 为空"}, {F::Key, "'资产编码' 为空"},
+    static const std::vector<LedgerEmptyTest> kd2{{F::Date, "'入账日期' 为空"}, {F::Key, "'资产编码' 为空"},
                                             {F::Key, nullptr},           {F::Name, "'资产名称'为空"},
                                             {F::Style, "'类别' 为空"},   {F::Dept, "'使用部门' 为空"},
                                             {F::Qty, "'数量' 为空"},     {F::Site, "'存放地点' 为空"}};
-    static const std::vector<EmptyTest> ufida{
+    static const std::vector<LedgerEmptyTest> ufida{
         {F::Date, "'开始使用日期' 为空"}, {F::Key, "'卡片编号' 为空"},   {F::Key, nullptr},
         {F::Years, "'使用年限'为空"},     {F::Money, "'原值'为空"},      {F::Accumulated, "'累计折旧'为空"},
         {F::MonthsDone, "'已计提月份'为空"}, {F::Name, "'固定资产名称'为空"}, {F::Residual, "'净残值'为空"},
         {F::Dept, "'部门名称' 为空"},     {F::Site, "'存放地点' 为空"},  {F::Style, "'类别' 为空"}};
-    static const std::vector<EmptyTest> ledger1{
+    static const std::vector<LedgerEmptyTest> ledger1{
         {F::Price, "'单价' 为空"}, {F::Qty, "'现有数量' 为空"}, {F::Dept, "'管理部门' 为空"}};
-    static const std::vector<EmptyTest> ledger2{
+    static const std::vector<LedgerEmptyTest> ledger2{
         {F::Key, "'资产编号'为空"},   {F::Name, "'资产名称'为空"}, {F::Date, "'登记日期' 为空"},
         {F::Dept, "'管理部门' 为空"}, {F::Qty, "'数量' 为空"},     {F::Money, "'价值' 为空"}};
     switch (s) {
@@ -147,7 +147,7 @@ LedgerSheet scanSheet(LedgerSource s, const SheetData& sheet)
 {
     LedgerSheet out;
     out.sheet = &sheet;
-    for (const Column& c : layoutColumns(s)) {
+    for (const LedgerColumnDef& c : layoutColumns(s)) {
         const int at = sheet.headerColumn(QString::fromUtf8(c.header));
         if (at > 0)
             out.col[size_t(c.field)] = at;
@@ -208,7 +208,7 @@ QString valueFault(LedgerSource s, const LedgerSheet& ls, int n, const LedgerOpt
     auto t = [&](F f) { return ls.text(f, n); };
     if (ls.col[size_t(F::Date)] > 0 && !ParseImportDate(t(F::Date)))
         return QStringLiteral("'%1' 不是日期").arg(dateLabel(s));
-    for (const Column& c : layoutColumns(s)) {
+    for (const LedgerColumnDef& c : layoutColumns(s)) {
         const bool amount = c.field == F::Money || c.field == F::Residual || c.field == F::Price ||
                             c.field == F::Monthly || c.field == F::Accumulated || c.field == F::Years;
         if (amount && s != LedgerSource::UfidaCards && !t(c.field).isEmpty() && !IsImportNumber(t(c.field)))
@@ -271,7 +271,7 @@ QString LedgerSheetName(LedgerSource source)
 QStringList LedgerHeaders(LedgerSource source)
 {
     QStringList out;
-    for (const Column& c : layoutColumns(source))
+    for (const LedgerColumnDef& c : layoutColumns(source))
         out << QString::fromUtf8(c.header);
     return out;
 }
@@ -327,7 +327,7 @@ LedgerCheck CheckLedgerSheet(LedgerSource s, const SheetData& sheet, const Ledge
         }
         const QString key = ls.text(F::Key, n);
         QString message;
-        for (const EmptyTest& t : emptyTests(s)) {
+        for (const LedgerEmptyTest& t : emptyTests(s)) {
             if (!t.message) {
                 if (seen.contains(key))
                     message = key + duplicateText(s);
@@ -512,9 +512,10 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
         const QString shown = shownKey(s, ls, n);
         // lower() found the candidates; the key itself is compared exactly.
         std::vector<HeldAsset> registered;
-        for (const HeldAsset& h : held.value(key.toLower()))
-            if (h.key == key)
-                registered.push_back(h);
+        if (const auto found = held.constFind(key.toLower()); found != held.cend())
+            for (const HeldAsset& h : *found)
+                if (h.key == key)
+                    registered.push_back(h);
 
         if (!ledger && !registered.empty()) {
             warn(n, shown, registeredText(s, key));
@@ -605,7 +606,9 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
         const std::optional<QDate> date = ParseImportDate(t(F::Date));
 
         // --- a ledger line under assets of the register: refresh them ---------------------
-        const std::vector<size_t> ownNew = freshByKey.value(key);
+        static const std::vector<size_t> none;
+        const auto ownFound = ledger ? freshByKey.constFind(key) : freshByKey.cend();
+        const std::vector<size_t>& ownNew = ownFound != freshByKey.cend() ? *ownFound : none;
         if (ledger && (!registered.empty() || !ownNew.empty())) {
             bool blocked = false;
             for (const HeldAsset& h : registered) {
