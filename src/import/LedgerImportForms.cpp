@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace temvora {
 
@@ -235,7 +236,14 @@ bool LedgerImportForm::importSheet()
             AddResultRow(n.dataRow, n.key, n.message, n.kind == PassNote::Done);
     };
     listener.rowDone = [this](int row) { return rowDone(row); };
-    outcome_ = ImportLedgerRows(ctx, source_, sheet, options, listener);
+    {
+        // The card list's window is modeless: while its transaction is open, no
+        // other window may take input (the boxes after it must, so the fence ends here).
+        std::optional<OtherWindowsFence> fence;
+        if (fenceOtherWindows)
+            fence.emplace(this);
+        outcome_ = ImportLedgerRows(ctx, source_, sheet, options, listener);
+    }
     lblStatus->setVisible(false);
     switch (outcome_.result) {
     case ImportOutcome::Done:
@@ -296,6 +304,7 @@ frmImportUFIDA1::frmImportUFIDA1(QWidget* parent)
     : LedgerImportForm(Spec(), LedgerSource::UfidaCards, {10, 15, 50}, parent)
 {
     setModal(false);
+    fenceOtherWindows = true;
 }
 
 bool frmImportUFIDA1::CheckMonthNotDepreciated()
@@ -326,14 +335,6 @@ QString frmImportUFIDA1::GetCardStyleNo(const QString& name)
         return QString();
     }
     return *id;
-}
-
-void frmImportUFIDA1::runImport()
-{
-    if (!checkSheet())
-        return;
-    OtherWindowsFence fence(this);
-    importSheet();
 }
 
 // --- the asset ledger ------------------------------------------------------------------------

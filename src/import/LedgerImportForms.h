@@ -45,6 +45,8 @@ protected:
     virtual QString sheetName() const { return LedgerSheetName(source_); }
     // Forms whose Import runs the check first.
     bool checkBeforeImport = true;
+    // While the import's transaction is open, other windows take no input.
+    bool fenceOtherWindows = false;
     LedgerSource source_;
     LedgerOutcome outcome_;
 };
@@ -78,7 +80,6 @@ public:
 
 protected:
     bool checkPrecondition() override { return CheckMonthNotDepreciated(); }
-    void runImport() override;
 };
 
 class frmImportArmy : public LedgerImportForm {
