@@ -16,6 +16,7 @@
 #include "consumables/BatchBillForms.h"
 #include "consumables/reports/InOutReportsRegistration.h"
 #include "consumables/reports/stock/StockReportsRegistration.h"
+#include "import/LedgerRegistration.h"
 #include "labels/LabelsRegistration.h"
 #include "reportdef/ReportDefRegistration.h"
 #include "search/SearchRegistration.h"
@@ -55,6 +56,7 @@ void RegisterAreas()
     RegisterRepairForms();
     RegisterBills();
     RegisterApplicationForms();
+    RegisterLedgerImports();
     // The search framework opens the base data's tree pickers without linking them.
     SetTreePicker([](TreeKind kind, const QString& presetId, QWidget* parent) {
         return PickTreeNode(kind, presetId, parent);

@@ -1,0 +1,480 @@
+// The accounting-package and ledger import windows: their controls and texts, and
+// how each runs its check, its import and (the ledger) the scrap offer.
+#include "import/LedgerImportForms.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/MessageHook.h"
+#include "core/Messages.h"
+#include "formkit/Theme.h"
+#include "grid/SpreadGrid.h"
+#include "import/ImportLookups.h"
+#include "platform/Workbook.h"
+#include "transactions/scrap/ScrapBill.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <optional>
+
+namespace temvora {
+
+namespace {
+
+void ledgerBox(QWidget* parent, const QString& text)
+{
+    ShowMessage({text, AppTitle, MsgIcon::None, MsgButtons::Ok, 0, parent});
+}
+
+ImportFormSpec ledgerSpec(const char* form, const char* title, const char* key, const QString& hint)
+{
+    ImportFormSpec s;
+    s.formName = QString::fromLatin1(form);
+    s.title = QString::fromUtf8(title);
+    s.keyHeader = QString::fromUtf8(key);
+    s.failurePrefix = QStringLiteral("错误: ");
+    s.hint = hint;
+    s.passFlag = false;
+    return s;
+}
+
+// While the card list's transaction is open, the program's other windows take no
+// input: a save there would join or end the import's transaction.
+class OtherWindowsFence : public QObject {
+public:
+    explicit OtherWindowsFence(QWidget* own) : own_(own) { qApp->installEventFilter(this); }
+    ~OtherWindowsFence() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::Close: {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->window() != own_)
+                return true;
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QWidget* own_;
+};
+
+frmImportArmy::ScrapQuestion& scrapQuestionSlot()
+{
+    static frmImportArmy::ScrapQuestion question;
+    return question;
+}
+
+// The default scrap question: the assets in a list, Yes and No.
+bool askScrapByList(QWidget* parent, const std::vector<UnmetAsset>& assets)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("dlgLedgerScrap"));
+    dialog.setWindowTitle(AppTitle);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("发现有%1个正常的资产不在导入清单中，是否报废？").arg(assets.size()), &dialog));
+    auto* table = new QTableWidget(int(assets.size()), 3, &dialog);
+    table->setObjectName(QStringLiteral("tblUnmet"));
+    table->setHorizontalHeaderLabels({QStringLiteral("条码"), QStringLiteral("名称"), QStringLiteral("部门")});
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    for (int r = 0; r < int(assets.size()); ++r) {
+        table->setItem(r, 0, new QTableWidgetItem(assets[size_t(r)].barcode));
+        table->setItem(r, 1, new QTableWidgetItem(assets[size_t(r)].name));
+        table->setItem(r, 2, new QTableWidgetItem(assets[size_t(r)].department));
+    }
+    table->resizeColumnsToContents();
+    layout->addWidget(table);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No, &dialog);
+    buttons->button(QDialogButtonBox::Yes)->setText(QStringLiteral("是(&Y)"));
+    buttons->button(QDialogButtonBox::No)->setText(QStringLiteral("否(&N)"));
+    buttons->button(QDialogButtonBox::No)->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(520, 360);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+// --- the common part --------------------------------------------------------------------
+
+LedgerImportForm::LedgerImportForm(const ImportFormSpec& spec, LedgerSource source, const std::array<int, 3>& widths,
+                                   QWidget* parent)
+    : ImportFrame(spec, parent), source_(source)
+{
+    chkSplit = new QCheckBox(QStringLiteral("是否将数量大于1的资产进行拆分"), this);
+    chkSplit->setObjectName(QStringLiteral("chkSplit"));
+    optionsArea()->addWidget(chkSplit);
+    optionsArea()->addStretch(1);
+    SetCheckBoxBackColor(chkSplit);
+    for (int c = 0; c < 3; ++c)
+        fpsResult->setColWidth(c + 1, widths[size_t(c)]);
+}
+
+bool LedgerImportForm::readSheet(const QString& name, SheetData* sheet)
+{
+    QString error;
+    if (ReadWorkbookSheet(txtFilePath->text(), name, sheet, &error))
+        return true;
+    ShowImportMessage(QStringLiteral("格式错误!"), false);
+    lblStatus->setVisible(false);
+    ShowError(error, QString(), this);
+    return false;
+}
+
+std::optional<QDate> LedgerImportForm::serverToday()
+{
+    const std::optional<QDateTime> now = MainConnection ? GetServerNow(*MainConnection) : std::nullopt;
+    if (!now) {
+        ShowError(QStringLiteral("无法读取服务器时间。"), QString(), this);
+        return std::nullopt;
+    }
+    return now->date();
+}
+
+bool LedgerImportForm::checkSheet()
+{
+    if (source_ != LedgerSource::LedgerLayout1 && source_ != LedgerSource::LedgerLayout2)
+        lblStatus->setText(QStringLiteral("checking..."));
+    const QString path = txtFilePath->text();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        ShowImportMessage(QStringLiteral("没有找到相关文件!"), false);
+        return false;
+    }
+    LedgerOptions options;
+    options.split = chkSplit->isChecked();
+    if (source_ == LedgerSource::UfidaCards) {
+        const std::optional<QDate> today = serverToday();
+        if (!today)
+            return false;
+        options.today = *today;
+    }
+    SheetData sheet;
+    if (!readSheet(sheetName(), &sheet))
+        return false;
+    ClearResultGrid();
+    SetImportProgressMax(qMax(0, sheet.rowCount() - 1));
+    keyList.clear();
+    PassListener listener;
+    listener.note = [this](const PassNote& n) { AddResultRow(n.dataRow, n.key, n.message, false); };
+    listener.rowDone = [this](int row) { return rowDone(row); };
+    const LedgerCheck check = CheckLedgerSheet(source_, sheet, options, listener);
+    keyList = check.keys;
+    if (!check.formatError.isEmpty()) {
+        ShowImportMessage(QStringLiteral("格式错误!"), false);
+        lblStatus->setVisible(false);
+        const bool ledger = source_ == LedgerSource::LedgerLayout1 || source_ == LedgerSource::LedgerLayout2;
+        ShowError(check.formatError + (ledger ? QStringLiteral("\n请检查Excel文件第1、2行的表头是否已删除。") : QString()),
+                  QString(), this);
+        return false;
+    }
+    if (check.noData) {
+        ShowImportMessage(QStringLiteral("没有数据!"), false);
+        return false;
+    }
+    bool passed = check.passed;
+    if (passed && source_ == LedgerSource::LedgerLayout1 && MainConnection) {
+        const std::optional<bool> free = CheckBarcodesInDatabase(*MainConnection);
+        passed = free.value_or(false);
+    }
+    lblStatus->setVisible(false);
+    if (check.stopped || StopRequested) {
+        ShowImportMessage(QStringLiteral("已停止"), false);
+        return false;
+    }
+    ShowImportMessage(passed ? QStringLiteral("通过!") : QStringLiteral("错误!"), passed);
+    return passed;
+}
+
+bool LedgerImportForm::importSheet()
+{
+    if (!MainConnection) {
+        ledgerBox(this, QStringLiteral("数据库没有连接。"));
+        return false;
+    }
+    SheetData sheet;
+    if (!readSheet(sheetName(), &sheet))
+        return false;
+    lblStatus->setText(QStringLiteral("导入中..."));
+    lblStatus->setVisible(true);
+    ClearResultGrid();
+    ImportContext ctx{*MainConnection, CurrentUserId, CurrentUserName, AssetStyleStandard};
+    LedgerOptions options;
+    options.split = chkSplit->isChecked();
+    PassListener listener;
+    listener.note = [this](const PassNote& n) {
+        if (n.kind == PassNote::Warning)
+            AddWarningRow(n.dataRow, n.key, n.message);
+        else
+            AddResultRow(n.dataRow, n.key, n.message, n.kind == PassNote::Done);
+    };
+    listener.rowDone = [this](int row) { return rowDone(row); };
+    {
+        // The card list's window is modeless: while its transaction is open, no
+        // other window may take input (the boxes after it must, so the fence ends here).
+        std::optional<OtherWindowsFence> fence;
+        if (fenceOtherWindows)
+            fence.emplace(this);
+        outcome_ = ImportLedgerRows(ctx, source_, sheet, options, listener);
+    }
+    lblStatus->setVisible(false);
+    switch (outcome_.result) {
+    case ImportOutcome::Done:
+        ShowImportMessage(QStringLiteral("完成! 导入 %1 行，跳过 %2 行").arg(outcome_.importedRows).arg(outcome_.skippedRows),
+                          true);
+        return true;
+    case ImportOutcome::Stopped:
+        ShowImportMessage(QStringLiteral("已停止，没有导入任何数据"), false);
+        break;
+    case ImportOutcome::MonthRefused:
+        ShowImportMessage(QStringLiteral("没有导入任何数据"), false);
+        ledgerBox(this, QString::fromUtf8(MonthRefusedText));
+        break;
+    default:
+        ShowImportMessage(QStringLiteral("导入失败，没有导入任何数据"), false);
+        ShowError(outcome_.error, QString(), this);
+        break;
+    }
+    return false;
+}
+
+void LedgerImportForm::runImport()
+{
+    if (checkBeforeImport && !checkSheet())
+        return;
+    importSheet();
+}
+
+// --- Kingdee, old layout --------------------------------------------------------------------
+
+ImportFormSpec frmImportKD1::Spec()
+{
+    return ledgerSpec("frmImportKD1", "导入金蝶数据（旧格式）", "流水号",
+                      QStringLiteral("提示：数据文件SHEET 的名字必须为 \"Sheet1\"。"));
+}
+
+frmImportKD1::frmImportKD1(QWidget* parent) : LedgerImportForm(Spec(), LedgerSource::KingdeeOld, {15, 15, 40}, parent) {}
+
+// --- Kingdee, new layout --------------------------------------------------------------------
+
+ImportFormSpec frmImportKD2::Spec()
+{
+    return ledgerSpec("frmImportKD2", "导入金蝶数据（新格式）", "资产编码",
+                      QStringLiteral("提示：数据文件SHEET 的名字必须为 \"固定资产清单\"。"));
+}
+
+frmImportKD2::frmImportKD2(QWidget* parent) : LedgerImportForm(Spec(), LedgerSource::KingdeeNew, {15, 15, 40}, parent) {}
+
+// --- UFIDA card list -----------------------------------------------------------------------
+
+ImportFormSpec frmImportUFIDA1::Spec()
+{
+    return ledgerSpec("frmImportUFIDA1", "导入用友数据", "卡片编号",
+                      QStringLiteral("提示：数据文件SHEET 的名字必须为 \"Sheet1\"。"));
+}
+
+frmImportUFIDA1::frmImportUFIDA1(QWidget* parent)
+    : LedgerImportForm(Spec(), LedgerSource::UfidaCards, {10, 15, 50}, parent)
+{
+    setModal(false);
+    fenceOtherWindows = true;
+}
+
+bool frmImportUFIDA1::CheckMonthNotDepreciated()
+{
+    if (!MainConnection) {
+        ledgerBox(this, QStringLiteral("数据库没有连接。"));
+        return false;
+    }
+    QString error;
+    const std::optional<bool> ok = temvora::CheckMonthNotDepreciated(*MainConnection, &error);
+    if (!ok) {
+        ShowError(error, QString(), this);
+        return false;
+    }
+    if (!*ok)
+        ledgerBox(this, QString::fromUtf8(MonthRefusedText));
+    return *ok;
+}
+
+QString frmImportUFIDA1::GetCardStyleNo(const QString& name)
+{
+    if (!MainConnection)
+        return QString();
+    ImportLookups family(*MainConnection);
+    const std::optional<QString> id = family.FindStyleByName(name);
+    if (!id) {
+        ShowError(family.lastError(), QString(), this);
+        return QString();
+    }
+    return *id;
+}
+
+// --- the asset ledger ------------------------------------------------------------------------
+
+ImportFormSpec frmImportArmy::Spec()
+{
+    ImportFormSpec s = ledgerSpec("frmImportArmy", "数据导入", "条码",
+                                  QStringLiteral("提示：原Excel文件必须删除前2行的表头。工作表名\"资产帐\"。"));
+    s.passFlag = true;
+    return s;
+}
+
+const QStringList& frmImportArmy::LedgerColumnHeaders()
+{
+    static const QStringList headers{"凭证号",   "资产编号", "资产编码", "资产名称", "规格型号", "摘要",
+                                     "登记日期", "管理部门", "财务部门", "使用部门", "保管人",   "获取方式",
+                                     "使用状况", "物品编码", "原始单价", "原始数量", "原始金额", "现有数量",
+                                     "现有价值", "入账标志", "作废标志", "通知单号"};
+    return headers;
+}
+
+frmImportArmy::frmImportArmy(QWidget* parent) : LedgerImportForm(Spec(), LedgerSource::LedgerLayout1, {15, 15, 50}, parent)
+{
+    setWindowTitle(QStringLiteral("部队导入"));
+    checkBeforeImport = false;
+    Label5 = new QLabel(QStringLiteral("Excel文件的工作表名："), this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    txtSheetName = new QLineEdit(QStringLiteral("资产帐"), this);
+    txtSheetName->setObjectName(QStringLiteral("txtSheetName"));
+    txtSheetName->setMinimumWidth(120);
+    optionsArea()->insertWidget(0, Label5);
+    optionsArea()->insertWidget(1, txtSheetName);
+    optionsArea()->insertSpacing(2, 16);
+    // Another sheet is another workbook as far as the check is concerned.
+    connect(txtSheetName, &QLineEdit::textChanged, this, [this] { CheckPassed = false; });
+}
+
+QString frmImportArmy::sheetName() const
+{
+    return txtSheetName->text().trimmed();
+}
+
+frmImportArmy::ScrapQuestion frmImportArmy::setScrapQuestion(ScrapQuestion question)
+{
+    ScrapQuestion old = scrapQuestionSlot();
+    scrapQuestionSlot() = std::move(question);
+    return old;
+}
+
+bool frmImportArmy::DetectLedgerLayout()
+{
+    const QString path = txtFilePath->text();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        ShowImportMessage(QStringLiteral("没有找到相关文件!"), false);
+        return false;
+    }
+    if (sheetName().isEmpty()) {
+        ShowImportMessage(QStringLiteral("必须输入工作表名！"), false);
+        return false;
+    }
+    SheetData sheet;
+    QString error;
+    if (!ReadWorkbookSheet(path, sheetName(), &sheet, &error)) {
+        ShowImportMessage(QStringLiteral("格式错误!"), false);
+        ShowError(error + QStringLiteral("\n请检查Excel文件第1、2行的表头是否已删除。"), QString(), this);
+        return false;
+    }
+    source_ = temvora::DetectLedgerLayout(sheet);
+    LedgerLayout = source_ == LedgerSource::LedgerLayout2 ? QStringLiteral("2") : QStringLiteral("1");
+    return true;
+}
+
+bool frmImportArmy::CheckLedgerLayout1()
+{
+    source_ = LedgerSource::LedgerLayout1;
+    return checkSheet();
+}
+
+bool frmImportArmy::CheckLedgerLayout2()
+{
+    source_ = LedgerSource::LedgerLayout2;
+    LedgerColumnMap.fill(0);
+    SheetData sheet;
+    QString error;
+    if (ReadWorkbookSheet(txtFilePath->text(), sheetName(), &sheet, &error)) {
+        const QStringList& headers = LedgerColumnHeaders();
+        for (int i = 0; i < headers.size(); ++i)
+            LedgerColumnMap[size_t(i)] = sheet.headerColumn(headers[i]);
+    }
+    return checkSheet();
+}
+
+void frmImportArmy::ImportLedgerLayout1()
+{
+    source_ = LedgerSource::LedgerLayout1;
+    if (importSheet())
+        offerScrap();
+}
+
+void frmImportArmy::ImportLedgerLayout2()
+{
+    source_ = LedgerSource::LedgerLayout2;
+    importSheet();
+}
+
+void frmImportArmy::runImport()
+{
+    if (LedgerLayout == QLatin1String("2"))
+        ImportLedgerLayout2();
+    else
+        ImportLedgerLayout1();
+}
+
+void frmImportArmy::offerScrap()
+{
+    const QStringList ids = FindUnmetLedgerAssets(outcome_);
+    if (ids.isEmpty())
+        return;
+    QString error;
+    const std::optional<std::vector<UnmetAsset>> listed = ReadUnmetLedgerAssets(*MainConnection, ids, &error);
+    if (!listed) {
+        ShowError(error, QString(), this);
+        return;
+    }
+    const std::vector<UnmetAsset>& unmet = *listed;
+    const ScrapQuestion& ask = scrapQuestionSlot();
+    const bool yes = ask ? ask(this, unmet) : askScrapByList(this, unmet);
+    if (!yes)
+        return;
+    const ScrapSaveResult saved = ScrapUnmetLedgerAssets(*MainConnection, unmet, CurrentUserId, CurrentUserName);
+    if (!saved.ok) {
+        ShowError(saved.error, QString(), this);
+        return;
+    }
+    ShowImportMessage(QStringLiteral("完成! 导入 %1 行，跳过 %2 行；报废单 %3 报废 %4 个资产")
+                          .arg(outcome_.importedRows)
+                          .arg(outcome_.skippedRows)
+                          .arg(saved.billId)
+                          .arg(saved.scrapped),
+                      true);
+}
+
+} // namespace temvora
