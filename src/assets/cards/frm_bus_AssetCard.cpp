@@ -2,23 +2,15 @@
 #include "assets/cards/frm_bus_AssetCard.h"
 
 #include "assets/TagBinding.h"
-#include "core/Connection.h"
 #include "core/Globals.h"
-#include "core/Messages.h"
-#include "formkit/FormRegistry.h"
-#include "grid/SpreadGrid.h"
 #include "security/FormParts.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QDate>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPointer>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -39,145 +31,13 @@ const CardField kCardFields[] = {
     {"保管人：", "fKeeperName"},        {"存放地点：", "fStoreSiteName"},
 };
 
-struct HistoryColumn {
-    const char* heading;
-    double width;
-    const char* column;
-};
-
-const HistoryColumn kMoveColumns[] = {
-    {"资产编号", 0, "fAssetId"},          {"变动日期", 10, "fMoveDate"},       {"转出部门", 10, "fOldDepartName"},
-    {"转入部门", 10, "fDepartName"},      {"保管员", 10, "fKeeperName"},       {"原保管员", 10, "fOldKeeperName"},
-    {"使用人", 10, "fActiveUserName"},    {"原使用人", 10, "fOldActiveUserName"}, {"现存放地点", 10, "fStoreSiteName"},
-    {"原存放地点", 10, "fOldfStoreSiteName"}, {"录入人", 0, "fUserId"},      {"录入人姓名", 0, "fUsername"},
-    {"审核人", 10, "fAuditorName"},
-};
-
-const HistoryColumn kRepairColumns[] = {
-    {"资产编号", 0, "fAssetId"}, {"报修日期", 10, "fRepairDate"}, {"维修方", 16, "fShop"},
-    {"维修费用", 10, "fMoney"},  {"故障说明", 16, "fRemark"},     {"已修复", 8, "fResult"},
-    {"录入日期", 10, "fDate"},   {"录入人", 10, "fUsername"},
-};
-
-template <size_t N>
-void layOutHistory(SpreadGrid* grid, const HistoryColumn (&columns)[N])
-{
-    SpreadModel& sheet = grid->sheet();
-    sheet.setMaxRows(0);
-    sheet.setMaxCols(int(N));
-    for (size_t i = 0; i < N; ++i) {
-        const int col = int(i) + 1;
-        sheet.setHeaderText(col, QString::fromUtf8(columns[i].heading));
-        sheet.setColWidth(col, columns[i].width);
-    }
-    CellFormat locked;
-    locked.locked = true;
-    sheet.setFormat(-1, -1, locked, CellFormat::FLocked);
-    sheet.setProtect(true);
-}
-
-QString isoDay(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
-
-// Runs the history query and appends one row per record through cellOf.
-template <size_t N, typename CellOf>
-bool fillHistory(SpreadGrid* grid, const QString& sql, const QString& assetId, const HistoryColumn (&columns)[N],
-                 CellOf cellOf, QString* error)
-{
-    grid->sheet().setMaxRows(0);
-    if (!MainConnection) {
-        if (error)
-            *error = Tr2("没有数据库连接。", "No database connection.");
-        return false;
-    }
-    Recordset rs = MainConnection->query(sql, {assetId});
-    if (!rs.isOpen()) {
-        if (error)
-            *error = rs.error();
-        return false;
-    }
-    grid->sheet().setMaxRows(rs.recordCount());
-    int row = 0;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        ++row;
-        std::vector<std::pair<int, QString>> cells;
-        cells.reserve(N);
-        for (size_t i = 0; i < N; ++i) {
-            const QString name = QString::fromUtf8(columns[i].column);
-            cells.emplace_back(int(i) + 1, rs.isNull(name) ? QString() : cellOf(rs, name));
-        }
-        grid->sheet().setRowTexts(row, cells);
-    }
-    return true;
-}
-
 } // namespace
 
-QString CardMoveHistorySql()
-{
-    return QStringLiteral("SELECT * FROM v_MoveList WHERE fAssetId = ? ORDER BY fMoveDate");
-}
-
-QString CardRepairHistorySql()
-{
-    return QStringLiteral("SELECT * FROM v_rpt_repair WHERE fAssetId = ? ORDER BY fRepairDate");
-}
-
-void LayoutHistoryGrids(SpreadGrid* moves, SpreadGrid* repairs)
-{
-    layOutHistory(moves, kMoveColumns);
-    layOutHistory(repairs, kRepairColumns);
-}
-
-bool FillMoveHistoryGrid(SpreadGrid* grid, const QString& assetId, QString* error)
-{
-    return fillHistory(grid, CardMoveHistorySql(), assetId, kMoveColumns,
-                       [](const Recordset& rs, const QString& name) {
-                           if (name == QLatin1String("fMoveDate"))
-                               return isoDay(rs.date(name));
-                           return rs.text(name);
-                       },
-                       error);
-}
-
-bool FillRepairHistoryGrid(SpreadGrid* grid, const QString& assetId, QString* error)
-{
-    return fillHistory(grid, CardRepairHistorySql(), assetId, kRepairColumns,
-                       [](const Recordset& rs, const QString& name) {
-                           if (name == QLatin1String("fRepairDate"))
-                               return isoDay(rs.date(name));
-                           if (name == QLatin1String("fResult"))
-                               return rs.trimmed(name) == QLatin1String("1") ? QStringLiteral("是") : QStringLiteral("否");
-                           return rs.text(name);
-                       },
-                       error);
-}
-
-frm_bus_AssetCard::frm_bus_AssetCard(QWidget* parent) : QDialog(parent)
+frm_bus_AssetCard::frm_bus_AssetCard(QWidget* parent)
+    : AssetCardDialog(parent, QStringLiteral("frm_Prt_AssetCardView"))
 {
     setObjectName(QStringLiteral("frm_bus_AssetCard"));
-    setWindowTitle(QStringLiteral("资产卡片"));
     setFixedSize(760, 420);
-
-    auto addBar = [this](int x, int y, std::initializer_list<std::pair<const char*, const char*>> buttons) {
-        auto* bar = new QToolBar(this);
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        for (const auto& [caption, key] : buttons) {
-            QAction* a = bar->addAction(QString::fromUtf8(caption));
-            a->setObjectName(QString::fromUtf8(key));
-            const QString k = a->objectName();
-            connect(a, &QAction::triggered, this, [this, k] { ButtonClick(k); });
-            actions_ << a;
-        }
-        bar->move(x, y);
-        bar->adjustSize();
-        return bar;
-    };
-    Toolbar1 = addBar(8, 4, {{"单个打印", "PrintOne"}, {"全部打印", "PrintAll"}, {"变动打印", "PrintMove"},
-                             {"维修打印", "PrintRepair"}, {"退出", "exit"}});
-    Toolbar2 = addBar(Toolbar1->x() + Toolbar1->width() + 12, 4, {{"前一个", "Previous"}, {"后一个", "Next"}});
-    Toolbar3 = addBar(Toolbar2->x() + Toolbar2->width() + 12, 4, {{"设备卡", "DeviceCard"}, {"安装验收报告", "Acceptance"}});
-
-    SSTab1 = new QTabWidget(this);
     SSTab1->setGeometry(8, 44, 744, 368);
     auto* page = new QWidget;
     Frame1 = new QGroupBox(QStringLiteral("基本信息"), page);
@@ -207,20 +67,8 @@ frm_bus_AssetCard::frm_bus_AssetCard(QWidget* parent) : QDialog(parent)
     imgfPicture->setGeometry(kCardPortraitFrame);
     chkPrint = new QCheckBox(QStringLiteral("打印到卡片"), Frame1);
     chkPrint->setGeometry(kCardLandscapeFrame.x() + 84, 244, 140, 24);
-    SSTab1->addTab(page, QStringLiteral("资产卡片"));
-
-    fpSpread1 = new SpreadGrid;
-    fpSpread1->setObjectName(QStringLiteral("fpSpread1"));
-    SSTab1->addTab(fpSpread1, QStringLiteral("变动情况"));
-    fpSpread2 = new SpreadGrid;
-    fpSpread2->setObjectName(QStringLiteral("fpSpread2"));
-    SSTab1->addTab(fpSpread2, QStringLiteral("维修记录"));
-    LayoutHistoryGrids(fpSpread1, fpSpread2);
-
-    for (const QString& key : {QStringLiteral("PrintOne"), QStringLiteral("PrintAll"), QStringLiteral("DeviceCard"),
-                               QStringLiteral("Acceptance"), QStringLiteral("PrintMove"), QStringLiteral("PrintRepair")})
-        toolbarAction(key)->setEnabled(false);
-    UpdateBrowseButtons();
+    SSTab1->insertTab(0, page, QStringLiteral("资产卡片"));
+    SSTab1->setCurrentIndex(0);
 }
 
 QLineEdit* frm_bus_AssetCard::field(const QString& column) const
@@ -228,64 +76,8 @@ QLineEdit* frm_bus_AssetCard::field(const QString& column) const
     return Frame1->findChild<QLineEdit*>(QStringLiteral("txt") + column);
 }
 
-QAction* frm_bus_AssetCard::toolbarAction(const QString& key) const
+void frm_bus_AssetCard::showCard()
 {
-    for (QAction* a : actions_)
-        if (a->objectName().compare(key, Qt::CaseInsensitive) == 0)
-            return a;
-    return nullptr;
-}
-
-void frm_bus_AssetCard::setDataSource(const Recordset& rs)
-{
-    DataSource = rs;
-    DataSource.moveFirst();
-    opened_ = true;
-    ShowCurrentAsset();
-    UpdateBrowseButtons();
-}
-
-void frm_bus_AssetCard::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!opened_ && !sql_.isEmpty())
-        openSource();
-}
-
-void frm_bus_AssetCard::openSource()
-{
-    opened_ = true;
-    Recordset rs = MainConnection ? MainConnection->query(sql_, values_) : Recordset::failed(QString());
-    if (!rs.isOpen()) {
-        ShowError(rs.error(), QString(), this);
-        rs = Recordset();
-    }
-    setDataSource(rs);
-    if (DataSource.recordCount() == 0)
-        security::Inform(this, Tr2("所选资产已不存在。", "The selected assets no longer exist."));
-}
-
-QString frm_bus_AssetCard::currentAssetId() const
-{
-    return DataSource.eof() ? QString() : DataSource.trimmed(QStringLiteral("fAssetId"));
-}
-
-void frm_bus_AssetCard::ShowCurrentAsset()
-{
-    const bool any = !DataSource.eof();
-    for (const QString& key : {QStringLiteral("PrintOne"), QStringLiteral("PrintAll"), QStringLiteral("DeviceCard"),
-                               QStringLiteral("Acceptance")}) {
-        static const QHash<QString, QString> forms{{QStringLiteral("PrintOne"), QStringLiteral("frm_Prt_AssetCardView")},
-                                                   {QStringLiteral("PrintAll"), QStringLiteral("frm_Prt_AssetCardView")},
-                                                   {QStringLiteral("DeviceCard"), QStringLiteral("frm_Prt_DeviceCard")},
-                                                   {QStringLiteral("Acceptance"), QStringLiteral("frm_Prt_AcceptanceReport")}};
-        toolbarAction(key)->setEnabled(any && FormRegistry::instance().contains(forms.value(key)));
-    }
-    const bool lists = FormRegistry::instance().contains(QStringLiteral("frm_Prt_PrintMove"));
-    toolbarAction(QStringLiteral("PrintMove"))->setEnabled(any && lists);
-    toolbarAction(QStringLiteral("PrintRepair"))->setEnabled(any && lists);
-    if (!any)
-        return;
     assets_.Clear();
     const QString id = currentAssetId();
     if (!assets_.PowerLoadMe(id) || assets_.Count() == 0) {
@@ -300,7 +92,7 @@ void frm_bus_AssetCard::ShowCurrentAsset()
         LoadRecordToControls(Frame1, *assets_.Item(1), QStringLiteral("|cls|"));
     }
     const QDate booked = DataSource.date(QStringLiteral("fAccountDate"));
-    field(QStringLiteral("fAccountDate"))->setText(isoDay(booked));
+    field(QStringLiteral("fAccountDate"))->setText(booked.isValid() ? booked.toString(QStringLiteral("yyyy-MM-dd")) : QString());
     const QPixmap pm = imgfPicture->pixmap();
     if (!pm.isNull()) {
         chkPrint->setChecked(true);
@@ -309,110 +101,12 @@ void frm_bus_AssetCard::ShowCurrentAsset()
     } else {
         chkPrint->setChecked(false);
     }
-    FillMoveHistory();
-    FillRepairHistory();
 }
 
-void frm_bus_AssetCard::FillMoveHistory()
+void frm_bus_AssetCard::setPrintInputs(QWidget* form)
 {
-    QString error;
-    if (!FillMoveHistoryGrid(fpSpread1, currentAssetId(), &error))
-        ShowError(error, QStringLiteral("[v_MoveList]"), this);
-}
-
-void frm_bus_AssetCard::FillRepairHistory()
-{
-    QString error;
-    if (!FillRepairHistoryGrid(fpSpread2, currentAssetId(), &error))
-        ShowError(error, QStringLiteral("[v_rpt_repair]"), this);
-}
-
-void frm_bus_AssetCard::UpdateBrowseButtons()
-{
-    const int rows = DataSource.recordCount();
-    const int pos = DataSource.position() + 1;
-    toolbarAction(QStringLiteral("Next"))->setEnabled(rows > 0 && pos < rows);
-    toolbarAction(QStringLiteral("Previous"))->setEnabled(rows > 0 && pos > 1);
-}
-
-void frm_bus_AssetCard::runHidden(QWidget* form)
-{
-    // Hiding a dialog that runs exec() would end its loop: the card is only made
-    // invisible to the operator while the printout runs.
-    const QPoint place = pos();
-    const double opacity = windowOpacity();
-    setWindowOpacity(0.0);
-    move(-32000, -32000);
-    if (auto* dialog = qobject_cast<QDialog*>(form)) {
-        dialog->exec();
-        dialog->deleteLater();
-    } else {
-        QPointer<QWidget> guard(form);
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        form->setWindowModality(Qt::ApplicationModal);
-        QEventLoop loop;
-        connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
-        form->show();
-        if (guard)
-            loop.exec();
-    }
-    move(place);
-    setWindowOpacity(opacity);
-}
-
-void frm_bus_AssetCard::openPrintout(const QString& formName, int mode)
-{
-    QWidget* form = FormRegistry::instance().create(formName, this);
-    if (!form)
-        return;
-    const int remembered = DataSource.position();
-    form->setProperty("inPrintMode", mode);
     form->setProperty("inPrintPicture", chkPrint->isChecked());
     form->setProperty("inIs2IN", portrait_);
-    // The printout works on the card's own recordset, by address.
-    form->setProperty("PrintDataSource", QVariant::fromValue(static_cast<void*>(&DataSource)));
-    runHidden(form);
-    DataSource.move(remembered);
-}
-
-void frm_bus_AssetCard::openHistoryList(const QString& title, SpreadGrid* grid)
-{
-    QWidget* form = FormRegistry::instance().create(QStringLiteral("frm_Prt_PrintMove"), this);
-    if (!form)
-        return;
-    form->setProperty("inPPRptTitle", title);
-    form->setProperty("inPPSpreadGrid", QVariant::fromValue(static_cast<QObject*>(grid)));
-    if (auto* dialog = qobject_cast<QDialog*>(form)) {
-        dialog->exec();
-        dialog->deleteLater();
-    }
-}
-
-void frm_bus_AssetCard::ButtonClick(const QString& key)
-{
-    const QString k = key.toLower();
-    if (k == QLatin1String("exit")) {
-        close();
-    } else if (k == QLatin1String("previous") || k == QLatin1String("next")) {
-        if (k == QLatin1String("next") && DataSource.position() + 1 < DataSource.recordCount())
-            DataSource.moveNext();
-        else if (k == QLatin1String("previous") && DataSource.position() > 0)
-            DataSource.movePrevious();
-        ShowCurrentAsset();
-        UpdateBrowseButtons();
-    } else if (k == QLatin1String("printone")) {
-        openPrintout(QStringLiteral("frm_Prt_AssetCardView"), 0);
-    } else if (k == QLatin1String("printall")) {
-        openPrintout(QStringLiteral("frm_Prt_AssetCardView"), 1);
-    } else if (k == QLatin1String("devicecard")) {
-        openPrintout(QStringLiteral("frm_Prt_DeviceCard"), 0);
-    } else if (k == QLatin1String("acceptance")) {
-        openPrintout(QStringLiteral("frm_Prt_AcceptanceReport"), 0);
-    } else if (k == QLatin1String("printmove")) {
-        openHistoryList(QStringLiteral("资产领用及变动情况"), fpSpread1);
-    } else if (k == QLatin1String("printrepair")) {
-        openHistoryList(QStringLiteral("资产维修记录"), fpSpread2);
-    }
 }
 
 } // namespace temvora
