@@ -2,14 +2,18 @@
 #include "assets/cards/AssetCardsRegistration.h"
 
 #include "assets/cards/frm_bus_AssetCard.h"
+#include "assets/cards/frm_bus_AssetCardStandard.h"
 #include "formkit/FormRegistry.h"
 
 namespace temvora {
 
 void RegisterAssetCardForms()
 {
-    FormRegistry::instance().add(QStringLiteral("frm_bus_AssetCard"), FormKind::Modal,
-                                 [](QWidget* parent) { return new frm_bus_AssetCard(parent); });
+    FormRegistry& forms = FormRegistry::instance();
+    forms.add(QStringLiteral("frm_bus_AssetCard"), FormKind::Modal,
+              [](QWidget* parent) { return new frm_bus_AssetCard(parent); });
+    forms.add(QStringLiteral("frm_bus_AssetCardStandard"), FormKind::Modal,
+              [](QWidget* parent) { return new frm_bus_AssetCardStandard(parent); });
 }
 
 } // namespace temvora
