@@ -64,6 +64,7 @@ bool AddSampleRepairs(Connection& conn, const QDate& today, QString* error);
 bool AddSampleLending(Connection& conn, const QDate& today, QString* error);
 // Lending, return and repair records of the demonstration register.
 bool AddSamplePrintedBills(Connection& conn, const QDate& today, QString* error);
+bool AddSampleAssetDocs(Connection& conn, QString* error);
 
 // The national-standard classification (GB/T 14885-94): the ten top classes with
 // the barcode heads "1".."10" and the extension labels of the card layouts, as
