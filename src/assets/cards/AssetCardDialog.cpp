@@ -4,6 +4,7 @@
 #include "core/Connection.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "bills/RecordPagedFrame.h"
 #include "formkit/FormRegistry.h"
 #include "grid/SpreadGrid.h"
 #include "security/FormParts.h"
@@ -286,7 +287,7 @@ void AssetCardDialog::openPrintout(const QString& formName, int mode)
     form->setProperty("inPrintMode", mode);
     setPrintInputs(form);
     // The printout works on the card's own recordset, by address.
-    form->setProperty("PrintDataSource", QVariant::fromValue(static_cast<void*>(&DataSource)));
+    form->setProperty("PrintDataSource", QVariant::fromValue(&DataSource));
     runHidden(form);
     DataSource.move(remembered);
 }

@@ -1,6 +1,8 @@
 // The national-standard asset card (see the header).
 #include "assets/cards/frm_bus_AssetCardStandard.h"
 
+#include "assets/cards/CardPrintouts.h"
+
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "grid/SpreadGrid.h"
@@ -50,8 +52,14 @@ void frm_bus_AssetCardStandard::showCard()
     QString name;
     cardType_ = GetStandardCategory(DataSource.trimmed(QStringLiteral("fStyleID")),
                                     DataSource.trimmed(QStringLiteral("fBarCode")), name);
-    if (cardType_ < 0 || cardType_ > 10)
+    if (cardType_ < 0 || cardType_ > 10) {
+        // No card for this asset: no sheet keeps the card of the asset before.
+        for (int i = 0; i < 11; ++i) {
+            SSTabCard->setTabEnabled(i, false);
+            fpSpreadAssetStyle[size_t(i)]->sheet().setMaxRows(0);
+        }
         return;
+    }
     for (int i = 0; i < 11; ++i)
         SSTabCard->setTabEnabled(i, i == cardType_);
     SSTabCard->setCurrentIndex(cardType_);
@@ -78,6 +86,12 @@ void frm_bus_AssetCardStandard::SheetChanged(int index)
         return;
     }
     saved_.insert(currentAssetId(), saved);
+}
+
+void frm_bus_AssetCardStandard::setPrintInputs(QWidget* form)
+{
+    if (auto* view = qobject_cast<frm_Prt_AssetCardStandardView*>(form))
+        view->savedTexts = [this](const QString& id) { return savedOf(id); };
 }
 
 void frm_bus_AssetCardStandard::closeEvent(QCloseEvent* event)

@@ -32,6 +32,7 @@ public:
 protected:
     void showCard() override;
     void closeEvent(QCloseEvent* event) override;
+    void setPrintInputs(QWidget* form) override;
 
 private:
     int cardType_ = 99;

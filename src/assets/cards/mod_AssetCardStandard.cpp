@@ -252,7 +252,7 @@ QString TopCategoryIdOfPath(const QString& path)
     return end < 0 ? path.mid(2) : path.mid(2, end - 2);
 }
 
-int GetStandardCategory(const QString& styleId, const QString& barcode, QString& name)
+int GetStandardCategory(const QString& styleId, const QString& barcode, QString& name, QString* message)
 {
     QString failure;
     if (!MainConnection) {
@@ -276,12 +276,16 @@ int GetStandardCategory(const QString& styleId, const QString& barcode, QString&
                 const int type = StandardCardTypeOfHead(head.eof() ? QString() : head.trimmed(QStringLiteral("fBarCodeHead")),
                                                         barcode, name);
                 if (type == 99)
-                    security::Inform(nullptr, QStringLiteral("当前资产的分类不属于国家标准资产分类，卡片无法设置！"));
-                return type;
+                    failure = QStringLiteral("当前资产的分类不属于国家标准资产分类，卡片无法设置！");
+                else
+                    return type;
             }
         }
     }
-    security::Inform(nullptr, failure);
+    if (message)
+        *message = failure;
+    else
+        security::Inform(nullptr, failure);
     return 99;
 }
 

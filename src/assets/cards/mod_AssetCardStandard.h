@@ -21,8 +21,9 @@ int StandardCardTypeOfHead(const QString& head, const QString& barcode, QString&
 // segment after "A.", up to the next "." or the end ("" when there is none).
 QString TopCategoryIdOfPath(const QString& path);
 // The card type of the class styleId (0..10, or 99 after a message: a class
-// outside the national classification, a missing class or a failed read).
-int GetStandardCategory(const QString& styleId, const QString& barcode, QString& name);
+// outside the national classification, a missing class or a failed read). With
+// message given, the message goes there and no box is shown.
+int GetStandardCategory(const QString& styleId, const QString& barcode, QString& name, QString* message = nullptr);
 
 // The value-column pair of a card type: (3, 5) for land and buildings, else (2, 4).
 struct ExtendPair {

@@ -3,6 +3,8 @@
 // offscreen through their real widgets.
 #include "MessageRecorder.h"
 #include "TestDb.h"
+#include "assets/cards/AssetCardsRegistration.h"
+#include "assets/cards/CardPrintouts.h"
 #include "assets/cards/frm_bus_AssetCard.h"
 #include "assets/cards/frm_bus_AssetCardStandard.h"
 #include "assets/cards/mod_AssetCardStandard.h"
@@ -11,12 +13,17 @@
 #include "grid/SpreadModel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
 
 using namespace temvora;
 
@@ -291,6 +298,119 @@ TEST_P(AssetCardsTest, SelectionWithoutRowsOpensEmpty)
     card.show();
     for (const char* key : {"Next", "Previous", "PrintOne", "PrintAll"})
         EXPECT_FALSE(card.toolbarAction(QString::fromLatin1(key))->isEnabled()) << key;
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_P(AssetCardsTest, PrintAllGivesOnePagePerCardAndSkipsAssetsWithoutOne)
+{
+    addAsset(QStringLiteral("A1"), QStringLiteral("0101"), QStringLiteral("T1"));
+    addAsset(QStringLiteral("A2"), QStringLiteral("0602"), QStringLiteral("T11"));
+    addAsset(QStringLiteral("A3"), QStringLiteral("0603"), QStringLiteral("T6a"));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fUserName = '张三'")));
+    Recordset rs = rows({QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3")});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("cards.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    frm_Prt_AssetCardStandardView view;
+    view.PrintDataSource = &rs;
+    view.inPrintMode = 1;
+    test::MessageRecorder boxes;
+    QStringList skipped;
+    EXPECT_EQ(view.PrintAllCards(printer, &skipped), 2);
+    EXPECT_EQ(skipped, QStringList{QStringLiteral("0602")});
+    EXPECT_EQ(boxes.count(), 0) << "no box per skipped record";
+    const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("0101")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("土地")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("管理人："))) << "land: the short footer";
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("0603")));
+    EXPECT_FALSE(pages[1].contains(QStringLiteral("0602")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("电子产品及通信设备")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("制单人：张三")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("管理人：")));
+    EXPECT_EQ(StandardCardFooter(2, QStringLiteral("张三"), QStringLiteral("王芳")),
+              QStringLiteral("/fn\"宋体\"/fz\"8\"/fb0/fi0/fu0/fk0/l制单人：张三") + QString(35, ' ') +
+                  QStringLiteral("管理人：王芳") + QString(35, ' ') + QStringLiteral("审核人：/n"));
+    EXPECT_TRUE(StandardCardHeader(QStringLiteral("通用设备"), QDate(2026, 1, 2))
+                    .startsWith(QStringLiteral("/fn\"宋体\"/fz\"18\"/fb0/fi0/fu0/fk0/l") + QString(19, ' ') +
+                                QStringLiteral("通用设备/n")));
+}
+
+TEST_P(AssetCardsTest, OrdinaryCardSheetsTakeTheirLayoutAndOwnPhoto)
+{
+    addAsset(QStringLiteral("A1"), QStringLiteral("0601"), QStringLiteral("T6a"), {}, photo(40, 80));
+    addAsset(QStringLiteral("A2"), QStringLiteral("0602"), QStringLiteral("T6a"));
+    Recordset rs = rows({QStringLiteral("A1"), QStringLiteral("A2")});
+    struct Case {
+        bool photo, portrait;
+        int rows;
+        int photoCol, photoRow, spanCols, spanRows;
+    } cases[] = {{false, false, 8, 1, 8, 4, 1}, {true, true, 11, 4, 1, 1, 8}, {true, false, 11, 3, 2, 2, 7}};
+    for (const Case& c : cases) {
+        SpreadModel sheet;
+        QString error;
+        rs.moveFirst();
+        ASSERT_TRUE(BuildOrdinaryCardSheet(sheet, rs, c.photo, c.portrait, &error)) << error.toStdString();
+        EXPECT_EQ(sheet.maxRows(), c.rows);
+        const auto span = sheet.spanAt(c.photoCol, c.photoRow);
+        ASSERT_TRUE(span.has_value());
+        EXPECT_EQ(span->cols, c.spanCols);
+        EXPECT_EQ(span->rows, c.spanRows);
+        EXPECT_EQ(sheet.printSetup().header.isEmpty(), !c.photo);
+        if (c.photo) {
+            EXPECT_FALSE(sheet.cellPicture(c.photoCol, c.photoRow).isNull());
+            rs.moveNext();
+            ASSERT_TRUE(BuildOrdinaryCardSheet(sheet, rs, c.photo, c.portrait, &error));
+            EXPECT_TRUE(sheet.cellPicture(c.photoCol, c.photoRow).isNull()) << "never the photo of the page before";
+            EXPECT_EQ(sheet.text(2, 1), QStringLiteral("0602"));
+            EXPECT_EQ(sheet.text(2, 6), QStringLiteral("1234.5"));
+        } else {
+            EXPECT_EQ(sheet.text(1, 8), QStringLiteral("资产领用及变动情况见背面"));
+            EXPECT_EQ(sheet.text(4, 3), QStringLiteral("2010-03-05"));
+        }
+    }
+}
+
+TEST_P(AssetCardsTest, PrintAllReturnsToTheAssetThatWasShown)
+{
+    QStringList ids;
+    for (int i = 1; i <= 5; ++i) {
+        ids << QStringLiteral("A%1").arg(i);
+        addAsset(ids.last(), QStringLiteral("060%1").arg(i), QStringLiteral("T6a"));
+    }
+    RegisterAssetCardForms();
+    frm_bus_AssetCard card;
+    card.setDataSource(rows(ids));
+    card.show();
+    card.toolbarAction(QStringLiteral("Next"))->trigger();
+    card.toolbarAction(QStringLiteral("Next"))->trigger();
+    ASSERT_EQ(card.field(QStringLiteral("fBarCode"))->text(), QStringLiteral("0603"));
+    QAction* printAll = card.toolbarAction(QStringLiteral("PrintAll"));
+    ASSERT_TRUE(printAll->isEnabled());
+    bool cardStayedInItsLoop = false;
+    QTimer::singleShot(300, [&] {
+        auto* view = qobject_cast<frm_Prt_AssetCardView*>(QApplication::activeModalWidget());
+        ASSERT_NE(view, nullptr);
+        view->Toolbar1_ButtonClick(QStringLiteral("end"));
+        EXPECT_EQ(view->PrintDataSource, &card.DataSource) << "the card's own recordset";
+        cardStayedInItsLoop = card.isVisible();
+        view->close();
+    });
+    printAll->trigger();
+    EXPECT_TRUE(cardStayedInItsLoop);
+    EXPECT_EQ(card.DataSource.position(), 2);
+    card.toolbarAction(QStringLiteral("Next"))->trigger();
+    EXPECT_EQ(card.field(QStringLiteral("fBarCode"))->text(), QStringLiteral("0604"));
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(AssetCardsTest);
