@@ -18,18 +18,14 @@
 namespace temvora {
 namespace {
 
-QString cardDayText(const Recordset& rs, const QString& column)
-{
-    const QDate d = rs.date(column);
-    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-}
-
-QString plainValue(const Recordset& rs, const char* column)
+QString plainValue(const CardRowValues& row, const char* column)
 {
     const QString name = QString::fromLatin1(column);
-    if (name == QLatin1String("fAccountDate"))
-        return cardDayText(rs, name);
-    return rs.isNull(name) ? QString() : rs.text(name);
+    if (name == QLatin1String("fAccountDate")) {
+        const QDate d = row.date(name);
+        return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    }
+    return row.text(name);
 }
 
 // The asset's own photo from its per-record cache file, or no picture.
@@ -63,6 +59,7 @@ struct PlainCell {
 bool BuildOrdinaryCardSheet(SpreadModel& sheet, const Recordset& rs, bool withPhoto, bool portrait, QString* error)
 {
     const int rows = withPhoto ? 11 : 8;
+    const CardRowValues row(rs);
     for (const CellSpan& s : std::vector<CellSpan>(sheet.bodySpans()))
         sheet.removeCellSpan(s.col, s.row);
     sheet.setMaxRows(rows);
@@ -89,8 +86,8 @@ bool BuildOrdinaryCardSheet(SpreadModel& sheet, const Recordset& rs, bool withPh
         };
         for (int r = 1; r <= 7; ++r) {
             const PlainCell* line = cells[r - 1];
-            sheet.setRowTexts(r, {{1, QString::fromUtf8(line[0].caption)}, {2, plainValue(rs, line[0].column)},
-                                  {3, QString::fromUtf8(line[1].caption)}, {4, plainValue(rs, line[1].column)}});
+            sheet.setRowTexts(r, {{1, QString::fromUtf8(line[0].caption)}, {2, plainValue(row, line[0].column)},
+                                  {3, QString::fromUtf8(line[1].caption)}, {4, plainValue(row, line[1].column)}});
             sheet.setRowHeight(r, 20);
         }
         sheet.setRowTexts(8, {{1, QStringLiteral("资产领用及变动情况见背面")}});
@@ -111,10 +108,10 @@ bool BuildOrdinaryCardSheet(SpreadModel& sheet, const Recordset& rs, bool withPh
             {"资产状态：", "fAssetStatusName"}, {"计量单位：", "fStyleUnit"}, {"保管人：", "fKeeperName"}};
         for (int r = 1; r <= 11; ++r) {
             std::vector<std::pair<int, QString>> texts{{1, QString::fromUtf8(left[r - 1].caption)},
-                                                       {2, plainValue(rs, left[r - 1].column)}};
+                                                       {2, plainValue(row, left[r - 1].column)}};
             if (r >= 9) {
                 texts.emplace_back(3, QString::fromUtf8(right[r - 9].caption));
-                texts.emplace_back(4, plainValue(rs, right[r - 9].column));
+                texts.emplace_back(4, plainValue(row, right[r - 9].column));
             } else {
                 texts.emplace_back(3, QString());
                 texts.emplace_back(4, QString());

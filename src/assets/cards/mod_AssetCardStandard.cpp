@@ -175,14 +175,14 @@ std::pair<int, int> cellAddress(const char* name)
     return {s.at(0).unicode() - 'A' + 1, s.mid(1).toInt()};
 }
 
-QString overlaidText(const Recordset& rs, const QString& column, const CardRowOverlay* overlay)
+QString overlaidText(const CardRowValues& row, const QString& column, const CardRowOverlay* overlay)
 {
     if (overlay) {
         const auto it = overlay->constFind(column.toLower());
         if (it != overlay->constEnd())
             return *it;
     }
-    return rs.isNull(column) ? QString() : rs.text(column);
+    return row.text(column);
 }
 
 // The checked column for a stored fExtendVal: "fExtend01".."fExtend30" in that
@@ -296,6 +296,41 @@ ExtendPair ExtendPairOf(int cardType)
     return {2, 4};
 }
 
+CardRowValues::CardRowValues(const Recordset& rs) : rs_(rs)
+{
+    rs.rowValues(rs.position(), values_);
+}
+
+QVariant CardRowValues::value(const QString& column) const
+{
+    const int i = rs_.indexOf(column);
+    return i >= 0 && size_t(i) < values_.size() ? values_[size_t(i)] : QVariant();
+}
+
+bool CardRowValues::isNull(const QString& column) const
+{
+    const QVariant v = value(column);
+    return !v.isValid() || v.isNull();
+}
+
+QString CardRowValues::text(const QString& column) const
+{
+    const QVariant v = value(column);
+    return !v.isValid() || v.isNull() ? QString() : Recordset::toText(v);
+}
+
+QDate CardRowValues::date(const QString& column) const
+{
+    const QVariant v = value(column);
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return QDate::fromString(v.toString().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
 QString StandardCardDate(const QDate& day)
 {
     return day.isValid() ? QStringLiteral("%1-%2-%3").arg(day.year()).arg(day.month()).arg(day.day()) : QString();
@@ -330,8 +365,9 @@ bool FillExtendCells(SpreadModel& sheet, const Recordset& rs, int first, int sec
     std::vector<ExtendAttribute> attributes;
     if (!ReadExtendAttributes(rs.trimmed(QStringLiteral("fStyleID")), &attributes, error))
         return false;
+    const CardRowValues row(rs);
     for (const ExtendMatch& m : matchExtendCells(sheet, attributes, first, second))
-        sheet.setText(m.col, m.row, overlaidText(rs, m.column, overlay));
+        sheet.setText(m.col, m.row, overlaidText(row, m.column, overlay));
     return true;
 }
 
@@ -436,9 +472,10 @@ bool BuildStandardCard(SpreadModel& sheet, const Recordset& rs, int cardType, QS
                             CellFormat::FVAlign);
     }
     // 7, 8. captions and values
+    const CardRowValues row(rs);
     QString code, unit;
     Recordset cls = MainConnection->query(QStringLiteral("SELECT fBarCodeHead, fUnit FROM tStyle WHERE fStyleID = ?"),
-                                          {rs.trimmed(QStringLiteral("fStyleID"))});
+                                          {row.trimmed(QStringLiteral("fStyleID"))});
     if (!cls.isOpen()) {
         if (error)
             *error = cls.error();
@@ -448,7 +485,7 @@ bool BuildStandardCard(SpreadModel& sheet, const Recordset& rs, int cardType, QS
         code = cls.text(QStringLiteral("fBarCodeHead"));
         unit = cls.text(QStringLiteral("fUnit"));
     }
-    const QDate booked = rs.date(QStringLiteral("fAccountDate"));
+    const QDate booked = row.date(QStringLiteral("fAccountDate"));
     int photoCol = 0, photoRow = 0;
     for (int r = 1; r <= layout->rows; ++r) {
         const auto& line = layout->cells[size_t(r - 1)];
@@ -470,12 +507,12 @@ bool BuildStandardCard(SpreadModel& sheet, const Recordset& rs, int cardType, QS
                 continue;
             } else if (token == QLatin1String("=warranty"))
                 // No account date: no warranty end either.
-                text = StandardCardDate(booked.isValid() ? booked.addDays(rs.integer(QStringLiteral("fService"), 0))
+                text = StandardCardDate(booked.isValid() ? booked.addDays(row.value(QStringLiteral("fService")).toLongLong())
                                                          : QDate());
             else if (token.endsWith(QLatin1Char('@')))
-                text = StandardCardDate(rs.date(token.mid(1).chopped(1)));
+                text = StandardCardDate(row.date(token.mid(1).chopped(1)));
             else
-                text = overlaidText(rs, token.mid(1), overlay);
+                text = overlaidText(row, token.mid(1), overlay);
             texts.emplace_back(c, text);
         }
         sheet.setRowTexts(r, texts);
@@ -484,7 +521,7 @@ bool BuildStandardCard(SpreadModel& sheet, const Recordset& rs, int cardType, QS
     if (photoCol > 0) {
         sheet.setCellPicture(photoCol, photoRow, QImage());
         Recordset pic = MainConnection->query(QStringLiteral("SELECT fPicture FROM tAssetsStock WHERE fAssetId = ?"),
-                                              {rs.trimmed(QStringLiteral("fAssetId"))});
+                                              {row.trimmed(QStringLiteral("fAssetId"))});
         if (!pic.isOpen()) {
             if (error)
                 *error = pic.error();
@@ -492,7 +529,7 @@ bool BuildStandardCard(SpreadModel& sheet, const Recordset& rs, int cardType, QS
         }
         const QByteArray bytes = pic.eof() ? QByteArray() : pic.bytes(QStringLiteral("fPicture"));
         if (bytes.size() >= 8) {
-            const QString file = WritePictureCacheFile(bytes, rs.trimmed(QStringLiteral("fAssetId")), 1);
+            const QString file = WritePictureCacheFile(bytes, row.trimmed(QStringLiteral("fAssetId")), 1);
             if (!file.isEmpty()) {
                 const QImage image(file);
                 RemoveCacheFiles({file});

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QVariant>
 #include <vector>
 
 namespace temvora {
@@ -63,6 +64,22 @@ bool FillExtendCells(SpreadModel& sheet, const Recordset& rs, int first, int sec
 // row as it was) when the write failed.
 bool SaveExtendCells(const SpreadModel& sheet, const Recordset& rs, int first, int second, CardRowOverlay* saved,
                      QString* error);
+
+// The current row of a recordset read once: the card builders read many of its
+// columns, and a read by name walks the stored row each time.
+class CardRowValues {
+public:
+    explicit CardRowValues(const Recordset& rs);
+    QVariant value(const QString& column) const;
+    bool isNull(const QString& column) const;
+    QString text(const QString& column) const; // "" for null
+    QString trimmed(const QString& column) const { return text(column).trimmed(); }
+    QDate date(const QString& column) const;
+
+private:
+    const Recordset& rs_;
+    std::vector<QVariant> values_;
+};
 
 // "yyyy-m-d"; "" for no date.
 QString StandardCardDate(const QDate& day);
