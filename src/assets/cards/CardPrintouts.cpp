@@ -60,19 +60,28 @@ bool BuildOrdinaryCardSheet(SpreadModel& sheet, const Recordset& rs, bool withPh
 {
     const int rows = withPhoto ? 11 : 8;
     const CardRowValues row(rs);
-    for (const CellSpan& s : std::vector<CellSpan>(sheet.bodySpans()))
-        sheet.removeCellSpan(s.col, s.row);
-    sheet.setMaxRows(rows);
-    sheet.setMaxCols(4);
-    const double widths[] = {16, 24, 16, 24};
-    for (int c = 1; c <= 4; ++c) {
-        sheet.setColWidth(c, widths[c - 1]);
-        CellFormat f;
-        f.fontSize = 16;
-        f.hAlign = c % 2 == 1 ? HAlign::Right : HAlign::Default;
-        f.vAlign = VAlign::Center;
-        f.type = CellType::Edit;
-        sheet.setFormat(c, -1, f, CellFormat::FFontSize | CellFormat::FHAlign | CellFormat::FVAlign | CellFormat::FType);
+    // The columns and blocks of a layout the sheet holds already are kept: every
+    // cell's text and the photo are written again below.
+    const QString signature = withPhoto ? (portrait ? QStringLiteral("card:portrait") : QStringLiteral("card:landscape"))
+                                        : QStringLiteral("card:plain");
+    const bool laidOut = sheet.maxRows() == rows && sheet.maxCols() == 4 && sheet.colId(1) == signature;
+    if (!laidOut) {
+        for (const CellSpan& s : std::vector<CellSpan>(sheet.bodySpans()))
+            sheet.removeCellSpan(s.col, s.row);
+        sheet.setMaxRows(0);
+        sheet.setMaxRows(rows);
+        sheet.setMaxCols(4);
+        const double widths[] = {16, 24, 16, 24};
+        for (int c = 1; c <= 4; ++c) {
+            sheet.setColWidth(c, widths[c - 1]);
+            CellFormat f;
+            f.fontSize = 16;
+            f.hAlign = c % 2 == 1 ? HAlign::Right : HAlign::Default;
+            f.vAlign = VAlign::Center;
+            f.type = CellType::Edit;
+            sheet.setFormat(c, -1, f,
+                            CellFormat::FFontSize | CellFormat::FHAlign | CellFormat::FVAlign | CellFormat::FType);
+        }
     }
     if (!withPhoto) {
         const PlainCell cells[7][2] = {
@@ -92,10 +101,12 @@ bool BuildOrdinaryCardSheet(SpreadModel& sheet, const Recordset& rs, bool withPh
         }
         sheet.setRowTexts(8, {{1, QStringLiteral("资产领用及变动情况见背面")}});
         sheet.setRowHeight(8, 30);
-        CellFormat centre;
-        centre.hAlign = HAlign::Center;
-        sheet.setFormat(1, 8, centre, CellFormat::FHAlign);
-        sheet.addCellSpan(1, 8, 4, 1);
+        if (!laidOut) {
+            CellFormat centre;
+            centre.hAlign = HAlign::Center;
+            sheet.setFormat(1, 8, centre, CellFormat::FHAlign);
+            sheet.addCellSpan(1, 8, 4, 1);
+        }
         sheet.printSetup().header.clear();
     } else {
         const PlainCell left[11] = {{"资产编号：", "fBarCode"},         {"资产名称：", "fModSpec"},
@@ -122,15 +133,19 @@ bool BuildOrdinaryCardSheet(SpreadModel& sheet, const Recordset& rs, bool withPh
         int photoCol = 4, photoRow = 1;
         if (portrait) {
             sheet.setText(3, 1, QStringLiteral("资产照片："));
-            sheet.addCellSpan(3, 1, 1, 8);
-            sheet.addCellSpan(4, 1, 1, 8);
+            if (!laidOut) {
+                sheet.addCellSpan(3, 1, 1, 8);
+                sheet.addCellSpan(4, 1, 1, 8);
+            }
         } else {
             sheet.setText(3, 1, QStringLiteral("资产照片"));
-            CellFormat centre;
-            centre.hAlign = HAlign::Center;
-            sheet.setFormat(3, 1, centre, CellFormat::FHAlign);
-            sheet.addCellSpan(3, 1, 2, 1);
-            sheet.addCellSpan(3, 2, 2, 7);
+            if (!laidOut) {
+                CellFormat centre;
+                centre.hAlign = HAlign::Center;
+                sheet.setFormat(3, 1, centre, CellFormat::FHAlign);
+                sheet.addCellSpan(3, 1, 2, 1);
+                sheet.addCellSpan(3, 2, 2, 7);
+            }
             photoCol = 3;
             photoRow = 2;
         }
@@ -145,6 +160,7 @@ bool BuildOrdinaryCardSheet(SpreadModel& sheet, const Recordset& rs, bool withPh
     }
     sheet.setRowHeadersVisible(false);
     sheet.setColHeadersVisible(false);
+    sheet.setColId(1, signature);
     sheet.printSetup().marginLeft = Twips(1000);
     sheet.printSetup().marginTop = Twips(1570);
     return true;

@@ -420,56 +420,62 @@ bool BuildStandardCard(SpreadModel& sheet, const Recordset& rs, int cardType, QS
         return false;
     }
     const int cols = int(layout->widths.size());
-    // 1. reset
-    sheet.setMaxRows(0);
-    sheet.setMaxRows(layout->rows);
-    sheet.setMaxCols(cols);
-    sheet.setRowHeadersVisible(false);
-    sheet.setColHeadersVisible(false);
-    for (const CellSpan& s : std::vector<CellSpan>(sheet.bodySpans()))
-        sheet.removeCellSpan(s.col, s.row);
-    // 2. joins
-    for (const char* j : layout->joins) {
-        const QString text = QString::fromLatin1(j);
-        const auto [c1, r1] = cellAddress(text.section(QLatin1Char(':'), 0, 0).toLatin1().constData());
-        const auto [c2, r2] = cellAddress(text.section(QLatin1Char(':'), 1, 1).toLatin1().constData());
-        sheet.addCellSpan(c1, r1, c2 - c1 + 1, r2 - r1 + 1);
-    }
-    // 3. sizes
-    sheet.setRowHeight(-1, layout->height);
-    for (const auto& [row, points] : layout->heights)
-        sheet.setRowHeight(row, points);
-    for (int c = 1; c <= cols; ++c)
-        sheet.setColWidth(c, layout->widths[size_t(c - 1)]);
-    // 4. alignment per column: captions centred, values left
-    for (int c = 1; c <= cols; ++c) {
-        const bool caption = cols == 5 ? (c == 1 || c == 2 || c == 4) : (c % 2 == 1);
-        CellFormat f;
-        f.hAlign = caption ? HAlign::Center : HAlign::Left;
-        f.vAlign = VAlign::Center;
-        f.type = CellType::Edit;
-        f.wrap = false;
-        sheet.setFormat(c, -1, f, CellFormat::FHAlign | CellFormat::FVAlign | CellFormat::FType | CellFormat::FWrap);
-    }
-    // 5. wraps
-    CellFormat wrap;
-    wrap.wrap = true;
-    for (const char* w : layout->wraps) {
-        const auto [c, r] = cellAddress(w);
-        sheet.setFormat(c, r, wrap, CellFormat::FWrap);
-    }
-    // 6. the value's numeric cell: two decimals, no grouping
-    {
-        const auto [c, r] = cellAddress(layout->numeric);
-        CellFormat number;
-        number.type = CellType::Number;
-        number.decimals = 2;
-        number.thousands = false;
-        number.hAlign = HAlign::Left;
-        number.vAlign = VAlign::Center;
-        sheet.setFormat(c, r, number,
-                        CellFormat::FType | CellFormat::FDecimals | CellFormat::FThousands | CellFormat::FHAlign |
-                            CellFormat::FVAlign);
+    // 1. to 6. the layout itself; a sheet that holds this layout already keeps
+    // it, as every cell's text is written again below.
+    const QString signature = QStringLiteral("standard-card:%1").arg(layout->type);
+    if (sheet.maxRows() != layout->rows || sheet.maxCols() != cols || sheet.colId(1) != signature) {
+        // 1. reset
+        sheet.setMaxRows(0);
+        sheet.setMaxRows(layout->rows);
+        sheet.setMaxCols(cols);
+        sheet.setRowHeadersVisible(false);
+        sheet.setColHeadersVisible(false);
+        for (const CellSpan& s : std::vector<CellSpan>(sheet.bodySpans()))
+            sheet.removeCellSpan(s.col, s.row);
+        // 2. joins
+        for (const char* j : layout->joins) {
+            const QString text = QString::fromLatin1(j);
+            const auto [c1, r1] = cellAddress(text.section(QLatin1Char(':'), 0, 0).toLatin1().constData());
+            const auto [c2, r2] = cellAddress(text.section(QLatin1Char(':'), 1, 1).toLatin1().constData());
+            sheet.addCellSpan(c1, r1, c2 - c1 + 1, r2 - r1 + 1);
+        }
+        // 3. sizes
+        sheet.setRowHeight(-1, layout->height);
+        for (const auto& [row, points] : layout->heights)
+            sheet.setRowHeight(row, points);
+        for (int c = 1; c <= cols; ++c)
+            sheet.setColWidth(c, layout->widths[size_t(c - 1)]);
+        // 4. alignment per column: captions centred, values left
+        for (int c = 1; c <= cols; ++c) {
+            const bool caption = cols == 5 ? (c == 1 || c == 2 || c == 4) : (c % 2 == 1);
+            CellFormat f;
+            f.hAlign = caption ? HAlign::Center : HAlign::Left;
+            f.vAlign = VAlign::Center;
+            f.type = CellType::Edit;
+            f.wrap = false;
+            sheet.setFormat(c, -1, f, CellFormat::FHAlign | CellFormat::FVAlign | CellFormat::FType | CellFormat::FWrap);
+        }
+        // 5. wraps
+        CellFormat wrap;
+        wrap.wrap = true;
+        for (const char* w : layout->wraps) {
+            const auto [c, r] = cellAddress(w);
+            sheet.setFormat(c, r, wrap, CellFormat::FWrap);
+        }
+        // 6. the value's numeric cell: two decimals, no grouping
+        {
+            const auto [c, r] = cellAddress(layout->numeric);
+            CellFormat number;
+            number.type = CellType::Number;
+            number.decimals = 2;
+            number.thousands = false;
+            number.hAlign = HAlign::Left;
+            number.vAlign = VAlign::Center;
+            sheet.setFormat(c, r, number,
+                            CellFormat::FType | CellFormat::FDecimals | CellFormat::FThousands | CellFormat::FHAlign |
+                                CellFormat::FVAlign);
+        }
+        sheet.setColId(1, signature);
     }
     // 7, 8. captions and values
     const CardRowValues row(rs);
@@ -493,7 +499,7 @@ bool BuildStandardCard(SpreadModel& sheet, const Recordset& rs, int cardType, QS
         for (int c = 1; c <= cols; ++c) {
             const QString token = QString::fromUtf8(line[size_t(c - 1)]);
             QString text;
-            if (token == QLatin1String("-") || token.isEmpty())
+            if (token == QLatin1String("-"))
                 continue;
             if (!token.startsWith(QLatin1Char('=')))
                 text = token;
@@ -520,6 +526,9 @@ bool BuildStandardCard(SpreadModel& sheet, const Recordset& rs, int cardType, QS
     // 9. the photo of this asset only: the block is cleared first
     if (photoCol > 0) {
         sheet.setCellPicture(photoCol, photoRow, QImage());
+        CellFormat plain;
+        plain.type = CellType::Edit;
+        sheet.setFormat(photoCol, photoRow, plain, CellFormat::FType);
         Recordset pic = MainConnection->query(QStringLiteral("SELECT fPicture FROM tAssetsStock WHERE fAssetId = ?"),
                                               {row.trimmed(QStringLiteral("fAssetId"))});
         if (!pic.isOpen()) {
