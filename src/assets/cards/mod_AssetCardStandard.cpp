@@ -359,16 +359,25 @@ bool ReadExtendAttributes(const QString& styleId, std::vector<ExtendAttribute>* 
     return true;
 }
 
-bool FillExtendCells(SpreadModel& sheet, const Recordset& rs, int first, int second, QString* error,
-                     const CardRowOverlay* overlay)
+namespace {
+
+bool fillExtendsFromRow(SpreadModel& sheet, const CardRowValues& row, int first, int second, QString* error,
+                        const CardRowOverlay* overlay)
 {
     std::vector<ExtendAttribute> attributes;
-    if (!ReadExtendAttributes(rs.trimmed(QStringLiteral("fStyleID")), &attributes, error))
+    if (!ReadExtendAttributes(row.trimmed(QStringLiteral("fStyleID")), &attributes, error))
         return false;
-    const CardRowValues row(rs);
     for (const ExtendMatch& m : matchExtendCells(sheet, attributes, first, second))
         sheet.setText(m.col, m.row, overlaidText(row, m.column, overlay));
     return true;
+}
+
+} // namespace
+
+bool FillExtendCells(SpreadModel& sheet, const Recordset& rs, int first, int second, QString* error,
+                     const CardRowOverlay* overlay)
+{
+    return fillExtendsFromRow(sheet, CardRowValues(rs), first, second, error, overlay);
 }
 
 bool SaveExtendCells(const SpreadModel& sheet, const Recordset& rs, int first, int second, CardRowOverlay* saved,
@@ -553,7 +562,7 @@ bool BuildStandardCard(SpreadModel& sheet, const Recordset& rs, int cardType, QS
     }
     // 10. extension values
     const ExtendPair pair = ExtendPairOf(cardType);
-    return FillExtendCells(sheet, rs, pair.first, pair.second, error, overlay);
+    return fillExtendsFromRow(sheet, row, pair.first, pair.second, error, overlay);
 }
 
 } // namespace temvora
