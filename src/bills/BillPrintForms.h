@@ -8,7 +8,7 @@
 //   frm_Prt_PrintLendBill     inPPRptTitle, inBillId           the lending bill editor
 //   frm_Prt_PrintReturnBill   inPPRptTitle, inBillId           the return bill editor
 //   frm_Prt_PrintRepairBill   inPPRptTitle, inSql (text with   the repair query
-//                             "?" marks), inSqlValues (its     (RepairBillStatement
+//                             "?" marks), inSqlValues (its     (RepairBillRecords
 //                             bound values, a QVariantList)    builds the statement)
 //   frm_Prt_PrintMove         inPPRptTitle, inPPSpreadGrid     the asset cards'
 //                             (QObject* of the SpreadGrid)     "PrintMove"/"PrintRepair"

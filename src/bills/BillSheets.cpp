@@ -296,7 +296,7 @@ BillLayout BuildReturnBillSheet(SpreadModel& sheet, Connection& conn, const QStr
     return layOutHeadedBill(sheet, conn, bill, billId, title, organisation, lent);
 }
 
-BoundStatement RepairBillStatement(const BoundStatement& condition)
+BoundStatement RepairBillRecords(const BoundStatement& condition)
 {
     BoundStatement s(QStringLiteral("SELECT r.*, a.fNumber, a.fMoney AS fAssetMoney FROM v_rpt_repair r "
                                     "JOIN v_AssetsStock a ON r.fAssetId = a.fAssetId"));

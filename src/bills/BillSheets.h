@@ -30,14 +30,14 @@ BillLayout BuildLendBillSheet(SpreadModel& sheet, Connection& conn, const QStrin
 BillLayout BuildReturnBillSheet(SpreadModel& sheet, Connection& conn, const QString& billId, const QString& title,
                                 const QString& organisation);
 // records: a select whose rows carry fShop, fRepairDate, fBarCode, fModSpec,
-// fRemark, fNumber, fAssetMoney and fMoney (see RepairBillStatement).
+// fRemark, fNumber, fAssetMoney and fMoney (see RepairBillRecords).
 BillLayout BuildRepairBillSheet(SpreadModel& sheet, Connection& conn, const BoundStatement& records,
                                 const QString& title, const QString& organisation);
 
 // The repair bill's records: every column of v_rpt_repair with the asset's
 // quantity and value (fAssetMoney), for the repair records that condition (a
 // bound condition without "WHERE"; empty: all) selects.
-BoundStatement RepairBillStatement(const BoundStatement& condition);
+BoundStatement RepairBillRecords(const BoundStatement& condition);
 
 // The transfer bill's rows query (one "?": the bill's fID), as the builder runs it.
 QString MoveBillRowsSql();

@@ -112,11 +112,11 @@ std::vector<SheetCase> SheetCases()
          "归还人：李四 归还日期：2026-03-10", 0, "4 12 24 20 8.8 6 8", 1000},
         {"return bill without rows", giveBack("R2"), {kCap7Return, sign7("资产归还人：", "经办人："), mgmt7},
          "归还人：李四 归还日期：2026-03-11", 0, "", 1000},
-        {"repair bill of one record", repair(RepairBillStatement(BoundStatement("r.fID = ?", {"RP1"}))),
+        {"repair bill of one record", repair(RepairBillRecords(BoundStatement("r.fID = ?", {"RP1"}))),
          {kCap8Repair, "h=20 | 1 | B001< | 电脑< | 2026-03-05 | 屏幕坏< | 1> | 5000> | 200>",
           "h=20 | 合计 |  |  |  |  | 1> | 5000> | 200> [1+5]", sign8("维修方：", "经办人：", 3), mgmt8q},
          "维修方：修理厂 日期：2026-03-05", 0, "4 12 20 8.8 18 6 8 6", 1000},
-        {"repair bill without records", repair(RepairBillStatement(BoundStatement("r.fShop = ?", {"nobody"}))),
+        {"repair bill without records", repair(RepairBillRecords(BoundStatement("r.fShop = ?", {"nobody"}))),
          {kCap8Repair}, "", 0, "", 1000},
         // Totals are exact: 1.5 + 1 is 2.5; 0.1 + 0.2 is 0.3.
         {"repair bill with fractional values and an empty date",

@@ -90,7 +90,7 @@ TEST_P(DemoBillsPrintTest, EveryDemonstrationBillPreviewsWhole)
     repair.inPPRptTitle = QStringLiteral("资产维修单");
     const QString shop = first("SELECT fShop FROM tRepair GROUP BY fShop HAVING COUNT(*) = 2");
     ASSERT_FALSE(shop.isEmpty());
-    const BoundStatement records = RepairBillStatement(BoundStatement(QStringLiteral("r.fShop = ?"), {shop}));
+    const BoundStatement records = RepairBillRecords(BoundStatement(QStringLiteral("r.fShop = ?"), {shop}));
     repair.inSql = records.text;
     repair.inSqlValues = records.values;
     repair.buildNow();

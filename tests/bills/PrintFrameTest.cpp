@@ -237,7 +237,7 @@ TEST_P(PrintFrameTest, FormsOpenByNameWithTheEditorsProperties)
     std::unique_ptr<QWidget> w(FormRegistry::instance().create("frm_Prt_PrintRepairBill"));
     ASSERT_NE(w, nullptr);
     w->setProperty("inPPRptTitle", QStringLiteral("资产维修单"));
-    const BoundStatement records = RepairBillStatement(BoundStatement("r.fShop = ?", {"修理厂"}));
+    const BoundStatement records = RepairBillRecords(BoundStatement("r.fShop = ?", {"修理厂"}));
     w->setProperty("inSql", records.text);
     w->setProperty("inSqlValues", records.values);
     auto* repair = static_cast<frm_Prt_PrintRepairBill*>(w.get());
