@@ -296,15 +296,12 @@ ExtendPair ExtendPairOf(int cardType)
     return {2, 4};
 }
 
-CardRowValues::CardRowValues(const Recordset& rs) : rs_(rs)
-{
-    rs.rowValues(rs.position(), values_);
-}
+CardRowValues::CardRowValues(const Recordset& rs) : rs_(rs) {}
 
 QVariant CardRowValues::value(const QString& column) const
 {
     const int i = rs_.indexOf(column);
-    return i >= 0 && size_t(i) < values_.size() ? values_[size_t(i)] : QVariant();
+    return i >= 0 && !rs_.eof() ? rs_.value(i) : QVariant();
 }
 
 bool CardRowValues::isNull(const QString& column) const

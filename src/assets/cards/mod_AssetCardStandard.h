@@ -65,8 +65,8 @@ bool FillExtendCells(SpreadModel& sheet, const Recordset& rs, int first, int sec
 bool SaveExtendCells(const SpreadModel& sheet, const Recordset& rs, int first, int second, CardRowOverlay* saved,
                      QString* error);
 
-// The current row of a recordset read once: the card builders read many of its
-// columns, and a read by name walks the stored row each time.
+// The current row of a recordset as the card builders read it: by name, null
+// as empty text, dates stored as text or as dates.
 class CardRowValues {
 public:
     explicit CardRowValues(const Recordset& rs);
@@ -78,7 +78,6 @@ public:
 
 private:
     const Recordset& rs_;
-    std::vector<QVariant> values_;
 };
 
 // "yyyy-m-d"; "" for no date.
