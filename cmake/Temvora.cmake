@@ -7,7 +7,7 @@ set(TEMVORA_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 # benchmarks/<area> join the build once their CMakeLists.txt exists; "assetforms"
 # (the register's working forms) is declared in src/assets/forms.
 set(TEMVORA_AREAS core dbsetup platform grid formkit controls shell security reportdef assets bitmapctl labels
-    search basedata linklib linkctl terminal assetforms assetbatch bills transactions depreciation consumables import)
+    search basedata linklib linkctl terminal assetforms assetbatch assetcards bills transactions depreciation consumables import)
 
 # One object library carries the precompiled header; every other target reuses it,
 # so the Qt headers are parsed once per build instead of once per target.

@@ -5,6 +5,7 @@
 
 #include "assets/AssetsRegistration.h"
 #include "assets/batch/AssetBatchRegistration.h"
+#include "assets/cards/AssetCardsRegistration.h"
 #include "assets/forms/AssetFormsRegistration.h"
 #include "basedata/BaseDataRegistration.h"
 #include "bills/BillsRegistration.h"
@@ -50,6 +51,7 @@ void RegisterAreas()
     RegisterInOutReports();
     RegisterStockReports();
     RegisterAssetBatchForms();
+    RegisterAssetCardForms();
     RegisterTransactions();
     RegisterDepreciation();
     RegisterImports();

@@ -18,8 +18,11 @@ void registerBillPrintForm(const char* name)
 
 } // namespace
 
+void RegisterAssetDocs();
+
 void RegisterBills()
 {
+    RegisterAssetDocs();
     registerBillPrintForm<frm_Prt_PrintQuitBill>("frm_Prt_PrintQuitBill");
     registerBillPrintForm<frm_Prt_PrintMoveBill>("frm_Prt_PrintMoveBill");
     registerBillPrintForm<frm_Prt_PrintLendBill>("frm_Prt_PrintLendBill");

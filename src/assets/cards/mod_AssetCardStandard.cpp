@@ -1,0 +1,565 @@
+// The national-standard card builder (see the header). Each layout is a table of
+// cells; one builder lays any of them out in the same order of steps.
+#include "assets/cards/mod_AssetCardStandard.h"
+
+#include "assets/PictureCache.h"
+#include "core/Connection.h"
+#include "core/Globals.h"
+#include "core/Recordset.h"
+#include "grid/SpreadModel.h"
+#include "security/FormParts.h"
+
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+
+namespace temvora {
+namespace {
+
+// Cell tokens: a caption as it stands; "" a value cell left empty; "-" covered by
+// a block; "=column" the row's text; "=column@" the row's date; "=warranty",
+// "=code" (class barcode head), "=unit" (class unit), "=photo" (the photo cell).
+struct StandardLayout {
+    int type;
+    int rows;
+    std::vector<double> widths;
+    double height;
+    std::vector<std::pair<int, double>> heights;
+    std::vector<const char*> joins;
+    std::vector<const char*> wraps;
+    const char* numeric;
+    std::vector<std::vector<const char*>> cells;
+};
+
+const char* const kRentCaption = "出租/出    借对方单位";
+const char* const kAreaCaption = "使    用    方    向    及    面    积";
+
+const std::vector<StandardLayout>& standardLayouts()
+{
+    static const std::vector<StandardLayout> layouts = {
+        {0, 15, {4.0, 6.0, 24.4, 10.2, 24.4}, 17.0, {{15, 36.6}},
+         {"A1:B1", "A2:B2", "A3:B3", "A4:B4", "A5:B5", "A6:B6", "A7:B7", "A8:B8", "A9:A14", "A15:B15", "D12:D15",
+          "E12:E15"},
+         {"A9", "C15"}, "E6",
+         {{"固定资产编号", "-", "=fBarCode", "分类代码", "=code"},
+          {"名称", "-", "=fModSpec", "土地面积(m2)", ""},
+          {"权属证明", "-", "", "权属证号", ""},
+          {"产权形式", "-", "", "地号", ""},
+          {"会计凭证号", "-", "", "座落位置", ""},
+          {"价值类型", "-", "", "价值(元)", "=fMoney"},
+          {"经费来源", "-", "", "取得方式", "=fPurchaseModeName"},
+          {"取得日期", "-", "=fAccountDate@", "使用状况", "=fAssetStatusName"},
+          {kAreaCaption, "自用(m2)", "", "管理部门", "=fDepartName"},
+          {"-", "出借(m2)", "", "出借单位", ""},
+          {"-", "出租(m2)", "", "出租单位", ""},
+          {"-", "后勤(m2)", "", "照片浏览", "=photo"},
+          {"-", "经营(m2)", "", "-", "-"},
+          {"-", "其他(m2)", "", "-", "-"},
+          {"备注", "-", "=fRemark", "-", "-"}}},
+        {1, 21, {3.0, 7.0, 24.4, 10.2, 24.4}, 12.8, {{18, 19.0}, {21, 29.0}},
+         {"A1:B1", "A2:B2", "A3:B3", "A4:A8", "A9:B9", "A10:B10", "A11:B11", "A12:A17", "A18:B18", "A19:B19",
+          "A20:B20", "A21:B21", "D16:D21", "E16:E21"},
+         {"A12", "A18", "C21"}, "E12",
+         {{"固定资产编号", "-", "=fBarCode", "分类代码", "=code"},
+          {"名称", "-", "=fModSpec", "建筑结构", ""},
+          {"建筑面积(m2)", "-", "", "使用面积(m2)", ""},
+          {"其中", "会议室(m2)", "", "地下面积(m2)", ""},
+          {"-", "车库(m2)", "", "折旧状态", ""},
+          {"-", "食堂(m2)", "", "使用状况", "=fAssetStatusName"},
+          {"-", "配电室(m2)", "", "取得方式", "=fPurchaseModeName"},
+          {"-", "机房(m2)", "", "会计凭证号", ""},
+          {"计量单位", "-", "=unit", "竣工日期", "=fAccountDate@"},
+          {"权属证明", "-", "", "权属证号", ""},
+          {"产权形式", "-", "", "价值类型", ""},
+          {kAreaCaption, "自用(m2)", "", "价值(元)", "=fMoney"},
+          {"-", "后勤(m2)", "", "经费来源", ""},
+          {"-", "出借(m2)", "", "出借单位", ""},
+          {"-", "出租(m2)", "", "出租单位", ""},
+          {"-", "经营(m2)", "", "照片浏览", "=photo"},
+          {"-", "其他(m2)", "", "-", "-"},
+          {"投入本单    位使用时间", "-", "=fAccountDate@", "-", "-"},
+          {"座落位置", "-", "", "-", "-"},
+          {"管理部门", "-", "=fDepartName", "-", "-"},
+          {"备注", "-", "=fRemark", "-", "-"}}},
+        {2, 12, {10.2, 24.4, 10.2, 24.4}, 19.5, {{12, 39.0}}, {"C9:C12", "D9:D12"}, {"A8", "B12"}, "D4",
+         {{"固定资产编号", "=fBarCode", "分类代码", "=code"},
+          {"名称", "=fModSpec", "规格型号", "=fSpecMod"},
+          {"品牌", "", "会计凭证号", ""},
+          {"价值类型", "", "价值(元)", "=fMoney"},
+          {"经费来源", "", "取得方式", "=fPurchaseModeName"},
+          {"取得日期", "=fAccountDate@", "保修截止日", "=warranty"},
+          {"使用状况", "=fAssetStatusName", "使用方向", ""},
+          {kRentCaption, "", "折旧状态", ""},
+          {"存放地点", "=fStoreSiteName", "照片浏览", "=photo"},
+          {"使用部门", "=fDepartName", "-", "-"},
+          {"使用人", "=fActiveUserName", "-", "-"},
+          {"备注", "=fRemark", "-", "-"}}},
+        {4, 16, {10.2, 24.4, 10.2, 24.4}, 17.0, {{11, 19.0}, {16, 36.0}}, {"C12:C16", "D12:D16"}, {"C11", "B16"},
+         "D6",
+         {{"固定资产编号", "=fBarCode", "分类代码", "=code"},
+          {"名称", "=fModSpec", "规格型号", "=fSpecMod"},
+          {"车辆产地", "", "车牌号", ""},
+          {"车架号", "", "发动机号", ""},
+          {"厂牌型号", "", "排气量(升)", ""},
+          {"价值类型", "", "价值(元)", "=fMoney"},
+          {"经费来源", "", "用途分类", "=fUseOfAssetName"},
+          {"编制情况", "", "会计凭证号", ""},
+          {"取得日期", "=fAccountDate@", "取得方式", "=fPurchaseModeName"},
+          {"保修截止日", "=warranty", "使用日期", "=fAccountDate@"},
+          {"使用方向", "", kRentCaption, ""},
+          {"使用部门", "=fDepartName", "照片浏览", "=photo"},
+          {"使用人", "=fActiveUserName", "-", "-"},
+          {"使用状况", "=fAssetStatusName", "-", "-"},
+          {"折旧状态", "", "-", "-"},
+          {"备注", "=fRemark", "-", "-"}}},
+        {8, 13, {10.2, 24.4, 10.2, 24.4}, 19.5, {{13, 39.0}}, {"C10:C13", "D10:D13"}, {"C8", "B13"}, "B5",
+         {{"固定资产编号", "=fBarCode", "分类代码", "=code"},
+          {"名称", "=fModSpec", "品牌", ""},
+          {"计量单位", "=unit", "数量", "=fNumber"},
+          {"规格型号", "=fSpecMod", "价值类型", ""},
+          {"价值(元)", "=fMoney", "经费来源", ""},
+          {"会计凭证号", "", "取得方式", "=fPurchaseModeName"},
+          {"取得日期", "=fAccountDate@", "保修截止日", "=warranty"},
+          {"使用方向", "", kRentCaption, ""},
+          {"使用状况", "=fAssetStatusName", "折旧状态", ""},
+          {"存放地点", "=fStoreSiteName", "照片浏览", "=photo"},
+          {"使用部门", "=fDepartName", "-", "-"},
+          {"使用人", "=fActiveUserName", "-", "-"},
+          {"备注", "=fRemark", "-", "-"}}},
+        {9, 12, {10.2, 24.4, 10.2, 24.4}, 19.5, {{12, 39.0}}, {"C8:C12", "D8:D12"}, {"B12"}, "D5",
+         {{"固定资产编号", "=fBarCode", "分类代码", "=code"},
+          {"名称", "=fModSpec", "计量单位", "=unit"},
+          {"数量", "=fNumber", "文物等级", ""},
+          {"存放地点", "=fStoreSiteName", "座落位置", ""},
+          {"价值类型", "", "价值(元)", "=fMoney"},
+          {"会计凭证号", "", "经费来源", ""},
+          {"取得日期", "=fAccountDate@", "取得方式", "=fPurchaseModeName"},
+          {"产权形式", "", "照片浏览", "=photo"},
+          {"使用部门", "=fDepartName", "-", "-"},
+          {"管理单位", "", "-", "-"},
+          {"使用人", "=fActiveUserName", "-", "-"},
+          {"备注", "=fRemark", "-", "-"}}},
+        {10, 13, {10.2, 24.4, 10.2, 24.4}, 19.5, {{13, 39.0}}, {"C10:C13", "D10:D13"}, {"C8", "B13"}, "D5",
+         {{"固定资产编号", "=fBarCode", "分类代码", "=code"},
+          {"名称", "=fModSpec", "品牌", ""},
+          {"数量", "=fNumber", "计量单位", "=unit"},
+          {"规格型号", "=fSpecMod", "会计凭证号", ""},
+          {"价值类型", "", "价值(元)", "=fMoney"},
+          {"经费来源", "", "取得方式", "=fPurchaseModeName"},
+          {"取得日期", "=fAccountDate@", "保修截止日", "=warranty"},
+          {"使用方向", "", kRentCaption, ""},
+          {"使用状况", "=fAssetStatusName", "折旧状态", ""},
+          {"存放地点", "=fStoreSiteName", "照片浏览", "=photo"},
+          {"使用部门", "=fDepartName", "-", "-"},
+          {"使用人", "=fActiveUserName", "-", "-"},
+          {"备注", "=fRemark", "-", "-"}}},
+    };
+    return layouts;
+}
+
+const StandardLayout* layoutOfType(int type)
+{
+    // Five categories share the equipment layout.
+    if (type == 3 || type == 5 || type == 6 || type == 7)
+        type = 2;
+    for (const StandardLayout& l : standardLayouts())
+        if (l.type == type)
+            return &l;
+    return nullptr;
+}
+
+// "D9" -> (4, 9).
+std::pair<int, int> cellAddress(const char* name)
+{
+    const QString s = QString::fromLatin1(name);
+    return {s.at(0).unicode() - 'A' + 1, s.mid(1).toInt()};
+}
+
+QString overlaidText(const CardRowValues& row, const QString& column, const CardRowOverlay* overlay)
+{
+    if (overlay) {
+        const auto it = overlay->constFind(column.toLower());
+        if (it != overlay->constEnd())
+            return *it;
+    }
+    return row.text(column);
+}
+
+// The checked column for a stored fExtendVal: "fExtend01".."fExtend30" in that
+// spelling, "" for anything else (the stored text never becomes SQL).
+QString checkedExtendColumn(const QString& stored)
+{
+    static const QRegularExpression shape(QStringLiteral("^fextend(\\d\\d)$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = shape.match(stored.trimmed());
+    if (!m.hasMatch())
+        return QString();
+    const int n = m.captured(1).toInt();
+    if (n < 1 || n > 30)
+        return QString();
+    return QStringLiteral("fExtend%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+struct ExtendMatch {
+    int col, row;
+    QString column;
+};
+
+// Every value cell of an attribute: each cell whose text is the caption puts its
+// value in the same row, in first when it stands left of first, else in second.
+std::vector<ExtendMatch> matchExtendCells(const SpreadModel& sheet, const std::vector<ExtendAttribute>& attributes,
+                                          int first, int second)
+{
+    std::vector<ExtendMatch> out;
+    const QString rent = QString::fromUtf8(kRentCaption);
+    for (const ExtendAttribute& a : attributes) {
+        const int rows = sheet.maxRows(), cols = sheet.maxCols();
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c) {
+                QString text = sheet.text(c, r);
+                if (text == rent)
+                    text = QStringLiteral("出租/出借对方单位");
+                if (text == a.caption)
+                    out.push_back({c < first ? first : second, r, a.column});
+            }
+    }
+    return out;
+}
+
+} // namespace
+
+int StandardCardTypeOfHead(const QString& head, const QString& barcode, QString& name)
+{
+    static const char* const names[] = {"土地",         "房屋建筑物",   "通用设备",         "专用设备",
+                                        "交通运输设备", "电气设备",     "电子产品及通信设备", "仪器仪表及量具",
+                                        "文艺体育设备", "图书文物及陈列品", "家具用具及其他类"};
+    int type = 99;
+    if (head == QLatin1String("1"))
+        type = barcode.startsWith(QLatin1String("01")) ? 0 : 1;
+    else
+        for (int n = 2; n <= 10; ++n)
+            if (head == QString::number(n))
+                type = n;
+    if (type != 99)
+        name = QString::fromUtf8(names[type]);
+    return type;
+}
+
+QString TopCategoryIdOfPath(const QString& path)
+{
+    if (!path.startsWith(QLatin1String("A.")))
+        return QString();
+    const int end = path.indexOf(QLatin1Char('.'), 2);
+    return end < 0 ? path.mid(2) : path.mid(2, end - 2);
+}
+
+int GetStandardCategory(const QString& styleId, const QString& barcode, QString& name, QString* message)
+{
+    QString failure;
+    if (!MainConnection) {
+        failure = Tr2("没有数据库连接。", "No database connection.");
+    } else {
+        Recordset cls = MainConnection->query(
+            QStringLiteral("SELECT fParentIDPath FROM tStyle WHERE fStyleID = ?"), {styleId});
+        if (!cls.isOpen()) {
+            failure = cls.error();
+        } else if (cls.eof()) {
+            failure = Tr2("资产分类不存在：", "The asset class does not exist: ") + styleId;
+        } else {
+            QString top = TopCategoryIdOfPath(cls.trimmed(QStringLiteral("fParentIDPath")));
+            if (top.isEmpty())
+                top = styleId; // a class without a path stands at the top itself
+            Recordset head = MainConnection->query(
+                QStringLiteral("SELECT fBarCodeHead FROM tStyle WHERE fStyleID = ?"), {top});
+            if (!head.isOpen()) {
+                failure = head.error();
+            } else {
+                const int type = StandardCardTypeOfHead(head.eof() ? QString() : head.trimmed(QStringLiteral("fBarCodeHead")),
+                                                        barcode, name);
+                if (type == 99)
+                    failure = QStringLiteral("当前资产的分类不属于国家标准资产分类，卡片无法设置！");
+                else
+                    return type;
+            }
+        }
+    }
+    if (message)
+        *message = failure;
+    else
+        security::Inform(nullptr, failure);
+    return 99;
+}
+
+ExtendPair ExtendPairOf(int cardType)
+{
+    if (cardType == 0 || cardType == 1)
+        return {3, 5};
+    return {2, 4};
+}
+
+CardRowValues::CardRowValues(const Recordset& rs) : rs_(rs) {}
+
+QVariant CardRowValues::value(const QString& column) const
+{
+    const int i = rs_.indexOf(column);
+    return i >= 0 && !rs_.eof() ? rs_.value(i) : QVariant();
+}
+
+bool CardRowValues::isNull(const QString& column) const
+{
+    const QVariant v = value(column);
+    return !v.isValid() || v.isNull();
+}
+
+QString CardRowValues::text(const QString& column) const
+{
+    const QVariant v = value(column);
+    return !v.isValid() || v.isNull() ? QString() : Recordset::toText(v);
+}
+
+QDate CardRowValues::date(const QString& column) const
+{
+    const QVariant v = value(column);
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return QDate::fromString(v.toString().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QString StandardCardDate(const QDate& day)
+{
+    return day.isValid() ? QStringLiteral("%1-%2-%3").arg(day.year()).arg(day.month()).arg(day.day()) : QString();
+}
+
+bool ReadExtendAttributes(const QString& styleId, std::vector<ExtendAttribute>* out, QString* error)
+{
+    out->clear();
+    if (!MainConnection) {
+        if (error)
+            *error = Tr2("没有数据库连接。", "No database connection.");
+        return false;
+    }
+    Recordset rs = MainConnection->query(
+        QStringLiteral("SELECT fExtendDscp, fExtendVal FROM tStyleExtendDscp WHERE fStyleId = ?"), {styleId});
+    if (!rs.isOpen()) {
+        if (error)
+            *error = rs.error();
+        return false;
+    }
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const QString column = checkedExtendColumn(rs.text(QStringLiteral("fExtendVal")));
+        if (!column.isEmpty())
+            out->push_back({rs.text(QStringLiteral("fExtendDscp")), column});
+    }
+    return true;
+}
+
+namespace {
+
+bool fillExtendsFromRow(SpreadModel& sheet, const CardRowValues& row, int first, int second, QString* error,
+                        const CardRowOverlay* overlay)
+{
+    std::vector<ExtendAttribute> attributes;
+    if (!ReadExtendAttributes(row.trimmed(QStringLiteral("fStyleID")), &attributes, error))
+        return false;
+    for (const ExtendMatch& m : matchExtendCells(sheet, attributes, first, second))
+        sheet.setText(m.col, m.row, overlaidText(row, m.column, overlay));
+    return true;
+}
+
+} // namespace
+
+bool FillExtendCells(SpreadModel& sheet, const Recordset& rs, int first, int second, QString* error,
+                     const CardRowOverlay* overlay)
+{
+    return fillExtendsFromRow(sheet, CardRowValues(rs), first, second, error, overlay);
+}
+
+bool SaveExtendCells(const SpreadModel& sheet, const Recordset& rs, int first, int second, CardRowOverlay* saved,
+                     QString* error)
+{
+    std::vector<ExtendAttribute> attributes;
+    if (!ReadExtendAttributes(rs.trimmed(QStringLiteral("fStyleID")), &attributes, error))
+        return false;
+    // One column per attribute; a later match of the same column wins, as
+    // one update per match would leave it.
+    QStringList columns;
+    CardRowOverlay texts;
+    for (const ExtendMatch& m : matchExtendCells(sheet, attributes, first, second)) {
+        if (!columns.contains(m.column))
+            columns << m.column;
+        texts.insert(m.column.toLower(), sheet.text(m.col, m.row));
+    }
+    QStringList sets;
+    QVariantList values;
+    for (const QString& column : columns) {
+        sets << column + QStringLiteral(" = ?");
+        values << texts.value(column.toLower());
+    }
+    if (sets.isEmpty())
+        return true;
+    values << rs.trimmed(QStringLiteral("fAssetId"));
+    Transaction tx(*MainConnection);
+    if (!MainConnection->exec(QStringLiteral("UPDATE tAssetsStock SET ") + sets.join(QStringLiteral(", ")) +
+                                  QStringLiteral(" WHERE fAssetId = ?"),
+                              values) ||
+        !tx.commit()) {
+        if (error)
+            *error = MainConnection->lastError();
+        return false;
+    }
+    if (saved)
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+            saved->insert(it.key(), it.value());
+    return true;
+}
+
+bool BuildStandardCard(SpreadModel& sheet, const Recordset& rs, int cardType, QString* error,
+                       const CardRowOverlay* overlay)
+{
+    const StandardLayout* layout = layoutOfType(cardType);
+    if (!layout) {
+        if (error)
+            *error = Tr2("该资产分类没有卡片格式。", "The asset's class has no card layout.");
+        return false;
+    }
+    const int cols = int(layout->widths.size());
+    // 1. to 6. the layout itself; a sheet that holds this layout already keeps
+    // it, as every cell's text is written again below.
+    const QString signature = QStringLiteral("standard-card:%1").arg(layout->type);
+    if (sheet.maxRows() != layout->rows || sheet.maxCols() != cols || sheet.colId(1) != signature) {
+        // 1. reset
+        sheet.setMaxRows(0);
+        sheet.setMaxRows(layout->rows);
+        sheet.setMaxCols(cols);
+        sheet.setRowHeadersVisible(false);
+        sheet.setColHeadersVisible(false);
+        for (const CellSpan& s : std::vector<CellSpan>(sheet.bodySpans()))
+            sheet.removeCellSpan(s.col, s.row);
+        // 2. joins
+        for (const char* j : layout->joins) {
+            const QString text = QString::fromLatin1(j);
+            const auto [c1, r1] = cellAddress(text.section(QLatin1Char(':'), 0, 0).toLatin1().constData());
+            const auto [c2, r2] = cellAddress(text.section(QLatin1Char(':'), 1, 1).toLatin1().constData());
+            sheet.addCellSpan(c1, r1, c2 - c1 + 1, r2 - r1 + 1);
+        }
+        // 3. sizes
+        sheet.setRowHeight(-1, layout->height);
+        for (const auto& [row, points] : layout->heights)
+            sheet.setRowHeight(row, points);
+        for (int c = 1; c <= cols; ++c)
+            sheet.setColWidth(c, layout->widths[size_t(c - 1)]);
+        // 4. alignment per column: captions centred, values left
+        for (int c = 1; c <= cols; ++c) {
+            const bool caption = cols == 5 ? (c == 1 || c == 2 || c == 4) : (c % 2 == 1);
+            CellFormat f;
+            f.hAlign = caption ? HAlign::Center : HAlign::Left;
+            f.vAlign = VAlign::Center;
+            f.type = CellType::Edit;
+            f.wrap = false;
+            sheet.setFormat(c, -1, f, CellFormat::FHAlign | CellFormat::FVAlign | CellFormat::FType | CellFormat::FWrap);
+        }
+        // 5. wraps
+        CellFormat wrap;
+        wrap.wrap = true;
+        for (const char* w : layout->wraps) {
+            const auto [c, r] = cellAddress(w);
+            sheet.setFormat(c, r, wrap, CellFormat::FWrap);
+        }
+        // 6. the value's numeric cell: two decimals, no grouping
+        {
+            const auto [c, r] = cellAddress(layout->numeric);
+            CellFormat number;
+            number.type = CellType::Number;
+            number.decimals = 2;
+            number.thousands = false;
+            number.hAlign = HAlign::Left;
+            number.vAlign = VAlign::Center;
+            sheet.setFormat(c, r, number,
+                            CellFormat::FType | CellFormat::FDecimals | CellFormat::FThousands | CellFormat::FHAlign |
+                                CellFormat::FVAlign);
+        }
+        sheet.setColId(1, signature);
+    }
+    // 7, 8. captions and values
+    const CardRowValues row(rs);
+    QString code, unit;
+    Recordset cls = MainConnection->query(QStringLiteral("SELECT fBarCodeHead, fUnit FROM tStyle WHERE fStyleID = ?"),
+                                          {row.trimmed(QStringLiteral("fStyleID"))});
+    if (!cls.isOpen()) {
+        if (error)
+            *error = cls.error();
+        return false;
+    }
+    if (!cls.eof()) {
+        code = cls.text(QStringLiteral("fBarCodeHead"));
+        unit = cls.text(QStringLiteral("fUnit"));
+    }
+    const QDate booked = row.date(QStringLiteral("fAccountDate"));
+    int photoCol = 0, photoRow = 0;
+    for (int r = 1; r <= layout->rows; ++r) {
+        const auto& line = layout->cells[size_t(r - 1)];
+        std::vector<std::pair<int, QString>> texts;
+        for (int c = 1; c <= cols; ++c) {
+            const QString token = QString::fromUtf8(line[size_t(c - 1)]);
+            QString text;
+            if (token == QLatin1String("-"))
+                continue;
+            if (!token.startsWith(QLatin1Char('=')))
+                text = token;
+            else if (token == QLatin1String("=code"))
+                text = code;
+            else if (token == QLatin1String("=unit"))
+                text = unit;
+            else if (token == QLatin1String("=photo")) {
+                photoCol = c;
+                photoRow = r;
+                continue;
+            } else if (token == QLatin1String("=warranty"))
+                // No account date: no warranty end either.
+                text = StandardCardDate(booked.isValid() ? booked.addDays(row.value(QStringLiteral("fService")).toLongLong())
+                                                         : QDate());
+            else if (token.endsWith(QLatin1Char('@')))
+                text = StandardCardDate(row.date(token.mid(1).chopped(1)));
+            else
+                text = overlaidText(row, token.mid(1), overlay);
+            texts.emplace_back(c, text);
+        }
+        sheet.setRowTexts(r, texts);
+    }
+    // 9. the photo of this asset only: the block is cleared first
+    if (photoCol > 0) {
+        sheet.setCellPicture(photoCol, photoRow, QImage());
+        CellFormat plain;
+        plain.type = CellType::Edit;
+        sheet.setFormat(photoCol, photoRow, plain, CellFormat::FType);
+        Recordset pic = MainConnection->query(QStringLiteral("SELECT fPicture FROM tAssetsStock WHERE fAssetId = ?"),
+                                              {row.trimmed(QStringLiteral("fAssetId"))});
+        if (!pic.isOpen()) {
+            if (error)
+                *error = pic.error();
+            return false;
+        }
+        const QByteArray bytes = pic.eof() ? QByteArray() : pic.bytes(QStringLiteral("fPicture"));
+        if (bytes.size() >= 8) {
+            const QString file = WritePictureCacheFile(bytes, row.trimmed(QStringLiteral("fAssetId")), 1);
+            if (!file.isEmpty()) {
+                const QImage image(file);
+                RemoveCacheFiles({file});
+                if (!image.isNull()) {
+                    CellFormat picture;
+                    picture.type = CellType::Picture;
+                    sheet.setFormat(photoCol, photoRow, picture, CellFormat::FType);
+                    sheet.setCellPicture(photoCol, photoRow, image);
+                }
+            }
+        }
+    }
+    // 10. extension values
+    const ExtendPair pair = ExtendPairOf(cardType);
+    return fillExtendsFromRow(sheet, row, pair.first, pair.second, error, overlay);
+}
+
+} // namespace temvora

@@ -1,0 +1,480 @@
+// Layouts of the device card, the acceptance report and the appropriation sheet,
+// and the acceptance report's stamp texts in the settings table.
+#include "bills/AssetDocSheets.h"
+
+#include "bills/BillSheet.h"
+#include "core/Connection.h"
+#include "core/Messages.h"
+#include "core/Recordset.h"
+#include "grid/CellFormat.h"
+#include "grid/SpreadModel.h"
+#include "terminal/FixedFields.h"
+
+#include <cmath>
+
+namespace temvora {
+
+namespace {
+
+// The sheet of one document, written cell by cell: 1-based columns and rows.
+class DocSheetWriter {
+public:
+    explicit DocSheetWriter(SpreadModel& sheet) : sheet_(sheet) {}
+
+    // A fresh sheet: no row, join or format of an earlier build survives.
+    void reset(int cols, int rows, const std::vector<double>& widths, HAlign align)
+    {
+        sheet_.clearAll();
+        sheet_.setMaxCols(cols);
+        sheet_.setMaxRows(rows);
+        CellFormat f;
+        f.fontSize = 10;
+        f.vAlign = VAlign::Center;
+        f.wrap = true;
+        for (int c = 1; c <= cols; ++c) {
+            f.hAlign = align;
+            sheet_.setColWidth(c, widths[size_t(c - 1)]);
+            sheet_.setFormat(c, -1, f,
+                             CellFormat::FFontSize | CellFormat::FHAlign | CellFormat::FVAlign | CellFormat::FWrap);
+        }
+    }
+    void columnAlign(int col, HAlign align)
+    {
+        CellFormat f;
+        f.hAlign = align;
+        sheet_.setFormat(col, -1, f, CellFormat::FHAlign);
+    }
+    int append(double height)
+    {
+        const int row = sheet_.maxRows() + 1;
+        sheet_.setMaxRows(row);
+        sheet_.setRowHeight(row, height);
+        return row;
+    }
+    void text(int col, int row, const QString& t) { sheet_.setText(col, row, t); }
+    void caption(int col, int row, const char* t) { sheet_.setText(col, row, QString::fromUtf8(t)); }
+    void join(int col, int row, int cols) { sheet_.addCellSpan(col, row, cols, 1); }
+    void align(int col, int row, HAlign a)
+    {
+        CellFormat f;
+        f.hAlign = a;
+        sheet_.setFormat(col, row, f, CellFormat::FHAlign);
+    }
+    void height(int row, double points) { sheet_.setRowHeight(row, points); }
+    void finish(const QString& header)
+    {
+        sheet_.setRowHeadersVisible(false);
+        sheet_.setColHeadersVisible(false);
+        PrintSetup& page = sheet_.printSetup();
+        page.printRowHeaders = false;
+        page.printColHeaders = false;
+        page.printBorder = false;
+        page.marginLeft = Twips(740);
+        page.marginTop = Twips(700);
+        page.footer.clear();
+        page.header = header;
+    }
+
+private:
+    SpreadModel& sheet_;
+};
+
+QString docText(const Recordset& rs, const QString& field)
+{
+    return rs.isNull(field) ? QString() : rs.text(field);
+}
+QString docText(const Recordset& rs, const char* field)
+{
+    return docText(rs, QString::fromLatin1(field));
+}
+
+QString docFont()
+{
+    return QStringLiteral("/fn\"") + BillFont + QLatin1Char('"');
+}
+
+// The manufacturer or supplier row of a key; an empty recordset when the key
+// names none. A failed query names its cause.
+bool docParty(Connection& conn, const QString& key, const char* columns, Recordset& out, QString& error)
+{
+    out = conn.query(QStringLiteral("SELECT %1 FROM tManufacturer WHERE fManufId = ?").arg(QLatin1String(columns)),
+                     {key});
+    if (!out.isOpen()) {
+        error = out.error();
+        return false;
+    }
+    out.moveFirst();
+    return true;
+}
+
+// Attached assets and components of an asset.
+Recordset docAccessories(Connection& conn, const Recordset& asset, const char* columns)
+{
+    return conn.query(
+        QStringLiteral("SELECT %1 FROM tAssetsStock WHERE fAssetType <> '1' AND fParentAssetID = ?")
+            .arg(QLatin1String(columns)),
+        {docText(asset, "fAssetId")});
+}
+
+// Whole millionths, so sums of stored decimals are exact.
+qint64 docMicros(double v)
+{
+    return std::llround(v * 1e6);
+}
+
+} // namespace
+
+QString GeneralNumberText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+PrintBuild BuildDeviceCard(SpreadModel& sheet, Connection& conn, const Recordset& asset)
+{
+    PrintBuild result;
+    DocSheetWriter w(sheet);
+    w.reset(7, 6, {14, 18, 10, 16, 6, 10, 10}, HAlign::Left);
+    w.columnAlign(5, HAlign::Center);
+    w.columnAlign(6, HAlign::Right);
+    w.columnAlign(7, HAlign::Center);
+
+    const double number = asset.number(QStringLiteral("fNumber"));
+    const bool priced = !asset.isNull(QStringLiteral("fNumber")) && !asset.isNull(QStringLiteral("fMoney"))
+                        && number != 0;
+    if (!priced)
+        result.notes << QStringLiteral("数量为零或为空，单价未能计算");
+    const QString price = priced ? GeneralNumberText(asset.number(QStringLiteral("fMoney")) / number) : QString();
+    const QString orderDate = BillDateText(asset, QStringLiteral("fOrderDate"));
+
+    w.caption(1, 1, "主资产名称");
+    w.text(2, 1, docText(asset, "fModSpec"));
+    w.caption(3, 1, "型号");
+    w.text(4, 1, docText(asset, "fSpecMod"));
+    w.caption(5, 1, "价格");
+    w.text(6, 1, price);
+    w.caption(7, 1, "总额");
+    w.caption(1, 2, "产地");
+    w.join(2, 2, 3);
+    w.caption(5, 2, "数量");
+    w.text(6, 2, docText(asset, "fNumber"));
+    w.text(7, 2, docText(asset, "fMoney"));
+    w.align(7, 2, HAlign::Right);
+    w.caption(1, 3, "机身号");
+    w.text(2, 3, docText(asset, "foldAssetId"));
+    w.join(2, 3, 3);
+    w.caption(5, 3, "购进日期");
+    w.join(5, 3, 2);
+    w.text(7, 3, orderDate);
+    w.caption(1, 4, "购进调试时间");
+    w.text(2, 4, orderDate);
+    w.caption(3, 4, "安装部门");
+    w.text(4, 4, docText(asset, "fDepartName"));
+    w.join(4, 4, 4);
+    w.caption(1, 5, "验收调试人");
+    w.caption(3, 5, "保管责任人");
+    w.text(4, 5, docText(asset, "fKeeperName"));
+    w.join(4, 5, 4);
+    const char* const heads[] = {"配套设备序号", "名称", "产地", "型号", "", "机身号码", ""};
+    for (int c = 1; c <= 7; ++c) {
+        w.caption(c, 6, heads[c - 1]);
+        w.align(c, 6, HAlign::Center);
+    }
+    w.join(4, 6, 2);
+    w.join(6, 6, 2);
+    for (int r = 1; r <= 6; ++r)
+        w.height(r, 24);
+
+    Recordset parts = docAccessories(conn, asset, "fModSpec, fSpecMod, foldAssetId");
+    if (!parts.isOpen()) {
+        result.error = parts.error();
+        return result;
+    }
+    int entries = 0;
+    for (parts.moveFirst(); !parts.eof(); parts.moveNext()) {
+        const int row = w.append(24);
+        ++entries;
+        w.text(1, row, QString::number(entries));
+        w.align(1, row, HAlign::Center);
+        w.text(2, row, docText(parts, "fModSpec"));
+        w.text(4, row, docText(parts, "fSpecMod"));
+        w.text(6, row, docText(parts, "foldAssetId"));
+        w.align(4, row, HAlign::Left);
+        w.align(6, row, HAlign::Left);
+        w.join(4, row, 2);
+        w.join(6, row, 2);
+    }
+    for (; entries < 10; ++entries) {
+        const int row = w.append(24);
+        w.join(4, row, 2);
+        w.join(6, row, 2);
+    }
+    const char* const block[] = {"生产商", "地址", "维修电话", "业务电话", "联系人",
+                                 "主机安装调试", "主机使用培训", "代理商", "地址", "联系人"};
+    int first = 0;
+    for (int i = 0; i < 10; ++i) {
+        const int row = w.append(24);
+        if (i == 0)
+            first = row;
+        w.caption(1, row, block[i]);
+        w.join(2, row, 6);
+        w.align(2, row, HAlign::Left);
+    }
+
+    Recordset party;
+    if (!docParty(conn, docText(asset, "fManufId"), "fManufName, fAddress, fManufPhone, fManufLinkMan", party,
+                  result.error))
+        return result;
+    if (!party.eof()) {
+        w.text(2, 2, docText(party, "fAddress"));
+        w.text(2, first, docText(party, "fManufName"));
+        w.text(2, first + 1, docText(party, "fAddress"));
+        w.text(2, first + 2, docText(party, "fManufPhone"));
+        w.text(2, first + 3, docText(party, "fManufPhone"));
+        w.text(2, first + 4, docText(party, "fManufLinkMan"));
+    }
+    if (!docParty(conn, docText(asset, "fSupplierId"), "fManufName, fAddress, fManufLinkMan", party, result.error))
+        return result;
+    if (!party.eof()) {
+        w.text(2, first + 7, docText(party, "fManufName"));
+        w.text(2, first + 8, docText(party, "fAddress"));
+        w.text(2, first + 9, docText(party, "fManufLinkMan"));
+    }
+    w.finish(QStringLiteral("/n/n/c/fu0") + docFont() + QStringLiteral("/fz\"18\"资产设备卡/n"));
+    return result;
+}
+
+bool LoadStampTexts(Connection& conn, StampTexts& texts, bool* found, QString* error)
+{
+    Recordset rs = conn.query(
+        QStringLiteral("SELECT S_Extend01, S_Extend02, S_Extend03 FROM T_SystemSet WHERE S_EName = ?"),
+        {QStringLiteral("AcceptanceReport")});
+    if (found)
+        *found = false;
+    if (!rs.isOpen()) {
+        if (error)
+            *error = rs.error();
+        return false;
+    }
+    rs.moveFirst();
+    if (rs.eof())
+        return true;
+    if (found)
+        *found = true;
+    for (int i = 0; i < 3; ++i)
+        texts[size_t(i)] = rs.isNull(i) ? QString() : rs.text(i);
+    return true;
+}
+
+bool SaveStampTexts(Connection& conn, const StampTexts& texts, QString* error)
+{
+    const QString key = QStringLiteral("AcceptanceReport");
+    Transaction tx(conn);
+    int changed = 0;
+    bool ok = tx.isActive()
+              && conn.exec(QStringLiteral("UPDATE T_SystemSet SET S_Extend01 = ?, S_Extend02 = ?, S_Extend03 = ? "
+                                          "WHERE S_EName = ?"),
+                           {texts[0], texts[1], texts[2], key}, &changed);
+    // The row belongs to the shipped data; a database without it gets it here.
+    if (ok && changed == 0)
+        ok = conn.exec(QStringLiteral("INSERT INTO T_SystemSet (S_EName, S_Value, S_Extend01, S_Extend02, S_Extend03) "
+                                      "VALUES (?, ?, ?, ?, ?)"),
+                       {key, QString(), texts[0], texts[1], texts[2]});
+    ok = ok && tx.commit();
+    if (!ok && error)
+        *error = conn.lastError().isEmpty() ? QStringLiteral("保存失败") : conn.lastError();
+    return ok;
+}
+
+PrintBuild BuildAcceptanceSheet(SpreadModel& sheet, Connection& conn, const Recordset& asset,
+                                const StampTexts& stamps, const QString& organisation)
+{
+    PrintBuild result;
+    DocSheetWriter w(sheet);
+    w.reset(7, 10, {13, 17, 7, 4, 16, 11, 16}, HAlign::Left);
+
+    const char* const captions[6][4] = {{"仪器名称:", "型号:", "系列号:", nullptr},
+                                        {"使用科室:", "负责人:", "电话:", nullptr},
+                                        {"生产商:", "地址:", "电话:", nullptr},
+                                        {"代理商:", "地址:", "电话:", nullptr},
+                                        {"售后负责人:", "地址:", "电话:", nullptr},
+                                        {"仪器安装地点:", "单价:", "入账登记:", nullptr}};
+    for (int r = 1; r <= 6; ++r) {
+        w.caption(1, r, captions[r - 1][0]);
+        w.caption(3, r, captions[r - 1][1]);
+        w.caption(6, r, captions[r - 1][2]);
+        w.join(4, r, 2);
+        w.height(r, 24);
+    }
+    w.text(2, 1, docText(asset, "fModSpec"));
+    w.text(4, 1, docText(asset, "fSpecMod"));
+    w.text(7, 1, docText(asset, "foldAssetId"));
+    w.text(2, 2, docText(asset, "fDepartName"));
+    w.text(4, 2, docText(asset, "fKeeperName"));
+    w.text(2, 6, docText(asset, "fStoreSiteName"));
+    w.text(4, 6, docText(asset, "fMoney"));
+    w.text(7, 6, BillDateText(asset, QStringLiteral("fAccountDate")));
+
+    w.caption(1, 7, "证书号码:");
+    sheet.addCellSpan(1, 7, 1, 3);
+    w.caption(2, 7, "医疗器械产品注册证：");
+    w.caption(2, 8, "医疗器械生产许可证：");
+    w.caption(2, 9, "产  品  标  准  号：");
+    for (int r = 7; r <= 9; ++r) {
+        w.join(2, r, 2);
+        w.join(4, r, 4);
+        w.height(r, 20);
+    }
+
+    Recordset party;
+    if (!docParty(conn, docText(asset, "fManufId"),
+                  "fManufName, fAddress, fManufPhone, fMedicalDevlicence, fMedicalManufLicence, fProductCode", party,
+                  result.error))
+        return result;
+    if (!party.eof()) {
+        w.text(2, 3, docText(party, "fManufName"));
+        w.text(4, 3, docText(party, "fAddress"));
+        w.text(7, 3, docText(party, "fManufPhone"));
+        w.text(4, 7, docText(party, "fMedicalDevlicence"));
+        w.text(4, 8, docText(party, "fMedicalManufLicence"));
+        w.text(4, 9, docText(party, "fProductCode"));
+    }
+    if (!docParty(conn, docText(asset, "fSupplierId"), "fManufName, fAddress, fManufPhone, fManufLinkMan", party,
+                  result.error))
+        return result;
+    if (!party.eof()) {
+        w.text(2, 4, docText(party, "fManufName"));
+        w.text(4, 4, docText(party, "fAddress"));
+        w.text(4, 5, docText(party, "fAddress"));
+        w.text(7, 4, docText(party, "fManufPhone"));
+        w.text(7, 5, docText(party, "fManufPhone"));
+        w.text(2, 5, docText(party, "fManufLinkMan"));
+    }
+
+    w.caption(1, 10, "序号");
+    w.caption(2, 10, "主要配件名称");
+    w.caption(6, 10, "数量");
+    w.join(2, 10, 4);
+    w.join(6, 10, 2);
+    w.height(10, 20);
+
+    Recordset parts = docAccessories(conn, asset, "fModSpec, fNumber");
+    if (!parts.isOpen()) {
+        result.error = parts.error();
+        return result;
+    }
+    int n = 0;
+    for (parts.moveFirst(); !parts.eof(); parts.moveNext()) {
+        const int row = w.append(20);
+        w.text(1, row, QString::number(++n));
+        w.text(2, row, docText(parts, "fModSpec"));
+        w.text(6, row, docText(parts, "fNumber"));
+        w.join(2, row, 4);
+        w.join(6, row, 2);
+    }
+    while (sheet.maxRows() + 1 <= 15) {
+        const int row = w.append(20);
+        w.join(2, row, 4);
+        w.join(6, row, 2);
+    }
+    const char* const sections[] = {"安装内容:", "培训内容:", "仪器工作情况:", "用户意见:", "备注:", "保修内容:"};
+    for (const char* s : sections) {
+        const int row = w.append(30);
+        w.caption(1, row, s);
+        w.join(2, row, 6);
+    }
+    const int stamp = w.append(60);
+    w.text(1, stamp, stamps[0]);
+    w.text(3, stamp, stamps[1]);
+    w.text(6, stamp, stamps[2]);
+    w.join(3, stamp, 2);
+    for (int c : {2, 5, 7}) {
+        w.caption(c, stamp, "盖章");
+        w.align(c, stamp, HAlign::Right);
+    }
+    const int dates = w.append(20);
+    const QString tail = QString(10, QLatin1Char(' ')) + QStringLiteral("年    月    日");
+    w.text(1, dates, QStringLiteral("设备到院日期:") + tail);
+    w.text(3, dates, QStringLiteral("设备安装日期:") + tail);
+    w.text(6, dates, QStringLiteral("设备验收日期:") + tail);
+    w.join(1, dates, 2);
+    w.join(3, dates, 3);
+    w.join(6, dates, 2);
+
+    w.finish(QStringLiteral("/n/n/c/fu0") + docFont() + QStringLiteral("/fz\"16\"") + organisation
+             + QStringLiteral("仪器设备安装验收报告书/n/n/r/fz\"12\"地址") + QString(50, QLatin1Char(' '))
+             + QStringLiteral("/n"));
+    return result;
+}
+
+PrintBuild BuildAppropriationSheet(SpreadModel& sheet, Recordset& assets, const QString& organisation)
+{
+    PrintBuild result;
+    DocSheetWriter w(sheet);
+    w.reset(8, 1, {6, 20, 18, 6, 6, 8, 8, 10}, HAlign::Center);
+    QString departmentLine;
+    if (assets.isOpen() && assets.recordCount() > 0) {
+        assets.moveFirst();
+        departmentLine = FixLenB(QStringLiteral("领用部门：") + docText(assets, "fDepartName"), 60)
+                         + QStringLiteral("日期：") + docText(assets, "fOrderDate");
+        const char* const heads[] = {"编号", "设备名称", "规格型号", "单位", "数量", "单价(元)", "合计(元)", "购买日期"};
+        for (int c = 1; c <= 8; ++c)
+            w.caption(c, 1, heads[c - 1]);
+        w.height(1, 24);
+        qint64 quantity = 0;
+        qint64 amount = 0;
+        QStringList emptyRows;
+        int n = 0;
+        const QString fNumber = QStringLiteral("fNumber");
+        const QString fMoney = QStringLiteral("fMoney");
+        for (; !assets.eof(); assets.moveNext()) {
+            const int row = w.append(24);
+            ++n;
+            w.text(1, row, QString::number(n));
+            w.text(2, row, docText(assets, "fModSpec"));
+            w.text(3, row, docText(assets, "fSpecMod"));
+            w.text(4, row, docText(assets, "fStyleUnit"));
+            w.text(5, row, docText(assets, fNumber));
+            w.text(6, row, docText(assets, fMoney));
+            w.text(8, row, docText(assets, "fOrderDate"));
+            w.align(2, row, HAlign::Left);
+            w.align(3, row, HAlign::Left);
+            w.align(6, row, HAlign::Right);
+            w.align(7, row, HAlign::Right);
+            if (assets.isNull(fNumber) || assets.isNull(fMoney)) {
+                emptyRows << QStringLiteral("第%1行").arg(n);
+                quantity += docMicros(assets.number(fNumber));
+                continue;
+            }
+            const double money = assets.number(fMoney);
+            const double number = assets.number(fNumber);
+            const double line = money * number;
+            w.text(7, row, BillTotalText(line));
+            quantity += docMicros(number);
+            amount += docMicros(line);
+        }
+        const int total = w.append(24);
+        w.caption(1, total, "合计");
+        w.join(1, total, 4);
+        w.text(5, total, BillTotalText(double(quantity) / 1e6));
+        w.text(7, total, BillTotalText(double(amount) / 1e6));
+        w.align(7, total, HAlign::Right);
+        const int sign = w.append(24);
+        w.caption(1, sign, "设备科:");
+        w.caption(3, sign, "复核会计:");
+        w.caption(6, sign, "领用部门:");
+        w.join(1, sign, 2);
+        w.join(3, sign, 3);
+        w.join(6, sign, 3);
+        for (int c : {1, 3, 6})
+            w.align(c, sign, HAlign::Left);
+        if (!emptyRows.isEmpty())
+            result.notes << emptyRows.join(QStringLiteral("、")) + QStringLiteral("的数量或金额为空，按 0 计入合计");
+    } else if (!assets.isOpen() && !assets.error().isEmpty()) {
+        result.error = assets.error();
+    }
+    w.finish(QStringLiteral("/n/n/c/fu0") + docFont() + QStringLiteral("/fz\"16\"") + organisation
+             + QStringLiteral("设备调拨单/n/n/c/fz\"12\"") + departmentLine + QStringLiteral("/n"));
+    return result;
+}
+
+} // namespace temvora
