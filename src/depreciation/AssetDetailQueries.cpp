@@ -45,9 +45,9 @@ BoundStatement BuildAssetDetailWhere(const Dialect& dialect, const AssetDetailRe
 {
     BoundStatement s(QStringLiteral(" where 1=1"));
     if (r.start.isValid())
-        s.append(QStringLiteral(" and fHappenDate >= ?")).bind(dialect.dateParam(r.start));
+        s.append(QStringLiteral(" and fHappenDate >= ")).bind(dialect.dateParam(r.start));
     if (r.end.isValid())
-        s.append(QStringLiteral(" and fHappenDate < ?")).bind(dialect.dateParam(r.end));
+        s.append(QStringLiteral(" and fHappenDate < ")).bind(dialect.dateParam(r.end));
     appendTreeTerms(s, r.dimension, r.nodePath, r.filters);
     s.append(scopeTerms());
     return s;
@@ -67,8 +67,8 @@ BoundStatement WillQuitBrowseWhere(const WillQuitBrowseRequest& r)
 {
     BoundStatement s(QStringLiteral(" where 1=1"));
     appendTreeTerms(s, r.dimension, r.nodePath, r.filters);
-    s.append(QStringLiteral(" and fEndDepreciationTime >= ?")).bind(r.first.toString(QStringLiteral("yyyy-MM")));
-    s.append(QStringLiteral(" and fEndDepreciationTime <= ?")).bind(r.last.toString(QStringLiteral("yyyy-MM")));
+    s.append(QStringLiteral(" and fEndDepreciationTime >= ")).bind(r.first.toString(QStringLiteral("yyyy-MM")));
+    s.append(QStringLiteral(" and fEndDepreciationTime <= ")).bind(r.last.toString(QStringLiteral("yyyy-MM")));
     s.append(QStringLiteral(" and fUseStatus <> '3'"));
     s.append(scopeTerms());
     s.append(QStringLiteral(" and fAssetType='1'"));
@@ -95,7 +95,12 @@ BoundStatement WillQuitAdvancedWhere(const BoundStatement& condition)
 {
     if (condition.isEmpty())
         return WillQuitScopeWhere();
-    BoundStatement s = condition;
+    // The dialog's terms may hold an "or": they go in parentheses, so that the
+    // scope holds for every one of them.
+    QString terms = condition.text.trimmed();
+    if (terms.startsWith(QLatin1String("where "), Qt::CaseInsensitive))
+        terms = terms.mid(6);
+    BoundStatement s(QStringLiteral(" where (") + terms + QStringLiteral(")"), condition.values);
     s.append(scopeTerms());
     return s;
 }
