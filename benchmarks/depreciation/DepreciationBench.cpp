@@ -63,8 +63,8 @@ void posting(benchmark::State& state, Engine engine)
             return;
         }
         state.ResumeTiming();
-        const PostResult r = run.post(QStringLiteral("bench"), QStringLiteral("bench"));
-        if (r.kind != PostResult::Posted) {
+        const DepreciationPostResult r = run.post(QStringLiteral("bench"), QStringLiteral("bench"));
+        if (r.kind != DepreciationPostResult::Posted) {
             state.SkipWithError(("the posting failed: " + r.error.toStdString()).c_str());
             return;
         }

@@ -94,10 +94,10 @@ bool isDuplicateKey(const Connection& conn)
     return codes.contains(conn.lastErrorCode());
 }
 
-PostResult failed(const QString& error)
+DepreciationPostResult failed(const QString& error)
 {
-    PostResult r;
-    r.kind = PostResult::Failed;
+    DepreciationPostResult r;
+    r.kind = DepreciationPostResult::Failed;
     r.error = error;
     return r;
 }
@@ -246,11 +246,11 @@ Money DepreciationRun::totalCharge() const
     return sum;
 }
 
-PostResult DepreciationRun::post(const QString& userId, const QString& userName)
+DepreciationPostResult DepreciationRun::post(const QString& userId, const QString& userName)
 {
     if (lines_.empty()) {
-        PostResult r;
-        r.kind = PostResult::NothingToPost;
+        DepreciationPostResult r;
+        r.kind = DepreciationPostResult::NothingToPost;
         return r;
     }
     const MonthSql sql(conn_.dialect(), period_, basis_);
@@ -262,16 +262,16 @@ PostResult DepreciationRun::post(const QString& userId, const QString& userName)
         return failed(conn_.lastError());
     if (conn_.isPostgres() && !conn_.exec(QStringLiteral("LOCK TABLE tBalanceHistory IN EXCLUSIVE MODE")))
         return failed(conn_.lastError());
-    PostResult refused;
+    DepreciationPostResult refused;
     refused.status = CheckDepreciationMonth(conn_, period_);
     switch (refused.status.kind) {
     case MonthStatus::Failed:
         return failed(refused.status.error);
     case MonthStatus::AlreadyPosted:
-        refused.kind = PostResult::AlreadyPosted;
+        refused.kind = DepreciationPostResult::AlreadyPosted;
         return refused;
     case MonthStatus::NotYetDue:
-        refused.kind = PostResult::NotYetDue;
+        refused.kind = DepreciationPostResult::NotYetDue;
         return refused;
     case MonthStatus::Open:
         break;
@@ -280,7 +280,7 @@ PostResult DepreciationRun::post(const QString& userId, const QString& userName)
     if (!conn_.exec(QStringLiteral("INSERT INTO tBalanceHistory (fYearMonth) VALUES (?)"), {sql.month()})) {
         if (!isDuplicateKey(conn_))
             return failed(conn_.lastError());
-        refused.kind = PostResult::AlreadyPosted;
+        refused.kind = DepreciationPostResult::AlreadyPosted;
         refused.status.kind = MonthStatus::AlreadyPosted;
         refused.status.last = sql.month();
         return refused;
@@ -335,8 +335,8 @@ PostResult DepreciationRun::post(const QString& userId, const QString& userName)
         return failed(sums.error());
     if (written != int(lines_.size()) || Money::fromValue(sums.valueAt(0, 0)) != charged
         || Money::fromValue(sums.valueAt(0, 1)) != closing) {
-        PostResult r;
-        r.kind = PostResult::Changed;
+        DepreciationPostResult r;
+        r.kind = DepreciationPostResult::Changed;
         r.error = Tr2("资产数据在计提后已改变，请重新计提！",
                       "The assets have changed since the calculation. Calculate again!");
         return r;
@@ -344,8 +344,8 @@ PostResult DepreciationRun::post(const QString& userId, const QString& userName)
 
     if (!tx.commit())
         return failed(conn_.lastError());
-    PostResult r;
-    r.kind = PostResult::Posted;
+    DepreciationPostResult r;
+    r.kind = DepreciationPostResult::Posted;
     return r;
 }
 

@@ -54,7 +54,7 @@ struct MonthStatus {
 };
 MonthStatus CheckDepreciationMonth(Connection& conn, const QString& period);
 
-struct PostResult {
+struct DepreciationPostResult {
     enum Kind {
         Posted,        // committed
         NothingToPost, // no line: nothing written, the month stays open
@@ -89,7 +89,7 @@ public:
     // that takes one, the month's rows and the asset columns, checks that the
     // register gave the calculated lines, and commits. Anything but Posted leaves
     // the database as it was.
-    PostResult post(const QString& userId, const QString& userName);
+    DepreciationPostResult post(const QString& userId, const QString& userName);
 
 private:
     Connection& conn_;

@@ -317,7 +317,7 @@ bool frm_Bus_Balance::SaveDepreciation()
         ShowNoDataToSave(this);
         return true;
     }
-    PostResult result;
+    DepreciationPostResult result;
     {
         WaitCursor wait;
         const int rows = int(run_->lines().size());
@@ -329,25 +329,25 @@ bool frm_Bus_Balance::SaveDepreciation()
         uclProgressWithCaption1->setValue(rows);
     }
     switch (result.kind) {
-    case PostResult::Posted:
+    case DepreciationPostResult::Posted:
         // Only once the month is committed is it reported saved.
         ShowSaved(this);
         return true;
-    case PostResult::NothingToPost:
+    case DepreciationPostResult::NothingToPost:
         ShowNoDataToSave(this);
         return true;
-    case PostResult::AlreadyPosted:
-    case PostResult::NotYetDue:
+    case DepreciationPostResult::AlreadyPosted:
+    case DepreciationPostResult::NotYetDue:
         // The month is no longer open: the grid cannot be posted under it.
         showMonthRefusal(this, result.status);
         return true;
-    case PostResult::Changed:
+    case DepreciationPostResult::Changed:
         ShowError(result.error, QString(), this);
         ShowSaveFailed(this);
         // The grid is out of date; the month can be calculated again.
         toolbarButton(QStringLiteral("balance"))->setEnabled(true);
         return true;
-    case PostResult::Failed:
+    case DepreciationPostResult::Failed:
         break;
     }
     ShowError(result.error, QString(), this);

@@ -355,4 +355,85 @@ TEST_P(AssetDetailReportsTest, PrintoutsCarryTitleMonthsAndTheUsersSort)
 
 TEMVORA_INSTANTIATE_DB_TEST(AssetDetailReportsTest);
 
+// The demonstration register: each form's opening search lists rows (this month's
+// additions, assets whose depreciation ends this month), printed and exported in
+// both languages; pictures go to $TEMVORA_SNAPSHOT_DIR when it is set.
+class DemoAssetDetailReportsTest : public test::DbTest {
+protected:
+    dbsetup::DatabaseKind kind() const override { return dbsetup::DatabaseKind::Demo; }
+    void TearDown() override
+    {
+        IsEnglish = false;
+        CurrentUserId.clear();
+        test::DbTest::TearDown();
+    }
+};
+
+TEST_P(DemoAssetDetailReportsTest, OpeningSearchesListPrintAndExportInBothLanguages)
+{
+    if (IsSkipped())
+        return;
+    test::MessageRecorder boxes;
+    CurrentUserId = QStringLiteral("admin");
+    QTemporaryDir dir;
+    const QString snapshots = qEnvironmentVariable("TEMVORA_SNAPSHOT_DIR");
+    const QString out = snapshots.isEmpty() ? dir.path() : snapshots;
+    for (bool english : {false, true}) {
+        IsEnglish = english;
+        const QString lang = english ? QStringLiteral("en") : QStringLiteral("zh");
+        frm_Rpt_AssetDetail detailForm;
+        frm_Rpt_WillQuitBrowse browseForm;
+        frm_Rpt_WillQuit listForm;
+        const std::pair<const char*, QWidget*> forms[] = {
+            {"detail", &detailForm}, {"browse", &browseForm}, {"list", &listForm}};
+        detailForm.TreeView1_NodeClick(QStringLiteral("A"));
+        listForm.imgSearch_Click();
+        for (const auto& [name, form] : forms) {
+            SCOPED_TRACE(std::string(name) + " " + lang.toStdString());
+            form->resize(1200, 760);
+            form->show();
+            QTest::qWait(20);
+            SpreadGrid* grid = form == &detailForm ? detailForm.fpSpread1
+                             : form == &browseForm ? browseForm.fpSpread1 : listForm.fpSpread1;
+            EXPECT_GT(grid->maxRows(), 1);
+            if (!snapshots.isEmpty())
+                form->grab().save(QStringLiteral("%1/%2_%3.png").arg(snapshots, QLatin1String(name), lang));
+            const QString pdf = QStringLiteral("%1/%2_%3.pdf").arg(out, QLatin1String(name), lang);
+            const auto print = [&](frm_Prt_PrintView& view) {
+                view.show();
+                QTRY_VERIFY_WITH_TIMEOUT(view.firstLayoutDone(), 10000);
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+                QString error;
+                EXPECT_TRUE(view.fpSpread1->printSheet(printer, &error)) << error.toStdString();
+            };
+            const QString xlsx = QStringLiteral("%1/%2_%3.xlsx").arg(dir.path(), QLatin1String(name), lang);
+            const auto previous = SaveFileDialog::setHandler([&](const SaveFileRequest&) { return std::optional(xlsx); });
+            if (form == &listForm) {
+                listForm.showPreview = print;
+                listForm.Toolbar1_ButtonClick(QStringLiteral("print"));
+                listForm.Toolbar1_ButtonClick(QStringLiteral("export"));
+            } else {
+                auto* frame = static_cast<ReportTreeFrame*>(form);
+                frame->showPreview = print;
+                frame->Toolbar1_ButtonClick(QStringLiteral("print"));
+                frame->Toolbar1_ButtonClick(QStringLiteral("export"));
+            }
+            SaveFileDialog::setHandler(previous);
+            QString error;
+            const QStringList pages = test::PdfPageTexts(pdf, &error);
+            ASSERT_FALSE(pages.isEmpty()) << error.toStdString();
+            const char* title = form == &detailForm ? (english ? "Asset Detail Report" : "资产分类明细报表")
+                                                    : "待报废固定资产明细表";
+            EXPECT_TRUE(pages.front().contains(QString::fromUtf8(title))) << pages.front().toStdString();
+            const QJsonArray rows = test::ReadWorkbook(xlsx, &error).value(QStringLiteral("rows")).toArray();
+            EXPECT_GT(rows.size(), 1) << error.toStdString();
+        }
+    }
+    IsEnglish = false;
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(DemoAssetDetailReportsTest);
+
 } // namespace

@@ -67,12 +67,12 @@ protected:
 
     // Calculates and posts a month; the lines of the calculation.
     std::vector<DepreciationLine> post(const QString& period, DepreciationBasis basis = DepreciationBasis::Months,
-                                       PostResult::Kind expected = PostResult::Posted)
+                                       DepreciationPostResult::Kind expected = DepreciationPostResult::Posted)
     {
         DepreciationRun run(db(), basis);
         QString error;
         EXPECT_TRUE(run.calculate(period, &error)) << error.toStdString();
-        const PostResult r = run.post(QStringLiteral("u7"), QStringLiteral("王芳"));
+        const DepreciationPostResult r = run.post(QStringLiteral("u7"), QStringLiteral("王芳"));
         EXPECT_EQ(r.kind, expected) << period.toStdString() << " " << r.error.toStdString();
         return run.lines();
     }
@@ -310,13 +310,13 @@ TEST_P(DepreciationRunTest, OnlyTheOpenMonthMayBeRunOrPosted)
     ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM tBalance")));
     ASSERT_TRUE(late.calculate(QStringLiteral("2024-03")));
     ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tBalanceHistory (fYearMonth) VALUES ('2024-03')")));
-    EXPECT_EQ(late.post(QStringLiteral("u7"), QStringLiteral("王芳")).kind, PostResult::AlreadyPosted);
+    EXPECT_EQ(late.post(QStringLiteral("u7"), QStringLiteral("王芳")).kind, DepreciationPostResult::AlreadyPosted);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tBalance")), 0);
     EXPECT_EQ(stored("M1", "fNextDepreciationTime"), QStringLiteral("2024-03"));
     // An empty month writes nothing and stays open.
     DepreciationRun empty(db(), DepreciationBasis::Months);
     ASSERT_TRUE(empty.calculate(QStringLiteral("2024-04")));
-    EXPECT_EQ(empty.post(QStringLiteral("u7"), QStringLiteral("王芳")).kind, PostResult::NothingToPost);
+    EXPECT_EQ(empty.post(QStringLiteral("u7"), QStringLiteral("王芳")).kind, DepreciationPostResult::NothingToPost);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tBalanceHistory WHERE fYearMonth = '2024-04'")), 0);
 }
 
@@ -327,7 +327,7 @@ TEST_P(DepreciationRunTest, AnAssetChangedAfterTheCalculationIsNotPostedUnseen)
     DepreciationRun run(db(), DepreciationBasis::Months);
     ASSERT_TRUE(run.calculate(QStringLiteral("2024-03")));
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fMonthDepreciation = 1 WHERE fAssetId = 'C2'")));
-    EXPECT_EQ(run.post(QStringLiteral("u7"), QStringLiteral("王芳")).kind, PostResult::Changed);
+    EXPECT_EQ(run.post(QStringLiteral("u7"), QStringLiteral("王芳")).kind, DepreciationPostResult::Changed);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tBalanceHistory")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tBalance")), 0);
     EXPECT_EQ(stored("C1", "fNextDepreciationTime"), QStringLiteral("2024-03"));
@@ -374,8 +374,8 @@ TEST_P(DepreciationRunTest, AFaultAtTheLastRowLeavesTheDatabaseAsItWas)
     DepreciationRun run(db(), DepreciationBasis::Months);
     ASSERT_TRUE(run.calculate(QStringLiteral("2024-03")));
     ASSERT_EQ(run.lines().size(), 500u);
-    const PostResult r = run.post(QStringLiteral("u7"), QStringLiteral("王芳"));
-    EXPECT_EQ(r.kind, PostResult::Failed);
+    const DepreciationPostResult r = run.post(QStringLiteral("u7"), QStringLiteral("王芳"));
+    EXPECT_EQ(r.kind, DepreciationPostResult::Failed);
     EXPECT_TRUE(r.error.contains(QStringLiteral("injected fault"))) << r.error.toStdString();
     EXPECT_EQ(snapshot(db()), before);
     EXPECT_FALSE(db().inTransaction());
@@ -396,7 +396,7 @@ TEST_P(DepreciationRunTest, TwoWorkstationsPostingOneMonthPostItOnce)
     }
 
     std::atomic<int> ready = 0;
-    PostResult::Kind results[2] = {PostResult::Failed, PostResult::Failed};
+    DepreciationPostResult::Kind results[2] = {DepreciationPostResult::Failed, DepreciationPostResult::Failed};
     QString errors[2];
     auto workstation = [&](int i) {
         QString error;
@@ -412,7 +412,7 @@ TEST_P(DepreciationRunTest, TwoWorkstationsPostingOneMonthPostItOnce)
             return;
         }
         ++ready;
-        const PostResult r = run.post(QStringLiteral("u%1").arg(i), QStringLiteral("operator"));
+        const DepreciationPostResult r = run.post(QStringLiteral("u%1").arg(i), QStringLiteral("operator"));
         results[i] = r.kind;
         errors[i] = r.error;
     };
@@ -425,8 +425,8 @@ TEST_P(DepreciationRunTest, TwoWorkstationsPostingOneMonthPostItOnce)
     a.join();
     b.join();
 
-    const int posted = (results[0] == PostResult::Posted) + (results[1] == PostResult::Posted);
-    const int refused = (results[0] == PostResult::AlreadyPosted) + (results[1] == PostResult::AlreadyPosted);
+    const int posted = (results[0] == DepreciationPostResult::Posted) + (results[1] == DepreciationPostResult::Posted);
+    const int refused = (results[0] == DepreciationPostResult::AlreadyPosted) + (results[1] == DepreciationPostResult::AlreadyPosted);
     EXPECT_EQ(posted, 1) << errors[0].toStdString() << " / " << errors[1].toStdString();
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tBalanceHistory")), 1);
@@ -485,7 +485,7 @@ TEST_P(SampleDepreciationTest, TheCurrentMonthIsOpenAndThePostedRowsAgreeWithThe
     DepreciationRun run(db(), DepreciationBasis::Months);
     ASSERT_TRUE(run.calculate(current));
     EXPECT_GT(run.lines().size(), 50u);
-    EXPECT_EQ(run.post(QStringLiteral("admin"), QStringLiteral("系统管理员")).kind, PostResult::Posted);
+    EXPECT_EQ(run.post(QStringLiteral("admin"), QStringLiteral("系统管理员")).kind, DepreciationPostResult::Posted);
     EXPECT_EQ(CheckDepreciationMonth(db(), current).kind, MonthStatus::AlreadyPosted);
 }
 
