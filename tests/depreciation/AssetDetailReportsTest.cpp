@@ -395,7 +395,8 @@ TEST_P(DemoAssetDetailReportsTest, OpeningSearchesListPrintAndExportInBothLangua
             QTest::qWait(20);
             SpreadGrid* grid = form == &detailForm ? detailForm.fpSpread1
                              : form == &browseForm ? browseForm.fpSpread1 : listForm.fpSpread1;
-            EXPECT_GT(grid->maxRows(), 1);
+            ASSERT_GT(grid->maxRows(), 0);
+            EXPECT_NE(grid->getText(1, 1), QStringLiteral("合计"));
             if (!snapshots.isEmpty())
                 form->grab().save(QStringLiteral("%1/%2_%3.png").arg(snapshots, QLatin1String(name), lang));
             const QString pdf = QStringLiteral("%1/%2_%3.pdf").arg(out, QLatin1String(name), lang);
