@@ -247,11 +247,13 @@ frm_Rpt_WillQuitBrowse::frm_Rpt_WillQuitBrowse(QWidget* parent) : ReportTreeFram
     GridFrame = new QGroupBox(Tr2("资产信息", "Assets Information"), this);
     GridFrame->setObjectName(QStringLiteral("Frame1"));
     GridFrame->setProperty("Tag", fpSpread1->property("Tag"));
-    if (QLayout* outer = fpSpread1->parentWidget()->layout())
-        delete outer->replaceWidget(fpSpread1, GridFrame, Qt::FindChildrenRecursively);
+    GridFrame->setGeometry(fpSpread1->geometry());
     auto* inside = new QVBoxLayout(GridFrame);
+    inside->setContentsMargins(4, 4, 4, 4);
     inside->addWidget(fpSpread1);
     fpSpread1->setProperty("Tag", QVariant());
+    // Its rows can be sorted by a header click, and the printout keeps that order.
+    fpSpread1->setUserColActionSort(true);
     layOutWillQuitGrid(*fpSpread1);
     trackUserSort(fpSpread1, this, &state_);
     finishLoad();
