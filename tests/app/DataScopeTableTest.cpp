@@ -156,6 +156,28 @@ std::vector<ScopePath> scopePaths()
              dialog.FirstLoad();
              return gridBarcodes(*dialog.fpSpread1);
          }},
+        {"asset detail report: the category root over every year", nullptr, {}, [](Connection& c) {
+             const BoundStatement where = BuildAssetDetailWhere(
+                 c.dialect(), {ReportDimension::Category, QStringLiteral("A"), QDate(1900, 1, 1), QDate(2999, 1, 1), {}});
+             return barcodesOf(c, BoundStatement(QStringLiteral("SELECT fBarCode FROM v_AssetsStock WHERE fAssetId IN "
+                                                                "(SELECT fAssetId FROM rpt_AssetDetail "))
+                                      .append(where)
+                                      .append(QStringLiteral(")")));
+         }},
+        {"will-quit list: a panel search over every month", nullptr, {}, [](Connection&) {
+             frm_Rpt_WillQuit form;
+             form.TAVIXuclWillQuitSearch1->DTPicker1->setDate(QDate(1900, 1, 1));
+             form.TAVIXuclWillQuitSearch1->DTPicker2->setDate(QDate(2999, 12, 1));
+             form.imgSearch_Click();
+             return gridBarcodes(*form.fpSpread1);
+         }},
+        {"will-quit browse: the department root over every month", nullptr, {}, [](Connection&) {
+             frm_Rpt_WillQuitBrowse form;
+             form.DTPicker1->setDate(QDate(1900, 1, 1));
+             form.DTPicker2->setDate(QDate(2999, 12, 1));
+             form.TreeView1_NodeClick(QStringLiteral("A"));
+             return gridBarcodes(*form.fpSpread1);
+         }},
         {"stock-check plan: the asset picker's condition", nullptr, {}, [select](Connection& c) {
              frm_Bus_StockCheck form;
              return barcodesOf(c, select + QStringLiteral(" WHERE ") + form.PickCondition());
@@ -190,28 +212,6 @@ std::vector<ScopePath> scopePaths()
                  c.scalar(QStringLiteral("SELECT MIN(fOrderDate) FROM tAssetsStock")).toString().left(10), Qt::ISODate);
              EXPECT_TRUE(first.isValid());
              return barcodesOf(c, BuildWarrantyDaysSql(c.dialect(), first, 100000, DepartRestrictSql, StyleRestrictSql));
-         }},
-        {"asset detail report: the category root over every year", nullptr, {}, [](Connection& c) {
-             const BoundStatement where = BuildAssetDetailWhere(
-                 c.dialect(), {ReportDimension::Category, QStringLiteral("A"), QDate(1900, 1, 1), QDate(2999, 1, 1), {}});
-             return barcodesOf(c, BoundStatement(QStringLiteral("SELECT fBarCode FROM v_AssetsStock WHERE fAssetId IN "
-                                                                "(SELECT fAssetId FROM rpt_AssetDetail "))
-                                      .append(where)
-                                      .append(QStringLiteral(")")));
-         }},
-        {"will-quit list: a panel search over every month", nullptr, {}, [](Connection&) {
-             frm_Rpt_WillQuit form;
-             form.TAVIXuclWillQuitSearch1->DTPicker1->setDate(QDate(1900, 1, 1));
-             form.TAVIXuclWillQuitSearch1->DTPicker2->setDate(QDate(2999, 12, 1));
-             form.imgSearch_Click();
-             return gridBarcodes(*form.fpSpread1);
-         }},
-        {"will-quit browse: the department root over every month", nullptr, {}, [](Connection&) {
-             frm_Rpt_WillQuitBrowse form;
-             form.DTPicker1->setDate(QDate(1900, 1, 1));
-             form.DTPicker2->setDate(QDate(2999, 12, 1));
-             form.TreeView1_NodeClick(QStringLiteral("A"));
-             return gridBarcodes(*form.fpSpread1);
          }},
         // Listed without the group's scope by the program's design.
         {"batch add: the list of the assets just entered", "lists the rows the operator has just entered", {}, {}},
