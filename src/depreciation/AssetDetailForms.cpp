@@ -34,6 +34,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace temvora {
@@ -58,6 +59,14 @@ QDateEdit* detailMonthPicker(const char* name, QWidget* parent, const QDate& dat
     p->setDisplayFormat(QStringLiteral("yyyy-MM"));
     p->setCalendarPopup(true);
     return p;
+}
+
+qsizetype detailTextWidth(const QString& text)
+{
+    qsizetype n = 0;
+    for (const QChar ch : text)
+        n += ch.unicode() >= 0x2E80 ? 2 : 1;
+    return n;
 }
 
 ReportTreeMember detailMember()
@@ -208,6 +217,12 @@ void frm_Rpt_AssetDetail::SetAssetDetailCaptions()
                 fpSpread1->setCellType(c, -1, CellType::Currency);
         }
         fpSpread1->setHeaderText(c, text);
+        // Wide enough for the caption and the texts shown (a wide character
+        // counts two), so that neither is cut.
+        qsizetype widest = detailTextWidth(text);
+        for (int r = 1; r <= std::min(fpSpread1->maxRows(), 500); ++r)
+            widest = std::max(widest, detailTextWidth(fpSpread1->getText(c, r)));
+        fpSpread1->setColWidth(c, double(widest) + 2);
     }
 }
 
