@@ -18,6 +18,7 @@
 #include "labels/LabelPrintWindow.h"
 #include "reportdef/frm_Prt_PrintView.h"
 #include "search/TAVIXuclAssetSearch.h"
+#include "search/frm_Comm_AdvanceSearch.h"
 #include "security/Rights.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <map>
 #include <set>
 
@@ -291,6 +293,24 @@ TEST_P(AssetDetailReportsTest, ListTakesTypedTextAsValuesAndLabelsTheGridsRows)
     form.Toolbar2_ButtonClick(QStringLiteral("PrintLabel"));
     EXPECT_EQ(labelWindows, 1);
     EXPECT_EQ(labelled, shown);
+
+    // A cancelled advanced search keeps the last search; an accepted one runs its
+    // terms in the scope, with the definition's own caption.
+    const BoundStatement before = form.state().WhereText;
+    form.runAdvanced = [](frm_Comm_AdvanceSearch&) { return false; };
+    form.imgAdvance_Click();
+    EXPECT_EQ(form.state().WhereText, before);
+    DepartRestrictSql = QStringLiteral(" tAssetsStock.fDepartId<>'D2' ");
+    form.runAdvanced = [](frm_Comm_AdvanceSearch& d) {
+        d.outPPIsCancel = false;
+        d.outPPCondition = BoundStatement(QStringLiteral(" where fMoney > ? or fMoney < ?"), {150, 0});
+        return true;
+    };
+    form.imgAdvance_Click();
+    EXPECT_EQ(gridIds(*form.fpSpread1), Ids{"b2"});
+    EXPECT_NE(form.fpSpread1->headerText(form.fpSpread1->maxCols() - 1), QStringLiteral("待报废日期"));
+    form.Toolbar2_ButtonClick(QStringLiteral("PrintLabel"));
+    EXPECT_EQ(labelled, Ids{"b2"});
 }
 
 // The printout read back from PDF: the list's title, the months of the rows (the
@@ -308,6 +328,14 @@ TEST_P(AssetDetailReportsTest, PrintoutsCarryTitleMonthsAndTheUsersSort)
     form.DTPicker2->setDate(Apr);
     form.TreeView1_NodeClick(QStringLiteral("A"));
     ASSERT_EQ(gridIds(*form.fpSpread1), (Ids{"b6", "b1", "b8", "b9", "b2"}));
+    // An option click lists the new tree's root at once, its picker disabled.
+    form.txtfStyleID->setText(QStringLiteral("12"));
+    form.StyleFilterPath = QStringLiteral("A.12");
+    form.option(1)->click();
+    EXPECT_EQ(gridIds(*form.fpSpread1), Ids{"b9"});
+    form.option(3)->click();
+    EXPECT_FALSE(form.cmdSearchClass->isEnabled());
+    EXPECT_EQ(gridIds(*form.fpSpread1), (Ids{"b6", "b1", "b8", "b9", "b2"}));
     // The user sorts by money, descending.
     int moneyCol = 0;
     for (int c = 1; c <= form.fpSpread1->maxCols(); ++c)
