@@ -311,6 +311,9 @@ TEST_P(AssetDetailReportsTest, ListTakesTypedTextAsValuesAndLabelsTheGridsRows)
     EXPECT_NE(form.fpSpread1->headerText(form.fpSpread1->maxCols() - 1), QStringLiteral("待报废日期"));
     form.Toolbar2_ButtonClick(QStringLiteral("PrintLabel"));
     EXPECT_EQ(labelled, Ids{"b2"});
+    // Ctrl+End in any control closes the form at once.
+    QTest::keyClick(form.TAVIXuclWillQuitSearch1->txtfModSpec, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_FALSE(form.isVisible());
 }
 
 // The printout read back from PDF: the list's title, the months of the rows (the
