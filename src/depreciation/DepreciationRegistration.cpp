@@ -1,6 +1,7 @@
 // Registers the depreciation forms and the node reports.
 #include "depreciation/DepreciationRegistration.h"
 
+#include "depreciation/AssetDetailForms.h"
 #include "depreciation/TreeReportForms.h"
 #include "depreciation/frm_Bus_Balance.h"
 #include "formkit/FormRegistry.h"
@@ -18,6 +19,10 @@ void RegisterDepreciation()
           [](QWidget* parent) { return new frm_Rpt_AssetDetailYear(parent); });
     r.add(QStringLiteral("frm_Rpt_AssetAddDecReport"), FormKind::MdiChild,
           [](QWidget* parent) { return new frm_Rpt_AssetAddDecReport(parent); });
+    r.add(QStringLiteral("frm_Rpt_AssetDetail"), FormKind::MdiChild, [](QWidget* parent) { return new frm_Rpt_AssetDetail(parent); });
+    r.add(QStringLiteral("frm_Rpt_WillQuit"), FormKind::MdiChild, [](QWidget* parent) { return new frm_Rpt_WillQuit(parent); });
+    r.add(QStringLiteral("frm_Rpt_WillQuitBrowse"), FormKind::MdiChild,
+          [](QWidget* parent) { return new frm_Rpt_WillQuitBrowse(parent); });
 }
 
 } // namespace temvora

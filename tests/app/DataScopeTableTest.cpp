@@ -13,16 +13,20 @@
 #include "assets/forms/AssetListQuery.h"
 #include "assets/frm_Bus_Warranty.h"
 #include "core/Globals.h"
+#include "depreciation/AssetDetailForms.h"
+#include "depreciation/AssetDetailQueries.h"
 #include "grid/SpreadGrid.h"
 #include "labels/LabelPrintWindow.h"
 #include "reportdef/ReportScope.h"
 #include "reportdef/frm_Bus_ReportCenter.h"
+#include "search/TAVIXuclAssetSearch.h"
 #include "search/frm_Comm_PowerSearchNew.h"
 #include "security/Rights.h"
 #include "security/WarrantySql.h"
 #include "terminal/frm_Bus_StockCheck.h"
 
 #include <QDate>
+#include <QDateEdit>
 #include <QSqlRecord>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -151,6 +155,28 @@ std::vector<ScopePath> scopePaths()
              dialog.load();
              dialog.FirstLoad();
              return gridBarcodes(*dialog.fpSpread1);
+         }},
+        {"asset detail report: the category root over every year", nullptr, {}, [](Connection& c) {
+             const BoundStatement where = BuildAssetDetailWhere(
+                 c.dialect(), {ReportDimension::Category, QStringLiteral("A"), QDate(1900, 1, 1), QDate(2999, 1, 1), {}});
+             return barcodesOf(c, BoundStatement(QStringLiteral("SELECT fBarCode FROM v_AssetsStock WHERE fAssetId IN "
+                                                                "(SELECT fAssetId FROM rpt_AssetDetail "))
+                                      .append(where)
+                                      .append(QStringLiteral(")")));
+         }},
+        {"will-quit list: a panel search over every month", nullptr, {}, [](Connection&) {
+             frm_Rpt_WillQuit form;
+             form.TAVIXuclWillQuitSearch1->DTPicker1->setDate(QDate(1900, 1, 1));
+             form.TAVIXuclWillQuitSearch1->DTPicker2->setDate(QDate(2999, 12, 1));
+             form.imgSearch_Click();
+             return gridBarcodes(*form.fpSpread1);
+         }},
+        {"will-quit browse: the department root over every month", nullptr, {}, [](Connection&) {
+             frm_Rpt_WillQuitBrowse form;
+             form.DTPicker1->setDate(QDate(1900, 1, 1));
+             form.DTPicker2->setDate(QDate(2999, 12, 1));
+             form.TreeView1_NodeClick(QStringLiteral("A"));
+             return gridBarcodes(*form.fpSpread1);
          }},
         {"stock-check plan: the asset picker's condition", nullptr, {}, [select](Connection& c) {
              frm_Bus_StockCheck form;
