@@ -12,7 +12,7 @@ protected:
     void SetUp() override
     {
         test::DbTest::SetUp();
-        if (!HasFatalFailure())
+        if (!HasFatalFailure() && !IsSkipped())
             ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TABLE t_rows (k INTEGER PRIMARY KEY, a TEXT, b TEXT)")));
     }
     QStringList stored()

@@ -48,7 +48,7 @@ protected:
     Connection& db() { return *conn_; }
     ConnectionPtr connection() { return conn_; }
     // A private program folder for the test (database/, cache/, ... beside it).
-    QString home() const { return home_->path(); }
+    QString home() const { return home_ ? home_->path() : QString(); }
     // A second connection to the same database (another "workstation").
     ConnectionPtr openAnother();
     const ConnectionSettings& settings() const { return fresh_.settings; }
