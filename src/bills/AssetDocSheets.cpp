@@ -10,6 +10,9 @@
 #include "grid/SpreadModel.h"
 #include "terminal/FixedFields.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 #include <cmath>
 
 namespace temvora {
@@ -406,59 +409,83 @@ PrintBuild BuildAcceptanceSheet(SpreadModel& sheet, Connection& conn, const Reco
     return result;
 }
 
-PrintBuild BuildAppropriationSheet(SpreadModel& sheet, Recordset& assets, const QString& organisation)
+namespace {
+
+// One asset line of the appropriation sheet, as read.
+struct AppropriationLine {
+    QString texts[6]; // fModSpec, fSpecMod, fStyleUnit, fNumber, fMoney, fOrderDate
+    QString department;
+    bool complete = false;
+    double number = 0;
+    double money = 0;
+};
+
+const char* const kAppropriationFields[] = {"fModSpec", "fSpecMod", "fStyleUnit", "fNumber", "fMoney", "fOrderDate",
+                                            "fDepartName"};
+
+// Reads one line through value(k), k the index into kAppropriationFields (-1 absent).
+template <class Value>
+AppropriationLine appropriationLine(const int (&fields)[7], Value value)
+{
+    AppropriationLine line;
+    QVariant v[7];
+    for (int k = 0; k < 7; ++k)
+        v[k] = fields[k] < 0 ? QVariant() : value(fields[k]);
+    for (int k = 0; k < 6; ++k)
+        line.texts[k] = v[k].isNull() ? QString() : Recordset::toText(v[k]);
+    line.department = v[6].isNull() ? QString() : Recordset::toText(v[6]);
+    line.complete = !v[3].isNull() && !v[4].isNull();
+    line.number = v[3].toDouble();
+    line.money = v[4].toDouble();
+    return line;
+}
+
+PrintBuild layOutAppropriation(SpreadModel& sheet, const std::vector<AppropriationLine>& lines,
+                               const QString& organisation, const QString& error)
 {
     PrintBuild result;
+    result.error = error;
     DocSheetWriter w(sheet);
     w.reset(8, 1, {6, 20, 18, 6, 6, 8, 8, 10}, HAlign::Center);
+    // The columns carry the asset rows' alignment, so a thousand rows need no
+    // cell formats; the caption, total and signature cells say theirs.
+    w.columnAlign(2, HAlign::Left);
+    w.columnAlign(3, HAlign::Left);
+    w.columnAlign(6, HAlign::Right);
+    w.columnAlign(7, HAlign::Right);
+    sheet.setRowHeight(-1, 24);
     QString departmentLine;
-    if (assets.isOpen() && assets.recordCount() > 0) {
-        assets.moveFirst();
-        departmentLine = FixLenB(QStringLiteral("领用部门：") + docText(assets, "fDepartName"), 60)
-                         + QStringLiteral("日期：") + docText(assets, "fOrderDate");
+    if (!lines.empty()) {
+        departmentLine = FixLenB(QStringLiteral("领用部门：") + lines.front().department, 60) + QStringLiteral("日期：")
+                         + lines.front().texts[5];
+        const int n = int(lines.size());
+        sheet.setMaxRows(n + 3);
         const char* const heads[] = {"编号", "设备名称", "规格型号", "单位", "数量", "单价(元)", "合计(元)", "购买日期"};
-        for (int c = 1; c <= 8; ++c)
+        for (int c = 1; c <= 8; ++c) {
             w.caption(c, 1, heads[c - 1]);
-        w.height(1, 24);
+            w.align(c, 1, HAlign::Center);
+        }
         qint64 quantity = 0;
         qint64 amount = 0;
         QStringList emptyRows;
-        int n = 0;
-        const QString fNumber = QStringLiteral("fNumber");
-        const QString fMoney = QStringLiteral("fMoney");
-        for (; !assets.eof(); assets.moveNext()) {
-            const int row = w.append(24);
-            ++n;
-            w.text(1, row, QString::number(n));
-            w.text(2, row, docText(assets, "fModSpec"));
-            w.text(3, row, docText(assets, "fSpecMod"));
-            w.text(4, row, docText(assets, "fStyleUnit"));
-            w.text(5, row, docText(assets, fNumber));
-            w.text(6, row, docText(assets, fMoney));
-            w.text(8, row, docText(assets, "fOrderDate"));
-            w.align(2, row, HAlign::Left);
-            w.align(3, row, HAlign::Left);
-            w.align(6, row, HAlign::Right);
-            w.align(7, row, HAlign::Right);
-            if (assets.isNull(fNumber) || assets.isNull(fMoney)) {
-                emptyRows << QStringLiteral("第%1行").arg(n);
-                quantity += docMicros(assets.number(fNumber));
-                continue;
-            }
-            const double money = assets.number(fMoney);
-            const double number = assets.number(fNumber);
-            const double line = money * number;
-            w.text(7, row, BillTotalText(line));
-            quantity += docMicros(number);
-            amount += docMicros(line);
+        std::vector<std::pair<int, QString>> cells;
+        for (int k = 1; k <= n; ++k) {
+            const AppropriationLine& a = lines[size_t(k - 1)];
+            const double total = a.complete ? a.money * a.number : 0.0;
+            cells = {{1, QString::number(k)}, {2, a.texts[0]}, {3, a.texts[1]}, {4, a.texts[2]}, {5, a.texts[3]},
+                     {6, a.texts[4]}, {7, a.complete ? BillTotalText(total) : QString()}, {8, a.texts[5]}};
+            sheet.setRowTexts(k + 1, cells);
+            if (!a.complete)
+                emptyRows << QStringLiteral("第%1行").arg(k);
+            quantity += docMicros(a.number);
+            amount += docMicros(total);
         }
-        const int total = w.append(24);
-        w.caption(1, total, "合计");
-        w.join(1, total, 4);
-        w.text(5, total, BillTotalText(double(quantity) / 1e6));
-        w.text(7, total, BillTotalText(double(amount) / 1e6));
-        w.align(7, total, HAlign::Right);
-        const int sign = w.append(24);
+        const int totalRow = n + 2;
+        w.caption(1, totalRow, "合计");
+        w.join(1, totalRow, 4);
+        w.text(5, totalRow, BillTotalText(double(quantity) / 1e6));
+        w.text(7, totalRow, BillTotalText(double(amount) / 1e6));
+        const int sign = n + 3;
         w.caption(1, sign, "设备科:");
         w.caption(3, sign, "复核会计:");
         w.caption(6, sign, "领用部门:");
@@ -469,12 +496,43 @@ PrintBuild BuildAppropriationSheet(SpreadModel& sheet, Recordset& assets, const 
             w.align(c, sign, HAlign::Left);
         if (!emptyRows.isEmpty())
             result.notes << emptyRows.join(QStringLiteral("、")) + QStringLiteral("的数量或金额为空，按 0 计入合计");
-    } else if (!assets.isOpen() && !assets.error().isEmpty()) {
-        result.error = assets.error();
     }
     w.finish(QStringLiteral("/n/n/c/fu0") + docFont() + QStringLiteral("/fz\"16\"") + organisation
              + QStringLiteral("设备调拨单/n/n/c/fz\"12\"") + departmentLine + QStringLiteral("/n"));
     return result;
+}
+
+} // namespace
+
+PrintBuild BuildAppropriationSheet(SpreadModel& sheet, Recordset& assets, const QString& organisation)
+{
+    std::vector<AppropriationLine> lines;
+    if (assets.isOpen()) {
+        int fields[7];
+        for (int k = 0; k < 7; ++k)
+            fields[k] = assets.indexOf(QString::fromLatin1(kAppropriationFields[k]));
+        lines.reserve(size_t(assets.recordCount()));
+        for (assets.moveFirst(); !assets.eof(); assets.moveNext())
+            lines.push_back(appropriationLine(fields, [&](int i) { return assets.value(i); }));
+    }
+    return layOutAppropriation(sheet, lines, organisation, assets.isOpen() ? QString() : assets.error());
+}
+
+PrintBuild BuildAppropriationSheet(SpreadModel& sheet, Connection& conn, const QString& sql,
+                                   const QVariantList& values, const QString& organisation)
+{
+    std::vector<AppropriationLine> lines;
+    const bool ok = conn.select(sql, values, [&](QSqlQuery& q) {
+        const QSqlRecord record = q.record();
+        int fields[7];
+        for (int k = 0; k < 7; ++k)
+            fields[k] = record.indexOf(QString::fromLatin1(kAppropriationFields[k]));
+        while (q.next())
+            lines.push_back(appropriationLine(fields, [&](int i) { return q.value(i); }));
+        return true;
+    });
+    return layOutAppropriation(sheet, lines, organisation,
+                               ok ? QString() : (conn.lastError().isEmpty() ? QStringLiteral("查询失败") : conn.lastError()));
 }
 
 } // namespace temvora
