@@ -96,27 +96,43 @@ QString docFont()
     return QStringLiteral("/fn\"") + BillFont + QLatin1Char('"');
 }
 
-// The manufacturer or supplier row of a key; an empty recordset when the key
-// names none. A failed query names its cause.
-bool docParty(Connection& conn, const QString& key, const char* columns, Recordset& out, QString& error)
+// The rows of a lookup by one key, as texts, read straight from the driver.
+using DocRows = std::vector<QStringList>;
+bool docLookup(Connection& conn, const QString& sql, const QString& key, DocRows& out, QString& error)
 {
-    out = conn.query(QStringLiteral("SELECT %1 FROM tManufacturer WHERE fManufId = ?").arg(QLatin1String(columns)),
-                     {key});
-    if (!out.isOpen()) {
-        error = out.error();
-        return false;
-    }
-    out.moveFirst();
-    return true;
+    out.clear();
+    const bool ok = conn.select(sql, {key}, [&](QSqlQuery& q) {
+        const int n = q.record().count();
+        while (q.next()) {
+            QStringList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i) {
+                const QVariant v = q.value(i);
+                row << (v.isNull() ? QString() : Recordset::toText(v));
+            }
+            out.push_back(std::move(row));
+        }
+        return true;
+    });
+    if (!ok)
+        error = conn.lastError().isEmpty() ? QStringLiteral("查询失败") : conn.lastError();
+    return ok;
+}
+
+// The manufacturer or supplier row of a key (none when the key names none).
+bool docParty(Connection& conn, const QString& key, const char* columns, DocRows& out, QString& error)
+{
+    return docLookup(conn, QStringLiteral("SELECT %1 FROM tManufacturer WHERE fManufId = ?").arg(QLatin1String(columns)),
+                     key, out, error);
 }
 
 // Attached assets and components of an asset.
-Recordset docAccessories(Connection& conn, const Recordset& asset, const char* columns)
+bool docAccessories(Connection& conn, const Recordset& asset, const char* columns, DocRows& out, QString& error)
 {
-    return conn.query(
-        QStringLiteral("SELECT %1 FROM tAssetsStock WHERE fAssetType <> '1' AND fParentAssetID = ?")
-            .arg(QLatin1String(columns)),
-        {docText(asset, "fAssetId")});
+    return docLookup(conn,
+                     QStringLiteral("SELECT %1 FROM tAssetsStock WHERE fAssetType <> '1' AND fParentAssetID = ?")
+                         .arg(QLatin1String(columns)),
+                     docText(asset, "fAssetId"), out, error);
 }
 
 // Whole millionths, so sums of stored decimals are exact.
@@ -187,20 +203,18 @@ PrintBuild BuildDeviceCard(SpreadModel& sheet, Connection& conn, const Recordset
     for (int r = 1; r <= 6; ++r)
         w.height(r, 24);
 
-    Recordset parts = docAccessories(conn, asset, "fModSpec, fSpecMod, foldAssetId");
-    if (!parts.isOpen()) {
-        result.error = parts.error();
+    DocRows parts;
+    if (!docAccessories(conn, asset, "fModSpec, fSpecMod, foldAssetId", parts, result.error))
         return result;
-    }
     int entries = 0;
-    for (parts.moveFirst(); !parts.eof(); parts.moveNext()) {
+    for (const QStringList& part : parts) {
         const int row = w.append(24);
         ++entries;
         w.text(1, row, QString::number(entries));
         w.align(1, row, HAlign::Center);
-        w.text(2, row, docText(parts, "fModSpec"));
-        w.text(4, row, docText(parts, "fSpecMod"));
-        w.text(6, row, docText(parts, "foldAssetId"));
+        w.text(2, row, part[0]);
+        w.text(4, row, part[1]);
+        w.text(6, row, part[2]);
         w.align(4, row, HAlign::Left);
         w.align(6, row, HAlign::Left);
         w.join(4, row, 2);
@@ -223,24 +237,24 @@ PrintBuild BuildDeviceCard(SpreadModel& sheet, Connection& conn, const Recordset
         w.align(2, row, HAlign::Left);
     }
 
-    Recordset party;
+    DocRows party;
     if (!docParty(conn, docText(asset, "fManufId"), "fManufName, fAddress, fManufPhone, fManufLinkMan", party,
                   result.error))
         return result;
-    if (!party.eof()) {
-        w.text(2, 2, docText(party, "fAddress"));
-        w.text(2, first, docText(party, "fManufName"));
-        w.text(2, first + 1, docText(party, "fAddress"));
-        w.text(2, first + 2, docText(party, "fManufPhone"));
-        w.text(2, first + 3, docText(party, "fManufPhone"));
-        w.text(2, first + 4, docText(party, "fManufLinkMan"));
+    if (!party.empty()) {
+        w.text(2, 2, party[0][1]);
+        w.text(2, first, party[0][0]);
+        w.text(2, first + 1, party[0][1]);
+        w.text(2, first + 2, party[0][2]);
+        w.text(2, first + 3, party[0][2]);
+        w.text(2, first + 4, party[0][3]);
     }
     if (!docParty(conn, docText(asset, "fSupplierId"), "fManufName, fAddress, fManufLinkMan", party, result.error))
         return result;
-    if (!party.eof()) {
-        w.text(2, first + 7, docText(party, "fManufName"));
-        w.text(2, first + 8, docText(party, "fAddress"));
-        w.text(2, first + 9, docText(party, "fManufLinkMan"));
+    if (!party.empty()) {
+        w.text(2, first + 7, party[0][0]);
+        w.text(2, first + 8, party[0][1]);
+        w.text(2, first + 9, party[0][2]);
     }
     w.finish(QStringLiteral("/n/n/c/fu0") + docFont() + QStringLiteral("/fz\"18\"资产设备卡/n"));
     return result;
@@ -328,29 +342,29 @@ PrintBuild BuildAcceptanceSheet(SpreadModel& sheet, Connection& conn, const Reco
         w.height(r, 20);
     }
 
-    Recordset party;
+    DocRows party;
     if (!docParty(conn, docText(asset, "fManufId"),
                   "fManufName, fAddress, fManufPhone, fMedicalDevlicence, fMedicalManufLicence, fProductCode", party,
                   result.error))
         return result;
-    if (!party.eof()) {
-        w.text(2, 3, docText(party, "fManufName"));
-        w.text(4, 3, docText(party, "fAddress"));
-        w.text(7, 3, docText(party, "fManufPhone"));
-        w.text(4, 7, docText(party, "fMedicalDevlicence"));
-        w.text(4, 8, docText(party, "fMedicalManufLicence"));
-        w.text(4, 9, docText(party, "fProductCode"));
+    if (!party.empty()) {
+        w.text(2, 3, party[0][0]);
+        w.text(4, 3, party[0][1]);
+        w.text(7, 3, party[0][2]);
+        w.text(4, 7, party[0][3]);
+        w.text(4, 8, party[0][4]);
+        w.text(4, 9, party[0][5]);
     }
     if (!docParty(conn, docText(asset, "fSupplierId"), "fManufName, fAddress, fManufPhone, fManufLinkMan", party,
                   result.error))
         return result;
-    if (!party.eof()) {
-        w.text(2, 4, docText(party, "fManufName"));
-        w.text(4, 4, docText(party, "fAddress"));
-        w.text(4, 5, docText(party, "fAddress"));
-        w.text(7, 4, docText(party, "fManufPhone"));
-        w.text(7, 5, docText(party, "fManufPhone"));
-        w.text(2, 5, docText(party, "fManufLinkMan"));
+    if (!party.empty()) {
+        w.text(2, 4, party[0][0]);
+        w.text(4, 4, party[0][1]);
+        w.text(4, 5, party[0][1]);
+        w.text(7, 4, party[0][2]);
+        w.text(7, 5, party[0][2]);
+        w.text(2, 5, party[0][3]);
     }
 
     w.caption(1, 10, "序号");
@@ -360,17 +374,15 @@ PrintBuild BuildAcceptanceSheet(SpreadModel& sheet, Connection& conn, const Reco
     w.join(6, 10, 2);
     w.height(10, 20);
 
-    Recordset parts = docAccessories(conn, asset, "fModSpec, fNumber");
-    if (!parts.isOpen()) {
-        result.error = parts.error();
+    DocRows parts;
+    if (!docAccessories(conn, asset, "fModSpec, fNumber", parts, result.error))
         return result;
-    }
     int n = 0;
-    for (parts.moveFirst(); !parts.eof(); parts.moveNext()) {
+    for (const QStringList& part : parts) {
         const int row = w.append(20);
         w.text(1, row, QString::number(++n));
-        w.text(2, row, docText(parts, "fModSpec"));
-        w.text(6, row, docText(parts, "fNumber"));
+        w.text(2, row, part[0]);
+        w.text(6, row, part[1]);
         w.join(2, row, 4);
         w.join(6, row, 2);
     }
