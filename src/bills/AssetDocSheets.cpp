@@ -23,6 +23,10 @@ namespace {
 class DocSheetWriter {
 public:
     explicit DocSheetWriter(SpreadModel& sheet) : sheet_(sheet) {}
+    // Whatever was laid out reaches the sheet, also when a build stops early.
+    ~DocSheetWriter() { flush(); }
+    DocSheetWriter(const DocSheetWriter&) = delete;
+    DocSheetWriter& operator=(const DocSheetWriter&) = delete;
 
     // A fresh sheet: no row, join or format of an earlier build survives.
     void reset(int cols, int rows, const std::vector<double>& widths, HAlign align)
@@ -30,6 +34,7 @@ public:
         sheet_.clearAll();
         sheet_.setMaxCols(cols);
         sheet_.setMaxRows(rows);
+        used_ = rows;
         CellFormat f;
         f.fontSize = 10;
         f.vAlign = VAlign::Center;
@@ -47,15 +52,37 @@ public:
         f.hAlign = align;
         sheet_.setFormat(col, -1, f, CellFormat::FHAlign);
     }
+    // The rows the document will have, made at once (adding rows one by one
+    // costs the model an insertion each); append() then fills them in order.
+    void presize(int rows)
+    {
+        if (rows > sheet_.maxRows())
+            sheet_.setMaxRows(rows);
+    }
     int append(double height)
     {
-        const int row = sheet_.maxRows() + 1;
-        sheet_.setMaxRows(row);
+        const int row = ++used_;
+        if (row > sheet_.maxRows())
+            sheet_.setMaxRows(row);
         sheet_.setRowHeight(row, height);
         return row;
     }
-    void text(int col, int row, const QString& t) { sheet_.setText(col, row, t); }
-    void caption(int col, int row, const char* t) { sheet_.setText(col, row, QString::fromUtf8(t)); }
+    int rowsUsed() const { return used_; }
+    // Texts are kept per row and written a row at once (a row is packed once).
+    void text(int col, int row, const QString& t)
+    {
+        if (row >= int(pending_.size()))
+            pending_.resize(size_t(row) + 1);
+        pending_[size_t(row)].emplace_back(col, t);
+    }
+    void caption(int col, int row, const char* t) { text(col, row, QString::fromUtf8(t)); }
+    void flush()
+    {
+        for (size_t r = 1; r < pending_.size(); ++r)
+            if (!pending_[r].empty())
+                sheet_.setRowTexts(int(r), pending_[r]);
+        pending_.clear();
+    }
     void join(int col, int row, int cols) { sheet_.addCellSpan(col, row, cols, 1); }
     void align(int col, int row, HAlign a)
     {
@@ -66,6 +93,7 @@ public:
     void height(int row, double points) { sheet_.setRowHeight(row, points); }
     void finish(const QString& header)
     {
+        flush();
         sheet_.setRowHeadersVisible(false);
         sheet_.setColHeadersVisible(false);
         PrintSetup& page = sheet_.printSetup();
@@ -80,6 +108,8 @@ public:
 
 private:
     SpreadModel& sheet_;
+    int used_ = 0;
+    std::vector<std::vector<std::pair<int, QString>>> pending_;
 };
 
 QString docText(const Recordset& rs, const QString& field)
@@ -151,8 +181,12 @@ QString GeneralNumberText(double value)
 PrintBuild BuildDeviceCard(SpreadModel& sheet, Connection& conn, const Recordset& asset)
 {
     PrintBuild result;
+    DocRows parts;
+    if (!docAccessories(conn, asset, "fModSpec, fSpecMod, foldAssetId", parts, result.error))
+        return result;
     DocSheetWriter w(sheet);
     w.reset(7, 6, {14, 18, 10, 16, 6, 10, 10}, HAlign::Left);
+    w.presize(6 + std::max(10, int(parts.size())) + 10);
     w.columnAlign(5, HAlign::Center);
     w.columnAlign(6, HAlign::Right);
     w.columnAlign(7, HAlign::Center);
@@ -203,9 +237,6 @@ PrintBuild BuildDeviceCard(SpreadModel& sheet, Connection& conn, const Recordset
     for (int r = 1; r <= 6; ++r)
         w.height(r, 24);
 
-    DocRows parts;
-    if (!docAccessories(conn, asset, "fModSpec, fSpecMod, foldAssetId", parts, result.error))
-        return result;
     int entries = 0;
     for (const QStringList& part : parts) {
         const int row = w.append(24);
@@ -377,6 +408,7 @@ PrintBuild BuildAcceptanceSheet(SpreadModel& sheet, Connection& conn, const Reco
     DocRows parts;
     if (!docAccessories(conn, asset, "fModSpec, fNumber", parts, result.error))
         return result;
+    w.presize(10 + std::max(5, int(parts.size())) + 8);
     int n = 0;
     for (const QStringList& part : parts) {
         const int row = w.append(20);
@@ -386,7 +418,7 @@ PrintBuild BuildAcceptanceSheet(SpreadModel& sheet, Connection& conn, const Reco
         w.join(2, row, 4);
         w.join(6, row, 2);
     }
-    while (sheet.maxRows() + 1 <= 15) {
+    while (w.rowsUsed() + 1 <= 15) {
         const int row = w.append(20);
         w.join(2, row, 4);
         w.join(6, row, 2);
