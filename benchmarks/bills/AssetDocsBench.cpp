@@ -45,9 +45,8 @@ void appropriationBuild(benchmark::State& state, Engine engine)
         return;
     int pages = 0;
     for (auto _ : state) {
-        Recordset rows = conn->query(thousandAssetsSql(*conn));
         SpreadModel sheet;
-        const PrintBuild b = BuildAppropriationSheet(sheet, rows, QStringLiteral("单位"));
+        const PrintBuild b = BuildAppropriationSheet(sheet, *conn, thousandAssetsSql(*conn), {}, QStringLiteral("单位"));
         SpreadPageRenderer renderer(sheet, SpreadPageRenderer::a4Page(sheet.printSetup().orientation));
         pages = renderer.pageCount();
         if (!b.error.isEmpty() || sheet.maxRows() != kRecords + 3) {

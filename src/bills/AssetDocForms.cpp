@@ -190,8 +190,7 @@ PrintBuild frm_Prt_AppropriationSheet::buildSheet(SpreadModel& sheet)
 {
     if (!MainConnection)
         return PrintBuild{noConnectionText(), {}};
-    PrintDataSource = MainConnection->query(DataSourceSql, DataSourceValues);
-    return BuildAppropriationSheet(sheet, PrintDataSource, organisationName());
+    return BuildAppropriationSheet(sheet, *MainConnection, DataSourceSql, DataSourceValues, organisationName());
 }
 
 } // namespace temvora

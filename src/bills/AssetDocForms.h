@@ -76,7 +76,7 @@ public:
 };
 
 // "设备调拨单": the assets of DataSourceSql with its bound DataSourceValues (all
-// of one department), read once into the form's own read-only recordset.
+// of one department), read once, forward only, straight from the driver.
 class frm_Prt_AppropriationSheet : public PrintFormFrame {
     Q_OBJECT
     Q_PROPERTY(QString DataSourceSql MEMBER DataSourceSql)
@@ -85,7 +85,6 @@ public:
     explicit frm_Prt_AppropriationSheet(QWidget* parent = nullptr);
     QString DataSourceSql;
     QVariantList DataSourceValues;
-    Recordset PrintDataSource;
 
 protected:
     PrintBuild buildSheet(SpreadModel& sheet) override;

@@ -10,6 +10,9 @@
 #include "grid/SpreadModel.h"
 #include "terminal/FixedFields.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 #include <cmath>
 
 namespace temvora {
@@ -20,6 +23,10 @@ namespace {
 class DocSheetWriter {
 public:
     explicit DocSheetWriter(SpreadModel& sheet) : sheet_(sheet) {}
+    // Whatever was laid out reaches the sheet, also when a build stops early.
+    ~DocSheetWriter() { flush(); }
+    DocSheetWriter(const DocSheetWriter&) = delete;
+    DocSheetWriter& operator=(const DocSheetWriter&) = delete;
 
     // A fresh sheet: no row, join or format of an earlier build survives.
     void reset(int cols, int rows, const std::vector<double>& widths, HAlign align)
@@ -27,6 +34,7 @@ public:
         sheet_.clearAll();
         sheet_.setMaxCols(cols);
         sheet_.setMaxRows(rows);
+        used_ = rows;
         CellFormat f;
         f.fontSize = 10;
         f.vAlign = VAlign::Center;
@@ -44,15 +52,37 @@ public:
         f.hAlign = align;
         sheet_.setFormat(col, -1, f, CellFormat::FHAlign);
     }
+    // The rows the document will have, made at once (adding rows one by one
+    // costs the model an insertion each); append() then fills them in order.
+    void presize(int rows)
+    {
+        if (rows > sheet_.maxRows())
+            sheet_.setMaxRows(rows);
+    }
     int append(double height)
     {
-        const int row = sheet_.maxRows() + 1;
-        sheet_.setMaxRows(row);
+        const int row = ++used_;
+        if (row > sheet_.maxRows())
+            sheet_.setMaxRows(row);
         sheet_.setRowHeight(row, height);
         return row;
     }
-    void text(int col, int row, const QString& t) { sheet_.setText(col, row, t); }
-    void caption(int col, int row, const char* t) { sheet_.setText(col, row, QString::fromUtf8(t)); }
+    int rowsUsed() const { return used_; }
+    // Texts are kept per row and written a row at once (a row is packed once).
+    void text(int col, int row, const QString& t)
+    {
+        if (row >= int(pending_.size()))
+            pending_.resize(size_t(row) + 1);
+        pending_[size_t(row)].emplace_back(col, t);
+    }
+    void caption(int col, int row, const char* t) { text(col, row, QString::fromUtf8(t)); }
+    void flush()
+    {
+        for (size_t r = 1; r < pending_.size(); ++r)
+            if (!pending_[r].empty())
+                sheet_.setRowTexts(int(r), pending_[r]);
+        pending_.clear();
+    }
     void join(int col, int row, int cols) { sheet_.addCellSpan(col, row, cols, 1); }
     void align(int col, int row, HAlign a)
     {
@@ -63,6 +93,7 @@ public:
     void height(int row, double points) { sheet_.setRowHeight(row, points); }
     void finish(const QString& header)
     {
+        flush();
         sheet_.setRowHeadersVisible(false);
         sheet_.setColHeadersVisible(false);
         PrintSetup& page = sheet_.printSetup();
@@ -77,6 +108,8 @@ public:
 
 private:
     SpreadModel& sheet_;
+    int used_ = 0;
+    std::vector<std::vector<std::pair<int, QString>>> pending_;
 };
 
 QString docText(const Recordset& rs, const QString& field)
@@ -93,27 +126,43 @@ QString docFont()
     return QStringLiteral("/fn\"") + BillFont + QLatin1Char('"');
 }
 
-// The manufacturer or supplier row of a key; an empty recordset when the key
-// names none. A failed query names its cause.
-bool docParty(Connection& conn, const QString& key, const char* columns, Recordset& out, QString& error)
+// The rows of a lookup by one key, as texts, read straight from the driver.
+using DocRows = std::vector<QStringList>;
+bool docLookup(Connection& conn, const QString& sql, const QString& key, DocRows& out, QString& error)
 {
-    out = conn.query(QStringLiteral("SELECT %1 FROM tManufacturer WHERE fManufId = ?").arg(QLatin1String(columns)),
-                     {key});
-    if (!out.isOpen()) {
-        error = out.error();
-        return false;
-    }
-    out.moveFirst();
-    return true;
+    out.clear();
+    const bool ok = conn.select(sql, {key}, [&](QSqlQuery& q) {
+        const int n = q.record().count();
+        while (q.next()) {
+            QStringList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i) {
+                const QVariant v = q.value(i);
+                row << (v.isNull() ? QString() : Recordset::toText(v));
+            }
+            out.push_back(std::move(row));
+        }
+        return true;
+    });
+    if (!ok)
+        error = conn.lastError().isEmpty() ? QStringLiteral("查询失败") : conn.lastError();
+    return ok;
+}
+
+// The manufacturer or supplier row of a key (none when the key names none).
+bool docParty(Connection& conn, const QString& key, const char* columns, DocRows& out, QString& error)
+{
+    return docLookup(conn, QStringLiteral("SELECT %1 FROM tManufacturer WHERE fManufId = ?").arg(QLatin1String(columns)),
+                     key, out, error);
 }
 
 // Attached assets and components of an asset.
-Recordset docAccessories(Connection& conn, const Recordset& asset, const char* columns)
+bool docAccessories(Connection& conn, const Recordset& asset, const char* columns, DocRows& out, QString& error)
 {
-    return conn.query(
-        QStringLiteral("SELECT %1 FROM tAssetsStock WHERE fAssetType <> '1' AND fParentAssetID = ?")
-            .arg(QLatin1String(columns)),
-        {docText(asset, "fAssetId")});
+    return docLookup(conn,
+                     QStringLiteral("SELECT %1 FROM tAssetsStock WHERE fAssetType <> '1' AND fParentAssetID = ?")
+                         .arg(QLatin1String(columns)),
+                     docText(asset, "fAssetId"), out, error);
 }
 
 // Whole millionths, so sums of stored decimals are exact.
@@ -132,8 +181,12 @@ QString GeneralNumberText(double value)
 PrintBuild BuildDeviceCard(SpreadModel& sheet, Connection& conn, const Recordset& asset)
 {
     PrintBuild result;
+    DocRows parts;
+    if (!docAccessories(conn, asset, "fModSpec, fSpecMod, foldAssetId", parts, result.error))
+        return result;
     DocSheetWriter w(sheet);
     w.reset(7, 6, {14, 18, 10, 16, 6, 10, 10}, HAlign::Left);
+    w.presize(6 + std::max(10, int(parts.size())) + 10);
     w.columnAlign(5, HAlign::Center);
     w.columnAlign(6, HAlign::Right);
     w.columnAlign(7, HAlign::Center);
@@ -184,20 +237,15 @@ PrintBuild BuildDeviceCard(SpreadModel& sheet, Connection& conn, const Recordset
     for (int r = 1; r <= 6; ++r)
         w.height(r, 24);
 
-    Recordset parts = docAccessories(conn, asset, "fModSpec, fSpecMod, foldAssetId");
-    if (!parts.isOpen()) {
-        result.error = parts.error();
-        return result;
-    }
     int entries = 0;
-    for (parts.moveFirst(); !parts.eof(); parts.moveNext()) {
+    for (const QStringList& part : parts) {
         const int row = w.append(24);
         ++entries;
         w.text(1, row, QString::number(entries));
         w.align(1, row, HAlign::Center);
-        w.text(2, row, docText(parts, "fModSpec"));
-        w.text(4, row, docText(parts, "fSpecMod"));
-        w.text(6, row, docText(parts, "foldAssetId"));
+        w.text(2, row, part[0]);
+        w.text(4, row, part[1]);
+        w.text(6, row, part[2]);
         w.align(4, row, HAlign::Left);
         w.align(6, row, HAlign::Left);
         w.join(4, row, 2);
@@ -220,24 +268,24 @@ PrintBuild BuildDeviceCard(SpreadModel& sheet, Connection& conn, const Recordset
         w.align(2, row, HAlign::Left);
     }
 
-    Recordset party;
+    DocRows party;
     if (!docParty(conn, docText(asset, "fManufId"), "fManufName, fAddress, fManufPhone, fManufLinkMan", party,
                   result.error))
         return result;
-    if (!party.eof()) {
-        w.text(2, 2, docText(party, "fAddress"));
-        w.text(2, first, docText(party, "fManufName"));
-        w.text(2, first + 1, docText(party, "fAddress"));
-        w.text(2, first + 2, docText(party, "fManufPhone"));
-        w.text(2, first + 3, docText(party, "fManufPhone"));
-        w.text(2, first + 4, docText(party, "fManufLinkMan"));
+    if (!party.empty()) {
+        w.text(2, 2, party[0][1]);
+        w.text(2, first, party[0][0]);
+        w.text(2, first + 1, party[0][1]);
+        w.text(2, first + 2, party[0][2]);
+        w.text(2, first + 3, party[0][2]);
+        w.text(2, first + 4, party[0][3]);
     }
     if (!docParty(conn, docText(asset, "fSupplierId"), "fManufName, fAddress, fManufLinkMan", party, result.error))
         return result;
-    if (!party.eof()) {
-        w.text(2, first + 7, docText(party, "fManufName"));
-        w.text(2, first + 8, docText(party, "fAddress"));
-        w.text(2, first + 9, docText(party, "fManufLinkMan"));
+    if (!party.empty()) {
+        w.text(2, first + 7, party[0][0]);
+        w.text(2, first + 8, party[0][1]);
+        w.text(2, first + 9, party[0][2]);
     }
     w.finish(QStringLiteral("/n/n/c/fu0") + docFont() + QStringLiteral("/fz\"18\"资产设备卡/n"));
     return result;
@@ -325,29 +373,29 @@ PrintBuild BuildAcceptanceSheet(SpreadModel& sheet, Connection& conn, const Reco
         w.height(r, 20);
     }
 
-    Recordset party;
+    DocRows party;
     if (!docParty(conn, docText(asset, "fManufId"),
                   "fManufName, fAddress, fManufPhone, fMedicalDevlicence, fMedicalManufLicence, fProductCode", party,
                   result.error))
         return result;
-    if (!party.eof()) {
-        w.text(2, 3, docText(party, "fManufName"));
-        w.text(4, 3, docText(party, "fAddress"));
-        w.text(7, 3, docText(party, "fManufPhone"));
-        w.text(4, 7, docText(party, "fMedicalDevlicence"));
-        w.text(4, 8, docText(party, "fMedicalManufLicence"));
-        w.text(4, 9, docText(party, "fProductCode"));
+    if (!party.empty()) {
+        w.text(2, 3, party[0][0]);
+        w.text(4, 3, party[0][1]);
+        w.text(7, 3, party[0][2]);
+        w.text(4, 7, party[0][3]);
+        w.text(4, 8, party[0][4]);
+        w.text(4, 9, party[0][5]);
     }
     if (!docParty(conn, docText(asset, "fSupplierId"), "fManufName, fAddress, fManufPhone, fManufLinkMan", party,
                   result.error))
         return result;
-    if (!party.eof()) {
-        w.text(2, 4, docText(party, "fManufName"));
-        w.text(4, 4, docText(party, "fAddress"));
-        w.text(4, 5, docText(party, "fAddress"));
-        w.text(7, 4, docText(party, "fManufPhone"));
-        w.text(7, 5, docText(party, "fManufPhone"));
-        w.text(2, 5, docText(party, "fManufLinkMan"));
+    if (!party.empty()) {
+        w.text(2, 4, party[0][0]);
+        w.text(4, 4, party[0][1]);
+        w.text(4, 5, party[0][1]);
+        w.text(7, 4, party[0][2]);
+        w.text(7, 5, party[0][2]);
+        w.text(2, 5, party[0][3]);
     }
 
     w.caption(1, 10, "序号");
@@ -357,21 +405,20 @@ PrintBuild BuildAcceptanceSheet(SpreadModel& sheet, Connection& conn, const Reco
     w.join(6, 10, 2);
     w.height(10, 20);
 
-    Recordset parts = docAccessories(conn, asset, "fModSpec, fNumber");
-    if (!parts.isOpen()) {
-        result.error = parts.error();
+    DocRows parts;
+    if (!docAccessories(conn, asset, "fModSpec, fNumber", parts, result.error))
         return result;
-    }
+    w.presize(10 + std::max(5, int(parts.size())) + 8);
     int n = 0;
-    for (parts.moveFirst(); !parts.eof(); parts.moveNext()) {
+    for (const QStringList& part : parts) {
         const int row = w.append(20);
         w.text(1, row, QString::number(++n));
-        w.text(2, row, docText(parts, "fModSpec"));
-        w.text(6, row, docText(parts, "fNumber"));
+        w.text(2, row, part[0]);
+        w.text(6, row, part[1]);
         w.join(2, row, 4);
         w.join(6, row, 2);
     }
-    while (sheet.maxRows() + 1 <= 15) {
+    while (w.rowsUsed() + 1 <= 15) {
         const int row = w.append(20);
         w.join(2, row, 4);
         w.join(6, row, 2);
@@ -406,59 +453,83 @@ PrintBuild BuildAcceptanceSheet(SpreadModel& sheet, Connection& conn, const Reco
     return result;
 }
 
-PrintBuild BuildAppropriationSheet(SpreadModel& sheet, Recordset& assets, const QString& organisation)
+namespace {
+
+// One asset line of the appropriation sheet, as read.
+struct AppropriationLine {
+    QString texts[6]; // fModSpec, fSpecMod, fStyleUnit, fNumber, fMoney, fOrderDate
+    QString department;
+    bool complete = false;
+    double number = 0;
+    double money = 0;
+};
+
+const char* const kAppropriationFields[] = {"fModSpec", "fSpecMod", "fStyleUnit", "fNumber", "fMoney", "fOrderDate",
+                                            "fDepartName"};
+
+// Reads one line through value(k), k the index into kAppropriationFields (-1 absent).
+template <class Value>
+AppropriationLine appropriationLine(const int (&fields)[7], Value value)
+{
+    AppropriationLine line;
+    QVariant v[7];
+    for (int k = 0; k < 7; ++k)
+        v[k] = fields[k] < 0 ? QVariant() : value(fields[k]);
+    for (int k = 0; k < 6; ++k)
+        line.texts[k] = v[k].isNull() ? QString() : Recordset::toText(v[k]);
+    line.department = v[6].isNull() ? QString() : Recordset::toText(v[6]);
+    line.complete = !v[3].isNull() && !v[4].isNull();
+    line.number = v[3].toDouble();
+    line.money = v[4].toDouble();
+    return line;
+}
+
+PrintBuild layOutAppropriation(SpreadModel& sheet, const std::vector<AppropriationLine>& lines,
+                               const QString& organisation, const QString& error)
 {
     PrintBuild result;
+    result.error = error;
     DocSheetWriter w(sheet);
     w.reset(8, 1, {6, 20, 18, 6, 6, 8, 8, 10}, HAlign::Center);
+    // The columns carry the asset rows' alignment, so a thousand rows need no
+    // cell formats; the caption, total and signature cells say theirs.
+    w.columnAlign(2, HAlign::Left);
+    w.columnAlign(3, HAlign::Left);
+    w.columnAlign(6, HAlign::Right);
+    w.columnAlign(7, HAlign::Right);
+    sheet.setRowHeight(-1, 24);
     QString departmentLine;
-    if (assets.isOpen() && assets.recordCount() > 0) {
-        assets.moveFirst();
-        departmentLine = FixLenB(QStringLiteral("领用部门：") + docText(assets, "fDepartName"), 60)
-                         + QStringLiteral("日期：") + docText(assets, "fOrderDate");
+    if (!lines.empty()) {
+        departmentLine = FixLenB(QStringLiteral("领用部门：") + lines.front().department, 60) + QStringLiteral("日期：")
+                         + lines.front().texts[5];
+        const int n = int(lines.size());
+        sheet.setMaxRows(n + 3);
         const char* const heads[] = {"编号", "设备名称", "规格型号", "单位", "数量", "单价(元)", "合计(元)", "购买日期"};
-        for (int c = 1; c <= 8; ++c)
+        for (int c = 1; c <= 8; ++c) {
             w.caption(c, 1, heads[c - 1]);
-        w.height(1, 24);
+            w.align(c, 1, HAlign::Center);
+        }
         qint64 quantity = 0;
         qint64 amount = 0;
         QStringList emptyRows;
-        int n = 0;
-        const QString fNumber = QStringLiteral("fNumber");
-        const QString fMoney = QStringLiteral("fMoney");
-        for (; !assets.eof(); assets.moveNext()) {
-            const int row = w.append(24);
-            ++n;
-            w.text(1, row, QString::number(n));
-            w.text(2, row, docText(assets, "fModSpec"));
-            w.text(3, row, docText(assets, "fSpecMod"));
-            w.text(4, row, docText(assets, "fStyleUnit"));
-            w.text(5, row, docText(assets, fNumber));
-            w.text(6, row, docText(assets, fMoney));
-            w.text(8, row, docText(assets, "fOrderDate"));
-            w.align(2, row, HAlign::Left);
-            w.align(3, row, HAlign::Left);
-            w.align(6, row, HAlign::Right);
-            w.align(7, row, HAlign::Right);
-            if (assets.isNull(fNumber) || assets.isNull(fMoney)) {
-                emptyRows << QStringLiteral("第%1行").arg(n);
-                quantity += docMicros(assets.number(fNumber));
-                continue;
-            }
-            const double money = assets.number(fMoney);
-            const double number = assets.number(fNumber);
-            const double line = money * number;
-            w.text(7, row, BillTotalText(line));
-            quantity += docMicros(number);
-            amount += docMicros(line);
+        std::vector<std::pair<int, QString>> cells;
+        for (int k = 1; k <= n; ++k) {
+            const AppropriationLine& a = lines[size_t(k - 1)];
+            const double total = a.complete ? a.money * a.number : 0.0;
+            cells = {{1, QString::number(k)}, {2, a.texts[0]}, {3, a.texts[1]}, {4, a.texts[2]}, {5, a.texts[3]},
+                     {6, a.texts[4]}, {7, a.complete ? BillTotalText(total) : QString()}, {8, a.texts[5]}};
+            sheet.setRowTexts(k + 1, cells);
+            if (!a.complete)
+                emptyRows << QStringLiteral("第%1行").arg(k);
+            quantity += docMicros(a.number);
+            amount += docMicros(total);
         }
-        const int total = w.append(24);
-        w.caption(1, total, "合计");
-        w.join(1, total, 4);
-        w.text(5, total, BillTotalText(double(quantity) / 1e6));
-        w.text(7, total, BillTotalText(double(amount) / 1e6));
-        w.align(7, total, HAlign::Right);
-        const int sign = w.append(24);
+        const int totalRow = n + 2;
+        w.caption(1, totalRow, "合计");
+        w.join(1, totalRow, 4);
+        w.text(5, totalRow, BillTotalText(double(quantity) / 1e6));
+        w.text(7, totalRow, BillTotalText(double(amount) / 1e6));
+        const int sign = n + 3;
         w.caption(1, sign, "设备科:");
         w.caption(3, sign, "复核会计:");
         w.caption(6, sign, "领用部门:");
@@ -469,12 +540,43 @@ PrintBuild BuildAppropriationSheet(SpreadModel& sheet, Recordset& assets, const 
             w.align(c, sign, HAlign::Left);
         if (!emptyRows.isEmpty())
             result.notes << emptyRows.join(QStringLiteral("、")) + QStringLiteral("的数量或金额为空，按 0 计入合计");
-    } else if (!assets.isOpen() && !assets.error().isEmpty()) {
-        result.error = assets.error();
     }
     w.finish(QStringLiteral("/n/n/c/fu0") + docFont() + QStringLiteral("/fz\"16\"") + organisation
              + QStringLiteral("设备调拨单/n/n/c/fz\"12\"") + departmentLine + QStringLiteral("/n"));
     return result;
+}
+
+} // namespace
+
+PrintBuild BuildAppropriationSheet(SpreadModel& sheet, Recordset& assets, const QString& organisation)
+{
+    std::vector<AppropriationLine> lines;
+    if (assets.isOpen()) {
+        int fields[7];
+        for (int k = 0; k < 7; ++k)
+            fields[k] = assets.indexOf(QString::fromLatin1(kAppropriationFields[k]));
+        lines.reserve(size_t(assets.recordCount()));
+        for (assets.moveFirst(); !assets.eof(); assets.moveNext())
+            lines.push_back(appropriationLine(fields, [&](int i) { return assets.value(i); }));
+    }
+    return layOutAppropriation(sheet, lines, organisation, assets.isOpen() ? QString() : assets.error());
+}
+
+PrintBuild BuildAppropriationSheet(SpreadModel& sheet, Connection& conn, const QString& sql,
+                                   const QVariantList& values, const QString& organisation)
+{
+    std::vector<AppropriationLine> lines;
+    const bool ok = conn.select(sql, values, [&](QSqlQuery& q) {
+        const QSqlRecord record = q.record();
+        int fields[7];
+        for (int k = 0; k < 7; ++k)
+            fields[k] = record.indexOf(QString::fromLatin1(kAppropriationFields[k]));
+        while (q.next())
+            lines.push_back(appropriationLine(fields, [&](int i) { return q.value(i); }));
+        return true;
+    });
+    return layOutAppropriation(sheet, lines, organisation,
+                               ok ? QString() : (conn.lastError().isEmpty() ? QStringLiteral("查询失败") : conn.lastError()));
 }
 
 } // namespace temvora

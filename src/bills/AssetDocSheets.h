@@ -6,6 +6,7 @@
 #include "bills/PrintFormFrame.h"
 
 #include <QString>
+#include <QVariantList>
 
 #include <array>
 
@@ -40,5 +41,9 @@ PrintBuild BuildAcceptanceSheet(SpreadModel& sheet, Connection& conn, const Reco
 // The equipment appropriation sheet "设备调拨单" of every row of assets (one
 // department). An empty value or quantity counts 0, its cells stay empty (noted).
 PrintBuild BuildAppropriationSheet(SpreadModel& sheet, Recordset& assets, const QString& organisation);
+// The same, reading the rows of a bound query straight from the driver (the
+// window's path: no copy of the selection's many columns).
+PrintBuild BuildAppropriationSheet(SpreadModel& sheet, Connection& conn, const QString& sql,
+                                   const QVariantList& values, const QString& organisation);
 
 } // namespace temvora

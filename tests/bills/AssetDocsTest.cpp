@@ -462,6 +462,13 @@ TEST_P(AssetDocsTest, StampDialogSavesOnOkKeepsOnFailureAndExitsUnsaved)
     report.PrintDataSource = &rs;
     report.buildNow();
     EXPECT_EQ(report.bottomTexts()[0], "使用单位");
+    // Texts read again (as after the editor closes) reach the sheet at its next build only.
+    ASSERT_TRUE(db().exec("UPDATE T_SystemSet SET S_Extend01 = ? WHERE S_EName = ?", {"新单位", "AcceptanceReport"}));
+    const int stampRow = report.fpSpread1->sheet().maxRows() - 1;
+    report.LoadBottomTexts();
+    EXPECT_EQ(report.fpSpread1->sheet().text(1, stampRow), "使用单位");
+    EXPECT_EQ(report.rebuild(), "");
+    EXPECT_EQ(report.fpSpread1->sheet().text(1, stampRow), "新单位");
 
     struct Case {
         const char* how;      // "ok", "exit", "escape", "fail"
