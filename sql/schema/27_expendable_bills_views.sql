@@ -1,7 +1,7 @@
 -- Consumables stock bills of the general model: the header views (the header
 -- with the names of the people it names and the bill's money, the lines' price x
 -- quantity each rounded to the cent) and the line views the line grids read (the
--- line with its item's name, specification and unit, and its money).
+-- line with its item's name, model and unit, and its money).
 -- needs: 27_expendable_bills.sql
 -- needs: 26_consumables.sql
 

@@ -30,7 +30,7 @@ const SampleCategory kCategories[] = {
 struct SampleItem {
     const char* categoryNo;
     const char16_t* name;
-    const char16_t* spec;
+    const char16_t* model;
     const char16_t* unit;
 };
 
@@ -99,7 +99,7 @@ bool AddSampleConsumables(Connection& conn, QString* error)
         Placed& category = byNo[QString::fromLatin1(item.categoryNo)];
         const QString no =
             QString::fromLatin1(item.categoryNo) + QStringLiteral("%1").arg(category.next++, 6, 10, QLatin1Char('0'));
-        const QVariantList common{no, QString::fromUtf16(item.name), category.id, QString::fromUtf16(item.spec),
+        const QVariantList common{no, QString::fromUtf16(item.name), category.id, QString::fromUtf16(item.model),
                                   QString::fromUtf16(item.unit)};
         for (const char* table : {"tExpendable", "tExpendableOrder"}) {
             const QString key = QString::fromLatin1(table);

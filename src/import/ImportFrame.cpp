@@ -51,10 +51,10 @@ ImportFrame::FileChooser ImportFrame::setFileChooser(FileChooser c)
     return previous;
 }
 
-ImportFrame::ImportFrame(const ImportFormSpec& spec, QWidget* parent) : QDialog(parent), spec_(spec)
+ImportFrame::ImportFrame(const ImportFormTraits& traits, QWidget* parent) : QDialog(parent), traits_(traits)
 {
-    setObjectName(spec.formName);
-    setWindowTitle(spec.title);
+    setObjectName(traits.formName);
+    setWindowTitle(traits.title);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto* root = new QVBoxLayout(this);
@@ -67,7 +67,7 @@ ImportFrame::ImportFrame(const ImportFormSpec& spec, QWidget* parent) : QDialog(
     band.setColor(QPalette::Window, ThemeHeaderColor);
     Picture1->setPalette(band);
     auto* bandLayout = new QHBoxLayout(Picture1);
-    Label16 = new QLabel(spec.title, Picture1);
+    Label16 = new QLabel(traits.title, Picture1);
     Label16->setObjectName(QStringLiteral("Label16"));
     QFont big = Label16->font();
     big.setPointSizeF(big.pointSizeF() * 1.5);
@@ -119,7 +119,7 @@ ImportFrame::ImportFrame(const ImportFormSpec& spec, QWidget* parent) : QDialog(
     body->addLayout(scale);
 
     auto* statusRow = new QHBoxLayout;
-    Label4 = new QLabel(spec.hint, this);
+    Label4 = new QLabel(traits.hint, this);
     Label4->setObjectName(QStringLiteral("Label4"));
     QPalette blue = Label4->palette();
     blue.setColor(QPalette::WindowText, OkColor);
@@ -196,7 +196,7 @@ void ImportFrame::InitResultGrid()
     fpsResult->setProtect(true);
     fpsResult->setLocked(-1, -1, true);
     fpsResult->setHeaderText(1, QStringLiteral("Excel行号"));
-    fpsResult->setHeaderText(2, spec_.keyHeader);
+    fpsResult->setHeaderText(2, traits_.keyHeader);
     fpsResult->setHeaderText(3, QStringLiteral("结果"));
     fpsResult->setColWidth(0, 6);
     fpsResult->setColWidth(1, 15);
@@ -231,7 +231,7 @@ void ImportFrame::AddResultRow(int rowIndex, const QString& key, const QString& 
         appendRow(rowIndex, key, message, nullptr);
         return;
     }
-    appendRow(rowIndex, key, spec_.failurePrefix + message, &FailureColor);
+    appendRow(rowIndex, key, traits_.failurePrefix + message, &FailureColor);
     ShowImportMessage(QStringLiteral("错误!"), false);
 }
 
@@ -354,10 +354,10 @@ void ImportFrame::imgSelectFile_Click()
 {
     std::optional<QString> path;
     if (chooser()) {
-        path = chooser()(this, spec_.fileFilters);
+        path = chooser()(this, traits_.fileFilters);
     } else {
         const QString chosen = QFileDialog::getOpenFileName(this, QString(), txtFilePath->text(),
-                                                            spec_.fileFilters.join(QStringLiteral(";;")));
+                                                            traits_.fileFilters.join(QStringLiteral(";;")));
         if (!chosen.isEmpty())
             path = chosen;
     }
@@ -387,7 +387,7 @@ void ImportFrame::imgImport_Click()
     if (ShowMessage({QStringLiteral("你确定要执行导入数据吗？"), QStringLiteral("提示"), MsgIcon::Information,
                      MsgButtons::YesNo, 0, this}) != MsgResult::Yes)
         return;
-    if (spec_.passFlag) {
+    if (traits_.passFlag) {
         if (!CheckPassed) {
             ShowMessage({QStringLiteral("请先检查通过后再可导入！"), AppTitle, MsgIcon::None, MsgButtons::Ok, 0, this});
             return;
@@ -430,7 +430,7 @@ void ImportFrame::imgExport_Click()
 
 void ImportFrame::closeEvent(QCloseEvent* event)
 {
-    if (spec_.stopOnClose)
+    if (traits_.stopOnClose)
         StopRequested = true;
     if (busy_) {
         // Closing during a pass means Stop; the window goes once the pass has ended.
@@ -445,7 +445,7 @@ void ImportFrame::closeEvent(QCloseEvent* event)
 void ImportFrame::reject()
 {
     // Escape follows the close rule: during a pass it means Stop.
-    if (spec_.stopOnClose)
+    if (traits_.stopOnClose)
         StopRequested = true;
     if (busy_) {
         StopRequested = true;

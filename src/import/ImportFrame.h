@@ -1,12 +1,12 @@
 // The one frame of every spreadsheet import window: the workbook path and its
 // chooser, a check pass and an import pass with progress, a result grid with its
 // verdict line and export, Stop and Cancel. A form on the frame supplies its
-// differences as an ImportFormSpec and its two passes (runCheck, runImport);
+// differences as an ImportFormTraits and its two passes (runCheck, runImport);
 // everything else (buttons, guard, pass flag, key handling) is here once.
 //
 //   class frmImportX : public ImportFrame {
 //   public:
-//       frmImportX(QWidget* parent) : ImportFrame(Spec(), parent) { ... add options to optionsArea() ... }
+//       frmImportX(QWidget* parent) : ImportFrame(Traits(), parent) { ... add options to optionsArea() ... }
 //   protected:
 //       bool runCheck() override;   // reads, tests, reports by AddResultRow; true = passed
 //       void runImport() override;  // writes, reports by AddResultRow / AddWarningRow
@@ -17,7 +17,7 @@
 // Passes call rowDone(n) after each row: it moves the progress, lets the window
 // process its events and answers false once Stop was pressed.
 //
-// The check-passed flag (forms whose spec asks for it): false at opening, after any
+// The check-passed flag (forms whose traits asks for it): false at opening, after any
 // change of the path (typed or chosen) and after a stopped or failed check; an
 // import is refused without it, and refused when the file has changed since the
 // check that passed.
@@ -46,7 +46,7 @@ class Connection;
 class SpreadGrid;
 
 // What one import form differs by.
-struct ImportFormSpec {
+struct ImportFormTraits {
     QString formName;      // objectName: "frmImportData"
     QString title;         // caption and title band: "数据导入"
     QString keyHeader;     // header of the grid's key column: "条码"
@@ -60,10 +60,10 @@ struct ImportFormSpec {
 class ImportFrame : public QDialog {
     Q_OBJECT
 public:
-    explicit ImportFrame(const ImportFormSpec& spec, QWidget* parent = nullptr);
+    explicit ImportFrame(const ImportFormTraits& traits, QWidget* parent = nullptr);
     ~ImportFrame() override;
 
-    const ImportFormSpec& spec() const { return spec_; }
+    const ImportFormTraits& traits() const { return traits_; }
 
     // --- controls (the object names the forms' texts use) ------------------------------
     QFrame* Picture1 = nullptr;
@@ -160,7 +160,7 @@ private:
     void endPass();
     void appendRow(int rowIndex, const QString& key, const QString& message, const QColor* color);
 
-    ImportFormSpec spec_;
+    ImportFormTraits traits_;
     QHBoxLayout* options_ = nullptr;
     bool busy_ = false;
     bool closeAfterPass_ = false;

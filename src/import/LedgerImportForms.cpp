@@ -36,9 +36,9 @@ void ledgerBox(QWidget* parent, const QString& text)
     ShowMessage({text, AppTitle, MsgIcon::None, MsgButtons::Ok, 0, parent});
 }
 
-ImportFormSpec ledgerSpec(const char* form, const char* title, const char* key, const QString& hint)
+ImportFormTraits ledgerSpec(const char* form, const char* title, const char* key, const QString& hint)
 {
-    ImportFormSpec s;
+    ImportFormTraits s;
     s.formName = QString::fromLatin1(form);
     s.title = QString::fromUtf8(title);
     s.keyHeader = QString::fromUtf8(key);
@@ -125,9 +125,9 @@ bool askScrapByList(QWidget* parent, const std::vector<UnmetAsset>& assets)
 
 // --- the common part --------------------------------------------------------------------
 
-LedgerImportForm::LedgerImportForm(const ImportFormSpec& spec, LedgerSource source, const std::array<int, 3>& widths,
+LedgerImportForm::LedgerImportForm(const ImportFormTraits& traits, LedgerSource source, const std::array<int, 3>& widths,
                                    QWidget* parent)
-    : ImportFrame(spec, parent), source_(source)
+    : ImportFrame(traits, parent), source_(source)
 {
     chkSplit = new QCheckBox(QStringLiteral("是否将数量大于1的资产进行拆分"), this);
     chkSplit->setObjectName(QStringLiteral("chkSplit"));
@@ -274,34 +274,34 @@ void LedgerImportForm::runImport()
 
 // --- Kingdee, old layout --------------------------------------------------------------------
 
-ImportFormSpec frmImportKD1::Spec()
+ImportFormTraits frmImportKD1::Traits()
 {
     return ledgerSpec("frmImportKD1", "导入金蝶数据（旧格式）", "流水号",
                       QStringLiteral("提示：数据文件SHEET 的名字必须为 \"Sheet1\"。"));
 }
 
-frmImportKD1::frmImportKD1(QWidget* parent) : LedgerImportForm(Spec(), LedgerSource::KingdeeOld, {15, 15, 40}, parent) {}
+frmImportKD1::frmImportKD1(QWidget* parent) : LedgerImportForm(Traits(), LedgerSource::KingdeeOld, {15, 15, 40}, parent) {}
 
 // --- Kingdee, new layout --------------------------------------------------------------------
 
-ImportFormSpec frmImportKD2::Spec()
+ImportFormTraits frmImportKD2::Traits()
 {
     return ledgerSpec("frmImportKD2", "导入金蝶数据（新格式）", "资产编码",
                       QStringLiteral("提示：数据文件SHEET 的名字必须为 \"固定资产清单\"。"));
 }
 
-frmImportKD2::frmImportKD2(QWidget* parent) : LedgerImportForm(Spec(), LedgerSource::KingdeeNew, {15, 15, 40}, parent) {}
+frmImportKD2::frmImportKD2(QWidget* parent) : LedgerImportForm(Traits(), LedgerSource::KingdeeNew, {15, 15, 40}, parent) {}
 
 // --- UFIDA card list -----------------------------------------------------------------------
 
-ImportFormSpec frmImportUFIDA1::Spec()
+ImportFormTraits frmImportUFIDA1::Traits()
 {
     return ledgerSpec("frmImportUFIDA1", "导入用友数据", "卡片编号",
                       QStringLiteral("提示：数据文件SHEET 的名字必须为 \"Sheet1\"。"));
 }
 
 frmImportUFIDA1::frmImportUFIDA1(QWidget* parent)
-    : LedgerImportForm(Spec(), LedgerSource::UfidaCards, {10, 15, 50}, parent)
+    : LedgerImportForm(Traits(), LedgerSource::UfidaCards, {10, 15, 50}, parent)
 {
     setModal(false);
     fenceOtherWindows = true;
@@ -339,9 +339,9 @@ QString frmImportUFIDA1::GetCardStyleNo(const QString& name)
 
 // --- the asset ledger ------------------------------------------------------------------------
 
-ImportFormSpec frmImportArmy::Spec()
+ImportFormTraits frmImportArmy::Traits()
 {
-    ImportFormSpec s = ledgerSpec("frmImportArmy", "数据导入", "条码",
+    ImportFormTraits s = ledgerSpec("frmImportArmy", "数据导入", "条码",
                                   QStringLiteral("提示：原Excel文件必须删除前2行的表头。工作表名\"资产帐\"。"));
     s.passFlag = true;
     return s;
@@ -356,7 +356,7 @@ const QStringList& frmImportArmy::LedgerColumnHeaders()
     return headers;
 }
 
-frmImportArmy::frmImportArmy(QWidget* parent) : LedgerImportForm(Spec(), LedgerSource::LedgerLayout1, {15, 15, 50}, parent)
+frmImportArmy::frmImportArmy(QWidget* parent) : LedgerImportForm(Traits(), LedgerSource::LedgerLayout1, {15, 15, 50}, parent)
 {
     setWindowTitle(QStringLiteral("部队导入"));
     checkBeforeImport = false;

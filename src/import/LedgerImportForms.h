@@ -22,7 +22,7 @@ namespace temvora {
 class LedgerImportForm : public ImportFrame {
     Q_OBJECT
 public:
-    LedgerImportForm(const ImportFormSpec& spec, LedgerSource source, const std::array<int, 3>& widths,
+    LedgerImportForm(const ImportFormTraits& traits, LedgerSource source, const std::array<int, 3>& widths,
                      QWidget* parent);
 
     QCheckBox* chkSplit = nullptr;
@@ -55,7 +55,7 @@ class frmImportKD1 : public LedgerImportForm {
     Q_OBJECT
 public:
     explicit frmImportKD1(QWidget* parent = nullptr);
-    static ImportFormSpec Spec();
+    static ImportFormTraits Traits();
     bool CheckKingdeeOldList() { return checkSheet(); }
 };
 
@@ -63,7 +63,7 @@ class frmImportKD2 : public LedgerImportForm {
     Q_OBJECT
 public:
     explicit frmImportKD2(QWidget* parent = nullptr);
-    static ImportFormSpec Spec();
+    static ImportFormTraits Traits();
     bool CheckKingdeeNewList() { return checkSheet(); }
 };
 
@@ -71,7 +71,7 @@ class frmImportUFIDA1 : public LedgerImportForm {
     Q_OBJECT
 public:
     explicit frmImportUFIDA1(QWidget* parent = nullptr);
-    static ImportFormSpec Spec();
+    static ImportFormTraits Traits();
     bool CheckCardList() { return checkSheet(); }
     // The month test with its refusal box.
     bool CheckMonthNotDepreciated();
@@ -86,7 +86,7 @@ class frmImportArmy : public LedgerImportForm {
     Q_OBJECT
 public:
     explicit frmImportArmy(QWidget* parent = nullptr);
-    static ImportFormSpec Spec();
+    static ImportFormTraits Traits();
 
     QLabel* Label5 = nullptr;
     QLineEdit* txtSheetName = nullptr;

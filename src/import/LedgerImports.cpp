@@ -281,14 +281,14 @@ LedgerSource DetectLedgerLayout(const SheetData& sheet)
     return ColumnExists(sheet, QStringLiteral("保管人")) ? LedgerSource::LedgerLayout2 : LedgerSource::LedgerLayout1;
 }
 
-std::vector<double> SplitLineAmount(double total, qint64 pieces)
+std::vector<double> SplitLineAmount(double total, qint64 shareCount)
 {
     std::vector<double> out;
-    if (pieces <= 0)
+    if (shareCount <= 0)
         return out;
-    const double each = RoundTwoDecimals(total / double(pieces));
-    out.assign(size_t(pieces), each);
-    out.back() = RoundTwoDecimals(total - each * double(pieces - 1));
+    const double each = RoundTwoDecimals(total / double(shareCount));
+    out.assign(size_t(shareCount), each);
+    out.back() = RoundTwoDecimals(total - each * double(shareCount - 1));
     return out;
 }
 
@@ -565,7 +565,7 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
                 model = t(F::Qty) + t(F::Unit);
             quantity = 1;
         }
-        const qint64 pieces = options.split ? quantity : 1;
+        const qint64 shareCount = options.split ? quantity : 1;
         double total = 0;
         switch (s) {
         case LedgerSource::LedgerLayout1:
@@ -721,9 +721,9 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
         if (!ok)
             return failed(family.lastError(), n);
 
-        const std::vector<double> money = pieces > 1 ? SplitLineAmount(total, pieces) : std::vector<double>(size_t(pieces), total);
+        const std::vector<double> money = shareCount > 1 ? SplitLineAmount(total, shareCount) : std::vector<double>(size_t(shareCount), total);
         const std::vector<double> monthly =
-            pieces > 1 ? SplitLineAmount(lineMonthly, pieces) : std::vector<double>(size_t(pieces), RoundTwoDecimals(lineMonthly));
+            shareCount > 1 ? SplitLineAmount(lineMonthly, shareCount) : std::vector<double>(size_t(shareCount), RoundTwoDecimals(lineMonthly));
         const qint64 number = options.split ? 1 : quantity;
         QVariant accountDate, orderDate, storedDate;
         QString start, next, end;
@@ -745,7 +745,7 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
             if (s == LedgerSource::UfidaCards && date->addMonths(months) < today && end != thisMonth)
                 depreciationEnd = QStringLiteral("1");
         }
-        for (qint64 k = 0; k < pieces; ++k) {
+        for (qint64 k = 0; k < shareCount; ++k) {
             NewAsset a;
             a.styleId = styleId;
             const double m = money[size_t(k)];

@@ -103,8 +103,8 @@ std::optional<std::vector<UnmetAsset>> ReadUnmetLedgerAssets(Connection& conn, c
 ScrapSaveResult ScrapUnmetLedgerAssets(Connection& conn, const std::vector<UnmetAsset>& assets,
                                        const QString& userId, const QString& userName);
 
-// The amounts of q pieces of a line: two decimals each, the last taking what is
+// The amounts of the q shares of a line: two decimals each, the last taking what is
 // left, so they add up to the line's amount.
-std::vector<double> SplitLineAmount(double total, qint64 pieces);
+std::vector<double> SplitLineAmount(double total, qint64 shareCount);
 
 } // namespace temvora

@@ -271,12 +271,12 @@ StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, b
     struct Line {
         int row = 0;
         QString styleId;
-        qint64 pieces = 1;
+        qint64 shareCount = 1;
         QVariantList base; // keeper, site, department, right, user, use, purchase
     };
     std::vector<Line> accepted;
     accepted.reserve(size_t(lines.size()));
-    std::map<QString, qint64> piecesOfStyle; // by category id: the draw order
+    std::map<QString, qint64> countOfStyle; // by category id: the draw order
     ImportLookups family(conn, ctx.assetStyle);
     const bool standard = ctx.assetStyle == QLatin1String("STANDARD");
     QHash<QString, QString> standardStyles; // name -> id or "\x1F" + refusal
@@ -318,7 +318,7 @@ StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, b
         Line line;
         line.row = row;
         line.styleId = styleId;
-        line.pieces = split ? ParseImportWholeNumber(text(StQuantity)).value_or(0) : 1;
+        line.shareCount = split ? ParseImportWholeNumber(text(StQuantity)).value_or(0) : 1;
         const QString keeper = text(StKeeper);
         std::optional<QString> ids[7] = {
             keeper.trimmed().isEmpty() ? std::optional<QString>(QString()) : family.FindOrCreateKeeper(keeper),
@@ -335,14 +335,14 @@ StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, b
             line.base << *id;
         }
         held.insert(code);
-        piecesOfStyle[styleId] += line.pieces;
+        countOfStyle[styleId] += line.shareCount;
         accepted.push_back(std::move(line));
     }
 
     // The numbers, each counter drawn once: barcodes by category id, then the ids.
     QHash<QString, QStringList> barcodes;
     qint64 total = 0;
-    for (const auto& [styleId, count] : piecesOfStyle) {
+    for (const auto& [styleId, count] : countOfStyle) {
         total += count;
         if (count == 0)
             continue;
@@ -389,7 +389,7 @@ StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, b
                                                            : QVariant(*ParseImportWholeNumber(text(StService)));
         const QVariant dateValue = d.dateParam(date);
         const QString next = NewAssetNextDepreciationMonth(date, now->date(), *lastPosted);
-        for (qint64 k = 0; k < line.pieces; ++k) {
+        for (qint64 k = 0; k < line.shareCount; ++k) {
             const QString barcode = barcodes[line.styleId][usedOfStyle[line.styleId]++];
             const QVariantList values = {
                 assetIds[nextId++], barcode, code, line.styleId, code, QString(), money, monthly,
@@ -404,7 +404,7 @@ StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, b
                 return failed(writer.lastError(), line.row);
             ++out.assets;
         }
-        if (line.pieces > 0) {
+        if (line.shareCount > 0) {
             const double lead = LeadingImportNumber(code);
             auto h = highestOfStyle.find(line.styleId);
             if (h == highestOfStyle.end())
@@ -413,8 +413,8 @@ StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, b
                 *h = lead;
         }
         ++out.importedRows;
-        note(line.row, code, line.pieces > 0 ? QStringLiteral("完成") : QStringLiteral("数量为0，没有导入资产"),
-             line.pieces > 0 ? PassNote::Done : PassNote::Warning);
+        note(line.row, code, line.shareCount > 0 ? QStringLiteral("完成") : QStringLiteral("数量为0，没有导入资产"),
+             line.shareCount > 0 ? PassNote::Done : PassNote::Warning);
         ++position;
         if (listener.rowDone && !listener.rowDone(position) && position < int(accepted.size()))
             return stopped();

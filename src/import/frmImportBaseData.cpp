@@ -12,9 +12,9 @@
 
 namespace temvora {
 
-ImportFormSpec frmImportBaseData::Spec()
+ImportFormTraits frmImportBaseData::Traits()
 {
-    ImportFormSpec s;
+    ImportFormTraits s;
     s.formName = QStringLiteral("frmImportBaseData");
     s.title = QStringLiteral("基础资料导入－供应商数据");
     s.keyHeader = QStringLiteral("编号");
@@ -23,7 +23,7 @@ ImportFormSpec frmImportBaseData::Spec()
     return s;
 }
 
-frmImportBaseData::frmImportBaseData(QWidget* parent) : ImportFrame(Spec(), parent) {}
+frmImportBaseData::frmImportBaseData(QWidget* parent) : ImportFrame(Traits(), parent) {}
 
 bool frmImportBaseData::readSupplierSheet(SheetData* sheet)
 {

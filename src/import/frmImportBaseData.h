@@ -13,7 +13,7 @@ class frmImportBaseData : public ImportFrame {
     Q_OBJECT
 public:
     explicit frmImportBaseData(QWidget* parent = nullptr);
-    static ImportFormSpec Spec();
+    static ImportFormTraits Traits();
 
     bool CheckSupplierTemplate();
     void ImportSupplierTemplate();

@@ -26,9 +26,9 @@ void box(QWidget* parent, const QString& text)
 }
 } // namespace
 
-ImportFormSpec frmImportData::Spec()
+ImportFormTraits frmImportData::Traits()
 {
-    ImportFormSpec s;
+    ImportFormTraits s;
     s.formName = QStringLiteral("frmImportData");
     s.title = QStringLiteral("数据导入");
     s.keyHeader = QStringLiteral("条码");
@@ -37,7 +37,7 @@ ImportFormSpec frmImportData::Spec()
     return s;
 }
 
-frmImportData::frmImportData(QWidget* parent) : ImportFrame(Spec(), parent)
+frmImportData::frmImportData(QWidget* parent) : ImportFrame(Traits(), parent)
 {
     Label5 = new QLabel(QStringLiteral("导入索引："), this);
     Label5->setObjectName(QStringLiteral("Label5"));

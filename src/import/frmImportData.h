@@ -17,7 +17,7 @@ class frmImportData : public ImportFrame {
 public:
     explicit frmImportData(QWidget* parent = nullptr);
 
-    static ImportFormSpec Spec();
+    static ImportFormTraits Traits();
 
     QLabel* Label5 = nullptr;
     QCheckBox* chkIndex1 = nullptr;

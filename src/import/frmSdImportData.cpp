@@ -24,9 +24,9 @@ void standardBox(QWidget* parent, const QString& text)
 }
 } // namespace
 
-ImportFormSpec frmSdImportData::Spec()
+ImportFormTraits frmSdImportData::Traits()
 {
-    ImportFormSpec s;
+    ImportFormTraits s;
     s.formName = QStringLiteral("frmSdImportData");
     s.title = QStringLiteral("数据导入");
     s.keyHeader = QStringLiteral("条码(资产类别编号+资产内码)");
@@ -35,7 +35,7 @@ ImportFormSpec frmSdImportData::Spec()
     return s;
 }
 
-frmSdImportData::frmSdImportData(QWidget* parent) : ImportFrame(Spec(), parent)
+frmSdImportData::frmSdImportData(QWidget* parent) : ImportFrame(Traits(), parent)
 {
     chkSplit = new QCheckBox(QStringLiteral("是否将数量大于1的资产进行拆分"), this);
     chkSplit->setObjectName(QStringLiteral("chkSplit"));

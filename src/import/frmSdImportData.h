@@ -16,7 +16,7 @@ class frmSdImportData : public ImportFrame {
     Q_OBJECT
 public:
     explicit frmSdImportData(QWidget* parent = nullptr);
-    static ImportFormSpec Spec();
+    static ImportFormTraits Traits();
 
     QCheckBox* chkSplit = nullptr;
 

@@ -126,7 +126,7 @@ private:
     }
     qsizetype offset(quint32 sector) const { return qsizetype(sector + 1) * sectorSize_; }
 
-    // Follows a chain through table, copying unit-sized pieces; size < 0 takes the
+    // Follows a chain through table, copying unit-sized chunks; size < 0 takes the
     // whole chain. Each step is checked: sector in range, chain no longer than the
     // table (so a loop ends), the declared size covered.
     bool chain(quint32 start, const QList<quint32>& table, int unit, qint64 size, QByteArray* out, QString* error,

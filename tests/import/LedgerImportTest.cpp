@@ -292,13 +292,13 @@ TEST_P(LedgerImportTest, SplitLineAmountsAddUp)
 {
     struct Case {
         double total;
-        qint64 pieces;
+        qint64 shareCount;
         std::vector<double> shares;
     };
     const Case cases[] = {{1000, 3, {333.33, 333.33, 333.34}}, {900, 3, {300, 300, 300}}, {0.05, 2, {0.03, 0.02}},
                           {-10, 3, {-3.33, -3.33, -3.34}},      {5, 1, {5}}};
     for (const Case& c : cases)
-        EXPECT_EQ(SplitLineAmount(c.total, c.pieces), c.shares) << c.total << "/" << c.pieces;
+        EXPECT_EQ(SplitLineAmount(c.total, c.shareCount), c.shares) << c.total << "/" << c.shareCount;
 }
 
 // --- the ledger --------------------------------------------------------------------------------

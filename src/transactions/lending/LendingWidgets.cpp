@@ -1,4 +1,4 @@
-// Shared pieces of the lending and return forms.
+// Helpers the lending and return forms share.
 #include "transactions/lending/LendingWidgets.h"
 
 #include "core/Globals.h"

@@ -14,7 +14,7 @@ namespace temvora {
 class Connection;
 
 struct StockQueryLine {
-    QString no, name, styleName, spec, unit;
+    QString no, name, styleName, model, unit;
     qint64 price = 0; // cents
     qint64 qty = 0;   // 1/10000
     qint64 money = 0; // cents, qty x price rounded per line

@@ -163,7 +163,7 @@ bool StockQueryWindow::FillStockQueryGrid(const StockQueryResult& result)
     fpSpread1->setMaxRows(n + 1);
     for (int r = 1; r <= n; ++r) {
         const StockQueryLine& l = result.lines[size_t(r - 1)];
-        const QStringList cells{l.no, l.name, l.styleName, l.spec, l.unit, ScaledText(l.price, PricePlaces),
+        const QStringList cells{l.no, l.name, l.styleName, l.model, l.unit, ScaledText(l.price, PricePlaces),
                                 ScaledText(l.qty, QtyPlaces), stockQueryMoney(l.money)};
         for (int c = 0; c < cells.size(); ++c)
             fpSpread1->setText(c + 1, r, cells[c]);
