@@ -2,6 +2,7 @@
 // how each runs its check, its import and (the ledger) the scrap offer.
 #include "import/LedgerImportForms.h"
 
+#include "security/FormParts.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
@@ -31,10 +32,6 @@ namespace temvora {
 
 namespace {
 
-void ledgerBox(QWidget* parent, const QString& text)
-{
-    ShowMessage({text, AppTitle, MsgIcon::None, MsgButtons::Ok, 0, parent});
-}
 
 ImportFormTraits ledgerSpec(const char* form, const char* title, const char* key, const QString& hint)
 {
@@ -216,7 +213,7 @@ bool LedgerImportForm::checkSheet()
 bool LedgerImportForm::importSheet()
 {
     if (!MainConnection) {
-        ledgerBox(this, QStringLiteral("数据库没有连接。"));
+        security::Inform(this, QStringLiteral("数据库没有连接。"));
         return false;
     }
     SheetData sheet;
@@ -255,7 +252,7 @@ bool LedgerImportForm::importSheet()
         break;
     case ImportOutcome::MonthRefused:
         ShowImportMessage(QStringLiteral("没有导入任何数据"), false);
-        ledgerBox(this, QString::fromUtf8(MonthRefusedText));
+        security::Inform(this, QString::fromUtf8(MonthRefusedText));
         break;
     default:
         ShowImportMessage(QStringLiteral("导入失败，没有导入任何数据"), false);
@@ -310,7 +307,7 @@ frmImportUFIDA1::frmImportUFIDA1(QWidget* parent)
 bool frmImportUFIDA1::CheckMonthNotDepreciated()
 {
     if (!MainConnection) {
-        ledgerBox(this, QStringLiteral("数据库没有连接。"));
+        security::Inform(this, QStringLiteral("数据库没有连接。"));
         return false;
     }
     QString error;
@@ -320,7 +317,7 @@ bool frmImportUFIDA1::CheckMonthNotDepreciated()
         return false;
     }
     if (!*ok)
-        ledgerBox(this, QString::fromUtf8(MonthRefusedText));
+        security::Inform(this, QString::fromUtf8(MonthRefusedText));
     return *ok;
 }
 

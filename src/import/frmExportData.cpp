@@ -2,6 +2,7 @@
 // cancel, and the messages.
 #include "import/frmExportData.h"
 
+#include "security/FormParts.h"
 #include "core/Connection.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
@@ -23,13 +24,6 @@
 #include <QVBoxLayout>
 
 namespace temvora {
-
-namespace {
-void exportBox(QWidget* parent, const QString& text)
-{
-    ShowMessage({text, AppTitle, MsgIcon::None, MsgButtons::Ok, 0, parent});
-}
-} // namespace
 
 frmExportData::frmExportData(QWidget* parent) : QDialog(parent)
 {
@@ -121,11 +115,11 @@ void frmExportData::imgExport_Click()
         return;
     const QString path = txtFilePath->text();
     if (path.isEmpty()) {
-        exportBox(this, QStringLiteral("请选择导出的Excel文件名！"));
+        security::Inform(this, QStringLiteral("请选择导出的Excel文件名！"));
         return;
     }
     if (!MainConnection) {
-        exportBox(this, QStringLiteral("数据库没有连接。"));
+        security::Inform(this, QStringLiteral("数据库没有连接。"));
         return;
     }
     running_ = true;
@@ -147,13 +141,13 @@ void frmExportData::imgExport_Click()
     txtFilePath->setEnabled(true);
     switch (result.outcome) {
     case RegisterExportResult::NoRows:
-        exportBox(this, QStringLiteral("无资产数据！"));
+        security::Inform(this, QStringLiteral("无资产数据！"));
         break;
     case RegisterExportResult::Failed:
         ShowError(result.error, QString(), this);
         break;
     case RegisterExportResult::Written:
-        exportBox(this, QStringLiteral("数据已成功导出！"));
+        security::Inform(this, QStringLiteral("数据已成功导出！"));
         break;
     case RegisterExportResult::Cancelled:
         pbar->setValue(0);

@@ -2,6 +2,7 @@
 // the check pass and the import, each reporting through the frame.
 #include "import/frmImportData.h"
 
+#include "security/FormParts.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "core/MessageHook.h"
@@ -20,10 +21,6 @@ namespace temvora {
 namespace {
 const QString Section = QStringLiteral("IMPORTSET");
 
-void box(QWidget* parent, const QString& text)
-{
-    ShowMessage({text, AppTitle, MsgIcon::None, MsgButtons::Ok, 0, parent});
-}
 } // namespace
 
 ImportFormTraits frmImportData::Traits()
@@ -66,7 +63,7 @@ void frmImportData::indexClicked(QCheckBox* clicked)
 {
     if (chkIndex1->isChecked() || chkIndex2->isChecked())
         return;
-    box(this, QStringLiteral("必须选择一个导入索引！"));
+    security::Inform(this, QStringLiteral("必须选择一个导入索引！"));
     clicked->setChecked(true);
 }
 
@@ -102,14 +99,14 @@ bool frmImportData::SaveImportSettings()
                                    chkSplit->isChecked() ? QStringLiteral("True") : QStringLiteral("False")) &&
                     WriteIniString(Section, QStringLiteral("Index"), IniFilePath, index);
     if (!ok)
-        box(this, QStringLiteral("导入选项无法保存到 %1").arg(IniFilePath));
+        security::Inform(this, QStringLiteral("导入选项无法保存到 %1").arg(IniFilePath));
     return ok;
 }
 
 bool frmImportData::CheckMonthNotDepreciated()
 {
     if (!MainConnection) {
-        box(this, QStringLiteral("数据库没有连接。"));
+        security::Inform(this, QStringLiteral("数据库没有连接。"));
         return false;
     }
     QString error;
@@ -119,7 +116,7 @@ bool frmImportData::CheckMonthNotDepreciated()
         return false;
     }
     if (!*ok)
-        box(this, QString::fromUtf8(MonthRefusedText));
+        security::Inform(this, QString::fromUtf8(MonthRefusedText));
     return *ok;
 }
 
@@ -180,7 +177,7 @@ bool frmImportData::CheckTemplateFile()
 void frmImportData::runImport()
 {
     if (!MainConnection) {
-        box(this, QStringLiteral("数据库没有连接。"));
+        security::Inform(this, QStringLiteral("数据库没有连接。"));
         return;
     }
     SheetData sheet;
@@ -213,7 +210,7 @@ void frmImportData::runImport()
         break;
     case ImportOutcome::MonthRefused:
         ShowImportMessage(QStringLiteral("没有导入任何数据"), false);
-        box(this, QString::fromUtf8(MonthRefusedText));
+        security::Inform(this, QString::fromUtf8(MonthRefusedText));
         break;
     case ImportOutcome::Cancelled:
         break;

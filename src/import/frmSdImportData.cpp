@@ -2,6 +2,7 @@
 // reported through the frame.
 #include "import/frmSdImportData.h"
 
+#include "security/FormParts.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
@@ -16,13 +17,6 @@
 #include <QLineEdit>
 
 namespace temvora {
-
-namespace {
-void standardBox(QWidget* parent, const QString& text)
-{
-    ShowMessage({text, AppTitle, MsgIcon::None, MsgButtons::Ok, 0, parent});
-}
-} // namespace
 
 ImportFormTraits frmSdImportData::Traits()
 {
@@ -50,7 +44,7 @@ frmSdImportData::frmSdImportData(QWidget* parent) : ImportFrame(Traits(), parent
 bool frmSdImportData::CheckMonthNotDepreciated()
 {
     if (!MainConnection) {
-        standardBox(this, QStringLiteral("数据库没有连接。"));
+        security::Inform(this, QStringLiteral("数据库没有连接。"));
         return false;
     }
     QString error;
@@ -60,7 +54,7 @@ bool frmSdImportData::CheckMonthNotDepreciated()
         return false;
     }
     if (!*ok)
-        standardBox(this, QString::fromUtf8(MonthRefusedText));
+        security::Inform(this, QString::fromUtf8(MonthRefusedText));
     return *ok;
 }
 
@@ -124,7 +118,7 @@ bool frmSdImportData::CheckStandardTemplateFile()
 void frmSdImportData::runImport()
 {
     if (!MainConnection) {
-        standardBox(this, QStringLiteral("数据库没有连接。"));
+        security::Inform(this, QStringLiteral("数据库没有连接。"));
         return;
     }
     SheetData sheet;
@@ -153,7 +147,7 @@ void frmSdImportData::runImport()
         break;
     case ImportOutcome::MonthRefused:
         ShowImportMessage(QStringLiteral("没有导入任何数据"), false);
-        standardBox(this, QString::fromUtf8(MonthRefusedText));
+        security::Inform(this, QString::fromUtf8(MonthRefusedText));
         break;
     case ImportOutcome::Cancelled:
         break;

@@ -109,7 +109,7 @@ void BillListFrame::keyPressEvent(QKeyEvent* event)
 {
     for (const BillListShortcut& s : kind_.shortcuts) {
         const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-        if (event->key() == s.key && mods == s.modifiers) {
+        if (event->key() == s.key && (s.anyModifiers || mods == s.modifiers)) {
             const QString key = QString::fromLatin1(s.button);
             if (buttonLive(key))
                 press(key);

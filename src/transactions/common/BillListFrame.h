@@ -39,6 +39,7 @@ struct BillListShortcut {
     int key;                      // Qt::Key
     Qt::KeyboardModifiers modifiers;
     const char* button;           // the toolbar key it stands for
+    bool anyModifiers = false;    // the key with any of Shift, Ctrl and Alt (modifiers ignored)
 };
 
 struct BillListKind {

@@ -36,14 +36,7 @@ const BillListKind& returnListKind()
          {"delete", "删除", "", 0, QStyle::SP_TrashIcon},
          {"exit", "退出", "Exit", 0, QStyle::SP_DialogCloseButton}},
         {{Qt::Key_Insert, Qt::ControlModifier, "add"},
-         {Qt::Key_F2, Qt::NoModifier, "modify"},
-         {Qt::Key_F2, Qt::ShiftModifier, "modify"},
-         {Qt::Key_F2, Qt::ControlModifier, "modify"},
-         {Qt::Key_F2, Qt::AltModifier, "modify"},
-         {Qt::Key_F2, Qt::ShiftModifier | Qt::ControlModifier, "modify"},
-         {Qt::Key_F2, Qt::ShiftModifier | Qt::AltModifier, "modify"},
-         {Qt::Key_F2, Qt::ControlModifier | Qt::AltModifier, "modify"},
-         {Qt::Key_F2, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, "modify"},
+         {Qt::Key_F2, Qt::NoModifier, "modify", true},
          {Qt::Key_End, Qt::ControlModifier, "exit"}},
         ""};
     return k;
