@@ -52,6 +52,7 @@ PrintFormFrame::PrintFormFrame(const QString& formName, QWidget* parent)
 
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    SetButtonToolbarLook(Toolbar1);
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     Toolbar1->setIconSize(QSize(20, 20));
     for (const FrameToolKey& k : kFrameToolKeys) {

@@ -156,6 +156,7 @@ void StockBillForm::buildControls()
     const bool count = shape_.isCount();
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    SetButtonToolbarLook(Toolbar1);
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     Toolbar1->setIconSize(QSize(24, 24));
     AddStandardButtons(Toolbar1, {QStringLiteral("add"), QStringLiteral("update"), QStringLiteral("save"),

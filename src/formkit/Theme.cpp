@@ -187,6 +187,9 @@ void SetButtonToolbarLook(QToolBar* toolbar)
     if (!toolbar->property("handPointer").toBool()) {
         toolbar->setProperty("handPointer", true);
         toolbar->installEventFilter(new ToolbarPointer(toolbar));
+        // The padding depends on the button style, which a form may set after its buttons.
+        QObject::connect(toolbar, &QToolBar::toolButtonStyleChanged, toolbar,
+                         [toolbar](Qt::ToolButtonStyle) { SetButtonToolbarLook(toolbar); });
     }
     pointAtButtons(toolbar);
 }
@@ -207,6 +210,8 @@ void ApplyFormTheme(QWidget* form)
             SetSliderTheme(slider);
         else if (qobject_cast<QGroupBox*>(w))
             SetFrameBackColor(w);
+        else if (auto* bar = qobject_cast<QToolBar*>(w))
+            SetButtonToolbarLook(bar);
         // Labels, check boxes, option buttons and plain frames show the form's
         // background through the palette they inherit.
     }

@@ -2,6 +2,8 @@
 // keyed buttons.
 #include "formkit/ToolbarMode.h"
 
+#include "formkit/Theme.h"
+
 #include <QAction>
 #include <QToolBar>
 
@@ -96,6 +98,9 @@ QAction* AddToolbarButton(QToolBar* toolbar, const QString& key, const QString& 
     }
     if (!tag.isEmpty())
         a->setProperty("Tag", tag);
+    // Every command bar of the kit's forms draws its commands as buttons.
+    if (!toolbar->property("handPointer").toBool())
+        SetButtonToolbarLook(toolbar);
     return a;
 }
 

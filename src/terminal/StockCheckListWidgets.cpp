@@ -1,6 +1,7 @@
 // What the stock-check windows build themselves from.
 #include "terminal/StockCheckListWidgets.h"
 
+#include "formkit/Theme.h"
 #include "core/Messages.h"
 #include "core/ResText.h"
 #include "formkit/ToolbarMode.h"
@@ -56,6 +57,7 @@ QToolBar* MakeKeyedToolbar(const char* name, std::initializer_list<KeyedButton> 
     }
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar->setIconSize(QSize(20, 20));
+    SetButtonToolbarLook(toolbar);
     return toolbar;
 }
 

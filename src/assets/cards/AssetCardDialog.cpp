@@ -3,6 +3,7 @@
 
 #include "core/Connection.h"
 #include "core/Globals.h"
+#include "formkit/Theme.h"
 #include "core/Messages.h"
 #include "bills/RecordPagedFrame.h"
 #include "formkit/FormRegistry.h"
@@ -140,6 +141,7 @@ AssetCardDialog::AssetCardDialog(QWidget* parent, const QString& cardPrintout)
     auto addBar = [this](int x, int y, std::initializer_list<std::pair<const char*, const char*>> buttons) {
         auto* bar = new QToolBar(this);
         bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        SetButtonToolbarLook(bar);
         for (const auto& [caption, key] : buttons) {
             QAction* a = bar->addAction(QString::fromUtf8(caption));
             a->setObjectName(QString::fromUtf8(key));

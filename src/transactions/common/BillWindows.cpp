@@ -1,6 +1,7 @@
 // Window plumbing of the bills.
 #include "transactions/common/BillWindows.h"
 
+#include "formkit/Theme.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/ResText.h"
@@ -43,6 +44,7 @@ QToolBar* MakeBillToolbar(const char* name, const std::vector<BillButton>& butto
             a->setIcon(owner->style()->standardIcon(b.picture));
         QObject::connect(a, &QAction::triggered, owner, [click, key] { click(key); });
     }
+    SetButtonToolbarLook(bar);
     return bar;
 }
 
