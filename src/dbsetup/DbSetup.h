@@ -66,7 +66,9 @@ bool AddSampleRepairs(Connection& conn, const QDate& today, QString* error);
 bool AddSampleLending(Connection& conn, const QDate& today, QString* error);
 // Applications of every kind in every state, the executed ones naming their bills.
 bool AddSampleApplications(Connection& conn, const QDate& today, QString* error);
-bool AddSampleAssetDocs(Connection& conn, QString* error);
+// Medical-device licences of the makers, and an analyser booked today with twelve
+// accessories.
+bool AddSampleAssetDocs(Connection& conn, const QDate& today, QString* error);
 
 // The national-standard classification (GB/T 14885-94): the ten top classes with
 // the barcode heads "1".."10" and the extension labels of the card layouts, as

@@ -916,7 +916,7 @@ bool SampleBuilder::run(QString* error)
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleRepairs(conn_, today_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleLending(conn_, today_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleApplications(conn_, today_, &error_));
-    ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleAssetDocs(conn_, &error_));
+    ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleAssetDocs(conn_, today_, &error_));
     // After the bills: the merge's sources are scrapped by the merge, not by a bill.
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleSplitAndMerge(conn_, today_, &error_));
     ok = ok && (tx.commit() || fail(conn_.lastError()));

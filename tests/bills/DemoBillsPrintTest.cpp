@@ -1,15 +1,25 @@
 // Every bill of the demonstration database previews whole on both engines: the
 // scrapping and transfer bills, the largest lending and return bills and the
-// repair records of one party. Pictures and PDF files go to $TEMVORA_SNAPSHOT_DIR when set.
+// repair records of one party; and the documents of its newest delivery, an
+// analyser with twelve accessories, print every accessory. Pictures and PDF
+// files go to $TEMVORA_SNAPSHOT_DIR when set.
 #include "MessageRecorder.h"
+#include "OutsideReaders.h"
 #include "TestDb.h"
 
+#include "bills/AssetDocForms.h"
 #include "bills/BillPrintForms.h"
 #include "bills/BillSheets.h"
+#include "bills/BillsRegistration.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "formkit/FormRegistry.h"
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadPageRenderer.h"
+#include "reportdef/PrinterDialog.h"
+
+#include <QAction>
+#include <QTest>
 
 namespace temvora::test {
 namespace {
@@ -94,6 +104,63 @@ TEST_P(DemoBillsPrintTest, EveryDemonstrationBillPreviewsWhole)
     for (const QString& text : boxes.texts())
         EXPECT_TRUE(text.startsWith(QStringLiteral("资产维修单：")) && text.contains(QStringLiteral("按 0 计入合计")))
             << text.toStdString();
+}
+
+TEST_P(DemoBillsPrintTest, TheDeliveredAnalyserPrintsItsTwelveAccessories)
+{
+    const QString analyser = first("SELECT p.fAssetId FROM tAssetsStock p WHERE (SELECT COUNT(*) FROM tAssetsStock a "
+                                   "WHERE a.fParentAssetID = p.fAssetId) = 12");
+    ASSERT_FALSE(analyser.isEmpty());
+    const QStringList parts = [&] {
+        QStringList names;
+        const Recordset rs = db().query(QStringLiteral("SELECT fModSpec FROM tAssetsStock WHERE fParentAssetID = ?"),
+                                        {analyser});
+        for (int r = 0; r < rs.recordCount(); ++r)
+            names << rs.textAt(r, 0);
+        return names;
+    }();
+    ASSERT_EQ(parts.size(), 12);
+    const QString licence = first("SELECT m.fMedicalDevlicence FROM tAssetsStock a JOIN tManufacturer m ON "
+                                  "m.fManufId = a.fManufId WHERE (SELECT COUNT(*) FROM tAssetsStock p "
+                                  "WHERE p.fParentAssetID = a.fAssetId) = 12");
+    ASSERT_FALSE(licence.isEmpty());
+    const QString pdf = home() + "/analyser.pdf";
+    SetPrinterDialog([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    RegisterBills();
+    MessageRecorder boxes;
+    for (const char* name : {"frm_Prt_DeviceCard", "frm_Prt_AcceptanceReport"}) {
+        SCOPED_TRACE(name);
+        Recordset rs = db().query(QStringLiteral("SELECT * FROM v_AssetsStock WHERE fAssetId = ?"), {analyser});
+        rs.moveFirst();
+        std::unique_ptr<QWidget> w(FormRegistry::instance().create(QString::fromLatin1(name), nullptr));
+        ASSERT_TRUE(w);
+        w->setProperty("PrintDataSource", QVariant::fromValue(&rs));
+        w->setProperty("inPrintMode", 0);
+        auto* form = static_cast<RecordPagedFrame*>(w.get());
+        form->resize(1000, 760);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->built(); }, 3000));
+        const QString dir = qEnvironmentVariable("TEMVORA_SNAPSHOT_DIR");
+        if (!dir.isEmpty())
+            form->grab().save(dir + "/demo_" + QString::fromLatin1(name) + ".png");
+        form->toolbarAction("print")->trigger();
+        QString error;
+        const QString text = PdfPageTexts(pdf, &error).join(QLatin1Char('\n'));
+        ASSERT_EQ(error, "");
+        for (const QString& part : parts)
+            EXPECT_TRUE(text.contains(part)) << part.toStdString();
+        if (QLatin1String(name) == QLatin1String("frm_Prt_AcceptanceReport"))
+            EXPECT_TRUE(text.contains(licence)) << text.toStdString();
+        QFile::remove(pdf);
+    }
+    // Only the PDF printer speaks: it names the file written.
+    for (const QString& text : boxes.texts())
+        EXPECT_TRUE(text.contains(pdf)) << text.toStdString();
+    SetPrinterDialog({});
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(DemoBillsPrintTest);

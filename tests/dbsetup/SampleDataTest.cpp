@@ -62,8 +62,9 @@ protected:
 
 TEST_P(SampleDataTest, TheOrganisationHasItsExpectedSize)
 {
-    // 300 generated, then the split's new part and the merged asset.
-    EXPECT_EQ(count(QStringLiteral("tAssetsStock")), 302);
+    // 300 generated, an analyser with its 12 accessories, then the split's new part and
+    // the merged asset.
+    EXPECT_EQ(count(QStringLiteral("tAssetsStock")), 315);
     EXPECT_GE(count(QStringLiteral("tDepartment")), 15);
     EXPECT_GE(count(QStringLiteral("tStoreSite")), 12);
     EXPECT_EQ(count(QStringLiteral("tPropertyRight")), 3);
@@ -91,7 +92,7 @@ TEST_P(SampleDataTest, BarcodesAreUniqueFollowTheRuleAndStayBelowTheCounters)
 {
     const Recordset rs = db().query(QStringLiteral(
         "SELECT a.fBarCode, s.fBarCodeHead, s.fBarCodeMaxID FROM tAssetsStock a JOIN tStyle s ON s.fStyleID = a.fStyleId"));
-    ASSERT_EQ(rs.recordCount(), 302) << "every asset has a category";
+    ASSERT_EQ(rs.recordCount(), 315) << "every asset has a category";
     QSet<QString> seen;
     for (int r = 0; r < rs.recordCount(); ++r) {
         const QString code = rs.textAt(r, 0);
@@ -229,13 +230,37 @@ TEST_P(SampleDataTest, AssetStatesAndKindsAreCoherent)
                           {today, db().dialect().dateParam(QDate::currentDate().addDays(31))}).toInt(), 0);
 }
 
+TEST_P(SampleDataTest, OneDeliveryOfThisMonthCarriesTwelveAccessoriesFromALicensedMaker)
+{
+    // What the device card, the acceptance report and the appropriation sheet show
+    // in full: a main asset with many accessories, booked this month, so nothing is
+    // depreciated or posted for it yet, made by a maker with both licences.
+    const Recordset rs = db().query(QStringLiteral(
+        "SELECT p.fAssetId, p.fAccountDate, p.fDepreciationSn, m.fMedicalDevlicence, m.fMedicalManufLicence, "
+        "(SELECT COUNT(*) FROM tAssetsStock a WHERE a.fParentAssetID = p.fAssetId AND a.fAssetType <> '1') "
+        "FROM tAssetsStock p JOIN tManufacturer m ON m.fManufId = p.fManufId WHERE p.fAssetType = '1' AND "
+        "(SELECT COUNT(*) FROM tAssetsStock a WHERE a.fParentAssetID = p.fAssetId) > 2"));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.valueAt(0, 5).toInt(), 12);
+    const QDate booked = rs.valueAt(0, 1).toDate();
+    EXPECT_EQ(booked.toString(QStringLiteral("yyyy-MM")), QDate::currentDate().toString(QStringLiteral("yyyy-MM")));
+    EXPECT_FALSE(rs.textAt(0, 3).isEmpty());
+    EXPECT_FALSE(rs.textAt(0, 4).isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tBalance b JOIN tAssetsStock a ON a.fAssetId = b.fAssetId "
+                                         "WHERE a.fAssetId = ? OR a.fParentAssetID = ?"),
+                          {rs.valueAt(0, 0), rs.valueAt(0, 0)}).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(fTotalDepreciation) FROM tAssetsStock WHERE fAssetId = ? OR "
+                                         "fParentAssetID = ?"),
+                          {rs.valueAt(0, 0), rs.valueAt(0, 0)}).toDouble(), 0.0);
+}
+
 TEST_P(SampleDataTest, DepreciationTermsFollowTheRegisterRules)
 {
     Recordset rs = db().query(QStringLiteral(
         "SELECT fMoney, fFixYears, fMonths, fRemain, fMonthDepreciation, fTotalDepreciation, fNAV, fAccountDate, "
         "fStartDepreciationTime, fEndDepreciationTime, fNextDepreciationTime, fDepreciationEnd, fRemainMonth, "
         "fDepreciationSn, fAssetId FROM tAssetsStock"));
-    ASSERT_EQ(rs.recordCount(), 302);
+    ASSERT_EQ(rs.recordCount(), 315);
     const QRegularExpression month(QStringLiteral("^\\d{4}-\\d{2}$"));
     bool fractionalYears = false;
     for (int r = 0; r < rs.recordCount(); ++r) {
@@ -296,7 +321,7 @@ TEST_P(SampleDataTest, NoTextIsMisreadAndMoneyIsInWholeCents)
     const QRegularExpression centsText(QStringLiteral("^-?\\d+(\\.\\d{1,2})?$"));
     const Recordset money = db().query(QStringLiteral(
         "SELECT fMoney, fRemainPrice, fMonthDepreciation, fTotalDepreciation, fNAV FROM tAssetsStock"));
-    ASSERT_EQ(money.recordCount(), 302);
+    ASSERT_EQ(money.recordCount(), 315);
     for (int r = 0; r < money.recordCount(); ++r)
         for (int c = 0; c < money.fieldCount(); ++c)
             EXPECT_TRUE(centsText.match(money.textAt(r, c)).hasMatch())

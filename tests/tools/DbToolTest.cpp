@@ -100,7 +100,7 @@ TEST_F(DbToolTest, HomeHoldsTheShippedFilesFoldersDatabasesAndLoadScripts)
     EXPECT_EQ(countIn(formal, QStringLiteral("tAssetsStock")), 0);
     EXPECT_EQ(countIn(formal, QStringLiteral("tStyle")), 0);
     EXPECT_EQ(countIn(formal, QStringLiteral("userid")), 0) << "the first formal start creates the administrators";
-    EXPECT_EQ(countIn(demo, QStringLiteral("tAssetsStock")), 302);
+    EXPECT_EQ(countIn(demo, QStringLiteral("tAssetsStock")), 315);
     EXPECT_EQ(countIn(standard, QStringLiteral("tAssetsStock")), 0);
     EXPECT_EQ(countIn(standard, QStringLiteral("tStyle")), 12);
     for (const char* script : {"insert_TStyle_Standard.sql", "insert_TStyleExtendDscp_Standard.sql"})
@@ -132,7 +132,7 @@ TEST_F(DbToolTest, HomeKeepsWhatExistsUnlessReplaced)
     o = runTool({QStringLiteral("home"), home_, QStringLiteral("--source-dir"), source_, QStringLiteral("--replace")});
     ASSERT_EQ(o.code, 0) << o.messages.toStdString();
     EXPECT_EQ(readFile(ini), QByteArray("[DBSERVER]\r\nDBNAME=KOVRAN\r\n"));
-    EXPECT_EQ(countIn(demo, QStringLiteral("tAssetsStock")), 302);
+    EXPECT_EQ(countIn(demo, QStringLiteral("tAssetsStock")), 315);
 }
 
 TEST_F(DbToolTest, WrongCommandLinesAreRefusedWithUsage)
@@ -209,7 +209,7 @@ TEST_F(DbToolTest, ServerBuildCreatesTheDatabaseAndKeepsAnExistingOne)
         QString error;
         ConnectionPtr conn = Connection::open(s, &error);
         ASSERT_TRUE(conn) << error.toStdString();
-        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")).toInt(), 302);
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")).toInt(), 315);
         ASSERT_TRUE(conn->exec(QStringLiteral("DELETE FROM tAssetsStock WHERE fAssetType <> '1'")));
     }
     o = runTool(args, env);
@@ -218,14 +218,14 @@ TEST_F(DbToolTest, ServerBuildCreatesTheDatabaseAndKeepsAnExistingOne)
     {
         ConnectionPtr conn = Connection::open(s);
         ASSERT_TRUE(conn);
-        EXPECT_LT(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")).toInt(), 302);
+        EXPECT_LT(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")).toInt(), 315);
     }
     o = runTool(args + QStringList{QStringLiteral("--replace")}, env);
     ASSERT_EQ(o.code, 0) << o.messages.toStdString();
     {
         ConnectionPtr conn = Connection::open(s);
         ASSERT_TRUE(conn);
-        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")).toInt(), 302);
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")).toInt(), 315);
     }
     // A password variable that is not set is an error, not an empty password.
     QProcessEnvironment bare = env;
