@@ -12,14 +12,20 @@ namespace temvora {
 
 namespace {
 
-void billSheetAlign(SpreadModel& sheet, int col, int row, HAlign align)
+// Whole millionths: every stored amount has at most a few decimals, so the sum of
+// any number of them is exact (1.5 + 1 is 2.5, 0.1 + 0.2 is 0.3).
+constexpr double kBillMicros = 1e6;
+
+} // namespace
+
+void AlignBillCell(SpreadModel& sheet, int col, int row, HAlign align)
 {
     CellFormat f;
     f.hAlign = align;
     sheet.setFormat(col, row, f, CellFormat::FHAlign);
 }
 
-int billSheetAppendRow(SpreadModel& sheet, double height)
+int AppendBillSheetRow(SpreadModel& sheet, double height)
 {
     const int row = sheet.maxRows() + 1;
     sheet.setMaxRows(row);
@@ -27,19 +33,9 @@ int billSheetAppendRow(SpreadModel& sheet, double height)
     return row;
 }
 
-// Whole millionths: every stored amount has at most a few decimals, so the sum of
-// any number of them is exact (1.5 + 1 is 2.5, 0.1 + 0.2 is 0.3).
-constexpr double kBillMicros = 1e6;
-
-// A number printed cut is a wrong number: a value or total wider than its column
-// widens the column to fit. The face that stands for "宋体_GB2312" draws digits
-// 0.6 em wide, 0.81 character widths at 9 points, and a cell keeps a blank each
-// side.
-void widenBillNumberColumns(SpreadModel& sheet, const BillSheetKind& kind)
+void WidenColumnsToFitNumbers(SpreadModel& sheet, const std::vector<int>& columns)
 {
-    for (int c = 1; c <= int(kind.columns.size()); ++c) {
-        if (kind.columns[size_t(c - 1)].cell != BillCell::Number)
-            continue;
+    for (const int c : columns) {
         qsizetype longest = 0;
         for (int r = 2; r <= sheet.maxRows(); ++r)
             longest = std::max(longest, sheet.text(c, r).size());
@@ -47,6 +43,17 @@ void widenBillNumberColumns(SpreadModel& sheet, const BillSheetKind& kind)
         if (needed > sheet.colWidth(c))
             sheet.setColWidth(c, needed);
     }
+}
+
+namespace {
+
+void widenBillNumberColumns(SpreadModel& sheet, const BillSheetKind& kind)
+{
+    std::vector<int> numbers;
+    for (int c = 1; c <= int(kind.columns.size()); ++c)
+        if (kind.columns[size_t(c - 1)].cell == BillCell::Number)
+            numbers.push_back(c);
+    WidenColumnsToFitNumbers(sheet, numbers);
 }
 
 } // namespace
@@ -95,10 +102,10 @@ void LayOutBillCaptions(SpreadModel& sheet, const BillSheetKind& kind)
         sheet.setColWidth(c, kind.columns[size_t(c - 1)].width);
         sheet.setFormat(c, -1, f, mask);
         sheet.setText(c, 1, QString::fromUtf8(kind.columns[size_t(c - 1)].caption));
-        billSheetAlign(sheet, c, 1, HAlign::Center);
+        AlignBillCell(sheet, c, 1, HAlign::Center);
     }
-    sheet.setRowHeight(-1, BillRowHeight);
-    sheet.setRowHeight(1, BillRowHeight);
+    sheet.setRowHeight(-1, kind.rowHeight);
+    sheet.setRowHeight(1, kind.rowHeight);
 }
 
 void LayOutBillRecords(SpreadModel& sheet, const BillSheetKind& kind, Recordset& rows, BillLayout& layout,
@@ -168,9 +175,9 @@ void LayOutBillRecords(SpreadModel& sheet, const BillSheetKind& kind, Recordset&
         return;
 
     if (layout.records > 0) {
-        const int row = billSheetAppendRow(sheet, BillRowHeight);
+        const int row = AppendBillSheetRow(sheet, kind.rowHeight);
         sheet.setText(1, row, QStringLiteral("合计"));
-        billSheetAlign(sheet, 1, row, HAlign::Center);
+        AlignBillCell(sheet, 1, row, HAlign::Center);
         for (int c = 1; c <= cols; ++c)
             if (kind.columns[size_t(c - 1)].cell == BillCell::Number)
                 sheet.setText(c, row, BillTotalText(double(totals[size_t(c)]) / kBillMicros));
@@ -183,13 +190,13 @@ void LayOutBillRecords(SpreadModel& sheet, const BillSheetKind& kind, Recordset&
     const QString labels[2][2] = {{kind.firstSignLeft, kind.firstSignRight},
                                   {QStringLiteral("资产管理部门："), QStringLiteral("主管领导：")}};
     for (const auto& pair : labels) {
-        const int row = billSheetAppendRow(sheet, BillSignatureHeight);
+        const int row = AppendBillSheetRow(sheet, BillSignatureHeight);
         sheet.setText(1, row, pair[0]);
         sheet.setText(kind.signatureSplit + 1, row, pair[1]);
         sheet.addCellSpan(1, row, kind.signatureSplit, 1);
         sheet.addCellSpan(kind.signatureSplit + 1, row, cols - kind.signatureSplit, 1);
-        billSheetAlign(sheet, 1, row, HAlign::Left);
-        billSheetAlign(sheet, kind.signatureSplit + 1, row, HAlign::Left);
+        AlignBillCell(sheet, 1, row, HAlign::Left);
+        AlignBillCell(sheet, kind.signatureSplit + 1, row, HAlign::Left);
     }
 }
 
@@ -201,8 +208,7 @@ QString BillPageHeader(const QString& organisation, const QString& title, const 
            + QStringLiteral("/c/fz\"10\"") + billLine + QString(blanks, QLatin1Char(' ')) + QStringLiteral("/n");
 }
 
-void FinishBillSheet(SpreadModel& sheet, const BillSheetKind& kind, const QString& organisation,
-                     const QString& title, const QString& billLine)
+void SetBillPage(SpreadModel& sheet, int marginLeft, int marginTop, const QString& header)
 {
     sheet.setRowHeadersVisible(false);
     sheet.setColHeadersVisible(false);
@@ -210,9 +216,16 @@ void FinishBillSheet(SpreadModel& sheet, const BillSheetKind& kind, const QStrin
     page.printRowHeaders = false;
     page.printColHeaders = false;
     page.printBorder = false;
-    page.marginLeft = Twips(kind.marginLeft);
-    page.marginTop = Twips(kind.marginTop);
-    page.header = BillPageHeader(organisation, title, billLine, kind.blanksAfterBillLine);
+    page.marginLeft = Twips(marginLeft);
+    page.marginTop = Twips(marginTop);
+    page.header = header;
+}
+
+void FinishBillSheet(SpreadModel& sheet, const BillSheetKind& kind, const QString& organisation,
+                     const QString& title, const QString& billLine)
+{
+    SetBillPage(sheet, kind.marginLeft, kind.marginTop,
+                BillPageHeader(organisation, title, billLine, kind.blanksAfterBillLine));
 }
 
 } // namespace temvora

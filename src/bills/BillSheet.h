@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Recordset.h"
+#include "grid/CellFormat.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,10 @@ struct BillSheetColumn {
     BillCell cell;
 };
 
+// Row heights of the bill sheets, in points.
+inline constexpr double BillRowHeight = 20;
+inline constexpr double BillSignatureHeight = 40;
+
 struct BillSheetKind {
     QString formName;               // "frm_Prt_PrintQuitBill"
     std::vector<BillSheetColumn> columns;
@@ -41,6 +46,7 @@ struct BillSheetKind {
     int marginLeft = 1000;          // twips
     int marginTop = 700;
     int blanksAfterBillLine = 4;
+    double rowHeight = BillRowHeight;  // captions, records and totals, in points
     // The repair bill without records prints no signature rows; the others print
     // them below the captions whenever the bill was found.
     bool signaturesWithoutRecords = true;
@@ -56,9 +62,6 @@ struct BillLayout {
     QStringList emptyValues;  // "第2行" ...: records whose summed value was empty, counted as 0
 };
 
-// Row heights of the bill sheets, in points.
-inline constexpr double BillRowHeight = 20;
-inline constexpr double BillSignatureHeight = 40;
 // The face of every bill cell and page header.
 inline const QString BillFont = QStringLiteral("宋体_GB2312");
 
@@ -81,14 +84,28 @@ struct BillCellOverride {
 void LayOutBillRecords(SpreadModel& sheet, const BillSheetKind& kind, Recordset& rows, BillLayout& layout,
                        const BillCellOverride& override = {});
 
-// The page settings shared by the bills: no row or column headers, no border, the
-// kind's margins, and the bill page header.
+// Pieces of every bill-like sheet: one cell's horizontal alignment; a row of its
+// own height appended at the bottom (its number returned); the page settings (no
+// row or column headers, no border, the left and top margins in twips, the page
+// header's markup).
+void AlignBillCell(SpreadModel& sheet, int col, int row, HAlign align);
+int AppendBillSheetRow(SpreadModel& sheet, double height);
+void SetBillPage(SpreadModel& sheet, int marginLeft, int marginTop, const QString& header);
+
+// The page settings shared by the bills: SetBillPage with the kind's margins and
+// the bill page header.
 void FinishBillSheet(SpreadModel& sheet, const BillSheetKind& kind, const QString& organisation,
                      const QString& title, const QString& billLine);
 
 // The bill page header in the grid's header markup: organisation name (18 pt),
 // title (16 pt), and the bill line (10 pt) followed by blanks.
 QString BillPageHeader(const QString& organisation, const QString& title, const QString& billLine, int blanks);
+
+// A number printed cut is a wrong number: each of the columns whose values or
+// total (rows 2 on) are wider than the column is widened to fit. The face that
+// stands for "宋体_GB2312" draws digits 0.6 em wide, 0.81 character widths at 9
+// points, and a cell keeps a blank each side.
+void WidenColumnsToFitNumbers(SpreadModel& sheet, const std::vector<int>& columns);
 
 // A date of a row as "yyyy-MM-dd"; empty when absent or unreadable.
 QString BillDateText(const Recordset& rows, const QString& field);

@@ -3,6 +3,7 @@
 
 #include "basedata/CodeTree.h"
 #include "consumables/ConsumableCatalog.h"
+#include "consumables/ExpendableBillPrintout.h"
 #include "consumables/ItemBrowser.h"
 #include "consumables/stock/BatchBills.h"
 #include "consumables/stock/StockAmounts.h"
@@ -382,6 +383,7 @@ void RegisterBatchStockBills()
               [](QWidget* parent) { return new frm_Exp_ExpendablePanDianOrder(parent); });
     forms.add(QStringLiteral("frm_Exp_ExpendableSelectChukuOrder"), FormKind::Modal,
               [](QWidget* parent) { return new frm_Exp_ExpendableSelectChukuOrder(parent); });
+    RegisterExpendableBillPrintout();
 }
 
 } // namespace temvora

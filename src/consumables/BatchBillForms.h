@@ -88,8 +88,8 @@ public:
     explicit frm_Exp_ExpendablePanDianOrder(QWidget* parent = nullptr) : BatchBillForm(StockBillKind::Count, parent) {}
 };
 
-// Registers the batch picker and the four windows (the main menu opens them
-// while the stock model is the batch model).
+// Registers the batch picker, the four windows (the main menu opens them while
+// the stock model is the batch model) and the goods-in and issue printout.
 void RegisterBatchStockBills();
 
 } // namespace temvora

@@ -234,15 +234,7 @@ TEST(BillLineBytes, FieldsStartAtTheirBytesWhateverTheNamesLength)
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray bytes = GbkEncode(c.line);
-        const GbkFile before = ReadGbkBytes(bytes.left(c.startByte - 1));
-        const GbkFile from = ReadGbkBytes(bytes.mid(c.startByte - 1));
-        ASSERT_TRUE(before.readable) << before.error.toStdString();
-        ASSERT_EQ(before.lines.size(), 1u);
-        ASSERT_EQ(from.lines.size(), 1u);
-        EXPECT_TRUE(before.lines[0].ok);
-        EXPECT_TRUE(from.lines[0].ok);
-        EXPECT_TRUE(from.lines[0].text.startsWith(QString::fromUtf8(c.field))) << from.lines[0].text.toStdString();
+        EXPECT_EQ(GbkFieldAtByte(GbkEncode(c.line), QString::fromUtf8(c.field), c.startByte), "");
     }
 }
 

@@ -62,9 +62,9 @@ protected:
 };
 
 // One line per sheet row: "h=20 | 1 | B001< | 5000> ..." (">" right-, "<" left-aligned
-// text; numbers written as numbers so both engines read alike), then the joins
-// as "[c,r+n]" after the row.
-inline QStringList DumpSheet(const SpreadModel& sheet)
+// text; numbers written as numbers so both engines read alike, or the texts as
+// written when asWritten), then the joins as "[c,r+n]" after the row.
+inline QStringList DumpSheet(const SpreadModel& sheet, bool asWritten = false)
 {
     QStringList out;
     for (int r = 1; r <= sheet.maxRows(); ++r) {
@@ -73,7 +73,7 @@ inline QStringList DumpSheet(const SpreadModel& sheet)
             QString t = sheet.text(c, r);
             bool ok = false;
             const double v = t.toDouble(&ok);
-            if (ok)
+            if (ok && !asWritten)
                 t = QString::number(v, 'g', 15);
             const HAlign a = sheet.cellFormat(c, r).hAlign;
             if (!t.isEmpty() && a == HAlign::Left)

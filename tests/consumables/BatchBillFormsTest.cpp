@@ -2,11 +2,13 @@
 // the batch picker (oldest first, stock only, a category's subtree, an item by
 // its number even when it is named like a category), the issue window picking
 // a batch twice and posting, the goods-in window's price check and three-place
-// prices, scrap and count lines; and renders of every window in both languages.
+// prices, scrap and count lines, "print" of goods-in and issue opening the bill
+// printout; and renders of every window in both languages.
 #include "ConsumablesFixture.h"
 #include "WhenShown.h"
 #include "basedata/CodeTreeView.h"
 #include "consumables/BatchBillForms.h"
+#include "consumables/ExpendableBillPrintout.h"
 #include "consumables/ItemBrowser.h"
 #include "consumables/stock/BatchBills.h"
 #include "formkit/FormRegistry.h"
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QTimer>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeWidgetItem>
 #include <QTreeWidgetItemIterator>
@@ -139,11 +142,6 @@ TEST_P(BatchBillFormsTest, AnIssueBillDrawsOnThePickedBatches)
     addBatch("B", "E1", "2.5", "4", "2009-03-05 09:00:00");
     frm_Exp_ExpendableChukuOrder form;
     EXPECT_EQ(form.fpSpread2->maxCols(), 10);
-    // No formal printout registered yet: "print" is shown but disabled.
-    if (!FormRegistry::instance().contains(BatchBillForm::PrintoutFormName())) {
-        EXPECT_TRUE(ToolbarButton(form.Toolbar1, "print")->isVisible());
-        EXPECT_FALSE(ToolbarButton(form.Toolbar1, "print")->isEnabled());
-    }
     pressBatch(form.Toolbar1, "add");
     form.addPickedLines({"A", "B"});
     form.addPickedLines({"A"});
@@ -247,49 +245,75 @@ TEST_P(BatchBillFormsTest, ScrapAndCountLinesStartFromTheBatch)
     EXPECT_EQ(qty("A"), "3.5");
 }
 
-// "print" opens the formal printout once a form of its name is registered,
-// with the saved bill's id, kind and title.
-TEST_P(BatchBillFormsTest, PrintOpensTheFormalPrintoutWhenThereIsOne)
+// "print" of the goods-in and issue windows stays off while no printout is
+// registered; once it is, it opens the printout on the chosen bill with the
+// bill's title, id and kind, and the printout lays that bill out.
+TEST_P(BatchBillFormsTest, PrintOpensTheBillPrintout)
 {
-    const QString name = BatchBillForm::PrintoutFormName();
-    if (FormRegistry::instance().contains(name))
-        GTEST_SKIP() << "a printout is registered";
     addBatch("A", "E1", "2", "5", "2009-03-01 10:00:00");
-    QVariantList seen;
-    FormRegistry::instance().add(name, FormKind::Modal, [&seen](QWidget* parent) {
-        auto* d = new QDialog(parent);
-        QTimer::singleShot(0, d, [d, &seen] {
-            seen = {d->property("inPPRptTitle"), d->property("inBillId"), d->property("inBillStyle"),
-                    d->property("inIsOrder")};
-            d->reject();
-        });
-        return d;
-    });
+    FormRegistry::instance().remove(BatchBillForm::PrintoutFormName());
     {
-        frm_Exp_ExpendableChukuOrder form;
+        frm_Exp_ExpendableRukuOrder form;
+        EXPECT_TRUE(ToolbarButton(form.Toolbar1, "print")->isVisible());
+        EXPECT_FALSE(ToolbarButton(form.Toolbar1, "print")->isEnabled());
+    }
+    RegisterBatchStockBills();
+    frm_Exp_ExpendableRukuOrder in;
+    frm_Exp_ExpendableChukuOrder out;
+    struct PrintCase {
+        BatchBillForm* form;
+        const char* refusal;
+        const char* title;
+        int style;
+    } cases[] = {{&in, "请选择要打印的入库单", "入库单", 1}, {&out, "请选择要打印的出库单", "出库单", 2}};
+    for (const PrintCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        BatchBillForm& form = *c.form;
         boxes->clear();
         pressBatch(form.Toolbar1, "print");
-        EXPECT_EQ(boxes->texts(), QStringList{"请选择要打印的出库单"});
+        EXPECT_EQ(boxes->texts(), QStringList{c.refusal});
         pressBatch(form.Toolbar1, "add");
         EXPECT_FALSE(ToolbarButton(form.Toolbar1, "print")->isEnabled()); // editing
-        form.addPickedLines({"A"});
+        if (c.style == 1) {
+            form.addPickedLines({"I1"});
+            chooseLine(form, 1);
+            form.txtfEPrice->setText("2.345");
+            form.txtfEQty->setText("3");
+        } else {
+            form.addPickedLines({"A"});
+        }
         pressBatch(form.Toolbar1, "save");
         chooseBill(form, 1);
+        ASSERT_FALSE(form.txtBillNo->text().isEmpty()) << boxes->texts().join("/").toStdString();
+
+        QVariantList seen;
+        QStringList sheet;
+        test::whenShown<frm_Prt_ExpendableBill>([&](frm_Prt_ExpendableBill* p) {
+            seen = {p->property("inPPRptTitle"), p->property("inBillId"), p->property("inBillStyle"),
+                    p->property("inIsOrder")};
+            if (QTest::qWaitFor([p] { return p->built(); }, 3000))
+                for (int row = 1; row <= p->fpSpread1->maxRows(); ++row)
+                    sheet << p->fpSpread1->getText(1, row) + "/" + p->fpSpread1->getText(8, row);
+            p->toolbarAction("exit")->trigger();
+        });
+        boxes->clear();
         pressBatch(form.Toolbar1, "print");
         ASSERT_EQ(seen.size(), 4);
-        EXPECT_EQ(seen[0].toString(), "出库单");
+        EXPECT_EQ(seen[0].toString(), QString::fromUtf8(c.title));
         EXPECT_EQ(seen[1].toString(), form.txtBillNo->text());
-        EXPECT_EQ(seen[2].toInt(), 2);
+        EXPECT_EQ(seen[2].toInt(), c.style);
         EXPECT_TRUE(seen[3].toBool());
+        const QString money = c.style == 1 ? "7.04" : "10.00";
+        EXPECT_EQ(sheet, (QStringList{"序号/金额", "1/" + money, "合计/" + money, "仓库保管员：/", "领导审批：/"}));
+        EXPECT_EQ(boxes->count(), 0) << boxes->texts().join("/").toStdString();
     }
-    FormRegistry::instance().remove(name);
 }
 
 TEST_P(BatchBillFormsTest, RegisteredForTheBatchModel)
 {
     RegisterBatchStockBills();
     for (const char* name : {"frm_Exp_ExpendableRukuOrder", "frm_Exp_ExpendableChukuOrder", "frm_Exp_ExpendableBaofeiOrder",
-                             "frm_Exp_ExpendablePanDianOrder", "frm_Exp_ExpendableSelectChukuOrder"})
+                             "frm_Exp_ExpendablePanDianOrder", "frm_Exp_ExpendableSelectChukuOrder", "frm_Prt_ExpendableBill"})
         EXPECT_TRUE(FormRegistry::instance().contains(name)) << name;
     EXPECT_EQ(StockBillShapeOf(StockBillKind::Issue, StockModel::Batch).headerTable, "tExpendableChukuOrder");
 }

@@ -58,4 +58,17 @@ GbkFile ReadGbkBytes(const QByteArray& bytes)
     return ReadGbkFile(temp.fileName());
 }
 
+QString GbkFieldAtByte(const QByteArray& line, const QString& field, int startByte)
+{
+    const GbkFile before = ReadGbkBytes(line.left(startByte - 1));
+    const GbkFile from = ReadGbkBytes(line.mid(startByte - 1));
+    if (!before.readable || !from.readable)
+        return before.error + from.error;
+    if (before.lines.size() != 1 || !before.lines[0].ok)
+        return QStringLiteral("the bytes before %1 do not decode whole").arg(startByte);
+    if (from.lines.size() != 1 || !from.lines[0].ok || !from.lines[0].text.startsWith(field))
+        return QStringLiteral("from byte %1: \"%2\"").arg(startByte).arg(from.lines.empty() ? QString() : from.lines[0].text);
+    return QString();
+}
+
 } // namespace temvora::test

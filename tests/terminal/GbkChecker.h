@@ -27,4 +27,9 @@ GbkFile ReadGbkFile(const QString& path);
 // The same for bytes in memory.
 GbkFile ReadGbkBytes(const QByteArray& bytes);
 
+// Where a field of a fixed-width GBK line begins: "" when the bytes before
+// startByte (1-based) decode whole and the text from there begins with field;
+// otherwise what was read instead.
+QString GbkFieldAtByte(const QByteArray& line, const QString& field, int startByte);
+
 } // namespace temvora::test
