@@ -345,19 +345,31 @@ bool AddSampleCardHistories(Connection& conn, const QDate& today, QString* error
         }
     }
 
-    // Two or three finished repairs each, at the three shops; one in four under
-    // warranty, without a cost.
+    // Two or three finished repairs each, at the shop of the asset's trade with
+    // a fault of its kind; one in four under warranty, without a cost.
     const QStringList shops = SampleRepairShops();
-    const QStringList faults{QStringLiteral("无法开机"), QStringLiteral("屏幕显示异常"), QStringLiteral("异响"),
-                             QStringLiteral("部件松动"), QStringLiteral("电源损坏"), QStringLiteral("定期保养")};
+    const QStringList faults[3] = {
+        {QStringLiteral("无法开机"), QStringLiteral("屏幕显示异常"), QStringLiteral("电源损坏"), QStringLiteral("风扇异响")},
+        {QStringLiteral("卡纸"), QStringLiteral("部件松动"), QStringLiteral("滑轮损坏"), QStringLiteral("定期保养")},
+        {QStringLiteral("读数漂移"), QStringLiteral("异响"), QStringLiteral("定期校准"), QStringLiteral("电源损坏")}};
+    const auto tradeOf = [](const QString& what) {
+        for (const char16_t* word : {u"电脑", u"工作站", u"服务器", u"交换", u"防火墙", u"路由"})
+            if (what.contains(QString::fromUtf16(word)))
+                return 0; // the computer shop
+        for (const char16_t* word : {u"打印", u"一体机", u"桌", u"椅", u"柜"})
+            if (what.contains(QString::fromUtf16(word)))
+                return 1; // the office equipment service
+        return 2;         // the machine shop
+    };
     int serial = 0;
     for (int k = 0; k < n; ++k) {
+        const int trade = tradeOf(inUse.textAt(rows[size_t(k)], 3) + inUse.textAt(rows[size_t(k)], 2));
         for (int j = 0; j < (k % 3 == 0 ? 3 : 2); ++j, ++serial) {
             SampleRepair repair;
             repair.assetId = cards[k];
             repair.reported = QDateTime(today.addDays(-40 - 110 * j - 9 * k), QTime(9 + serial % 8, 30));
-            repair.shop = shops[serial % shops.size()];
-            repair.fault = faults[serial % faults.size()];
+            repair.shop = shops[trade];
+            repair.fault = faults[trade][(serial + j) % faults[trade].size()];
             repair.money = serial % 4 == 3 ? QVariant(QMetaType::fromType<double>()) : QVariant(60.0 + 45.0 * (serial % 7));
             if (!WriteSampleRepair(conn, repair, error))
                 return false;

@@ -251,14 +251,18 @@ bool AddSampleStandardAssets(Connection& conn, const QDate& today, QString* erro
     if (!WriteSampleTransfer(conn, bill, error))
         return false;
     const QStringList shops = SampleRepairShops();
-    const std::pair<int, const char16_t*> repairs[] = {{3, u"空调不制冷"},   {3, u"定期保养"},   {4, u"主轴异响"},
-                                                       {5, u"更换刹车片"},   {8, u"屏幕显示异常"}, {11, u"调音及保养"}};
+    // Asset, shop (computers, office equipment, machines), fault.
+    const struct {
+        int asset, shop;
+        const char16_t* fault;
+    } repairs[] = {{3, 2, u"空调不制冷"}, {3, 2, u"定期保养"},   {4, 2, u"主轴异响"},
+                   {5, 2, u"更换刹车片"}, {8, 0, u"屏幕显示异常"}, {11, 1, u"调音及保养"}};
     int k = 0;
-    for (const auto& [asset, fault] : repairs) {
+    for (const auto& [asset, shop, fault] : repairs) {
         SampleRepair repair;
         repair.assetId = ids.at(asset);
         repair.reported = QDateTime(today.addDays(-25 - 60 * k), QTime(10 + k, 0));
-        repair.shop = shops.at(k % shops.size());
+        repair.shop = shops.at(shop);
         repair.fault = QString::fromUtf16(fault);
         repair.money = k == 1 ? QVariant(QMetaType::fromType<double>()) : QVariant(150.0 + 120.0 * k);
         ++k;

@@ -73,17 +73,19 @@ TEST_P(DemoCardsTest, CardAssetsShowBothPhotoShapesAndHistoriesUpToTheirPlace)
             if (landscape++ == 0)
                 snapshot(card, QStringLiteral("landscape"));
         }
-        // Each transfer starts where the one before ended; the last one ends at
-        // the department and keeper the card shows.
+        // Each transfer starts where the one before ended (department, keeper,
+        // site); the last one ends where the card shows the asset.
         const SpreadModel& moves = card.fpSpread1->sheet();
         ASSERT_GE(moves.maxRows(), 2) << barcode;
         for (int r = 2; r <= moves.maxRows(); ++r) {
             EXPECT_EQ(moves.text(3, r), moves.text(4, r - 1)) << barcode << " row " << r;
             EXPECT_EQ(moves.text(6, r), moves.text(5, r - 1)) << barcode << " row " << r;
+            EXPECT_EQ(moves.text(10, r), moves.text(9, r - 1)) << barcode << " row " << r;
             EXPECT_LE(moves.text(2, r - 1), moves.text(2, r)) << barcode;
         }
         EXPECT_EQ(moves.text(4, moves.maxRows()), card.field(QStringLiteral("fDepartName"))->text()) << barcode;
         EXPECT_EQ(moves.text(5, moves.maxRows()), card.field(QStringLiteral("fKeeperName"))->text()) << barcode;
+        EXPECT_EQ(moves.text(9, moves.maxRows()), card.field(QStringLiteral("fStoreSiteName"))->text()) << barcode;
         EXPECT_GE(card.fpSpread2->maxRows(), 2) << barcode;
         EXPECT_EQ(card.fpSpread2->sheet().text(6, 1), QStringLiteral("是")) << barcode << " finished repairs";
         card.toolbarAction(QStringLiteral("Next"))->trigger();
