@@ -115,6 +115,7 @@ bool BuildDatabase(Connection& conn, const BuildOptions& options, QString* error
     case DatabaseKind::Formal:
         return true;
     case DatabaseKind::Standard:
+    case DatabaseKind::StandardDemo:
         say(QStringLiteral("national standard classification"));
         if (!LoadNationalStandard(conn, error))
             return false;
@@ -126,7 +127,10 @@ bool BuildDatabase(Connection& conn, const BuildOptions& options, QString* error
                 *error = conn.lastError();
             return false;
         }
-        return true;
+        if (options.kind == DatabaseKind::Standard)
+            return true;
+        say(QStringLiteral("sample data"));
+        return GenerateSampleData(conn, options, error);
     case DatabaseKind::Demo:
     case DatabaseKind::Large:
         say(QStringLiteral("sample data"));

@@ -19,6 +19,7 @@ enum class DatabaseKind {
     Demo,      // the same plus a coherent sample organisation (a few hundred assets)
     Standard,  // formal plus the national-standard classification, scheme "STANDARD"
     Large,     // demo base data plus assetCount generated assets (benchmarks)
+    StandardDemo, // standard plus the demonstration organisation and a dozen assets of every card type
 };
 
 struct BuildOptions {
@@ -69,6 +70,14 @@ bool AddSampleApplications(Connection& conn, const QDate& today, QString* error)
 // Medical-device licences of the makers, and an analyser booked today with twelve
 // accessories.
 bool AddSampleAssetDocs(Connection& conn, const QDate& today, QString* error);
+// A dozen assets in use with portrait, landscape and square photos, a year of
+// transfers and a few repairs each, for the asset cards.
+bool AddSampleCardHistories(Connection& conn, const QDate& today, QString* error);
+// The register of the national-standard demonstration: assets of every card type
+// of the national classification with the extension values their cards show,
+// some with photos, transfers and repairs. Needs the classification loaded and
+// the demonstration organisation written.
+bool AddSampleStandardAssets(Connection& conn, const QDate& today, QString* error);
 
 // The national-standard classification (GB/T 14885-94): the ten top classes with
 // the barcode heads "1".."10" and the extension labels of the card layouts, as

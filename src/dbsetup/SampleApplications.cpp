@@ -137,7 +137,7 @@ bool AddSampleApplications(Connection& conn, const QDate& today, QString* error)
                 return false;
     }
 
-    // Transfer: submitted and audited towards the second department, executed as the first sample transfer bill.
+    // Transfer: submitted and audited towards the second department, executed as the first sample transfer bill after it.
     const QStringList departs = w.column(QStringLiteral("SELECT fDepartID FROM tDepartment ORDER BY fDepartID"));
     const QStringList sites = w.column(QStringLiteral("SELECT fStoreID FROM tStoreSite ORDER BY fStoreID"));
     for (const auto& [state, days] : {std::pair{"0", 3}, std::pair{"1", 6}}) {
@@ -157,7 +157,10 @@ bool AddSampleApplications(Connection& conn, const QDate& today, QString* error)
                      || w.failed()))
                 return false;
     }
-    const Recordset move = conn.query(QStringLiteral("SELECT fID, fDepartId FROM tAssetMove ORDER BY fID"));
+    // The first bill made after the application was filed carries it out.
+    const Recordset move = conn.query(QStringLiteral("SELECT fID, fDepartId FROM tAssetMove WHERE fMoveDate >= ? "
+                                                     "ORDER BY fMoveDate, fID"),
+                                      {today.addDays(-50).toString(QStringLiteral("yyyy-MM-dd"))});
     if (move.isOpen() && move.recordCount() > 0) {
         const QString bill = move.textAt(0, 0);
         if (!w.number("tAssetMoveApply", &id)

@@ -3,8 +3,8 @@
 // ground, its colour drawn from the category), a few of them a second view, so
 // the asset forms and the picture viewer have something real to show.
 #include "dbsetup/DbSetup.h"
+#include "dbsetup/SampleCards.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -37,12 +37,7 @@ QByteArray samplePicture(const QString& seedText, int view)
     p.setBrush(object.darker(220));
     p.drawRoundedRect(body.adjusted(10, 10, -10, -body.height() / 2), 4, 4); // a panel or screen
     p.end();
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    if (!img.save(&buf, "JPG", 80))
-        return QByteArray();
-    return bytes;
+    return SampleJpegBytes(img, 80);
 }
 
 } // namespace

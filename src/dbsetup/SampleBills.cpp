@@ -74,8 +74,8 @@ bool AddSampleBills(Connection& conn, const QDate& today, QString* error)
         if (!addRow(open, inUse.textAt(r, 0), 0, 0, QStringLiteral("新增")))
             return fail(conn, error);
 
-    // Three transfers over two months, three assets each, moved one after another.
-    const QDate dates[3] = {today.addMonths(-1).addDays(-3), today.addDays(-10), today.addDays(-1)};
+    // Three transfers over four weeks, three assets each, moved one after another.
+    const QDate dates[3] = {today.addDays(-25), today.addDays(-10), today.addDays(-1)};
     for (int b = 0; b < 3; ++b) {
         QString bill;
         const QString depart = departs.textAt((b + 1) % departs.recordCount(), 0);

@@ -446,7 +446,8 @@ bool SampleBuilder::writeBaseData()
         siteIds_ << sites_[QLatin1String(n.key)].id;
     for (const auto& n : kPropertyRights)
         rightIds_ << rights_[QLatin1String(n.key)].id;
-    return writeCodeLists() && writeCategories() && writeFirms();
+    // The national-standard demonstration keeps the loaded classification.
+    return writeCodeLists() && (options_.kind == DatabaseKind::StandardDemo || writeCategories()) && writeFirms();
 }
 
 bool SampleBuilder::writeCodeLists()
@@ -904,10 +905,12 @@ bool SampleBuilder::run(QString* error)
 {
     Transaction tx(conn_, Transaction::Immediate);
     bool ok = tx.isActive() || fail(conn_.lastError());
-    ok = ok && writeBaseData() && writeUsers() && writeAssets();
+    ok = ok && writeBaseData() && writeUsers()
+         && (options_.kind == DatabaseKind::StandardDemo ? AddSampleStandardAssets(conn_, today_, &error_) : writeAssets());
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSamplePictures(conn_, &error_));
     ok = ok && AddSamplePostedMonths(conn_, today_, options_.kind == DatabaseKind::Demo, &error_);
     ok = ok && (serials_.store(conn_, &error_));
+    ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleCardHistories(conn_, today_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleStockChecks(conn_, today_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleConsumables(conn_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleBills(conn_, today_, &error_));

@@ -4,6 +4,7 @@
 // bill, the cost totals and the asset cards have something real to show. Runs
 // inside the sample data's transaction, after the register is written.
 #include "dbsetup/DbSetup.h"
+#include "dbsetup/SampleCards.h"
 
 #include "core/SerialNumbers.h"
 
@@ -24,8 +25,7 @@ bool AddSampleRepairs(Connection& conn, const QDate& today, QString* error)
             *error = conn.lastError();
         return false;
     }
-    const QStringList shops{QStringLiteral("华信电脑维修中心"), QStringLiteral("金桥办公设备服务部"),
-                            QStringLiteral("东方机电修理厂")};
+    const QStringList shops = SampleRepairShops();
     const QStringList faults{QStringLiteral("无法开机"), QStringLiteral("屏幕显示异常"), QStringLiteral("卡纸"),
                              QStringLiteral("异响"), QStringLiteral("电源损坏")};
     const QString user = QStringLiteral("系统管理员");

@@ -135,6 +135,22 @@ TEST_F(DbToolTest, HomeKeepsWhatExistsUnlessReplaced)
     EXPECT_EQ(countIn(demo, QStringLiteral("tAssetsStock")), 315);
 }
 
+TEST_F(DbToolTest, StandardDemoHomeOpensItsFormalSetUnderTheNationalScheme)
+{
+    const Outcome o = runTool({QStringLiteral("home"), home_, QStringLiteral("--source-dir"), source_,
+                               QStringLiteral("--standard-demo")});
+    ASSERT_EQ(o.code, 0) << o.messages.toStdString();
+    const QString formal = home_ + QStringLiteral("/database/Temvora.dat");
+    EXPECT_EQ(countIn(formal, QStringLiteral("tStyle")), 12) << "the national classes alone";
+    EXPECT_GE(countIn(formal, QStringLiteral("tAssetsStock")), 11);
+    EXPECT_EQ(countIn(formal, QStringLiteral("userid")), 2) << "signs in as the demonstration does";
+    EXPECT_EQ(countIn(home_ + QStringLiteral("/database/QorDemo.dat"), QStringLiteral("tAssetsStock")), 315);
+    const QByteArray ini = readFile(home_ + QStringLiteral("/BarCode.INI"));
+    EXPECT_TRUE(ini.contains("ASSETSTYLE=STANDARD")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("DBNAME=KOVRAN")) << "the rest of the shipped file stays";
+    EXPECT_TRUE(ownerOnly(home_ + QStringLiteral("/BarCode.INI")));
+}
+
 TEST_F(DbToolTest, WrongCommandLinesAreRefusedWithUsage)
 {
     const QString file = dir_.filePath(QStringLiteral("x.dat"));

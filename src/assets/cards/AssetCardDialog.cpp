@@ -3,8 +3,9 @@
 
 #include "core/Connection.h"
 #include "core/Globals.h"
-#include "formkit/Theme.h"
 #include "core/Messages.h"
+#include "formkit/GridTheme.h"
+#include "formkit/Theme.h"
 #include "bills/RecordPagedFrame.h"
 #include "formkit/FormRegistry.h"
 #include "grid/SpreadGrid.h"
@@ -205,6 +206,14 @@ void AssetCardDialog::openSource()
     setDataSource(rs);
     if (DataSource.recordCount() == 0)
         security::Inform(this, Tr2("所选资产已不存在。", "The selected assets no longer exist."));
+}
+
+void AssetCardDialog::applyCardTheme()
+{
+    SetGridTheme(fpSpread1);
+    SetGridTheme(fpSpread2);
+    SetFormBackColor(this);
+    SetTabTheme(SSTab1);
 }
 
 QString AssetCardDialog::currentAssetId() const

@@ -63,6 +63,9 @@ protected:
     // The card printout's own inputs beside mode and record source.
     virtual void setPrintInputs(QWidget*) {}
     QString currentAssetId() const;
+    // The colour theme the two cards share: both history grids, the form and the
+    // outer tab control. Each card themes its own controls beside it.
+    void applyCardTheme();
 
 private:
     void openSource();

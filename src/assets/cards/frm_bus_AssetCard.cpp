@@ -3,6 +3,7 @@
 
 #include "assets/TagBinding.h"
 #include "core/Globals.h"
+#include "formkit/Theme.h"
 #include "security/FormParts.h"
 
 #include <QCheckBox>
@@ -69,6 +70,9 @@ frm_bus_AssetCard::frm_bus_AssetCard(QWidget* parent)
     chkPrint->setGeometry(kCardLandscapeFrame.x() + 84, 244, 140, 24);
     SSTab1->insertTab(0, page, QStringLiteral("资产卡片"));
     SSTab1->setCurrentIndex(0);
+    SetFrameBackColor(Frame1);
+    SetCheckBoxBackColor(chkPrint);
+    applyCardTheme();
 }
 
 QLineEdit* frm_bus_AssetCard::field(const QString& column) const

@@ -5,8 +5,11 @@
 
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "formkit/GridTheme.h"
+#include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QTabWidget>
@@ -39,6 +42,18 @@ frm_bus_AssetCardStandard::frm_bus_AssetCardStandard(QWidget* parent)
     }
     SSTab1->insertTab(0, SSTabCard, QStringLiteral("资产卡片"));
     SSTab1->setCurrentIndex(0);
+    // The card-type tabs keep the plain look: the outer tab control's theme
+    // colours must not reach them through the palette they would inherit.
+    QPalette plain = QApplication::palette(SSTabCard);
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button})
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            plain.setColor(group, role, plain.color(group, role));
+    SSTabCard->setPalette(plain);
+    for (int i = 0; i < 11; ++i) {
+        SetGridTheme(fpSpreadAssetStyle[size_t(i)]);
+        SetFrameBackColor(frmInfo[size_t(i)]);
+    }
+    applyCardTheme();
 }
 
 const CardRowOverlay* frm_bus_AssetCardStandard::savedOf(const QString& assetId) const

@@ -1,6 +1,8 @@
 // The database tool's commands (see DbTool.h).
 #include "tools/dbtool/DbTool.h"
 
+#include "core/ConfigFiles.h"
+#include "core/IniFile.h"
 #include "dbsetup/DbSetup.h"
 
 #include <QDir>
@@ -53,6 +55,7 @@ const QHash<QString, dbsetup::DatabaseKind>& kinds()
         {QStringLiteral("formal"), dbsetup::DatabaseKind::Formal},
         {QStringLiteral("demo"), dbsetup::DatabaseKind::Demo},
         {QStringLiteral("standard"), dbsetup::DatabaseKind::Standard},
+        {QStringLiteral("standard-demo"), dbsetup::DatabaseKind::StandardDemo},
         {QStringLiteral("large"), dbsetup::DatabaseKind::Large},
     };
     return k;
@@ -102,7 +105,7 @@ int build(const QStringList& args, const Say& say)
         return usageError(say, QStringLiteral("unexpected argument %1").arg(o.positional.first()));
     const QString kindName = o.values.value(QStringLiteral("--kind")).toLower();
     if (!kinds().contains(kindName))
-        return usageError(say, QStringLiteral("--kind must be formal, demo, standard or large"));
+        return usageError(say, QStringLiteral("--kind must be formal, demo, standard, standard-demo or large"));
 
     dbsetup::BuildOptions options;
     options.kind = kinds().value(kindName);
@@ -218,12 +221,15 @@ bool copyShippedFiles(const QString& source, const QString& home, bool replace, 
 
 int home(const QStringList& args, const Say& say)
 {
-    const Options o = parse(args, {QStringLiteral("--source-dir")}, {QStringLiteral("--replace")});
+    const Options o = parse(args, {QStringLiteral("--source-dir")},
+                            {QStringLiteral("--replace"), QStringLiteral("--standard-demo")});
     if (!o.error.isEmpty())
         return usageError(say, o.error);
     if (o.positional.size() != 1)
         return usageError(say, QStringLiteral("home needs exactly one folder"));
     const bool replace = o.flags.contains(QStringLiteral("--replace"));
+    // The formal set may be the national-standard demonstration instead of empty.
+    const bool standardDemo = o.flags.contains(QStringLiteral("--standard-demo"));
     const QString dir = QFileInfo(o.positional.first()).absoluteFilePath();
     QString source = o.values.value(QStringLiteral("--source-dir"));
     if (source.isEmpty())
@@ -242,7 +248,7 @@ int home(const QStringList& args, const Say& say)
         ownerOnly(path, true);
     }
     const struct { const char* file; dbsetup::DatabaseKind kind; } databases[] = {
-        {"Temvora.dat", dbsetup::DatabaseKind::Formal},
+        {"Temvora.dat", standardDemo ? dbsetup::DatabaseKind::StandardDemo : dbsetup::DatabaseKind::Formal},
         {"QorDemo.dat", dbsetup::DatabaseKind::Demo},
         {"TemvoraStandard.dat", dbsetup::DatabaseKind::Standard},
     };
@@ -256,6 +262,16 @@ int home(const QStringList& args, const Say& say)
         options.kind = d.kind;
         if (!buildSqlite(file, options, say, &error))
             return failed(say, error);
+        // The file database keeps its scheme in BarCode.INI: the national-standard
+        // demonstration opens with the national-standard cards and is never asked
+        // for a scheme.
+        if (d.kind == dbsetup::DatabaseKind::StandardDemo) {
+            const QString ini = dir + QStringLiteral("/BarCode.INI");
+            if (!WriteIniString(IniDbServer::Section, IniDbServer::AssetStyle, ini, QStringLiteral("STANDARD"),
+                                IniFileAccess::OwnerOnly))
+                return failed(say, QStringLiteral("cannot write the classification scheme into %1").arg(ini));
+            say(QStringLiteral("BarCode.INI: ASSETSTYLE=STANDARD"));
+        }
     }
     say(QStringLiteral("writing the national-standard load scripts"));
     if (!dbsetup::WriteNationalStandardScripts(dir + QStringLiteral("/sql"), &error))
@@ -270,12 +286,13 @@ QString UsageText()
 {
     return QStringLiteral(
         "usage:\n"
-        "  temvora-dbtool build --kind formal|demo|standard|large [--assets N] [--seed S]\n"
+        "  temvora-dbtool build --kind formal|demo|standard|standard-demo|large [--assets N] [--seed S]\n"
         "                       --sqlite FILE [--replace]\n"
         "  temvora-dbtool build --kind ... --pg-host H [--pg-port P] [--pg-user U]\n"
         "                       [--pg-password-env VAR] --pg-db NAME [--replace]\n"
-        "  temvora-dbtool home DIR [--source-dir SRC] [--replace]\n"
-        "An existing database or file is rebuilt only with --replace.");
+        "  temvora-dbtool home DIR [--source-dir SRC] [--replace] [--standard-demo]\n"
+        "An existing database or file is rebuilt only with --replace. With --standard-demo the\n"
+        "home's formal set is the national-standard demonstration (BarCode.INI ASSETSTYLE=STANDARD).");
 }
 
 int Run(const QStringList& args, const Say& say)

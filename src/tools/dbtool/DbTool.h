@@ -3,11 +3,15 @@
 // shipped configuration files, the working folders, the three SQLite databases
 // and the national-standard load scripts for a server).
 //
-//   temvora-dbtool build --kind formal|demo|standard|large [--assets N] [--seed S]
+//   temvora-dbtool build --kind formal|demo|standard|standard-demo|large [--assets N] [--seed S]
 //                        --sqlite FILE [--replace]
 //   temvora-dbtool build --kind ... --pg-host H [--pg-port P] [--pg-user U]
 //                        [--pg-password-env VAR] --pg-db NAME [--replace]
-//   temvora-dbtool home DIR [--source-dir SRC] [--replace]
+//   temvora-dbtool home DIR [--source-dir SRC] [--replace] [--standard-demo]
+//
+// "standard-demo" is the national-standard database with the demonstration
+// organisation and assets of every card type; home --standard-demo makes it the
+// home's formal set.
 //
 // Nothing that exists is overwritten without --replace. Progress lines and
 // messages go to the error stream; the exit code is 0 on success, 1 when the work

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +64,31 @@ TEST(StandardCardType, HeadAndBarcodeGiveTheType)
         {"A.GB02", "GB02"}, {"A.GB02.GB0201", "GB02"}, {"A.GB02.x.y.z.GB9", "GB02"}, {"A.", ""}, {"", ""}};
     for (const auto& [path, top] : paths)
         EXPECT_EQ(TopCategoryIdOfPath(QString::fromLatin1(path)), QString::fromLatin1(top)) << path;
+}
+
+TEST(AssetCardTheme, CardsAndPrintoutsCarryTheThemeButTheTypeTabsKeepTheirOwn)
+{
+    const QColor header(137, 165, 199), background(228, 233, 243);
+    frm_bus_AssetCard card;
+    frm_bus_AssetCardStandard standard;
+    frm_Prt_AssetCardView printout;
+    frm_Prt_AssetCardStandardView standardPrintout;
+    std::vector<SpreadGrid*> grids{card.fpSpread1, card.fpSpread2, standard.fpSpread1, standard.fpSpread2,
+                                   printout.fpSpread1, standardPrintout.fpSpread1};
+    grids.insert(grids.end(), standard.fpSpreadAssetStyle.begin(), standard.fpSpreadAssetStyle.end());
+    for (SpreadGrid* grid : grids)
+        EXPECT_EQ(grid->gridStyle().headerBack, header) << grid->objectName().toStdString();
+    std::vector<QWidget*> filled{&card, card.Frame1, card.chkPrint, &standard, &printout, &standardPrintout};
+    filled.insert(filled.end(), standard.frmInfo.begin(), standard.frmInfo.end());
+    for (QWidget* w : filled) {
+        EXPECT_EQ(w->palette().color(QPalette::Window), background) << w->objectName().toStdString();
+        EXPECT_TRUE(w->autoFillBackground()) << w->objectName().toStdString();
+    }
+    for (QTabWidget* tab : {card.SSTab1, standard.SSTab1})
+        EXPECT_EQ(tab->palette().color(QPalette::Button), background);
+    const QColor plainButton = QApplication::palette().color(QPalette::Button);
+    ASSERT_NE(plainButton, background);
+    EXPECT_EQ(standard.SSTabCard->palette().color(QPalette::Button), plainButton) << "the card-type tabs are not themed";
 }
 
 class AssetCardsTest : public test::DbTest {
