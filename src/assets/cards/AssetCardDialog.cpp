@@ -18,6 +18,7 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QToolBar>
+#include <algorithm>
 
 namespace temvora {
 namespace {
@@ -169,6 +170,13 @@ AssetCardDialog::AssetCardDialog(QWidget* parent, const QString& cardPrintout)
     for (QAction* a : actions_)
         if (a->objectName() != QLatin1String("exit"))
             a->setEnabled(false);
+}
+
+void AssetCardDialog::setCardSize(int width, int height)
+{
+    width = std::max(width, Toolbar3->x() + Toolbar3->width() + 8);
+    setFixedSize(width, height);
+    SSTab1->setGeometry(8, 44, width - 16, height - 52);
 }
 
 QAction* AssetCardDialog::toolbarAction(const QString& key) const

@@ -63,6 +63,9 @@ protected:
     // The card printout's own inputs beside mode and record source.
     virtual void setPrintInputs(QWidget*) {}
     QString currentAssetId() const;
+    // A fixed window of at least width x height, wide enough for the three toolbars
+    // in the run's fonts; the outer tab control fills it below them.
+    void setCardSize(int width, int height);
     // The colour theme the two cards share: both history grids, the form and the
     // outer tab control. Each card themes its own controls beside it.
     void applyCardTheme();

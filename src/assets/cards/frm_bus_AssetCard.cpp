@@ -38,8 +38,7 @@ frm_bus_AssetCard::frm_bus_AssetCard(QWidget* parent)
     : AssetCardDialog(parent, QStringLiteral("frm_Prt_AssetCardView"))
 {
     setObjectName(QStringLiteral("frm_bus_AssetCard"));
-    setFixedSize(760, 420);
-    SSTab1->setGeometry(8, 44, 744, 368);
+    setCardSize(760, 420);
     auto* page = new QWidget;
     Frame1 = new QGroupBox(QStringLiteral("基本信息"), page);
     Frame1->setGeometry(6, 6, 724, 320);

@@ -21,8 +21,7 @@ frm_bus_AssetCardStandard::frm_bus_AssetCardStandard(QWidget* parent)
     : AssetCardDialog(parent, QStringLiteral("frm_Prt_AssetCardStandardView"))
 {
     setObjectName(QStringLiteral("frm_bus_AssetCardStandard"));
-    setFixedSize(760, 560);
-    SSTab1->setGeometry(8, 44, 744, 508);
+    setCardSize(760, 560);
     static const char* const captions[] = {"土地",         "房屋建筑物",       "通用设备",         "专用设备",
                                            "交通运输设备", "电气设备",         "电子产品及通信设备", "仪器仪表及量具",
                                            "文艺体育设备", "图书文物及陈列品", "家具用具及其他类"};
