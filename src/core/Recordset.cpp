@@ -2,11 +2,11 @@
 #include "core/Recordset.h"
 
 #include "core/ChunkStore.h"
-#include "core/Utf8Pack.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringEncoder>
 #include <algorithm>
 #include <QLocale>
 #include <cmath>
@@ -39,11 +39,17 @@ enum Tag : unsigned char {
 };
 
 // One row's values while they are encoded: appending never zero-fills (as a
-// vector's resize would), and the row goes into its block in one copy.
+// vector's resize would), and the row goes into its block in one copy. It holds
+// a plain pointer: unoptimised builds would call through every layer of a smart
+// pointer's accessors on each append.
 class RowBuffer {
 public:
+    RowBuffer() = default;
+    ~RowBuffer() { delete[] data_; }
+    RowBuffer(const RowBuffer&) = delete;
+    RowBuffer& operator=(const RowBuffer&) = delete;
     size_t size() const { return size_; }
-    char* data() { return data_.get(); }
+    char* data() { return data_; }
     void clear() { size_ = 0; }
     Q_ALWAYS_INLINE void push_back(char c) { *grow(1) = c; }
     void append(const char* p, size_t n)
@@ -57,7 +63,7 @@ public:
     {
         if (size_ + n > capacity_) [[unlikely]]
             reserve(size_ + n);
-        char* at = data_.get() + size_;
+        char* at = data_ + size_;
         size_ += n;
         return at;
     }
@@ -67,14 +73,15 @@ private:
     void reserve(size_t n)
     {
         const size_t cap = std::max<size_t>(std::max<size_t>(256, 2 * capacity_), n);
-        std::unique_ptr<char[]> bigger(new char[cap]);
+        char* bigger = new char[cap];
         if (size_ > 0)
-            std::memcpy(bigger.get(), data_.get(), size_);
-        data_ = std::move(bigger);
+            std::memcpy(bigger, data_, size_);
+        delete[] data_;
+        data_ = bigger;
         capacity_ = cap;
     }
 
-    std::unique_ptr<char[]> data_;
+    char* data_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
 };
@@ -103,7 +110,7 @@ Q_ALWAYS_INLINE void putLength(RowBuffer& out, quint32 n)
     out.push_back(char(n));
 }
 
-quint32 takeLength(const char*& p)
+Q_ALWAYS_INLINE quint32 takeLength(const char*& p)
 {
     quint32 n = 0;
     int shift = 0;
@@ -116,49 +123,48 @@ quint32 takeLength(const char*& p)
     return n;
 }
 
-void putText(RowBuffer& out, const QString& s)
+// Texts go through Qt's UTF-8 encoder, which is vectorised (the plain loops
+// here are not in every build) and writes what PutUtf8 writes, an unpaired
+// surrogate as U+FFFD. A text whose UTF-8 is as long as its UTF-16 is ASCII:
+// every other unit takes two bytes or more.
+void putText(RowBuffer& out, const QString& s, QStringEncoder& utf8)
 {
     const qsizetype n = s.size();
     if (n == 0) {
         out.push_back(char(TEmptyText));
         return;
     }
-    const char16_t* u = reinterpret_cast<const char16_t*>(s.utf16());
-    // Most texts are ASCII: copied narrowed in one pass that also tells whether
-    // they were; the others are written again as UTF-8.
     const size_t tagAt = out.size();
     out.push_back(char(TAscii));
     putLength(out, quint32(n));
-    char* d = out.grow(size_t(n));
-    char16_t seen = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        seen |= u[i];
-        d[i] = char(u[i]);
-    }
-    if (seen < 0x80)
+    const size_t textAt = out.size();
+    // Room for the longest UTF-8 and for a length that takes more bytes than n's
+    // (at most four more) once the bytes are moved up behind it.
+    constexpr size_t kLongestLength = 5;
+    char* const begin = out.grow(3 * size_t(n) + kLongestLength - 1);
+    const size_t bytes = size_t(utf8.appendToBuffer(begin, s) - begin);
+    if (bytes == size_t(n)) {
+        out.shrinkTo(textAt + bytes);
         return;
-    out.shrinkTo(tagAt);
-    // Encoded after room for the longest length, then moved up to its length.
-    out.push_back(char(TUtf8));
-    const size_t lengthAt = out.size();
-    constexpr size_t kRoom = 5;
-    char* begin = out.grow(kRoom + 3 * size_t(n)) + kRoom;
-    const char* end = PutUtf8(begin, s);
-    const quint32 bytes = quint32(end - begin);
-    char length[kRoom];
+    }
+    // Not ASCII: the tag and the length of the UTF-8 bytes, then the bytes.
+    char length[kLongestLength];
     int lengthBytes = 0;
-    for (quint32 m = bytes;; m >>= 7) {
+    for (quint32 m = quint32(bytes);; m >>= 7) {
         length[lengthBytes++] = char(m >= 0x80 ? (0x80 | (m & 0x7F)) : m);
         if (m < 0x80)
             break;
     }
-    char* at = out.data() + lengthAt;
-    std::memmove(at + lengthBytes, begin, bytes);
-    std::memcpy(at, length, size_t(lengthBytes));
-    out.shrinkTo(lengthAt + size_t(lengthBytes) + bytes);
+    char* const at = out.data() + tagAt;
+    std::memmove(at + 1 + lengthBytes, out.data() + textAt, bytes);
+    at[0] = char(TUtf8);
+    std::memcpy(at + 1, length, size_t(lengthBytes));
+    out.shrinkTo(tagAt + 1 + size_t(lengthBytes) + bytes);
 }
 
-void skip(const char*& p)
+// Inlined into the walk along a row: a value of a wide row is reached past every
+// value before it.
+Q_ALWAYS_INLINE void skip(const char*& p)
 {
     switch (Tag(static_cast<unsigned char>(*p++))) {
     case TInvalid: case TEmptyText: return;
@@ -190,11 +196,16 @@ Recordset Recordset::fromQuery(QSqlQuery& query)
     const QSqlRecord rec = query.record();
     const int cols = rec.count();
     rs.names_.reserve(cols);
+    const bool hashed = cols > kListedFields;
+    if (!hashed)
+        rs.keys_.reserve(cols);
     for (int c = 0; c < cols; ++c) {
         const QString name = rec.fieldName(c);
         rs.names_.append(name);
-        const QString key = name.trimmed().toLower();
-        if (!rs.index_.contains(key))
+        QString key = name.trimmed().toLower();
+        if (!hashed)
+            rs.keys_.append(std::move(key));
+        else if (!rs.index_.contains(key))
             rs.index_.insert(key, c);
     }
     if (!query.isSelect())
@@ -206,15 +217,16 @@ Recordset Recordset::fromQuery(QSqlQuery& query)
         store->rows.reserve(size_t(hint));
     std::vector<QVariant>& others = store->others;
     RowBuffer out;
+    QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     while (query.next()) {
         out.clear();
         for (int c = 0; c < cols; ++c) {
             const QVariant v = query.value(c);
-            if (!v.isValid()) {
+            const int type = v.typeId(); // UnknownType for an invalid value
+            if (type == QMetaType::UnknownType) {
                 out.push_back(char(TInvalid));
                 continue;
             }
-            const int type = v.typeId();
             if (v.isNull()) {
                 out.push_back(char(TNull));
                 put<qint32>(out, qint32(type));
@@ -222,7 +234,7 @@ Recordset Recordset::fromQuery(QSqlQuery& query)
             }
             switch (type) {
             case QMetaType::QString:
-                putText(out, *static_cast<const QString*>(v.constData()));
+                putText(out, *static_cast<const QString*>(v.constData()), utf8);
                 break;
             case QMetaType::LongLong:
                 out.push_back(char(TInt64));
@@ -310,9 +322,36 @@ Recordset Recordset::failed(const QString& error, const QString& errorCode)
     return rs;
 }
 
+int Recordset::indexOfKey(const QString& key) const
+{
+    if (keys_.isEmpty())
+        return index_.value(key, -1);
+    for (qsizetype c = 0; c < keys_.size(); ++c)
+        if (keys_[c] == key)
+            return int(c); // the first of equal names, as with the hash
+    return -1;
+}
+
 int Recordset::indexOf(const QString& name) const
 {
-    return index_.value(name.trimmed().toLower(), -1);
+    // Names are ASCII as a rule: lowered on the stack and looked up without
+    // building a text (the builders look fields up by name on every row).
+    const QStringView key = QStringView(name).trimmed();
+    const qsizetype n = key.size();
+    constexpr qsizetype kShort = 64;
+    if (n <= kShort) {
+        const char16_t* u = key.utf16();
+        char16_t lower[kShort];
+        bool ascii = true;
+        for (qsizetype i = 0; i < n && ascii; ++i) {
+            const char16_t c = u[i];
+            ascii = c < 0x80;
+            lower[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+        }
+        if (ascii)
+            return indexOfKey(QString::fromRawData(reinterpret_cast<const QChar*>(lower), n));
+    }
+    return indexOfKey(name.trimmed().toLower());
 }
 
 const char* Recordset::cellAt(int row, int column) const
@@ -368,6 +407,34 @@ void Recordset::rowValues(int row, std::vector<QVariant>& out) const
     out.reserve(names_.size());
     for (int c = 0; c < names_.size(); ++c)
         out.push_back(decode(p));
+}
+
+void Recordset::rowValues(int row, const std::vector<int>& columns, std::vector<QVariant>& out) const
+{
+    out.assign(columns.size(), QVariant());
+    const char* const start = cellAt(row, 0);
+    if (!start)
+        return;
+    const int count = int(names_.size());
+    const int* const wanted = columns.data();
+    QVariant* const values = out.data();
+    // One walk along the row when the columns come in ascending order; a column
+    // before the last one read walks from the start again.
+    const char* p = start;
+    int at = 0;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int c = wanted[i];
+        if (c < 0 || c >= count)
+            continue;
+        if (c < at) {
+            p = start;
+            at = 0;
+        }
+        for (; at < c; ++at)
+            skip(p);
+        const char* q = p;
+        values[i] = decode(q);
+    }
 }
 
 size_t Recordset::storeBytes() const

@@ -75,6 +75,12 @@ public:
     // Every value of one row at once (cheaper than one valueAt per column); out
     // gets fieldCount() values, or none outside the rows.
     void rowValues(int row, std::vector<QVariant>& out) const;
+    // The values of some columns of one row, read in one walk along it when the
+    // columns come in ascending order (a wide row's later values are otherwise
+    // reached past every value before them): out[i] gets the value of
+    // columns[i], an invalid QVariant for a column outside the fields or a row
+    // outside the rows.
+    void rowValues(int row, const std::vector<int>& columns, std::vector<QVariant>& out) const;
     // Heap bytes of the stored values, for measurements.
     size_t storeBytes() const;
 
@@ -86,7 +92,13 @@ private:
     QString error_;
     QString errorCode_;
     QStringList names_;
+    // The field names trimmed and in lower case: a result of a few fields (most
+    // lookups of one value) is searched along them, which costs less than
+    // building a hash; a wider one is looked up in index_.
+    static constexpr int kListedFields = 8;
+    QStringList keys_;
     QHash<QString, int> index_;
+    int indexOfKey(const QString& key) const;
     // The values are stored packed, row after row, in large chunks of memory: each
     // value is a type byte and its payload (texts as UTF-8), so a result costs
     // little more than its text and is read without one allocation per value. A

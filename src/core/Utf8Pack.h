@@ -8,6 +8,8 @@
 namespace temvora {
 
 // Writes s at out and returns the end. An unpaired surrogate becomes U+FFFD.
+// (The surrogate tests are spelled out: builds without optimisation would call
+// QChar's for every character.)
 inline char* PutUtf8(char* out, QStringView s)
 {
     const qsizetype size = s.size();
@@ -19,15 +21,15 @@ inline char* PutUtf8(char* out, QStringView s)
         } else if (c < 0x800) {
             *out++ = char(0xC0 | (c >> 6));
             *out++ = char(0x80 | (c & 0x3F));
-        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(p[i + 1])) {
-            c = QChar::surrogateToUcs4(char16_t(c), p[i + 1]);
+        } else if ((c & 0xFC00) == 0xD800 && i + 1 < size && (p[i + 1] & 0xFC00) == 0xDC00) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(p[i + 1]) - 0xDC00);
             ++i;
             *out++ = char(0xF0 | (c >> 18));
             *out++ = char(0x80 | ((c >> 12) & 0x3F));
             *out++ = char(0x80 | ((c >> 6) & 0x3F));
             *out++ = char(0x80 | (c & 0x3F));
         } else {
-            if (QChar::isSurrogate(c))
+            if ((c & 0xF800) == 0xD800)
                 c = 0xFFFD;
             *out++ = char(0xE0 | (c >> 12));
             *out++ = char(0x80 | ((c >> 6) & 0x3F));

@@ -29,26 +29,29 @@ namespace temvora {
 namespace {
 
 // --- packed row texts -------------------------------------------------------------
+//
+// The helpers below run for every cell read or written and are forced inline:
+// builds without optimisation would call each of them.
 
-qint32 load32(const char* p)
+Q_ALWAYS_INLINE qint32 load32(const char* p)
 {
     qint32 v;
     std::memcpy(&v, p, 4);
     return v;
 }
 
-void store32(char* p, qint32 v)
+Q_ALWAYS_INLINE void store32(char* p, qint32 v)
 {
     std::memcpy(p, &v, 4);
 }
 
-int packedCount(const QByteArray& p)
+Q_ALWAYS_INLINE int packedCount(const QByteArray& p)
 {
     return p.size() < 4 ? 0 : load32(p.constData());
 }
 
 // The UTF-8 bytes of cell i (begin, length); length 0 for an absent cell.
-std::pair<const char*, qint32> packedSpan(const QByteArray& p, int i)
+Q_ALWAYS_INLINE std::pair<const char*, qint32> packedSpan(const QByteArray& p, int i)
 {
     const int n = packedCount(p);
     if (i < 0 || i >= n)
@@ -578,34 +581,72 @@ void SpreadModel::setRowTexts(int row, const std::vector<std::pair<int, QString>
     Row* r = row >= 1 ? rowAt(row) : nullptr;
     if (!r || cells.empty())
         return;
-    // Scratch kept between calls: a fill writes many rows in a row.
-    thread_local std::vector<std::pair<const char*, qint32>> spans;
-    thread_local std::vector<char> utf8;
-    const QByteArray old = r->packed; // the spans below point into it
-    const int n = packedCount(old);
-    spans.resize(size_t(n));
-    for (int i = 0; i < n; ++i)
-        spans[size_t(i)] = packedSpan(old, i);
-    size_t worst = 0;
-    for (const auto& cell : cells)
-        worst += 3 * size_t(cell.second.size());
-    utf8.resize(std::max<size_t>(worst, 1));
-    char* out = utf8.data();
-    int first = maxCols() + 1, last = -1;
-    for (const auto& [col, text] : cells) {
-        if (!validCol(col))
+    const int cols = maxCols();
+    const std::pair<int, QString>* const given = cells.data();
+    const size_t count = cells.size();
+    int first = cols + 1, last = -1;
+    for (size_t k = 0; k < count; ++k) {
+        const int col = given[k].first;
+        if (col < 0 || col > cols)
             continue;
-        if (int(spans.size()) <= col)
-            spans.resize(size_t(col + 1), {nullptr, 0});
-        char* end = PutUtf8(out, text);
-        spans[size_t(col)] = {out, qint32(end - out)};
-        out = end;
-        first = std::min(first, col);
-        last = std::max(last, col);
+        if (col < first)
+            first = col;
+        if (col > last)
+            last = col;
     }
     if (last < 0)
         return;
-    r->packed = packSpans(spans);
+    // The row is packed again in one pass: each column takes the last text given
+    // for it, or keeps its stored bytes. Scratch is kept between calls, as a fill
+    // writes many rows in a row.
+    thread_local std::vector<const QString*> textOf;
+    thread_local std::vector<char> scratch;
+    const QByteArray& old = r->packed;
+    const int oldCount = packedCount(old);
+    const int width = std::max(oldCount, last + 1);
+    textOf.assign(size_t(width), nullptr);
+    const QString** const texts = textOf.data();
+    size_t worst = 4 * size_t(width) + size_t(old.size());
+    for (size_t k = 0; k < count; ++k) {
+        const int col = given[k].first;
+        if (col < 0 || col > cols)
+            continue;
+        texts[col] = &given[k].second;
+        worst += 3 * size_t(given[k].second.size());
+    }
+    if (scratch.size() < worst)
+        scratch.resize(worst);
+    char* const ends = scratch.data();
+    char* const data = ends + 4 * size_t(width);
+    const char* const oldEnds = oldCount > 0 ? old.constData() + 4 : nullptr;
+    const char* const oldData = oldCount > 0 ? oldEnds + 4 * qsizetype(oldCount) : nullptr;
+    char* out = data;
+    int kept = 0; // up to the last cell that holds text: trailing empty cells are left out
+    for (int i = 0; i < width; ++i) {
+        char* const begin = out;
+        if (const QString* text = texts[i]) {
+            out = PutUtf8(out, *text);
+        } else if (i < oldCount) {
+            const qint32 from = i == 0 ? 0 : load32(oldEnds + 4 * qsizetype(i - 1));
+            const qint32 to = load32(oldEnds + 4 * qsizetype(i));
+            if (to > from)
+                std::memcpy(out, oldData + from, size_t(to - from));
+            out += to - from;
+        }
+        store32(ends + 4 * qsizetype(i), qint32(out - data));
+        if (out > begin)
+            kept = i + 1;
+    }
+    QByteArray packed;
+    if (kept > 0) {
+        const qint32 bytes = load32(ends + 4 * qsizetype(kept - 1));
+        packed = QByteArray(4 + 4 * qsizetype(kept) + bytes, Qt::Uninitialized);
+        char* p = packed.data();
+        store32(p, kept);
+        std::memcpy(p + 4, ends, 4 * size_t(kept));
+        std::memcpy(p + 4 + 4 * qsizetype(kept), data, size_t(bytes));
+    }
+    r->packed = std::move(packed);
     emit dataChanged(index(row - 1, first), index(row - 1, last));
 }
 

@@ -75,11 +75,14 @@ TEST(RecordsetStore, ValuesComeBackAsTheDriverGaveThem)
         ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE t (i INTEGER, d REAL, a TEXT, u TEXT, b BLOB, n TEXT)")));
         ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?)")));
         const QString longText = QString(300, QLatin1Char('x')) + QStringLiteral("资产");   // a two-byte length
+        // Chinese only, its UTF-8 length takes a byte more than its own length.
+        const QString wideText = QString(60, QChar(0x8D44));
         auto texts = [&](int r) {
-            switch (r % 4) {
+            switch (r % 5) {
             case 0: return QString();   // bound as Null
             case 1: return QStringLiteral("");
             case 2: return QStringLiteral("网背 😀 ") + QString::number(r);
+            case 3: return wideText;
             default: return longText;
             }
         };
@@ -101,6 +104,46 @@ TEST(RecordsetStore, ValuesComeBackAsTheDriverGaveThem)
         EXPECT_FALSE(rs.valueAt(2500, 0).isValid());
         EXPECT_FALSE(rs.valueAt(0, 6).isValid());
         EXPECT_GT(rs.storeBytes(), 0u);
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Fields are found by name without regard to case or surrounding blanks, the
+// first of equal names winning, in narrow results and wide ones alike; several
+// values of a row are read at once in any order.
+TEST(RecordsetStore, FieldsAreFoundByNameAndReadSeveralAtOnce)
+{
+    const QString name = QStringLiteral("recordset_fields");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(db.open());
+        for (int width : {3, 12}) {
+            QStringList fields;
+            for (int c = 0; c < width; ++c)
+                fields << QStringLiteral("%1 AS fCol%2").arg(c * 10).arg(c);
+            fields << QStringLiteral("'again' AS FCOL1");
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT ") + fields.join(QStringLiteral(", "))));
+            const Recordset rs = Recordset::fromQuery(q);
+            ASSERT_EQ(rs.recordCount(), 1);
+            EXPECT_EQ(rs.indexOf(QStringLiteral("fcol2")), 2) << width;
+            EXPECT_EQ(rs.indexOf(QStringLiteral(" FCol0 ")), 0) << width;
+            EXPECT_EQ(rs.indexOf(QStringLiteral("fCol1")), 1) << width << " the first of equal names";
+            EXPECT_EQ(rs.indexOf(QStringLiteral("fCol99")), -1) << width;
+            EXPECT_EQ(rs.indexOf(QString()), -1) << width;
+            std::vector<QVariant> values;
+            rs.rowValues(0, {2, 0, -1, width + 5, 2, width}, values);
+            ASSERT_EQ(values.size(), 6u);
+            EXPECT_EQ(values[0], rs.valueAt(0, 2));
+            EXPECT_EQ(values[1], rs.valueAt(0, 0));
+            EXPECT_FALSE(values[2].isValid());
+            EXPECT_FALSE(values[3].isValid());
+            EXPECT_EQ(values[4], rs.valueAt(0, 2));
+            EXPECT_EQ(values[5], QVariant(QStringLiteral("again")));
+            rs.rowValues(1, {0, 1}, values);
+            EXPECT_TRUE(values.size() == 2 && !values[0].isValid() && !values[1].isValid()) << "outside the rows";
+        }
     }
     QSqlDatabase::removeDatabase(name);
 }

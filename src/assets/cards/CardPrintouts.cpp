@@ -18,14 +18,47 @@
 namespace temvora {
 namespace {
 
-QString plainValue(const CardRowValues& row, const char* column)
+// The row's columns the ordinary card shows, in either layout.
+const QStringList& ordinaryCardColumns()
 {
-    const QString name = QString::fromLatin1(column);
-    if (name == QLatin1String("fAccountDate")) {
-        const QDate d = row.date(name);
+    static const QStringList columns = {
+        QStringLiteral("fBarCode"),          QStringLiteral("fModSpec"),         QStringLiteral("fStyleName"),
+        QStringLiteral("fPurchaseModeName"), QStringLiteral("fAssetStatusName"), QStringLiteral("fAccountDate"),
+        QStringLiteral("fUseOfAssetName"),   QStringLiteral("fDepartName"),      QStringLiteral("fMoney"),
+        QStringLiteral("fSpecMod"),          QStringLiteral("fActiveUserName"),  QStringLiteral("fStyleUnit"),
+        QStringLiteral("fKeeperName"),       QStringLiteral("fStoreSiteName")};
+    return columns;
+}
+
+// A column name as the list above holds it: the row's values read at once are
+// found again by that very text.
+QString ordinaryCardColumn(const char* name)
+{
+    for (const QString& c : ordinaryCardColumns())
+        if (c == QLatin1String(name))
+            return c;
+    return QString::fromLatin1(name);
+}
+
+// A caption and the column whose value stands beside it, as texts made once: a
+// run of cards lays the same cells out for every record.
+struct PlainCell {
+    QString caption;
+    QString column;
+    bool date;
+    PlainCell(const char* c, const char* col)
+        : caption(QString::fromUtf8(c)), column(ordinaryCardColumn(col)), date(column == QLatin1String("fAccountDate"))
+    {
+    }
+};
+
+QString plainValue(const CardRowValues& row, const PlainCell& cell)
+{
+    if (cell.date) {
+        const QDate d = row.date(cell.column);
         return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
     }
-    return row.text(name);
+    return row.text(cell.column);
 }
 
 // The asset's own photo from its per-record cache file, or no picture.
@@ -49,17 +82,12 @@ bool loadCardPhoto(const Recordset& rs, QImage* image, QString* error)
     return true;
 }
 
-struct PlainCell {
-    const char* caption;
-    const char* column;
-};
-
 } // namespace
 
 bool BuildOrdinaryCardSheet(SpreadModel& sheet, const Recordset& rs, bool withPhoto, bool portrait, QString* error)
 {
     const int rows = withPhoto ? 11 : 8;
-    const CardRowValues row(rs);
+    const CardRowValues row(rs, ordinaryCardColumns());
     // The columns and blocks of a layout the sheet holds already are kept: every
     // cell's text and the photo are written again below.
     const QString signature = withPhoto ? (portrait ? QStringLiteral("card:portrait") : QStringLiteral("card:landscape"))
@@ -84,7 +112,7 @@ bool BuildOrdinaryCardSheet(SpreadModel& sheet, const Recordset& rs, bool withPh
         }
     }
     if (!withPhoto) {
-        const PlainCell cells[7][2] = {
+        static const PlainCell cells[7][2] = {
             {{"资产编号：", "fBarCode"}, {"资产名称：", "fModSpec"}},
             {{"资产类别：", "fStyleName"}, {"资产来源：", "fPurchaseModeName"}},
             {{"资产状态：", "fAssetStatusName"}, {"入帐时间：", "fAccountDate"}},
@@ -93,10 +121,14 @@ bool BuildOrdinaryCardSheet(SpreadModel& sheet, const Recordset& rs, bool withPh
             {{"使用人：", "fActiveUserName"}, {"计量单位：", "fStyleUnit"}},
             {{"保管人：", "fKeeperName"}, {"存放地点：", "fStoreSiteName"}},
         };
+        std::vector<std::pair<int, QString>> texts{{1, {}}, {2, {}}, {3, {}}, {4, {}}};
         for (int r = 1; r <= 7; ++r) {
             const PlainCell* line = cells[r - 1];
-            sheet.setRowTexts(r, {{1, QString::fromUtf8(line[0].caption)}, {2, plainValue(row, line[0].column)},
-                                  {3, QString::fromUtf8(line[1].caption)}, {4, plainValue(row, line[1].column)}});
+            texts[0].second = line[0].caption;
+            texts[1].second = plainValue(row, line[0]);
+            texts[2].second = line[1].caption;
+            texts[3].second = plainValue(row, line[1]);
+            sheet.setRowTexts(r, texts);
             sheet.setRowHeight(r, 20);
         }
         sheet.setRowTexts(8, {{1, QStringLiteral("资产领用及变动情况见背面")}});
@@ -109,20 +141,20 @@ bool BuildOrdinaryCardSheet(SpreadModel& sheet, const Recordset& rs, bool withPh
         }
         sheet.printSetup().header.clear();
     } else {
-        const PlainCell left[11] = {{"资产编号：", "fBarCode"},         {"资产名称：", "fModSpec"},
-                                    {"资产类别：", "fStyleName"},       {"资产来源：", "fPurchaseModeName"},
-                                    {"入帐时间：", "fAccountDate"},     {"资产原值：", "fMoney"},
-                                    {"使用部门：", "fDepartName"},      {"使用人：", "fActiveUserName"},
-                                    {"存放地点：", "fStoreSiteName"},   {"资产用途：", "fUseOfAssetName"},
-                                    {"规格型号：", "fSpecMod"}};
-        const PlainCell right[3] = {
+        static const PlainCell left[11] = {
+            {"资产编号：", "fBarCode"},       {"资产名称：", "fModSpec"},
+            {"资产类别：", "fStyleName"},     {"资产来源：", "fPurchaseModeName"},
+            {"入帐时间：", "fAccountDate"},   {"资产原值：", "fMoney"},
+            {"使用部门：", "fDepartName"},    {"使用人：", "fActiveUserName"},
+            {"存放地点：", "fStoreSiteName"}, {"资产用途：", "fUseOfAssetName"},
+            {"规格型号：", "fSpecMod"}};
+        static const PlainCell right[3] = {
             {"资产状态：", "fAssetStatusName"}, {"计量单位：", "fStyleUnit"}, {"保管人：", "fKeeperName"}};
         for (int r = 1; r <= 11; ++r) {
-            std::vector<std::pair<int, QString>> texts{{1, QString::fromUtf8(left[r - 1].caption)},
-                                                       {2, plainValue(row, left[r - 1].column)}};
+            std::vector<std::pair<int, QString>> texts{{1, left[r - 1].caption}, {2, plainValue(row, left[r - 1])}};
             if (r >= 9) {
-                texts.emplace_back(3, QString::fromUtf8(right[r - 9].caption));
-                texts.emplace_back(4, plainValue(row, right[r - 9].column));
+                texts.emplace_back(3, right[r - 9].caption);
+                texts.emplace_back(4, plainValue(row, right[r - 9]));
             } else {
                 texts.emplace_back(3, QString());
                 texts.emplace_back(4, QString());

@@ -12,6 +12,11 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cstring>
+#include <functional>
 
 namespace temvora {
 namespace {
@@ -168,6 +173,103 @@ const StandardLayout* layoutOfType(int type)
     return nullptr;
 }
 
+// A layout cell token read once: what the card writes there.
+struct CardCell {
+    enum Kind { Covered, Caption, Value, Date, Warranty, Code, Unit, Photo };
+    Kind kind = Covered;
+    QString text; // the caption, or the row's column
+};
+
+CardCell cardCellOf(const char* token)
+{
+    const QString t = QString::fromUtf8(token);
+    if (t == QLatin1String("-"))
+        return {CardCell::Covered, {}};
+    if (!t.startsWith(QLatin1Char('=')))
+        return {CardCell::Caption, t};
+    if (t == QLatin1String("=code"))
+        return {CardCell::Code, {}};
+    if (t == QLatin1String("=unit"))
+        return {CardCell::Unit, {}};
+    if (t == QLatin1String("=photo"))
+        return {CardCell::Photo, {}};
+    if (t == QLatin1String("=warranty"))
+        return {CardCell::Warranty, {}};
+    if (t.endsWith(QLatin1Char('@')))
+        return {CardCell::Date, t.mid(1).chopped(1)};
+    return {CardCell::Value, t.mid(1)};
+}
+
+// A layout's cells by row, its sheet signature and the row's columns its card
+// reads, made once for every card of that layout.
+struct CardCells {
+    QString signature;
+    std::vector<std::vector<CardCell>> rows;
+    QStringList columns;
+};
+
+const CardCells& cardCellsOf(const StandardLayout& layout)
+{
+    static const std::vector<CardCells> all = [] {
+        std::vector<CardCells> out;
+        for (const StandardLayout& l : standardLayouts()) {
+            CardCells cells;
+            cells.signature = QStringLiteral("standard-card:%1").arg(l.type);
+            cells.columns = {QStringLiteral("fStyleID"), QStringLiteral("fAssetId"), QStringLiteral("fAccountDate"),
+                             QStringLiteral("fService")};
+            for (const auto& line : l.cells) {
+                std::vector<CardCell> row;
+                for (const char* token : line) {
+                    row.push_back(cardCellOf(token));
+                    const CardCell& cell = row.back();
+                    const bool read = cell.kind == CardCell::Value || cell.kind == CardCell::Date;
+                    if (read && !cells.columns.contains(cell.text))
+                        cells.columns << cell.text;
+                }
+                cells.rows.push_back(std::move(row));
+            }
+            out.push_back(std::move(cells));
+        }
+        return out;
+    }();
+    return all[size_t(&layout - standardLayouts().data())];
+}
+
+// Reads the rows of a statement on MainConnection straight from the query, each
+// row to row(): for the one-row reads a card makes (class, photo, attributes) a
+// result set costs more than the reading. False with *error, the text a result
+// set would carry, when the statement or the read failed.
+bool readRows(const QString& sql, const QVariantList& params, const std::function<void(const QSqlQuery&)>& row,
+              QString* error)
+{
+    QString failure;
+    const bool ok = MainConnection->select(sql, params, [&](QSqlQuery& q) {
+        while (q.next())
+            row(q);
+        const QSqlError e = q.lastError();
+        if (e.type() == QSqlError::NoError)
+            return true;
+        failure = e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText().trimmed();
+        return false;
+    });
+    if (!ok && error)
+        *error = failure.isEmpty() ? MainConnection->lastError() : failure;
+    return ok;
+}
+
+// The first row's first value of a read by id, as trimmed text; *found false
+// (and *text untouched) when it gives no row.
+bool readFirstText(const QString& sql, const QString& id, QString* text, bool* found, QString* error)
+{
+    *found = false;
+    auto first = [&](const QSqlQuery& q) {
+        if (!*found)
+            *text = Recordset::toText(q.value(0)).trimmed();
+        *found = true;
+    };
+    return readRows(sql, {id}, first, error);
+}
+
 // "D9" -> (4, 9).
 std::pair<int, int> cellAddress(const char* name)
 {
@@ -206,22 +308,47 @@ struct ExtendMatch {
 
 // Every value cell of an attribute: each cell whose text is the caption puts its
 // value in the same row, in first when it stands left of first, else in second.
+// The rent caption of the layouts counts as "出租/出借对方单位". The matches come
+// attribute by attribute, each in the order of the cells.
 std::vector<ExtendMatch> matchExtendCells(const SpreadModel& sheet, const std::vector<ExtendAttribute>& attributes,
                                           int first, int second)
 {
     std::vector<ExtendMatch> out;
-    const QString rent = QString::fromUtf8(kRentCaption);
-    for (const ExtendAttribute& a : attributes) {
-        const int rows = sheet.maxRows(), cols = sheet.maxCols();
-        for (int r = 1; r <= rows; ++r)
-            for (int c = 1; c <= cols; ++c) {
-                QString text = sheet.text(c, r);
-                if (text == rent)
-                    text = QStringLiteral("出租/出借对方单位");
-                if (text == a.caption)
-                    out.push_back({c < first ? first : second, r, a.column});
+    if (attributes.empty())
+        return out;
+    // Each cell is read once, as it is stored (valid UTF-8), and compared with
+    // each caption's UTF-8 bytes: equal bytes are equal texts. A caption that is
+    // no valid text equals no cell.
+    struct Caption {
+        QByteArray bytes;
+        bool valid;
+        bool rent; // the caption the layouts' rent cells count as
+    };
+    const QUtf8StringView rent(kRentCaption);
+    const QString rentAs = QStringLiteral("出租/出借对方单位");
+    const size_t count = attributes.size();
+    std::vector<Caption> captions;
+    for (const ExtendAttribute& a : attributes)
+        captions.push_back({a.caption.toUtf8(), a.caption.isValidUtf16(), a.caption == rentAs});
+    std::vector<std::vector<ExtendMatch>> found(count);
+    const int rows = sheet.maxRows(), cols = sheet.maxCols();
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c) {
+            const QUtf8StringView text = sheet.textUtf8(c, r);
+            const qsizetype size = text.size();
+            const bool isRent = text == rent;
+            for (size_t k = 0; k < count; ++k) {
+                const Caption& caption = captions[k];
+                const bool match =
+                    isRent ? caption.rent
+                           : caption.valid && caption.bytes.size() == size &&
+                                 (size == 0 || std::memcmp(caption.bytes.constData(), text.data(), size_t(size)) == 0);
+                if (match)
+                    found[k].push_back({c < first ? first : second, r, attributes[k].column});
             }
-    }
+        }
+    for (std::vector<ExtendMatch>& f : found)
+        out.insert(out.end(), std::make_move_iterator(f.begin()), std::make_move_iterator(f.end()));
     return out;
 }
 
@@ -258,23 +385,21 @@ int GetStandardCategory(const QString& styleId, const QString& barcode, QString&
     if (!MainConnection) {
         failure = Tr2("没有数据库连接。", "No database connection.");
     } else {
-        Recordset cls = MainConnection->query(
-            QStringLiteral("SELECT fParentIDPath FROM tStyle WHERE fStyleID = ?"), {styleId});
-        if (!cls.isOpen()) {
-            failure = cls.error();
-        } else if (cls.eof()) {
+        bool found = false;
+        QString path;
+        if (!readFirstText(QStringLiteral("SELECT fParentIDPath FROM tStyle WHERE fStyleID = ?"), styleId, &path, &found,
+                           &failure)) {
+            // failure holds the read's error
+        } else if (!found) {
             failure = Tr2("资产分类不存在：", "The asset class does not exist: ") + styleId;
         } else {
-            QString top = TopCategoryIdOfPath(cls.trimmed(QStringLiteral("fParentIDPath")));
+            QString top = TopCategoryIdOfPath(path);
             if (top.isEmpty())
                 top = styleId; // a class without a path stands at the top itself
-            Recordset head = MainConnection->query(
-                QStringLiteral("SELECT fBarCodeHead FROM tStyle WHERE fStyleID = ?"), {top});
-            if (!head.isOpen()) {
-                failure = head.error();
-            } else {
-                const int type = StandardCardTypeOfHead(head.eof() ? QString() : head.trimmed(QStringLiteral("fBarCodeHead")),
-                                                        barcode, name);
+            QString head; // "" when the top class is missing
+            if (readFirstText(QStringLiteral("SELECT fBarCodeHead FROM tStyle WHERE fStyleID = ?"), top, &head, &found,
+                              &failure)) {
+                const int type = StandardCardTypeOfHead(head, barcode, name);
                 if (type == 99)
                     failure = QStringLiteral("当前资产的分类不属于国家标准资产分类，卡片无法设置！");
                 else
@@ -296,12 +421,107 @@ ExtendPair ExtendPairOf(int cardType)
     return {2, 4};
 }
 
-CardRowValues::CardRowValues(const Recordset& rs) : rs_(rs) {}
+namespace {
+
+// QDate::fromString(text, "yyyy-MM-dd"), with the stored shape of a day
+// ("2024-03-05") read straight off: the format parser costs more than the rest of
+// a card's values together.
+QDate isoDay(const QString& text)
+{
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        int digits[8];
+        int n = 0;
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                break;
+            digits[n++] = c - u'0';
+        }
+        if (n == 8)
+            return QDate(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3], digits[4] * 10 + digits[5],
+                         digits[6] * 10 + digits[7]);
+    }
+    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+// The columns named at construction, found in the result's fields: their names
+// and indices in ascending order of the index (unknown ones, -1, first).
+struct CardRowValues::Columns {
+    QStringList fields; // the result's field names
+    QStringList asked;  // the columns as named
+    QStringList names;  // the columns by index
+    std::vector<int> indices;
+    // Where each name's characters lie, to know the very texts named again.
+    std::vector<std::pair<const QChar*, qsizetype>> texts;
+};
+
+namespace {
+
+// Two lists that hold the same data are the same list.
+bool sameList(const QStringList& a, const QStringList& b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+} // namespace
+
+CardRowValues::CardRowValues(const Recordset& rs, const QStringList& columns) : rs_(rs)
+{
+    if (columns.isEmpty() || rs.eof())
+        return;
+    // Finding the columns by name costs more than reading them, and a run of
+    // cards reads one result with one layout: the columns found for the last
+    // field list and column list are kept. Copies of both lists are kept with
+    // them, so a list that holds the same data is the same list, never a new
+    // one at a freed address.
+    thread_local std::shared_ptr<const Columns> last;
+    if (!last || !sameList(last->fields, rs.fieldNames()) || !sameList(last->asked, columns)) {
+        std::vector<std::pair<int, QString>> found;
+        for (const QString& c : columns)
+            found.emplace_back(rs.indexOf(c), c);
+        std::stable_sort(found.begin(), found.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        auto made = std::make_shared<Columns>();
+        made->fields = rs.fieldNames();
+        made->asked = columns;
+        for (const auto& [index, name] : found) {
+            made->names << name;
+            made->indices.push_back(index);
+        }
+        for (const QString& name : made->names)
+            made->texts.emplace_back(name.constData(), name.size());
+        last = std::move(made);
+    }
+    read_ = last;
+    rs.rowValues(rs.position(), read_->indices, values_);
+}
+
+CardRowValues::~CardRowValues() = default;
 
 QVariant CardRowValues::value(const QString& column) const
 {
+    if (rs_.eof())
+        return QVariant();
+    const size_t count = read_ ? read_->indices.size() : 0;
+    const int* const read = count > 0 ? read_->indices.data() : nullptr;
+    // The builders ask with the very texts they named at construction.
+    if (count > 0) {
+        const std::pair<const QChar*, qsizetype>* const texts = read_->texts.data();
+        const QChar* const wanted = column.constData();
+        const qsizetype size = column.size();
+        for (size_t k = 0; k < count; ++k)
+            if (texts[k].first == wanted && texts[k].second == size && read[k] >= 0)
+                return values_[k];
+    }
     const int i = rs_.indexOf(column);
-    return i >= 0 && !rs_.eof() ? rs_.value(i) : QVariant();
+    if (i < 0)
+        return QVariant();
+    for (size_t k = 0; k < count; ++k)
+        if (read[k] == i)
+            return values_[k];
+    return rs_.value(i);
 }
 
 bool CardRowValues::isNull(const QString& column) const
@@ -325,7 +545,7 @@ QDate CardRowValues::date(const QString& column) const
         return v.toDate();
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
-    return QDate::fromString(v.toString().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+    return isoDay(v.toString().trimmed().left(10));
 }
 
 QString StandardCardDate(const QDate& day)
@@ -341,18 +561,16 @@ bool ReadExtendAttributes(const QString& styleId, std::vector<ExtendAttribute>* 
             *error = Tr2("没有数据库连接。", "No database connection.");
         return false;
     }
-    Recordset rs = MainConnection->query(
-        QStringLiteral("SELECT fExtendDscp, fExtendVal FROM tStyleExtendDscp WHERE fStyleId = ?"), {styleId});
-    if (!rs.isOpen()) {
-        if (error)
-            *error = rs.error();
-        return false;
-    }
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const QString column = checkedExtendColumn(rs.text(QStringLiteral("fExtendVal")));
+    std::vector<ExtendAttribute> read;
+    auto attribute = [&read](const QSqlQuery& q) {
+        const QString column = checkedExtendColumn(Recordset::toText(q.value(1)));
         if (!column.isEmpty())
-            out->push_back({rs.text(QStringLiteral("fExtendDscp")), column});
-    }
+            read.push_back({Recordset::toText(q.value(0)), column});
+    };
+    if (!readRows(QStringLiteral("SELECT fExtendDscp, fExtendVal FROM tStyleExtendDscp WHERE fStyleId = ?"), {styleId},
+                  attribute, error))
+        return false;
+    *out = std::move(read);
     return true;
 }
 
@@ -428,7 +646,8 @@ bool BuildStandardCard(SpreadModel& sheet, const Recordset& rs, int cardType, QS
     const int cols = int(layout->widths.size());
     // 1. to 6. the layout itself; a sheet that holds this layout already keeps
     // it, as every cell's text is written again below.
-    const QString signature = QStringLiteral("standard-card:%1").arg(layout->type);
+    const CardCells& cells = cardCellsOf(*layout);
+    const QString& signature = cells.signature;
     if (sheet.maxRows() != layout->rows || sheet.maxCols() != cols || sheet.colId(1) != signature) {
         // 1. reset
         sheet.setMaxRows(0);
@@ -484,48 +703,58 @@ bool BuildStandardCard(SpreadModel& sheet, const Recordset& rs, int cardType, QS
         sheet.setColId(1, signature);
     }
     // 7, 8. captions and values
-    const CardRowValues row(rs);
+    const CardRowValues row(rs, cells.columns);
     QString code, unit;
-    Recordset cls = MainConnection->query(QStringLiteral("SELECT fBarCodeHead, fUnit FROM tStyle WHERE fStyleID = ?"),
-                                          {row.trimmed(QStringLiteral("fStyleID"))});
-    if (!cls.isOpen()) {
-        if (error)
-            *error = cls.error();
+    bool classFound = false;
+    auto classRow = [&](const QSqlQuery& q) {
+        if (!classFound) {
+            code = Recordset::toText(q.value(0));
+            unit = Recordset::toText(q.value(1));
+        }
+        classFound = true;
+    };
+    if (!readRows(QStringLiteral("SELECT fBarCodeHead, fUnit FROM tStyle WHERE fStyleID = ?"),
+                  {row.trimmed(QStringLiteral("fStyleID"))}, classRow, error))
         return false;
-    }
-    if (!cls.eof()) {
-        code = cls.text(QStringLiteral("fBarCodeHead"));
-        unit = cls.text(QStringLiteral("fUnit"));
-    }
     const QDate booked = row.date(QStringLiteral("fAccountDate"));
     int photoCol = 0, photoRow = 0;
+    std::vector<std::pair<int, QString>> texts;
+    texts.reserve(size_t(cols));
     for (int r = 1; r <= layout->rows; ++r) {
-        const auto& line = layout->cells[size_t(r - 1)];
-        std::vector<std::pair<int, QString>> texts;
+        const std::vector<CardCell>& line = cells.rows[size_t(r - 1)];
+        texts.clear();
         for (int c = 1; c <= cols; ++c) {
-            const QString token = QString::fromUtf8(line[size_t(c - 1)]);
-            QString text;
-            if (token == QLatin1String("-"))
-                continue;
-            if (!token.startsWith(QLatin1Char('=')))
-                text = token;
-            else if (token == QLatin1String("=code"))
-                text = code;
-            else if (token == QLatin1String("=unit"))
-                text = unit;
-            else if (token == QLatin1String("=photo")) {
+            const CardCell& cell = line[size_t(c - 1)];
+            switch (cell.kind) {
+            case CardCell::Covered:
+                break;
+            case CardCell::Caption:
+                texts.emplace_back(c, cell.text);
+                break;
+            case CardCell::Code:
+                texts.emplace_back(c, code);
+                break;
+            case CardCell::Unit:
+                texts.emplace_back(c, unit);
+                break;
+            case CardCell::Photo:
                 photoCol = c;
                 photoRow = r;
-                continue;
-            } else if (token == QLatin1String("=warranty"))
+                break;
+            case CardCell::Warranty: {
                 // No account date: no warranty end either.
-                text = StandardCardDate(booked.isValid() ? booked.addDays(row.value(QStringLiteral("fService")).toLongLong())
-                                                         : QDate());
-            else if (token.endsWith(QLatin1Char('@')))
-                text = StandardCardDate(row.date(token.mid(1).chopped(1)));
-            else
-                text = overlaidText(row, token.mid(1), overlay);
-            texts.emplace_back(c, text);
+                const QDate end =
+                    booked.isValid() ? booked.addDays(row.value(QStringLiteral("fService")).toLongLong()) : QDate();
+                texts.emplace_back(c, StandardCardDate(end));
+                break;
+            }
+            case CardCell::Date:
+                texts.emplace_back(c, StandardCardDate(row.date(cell.text)));
+                break;
+            case CardCell::Value:
+                texts.emplace_back(c, overlaidText(row, cell.text, overlay));
+                break;
+            }
         }
         sheet.setRowTexts(r, texts);
     }
@@ -535,14 +764,17 @@ bool BuildStandardCard(SpreadModel& sheet, const Recordset& rs, int cardType, QS
         CellFormat plain;
         plain.type = CellType::Edit;
         sheet.setFormat(photoCol, photoRow, plain, CellFormat::FType);
-        Recordset pic = MainConnection->query(QStringLiteral("SELECT fPicture FROM tAssetsStock WHERE fAssetId = ?"),
-                                              {row.trimmed(QStringLiteral("fAssetId"))});
-        if (!pic.isOpen()) {
-            if (error)
-                *error = pic.error();
+        QByteArray bytes;
+        bool pictureFound = false;
+        auto pictureRow = [&](const QSqlQuery& q) {
+            const QVariant v = q.value(0);
+            if (!pictureFound && v.isValid() && !v.isNull())
+                bytes = v.toByteArray();
+            pictureFound = true;
+        };
+        if (!readRows(QStringLiteral("SELECT fPicture FROM tAssetsStock WHERE fAssetId = ?"),
+                      {row.trimmed(QStringLiteral("fAssetId"))}, pictureRow, error))
             return false;
-        }
-        const QByteArray bytes = pic.eof() ? QByteArray() : pic.bytes(QStringLiteral("fPicture"));
         if (bytes.size() >= 8) {
             const QString file = WritePictureCacheFile(bytes, row.trimmed(QStringLiteral("fAssetId")), 1);
             if (!file.isEmpty()) {

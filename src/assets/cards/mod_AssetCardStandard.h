@@ -7,7 +7,9 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 namespace temvora {
@@ -66,10 +68,13 @@ bool SaveExtendCells(const SpreadModel& sheet, const Recordset& rs, int first, i
                      QString* error);
 
 // The current row of a recordset as the card builders read it: by name, null
-// as empty text, dates stored as text or as dates.
+// as empty text, dates stored as text or as dates. The columns named at
+// construction are read from the row at once, in one walk along it; any other
+// is read when asked for. The row must stay current while the object lives.
 class CardRowValues {
 public:
-    explicit CardRowValues(const Recordset& rs);
+    explicit CardRowValues(const Recordset& rs, const QStringList& columns = {});
+    ~CardRowValues();
     QVariant value(const QString& column) const;
     bool isNull(const QString& column) const;
     QString text(const QString& column) const; // "" for null
@@ -77,7 +82,10 @@ public:
     QDate date(const QString& column) const;
 
 private:
+    struct Columns;
     const Recordset& rs_;
+    std::shared_ptr<const Columns> read_; // the columns read at construction
+    std::vector<QVariant> values_;        // and their values
 };
 
 // "yyyy-m-d"; "" for no date.

@@ -407,6 +407,40 @@ TEST_P(AssetCardsTest, OrdinaryCardSheetsTakeTheirLayoutAndOwnPhoto)
     }
 }
 
+TEST_P(AssetCardsTest, CardsOfResultsWithOtherColumnsShowTheirOwnValues)
+{
+    addAsset(QStringLiteral("A1"), QStringLiteral("0601"), QStringLiteral("T6a"), 365);
+    addAsset(QStringLiteral("A2"), QStringLiteral("0602"), QStringLiteral("T6a"));
+    // The same cards from results whose columns stand in other places, one
+    // after the other on one sheet.
+    const QString fewer = QStringLiteral("SELECT fMoney, fExtend03, fStyleId, fAccountDate, fAssetId, fService, "
+                                         "fModSpec, fBarCode FROM v_AssetsStock WHERE fAssetId = ?");
+    struct Case {
+        Recordset rs;
+        const char* barcode;
+        const char* name;
+    } cases[] = {{rows({QStringLiteral("A1")}), "0601", "名称A1"},
+                 {db().query(fewer, {QStringLiteral("A2")}), "0602", "名称A2"},
+                 {rows({QStringLiteral("A1")}), "0601", "名称A1"},
+                 {db().query(fewer, {QStringLiteral("A1")}), "0601", "名称A1"}};
+    SpreadModel ordinary, standard;
+    for (Case& c : cases) {
+        ASSERT_EQ(c.rs.recordCount(), 1);
+        QString error;
+        ASSERT_TRUE(BuildOrdinaryCardSheet(ordinary, c.rs, false, false, &error)) << error.toStdString();
+        EXPECT_EQ(ordinary.text(2, 1), QString::fromLatin1(c.barcode));
+        EXPECT_EQ(ordinary.text(4, 1), QString::fromUtf8(c.name));
+        EXPECT_EQ(ordinary.text(4, 3), QStringLiteral("2010-03-05"));
+        EXPECT_EQ(ordinary.text(2, 5), QStringLiteral("1234.5"));
+        ASSERT_TRUE(BuildStandardCard(standard, c.rs, 6, &error)) << error.toStdString();
+        EXPECT_EQ(standard.text(2, 1), QString::fromLatin1(c.barcode));
+        EXPECT_EQ(standard.text(2, 2), QString::fromUtf8(c.name));
+        EXPECT_EQ(standard.text(4, 6), QLatin1String(c.barcode) == QLatin1String("0601") ? QStringLiteral("2011-3-5")
+                                                                                         : QStringLiteral("2010-3-5"));
+        EXPECT_EQ(standard.text(4, 3), QStringLiteral("PZ-1")) << "the class's extension, from the asset's own row";
+    }
+}
+
 TEST_P(AssetCardsTest, PrintAllReturnsToTheAssetThatWasShown)
 {
     QStringList ids;
