@@ -48,8 +48,8 @@ public:
     ~RowBuffer() { delete[] data_; }
     RowBuffer(const RowBuffer&) = delete;
     RowBuffer& operator=(const RowBuffer&) = delete;
-    size_t size() const { return size_; }
-    char* data() { return data_; }
+    Q_ALWAYS_INLINE size_t size() const { return size_; }
+    Q_ALWAYS_INLINE char* data() { return data_; }
     void clear() { size_ = 0; }
     Q_ALWAYS_INLINE void push_back(char c) { *grow(1) = c; }
     void append(const char* p, size_t n)
@@ -67,7 +67,11 @@ public:
         size_ += n;
         return at;
     }
-    void shrinkTo(size_t n) { size_ = std::min(size_, n); }
+    Q_ALWAYS_INLINE void shrinkTo(size_t n)
+    {
+        if (n < size_)
+            size_ = n;
+    }
 
 private:
     void reserve(size_t n)
@@ -125,8 +129,9 @@ Q_ALWAYS_INLINE quint32 takeLength(const char*& p)
 
 // Texts go through Qt's UTF-8 encoder, which is vectorised (the plain loops
 // here are not in every build) and writes what PutUtf8 writes, an unpaired
-// surrogate as U+FFFD. A text whose UTF-8 is as long as its UTF-16 is ASCII:
-// every other unit takes two bytes or more.
+// surrogate as U+FFFD. A text whose UTF-8 is as long as its UTF-16 is ASCII
+// (every other unit takes two bytes or more); either way the length stored is
+// the UTF-8 bytes'.
 void putText(RowBuffer& out, const QString& s, QStringEncoder& utf8)
 {
     const qsizetype n = s.size();
@@ -134,46 +139,52 @@ void putText(RowBuffer& out, const QString& s, QStringEncoder& utf8)
         out.push_back(char(TEmptyText));
         return;
     }
-    const size_t tagAt = out.size();
-    out.push_back(char(TAscii));
-    putLength(out, quint32(n));
-    const size_t textAt = out.size();
-    // Room for the longest UTF-8 and for a length that takes more bytes than n's
-    // (at most four more) once the bytes are moved up behind it.
+    // The tag, room for the longest length and the longest UTF-8; the bytes are
+    // encoded behind the room and moved down behind the length.
     constexpr size_t kLongestLength = 5;
-    char* const begin = out.grow(3 * size_t(n) + kLongestLength - 1);
-    const size_t bytes = size_t(utf8.appendToBuffer(begin, s) - begin);
-    if (bytes == size_t(n)) {
-        out.shrinkTo(textAt + bytes);
-        return;
-    }
-    // Not ASCII: the tag and the length of the UTF-8 bytes, then the bytes.
-    char length[kLongestLength];
-    int lengthBytes = 0;
+    const size_t tagAt = out.size();
+    char* const at = out.grow(1 + kLongestLength + 3 * size_t(n));
+    char* const text = at + 1 + kLongestLength;
+    const size_t bytes = size_t(utf8.appendToBuffer(text, QStringView(s.constData(), n)) - text);
+    at[0] = char(bytes == size_t(n) ? TAscii : TUtf8);
+    char* p = at + 1;
     for (quint32 m = quint32(bytes);; m >>= 7) {
-        length[lengthBytes++] = char(m >= 0x80 ? (0x80 | (m & 0x7F)) : m);
+        *p++ = char(m >= 0x80 ? (0x80 | (m & 0x7F)) : m);
         if (m < 0x80)
             break;
     }
-    char* const at = out.data() + tagAt;
-    std::memmove(at + 1 + lengthBytes, out.data() + textAt, bytes);
-    at[0] = char(TUtf8);
-    std::memcpy(at + 1, length, size_t(lengthBytes));
-    out.shrinkTo(tagAt + 1 + size_t(lengthBytes) + bytes);
+    std::memmove(p, text, bytes);
+    out.shrinkTo(tagAt + size_t(p - at) + bytes);
 }
 
 // Inlined into the walk along a row: a value of a wide row is reached past every
-// value before it.
+// value before it. The payload bytes of each tag; kLengthFollows for a length
+// and that many bytes.
+constexpr unsigned char kLengthFollows = 0xFF;
+constexpr unsigned char kPayload[] = {
+    0,              // TInvalid
+    4,              // TNull
+    0,              // TEmptyText
+    kLengthFollows, // TAscii
+    kLengthFollows, // TUtf8
+    kLengthFollows, // TBytes
+    4, 4, 4,        // TInt32, TUInt32, TTime
+    8, 8, 8, 8,     // TInt64, TUInt64, TDouble, TDate
+    13,             // TDateTime
+    1,              // TBool
+    4,              // TOther
+};
+static_assert(sizeof(kPayload) == TOther + 1);
+
 Q_ALWAYS_INLINE void skip(const char*& p)
 {
-    switch (Tag(static_cast<unsigned char>(*p++))) {
-    case TInvalid: case TEmptyText: return;
-    case TNull: case TInt32: case TUInt32: case TTime: case TOther: p += 4; return;
-    case TInt64: case TUInt64: case TDouble: case TDate: p += 8; return;
-    case TDateTime: p += 13; return;
-    case TBool: p += 1; return;
-    case TAscii: case TUtf8: case TBytes: { const quint32 n = takeLength(p); p += n; return; }
+    const unsigned char payload = kPayload[static_cast<unsigned char>(*p++)];
+    if (payload != kLengthFollows) {
+        p += payload;
+        return;
     }
+    const quint32 n = takeLength(p);
+    p += n;
 }
 
 } // namespace

@@ -7,13 +7,11 @@
 
 namespace temvora {
 
-// Writes s at out and returns the end. An unpaired surrogate becomes U+FFFD.
-// (The surrogate tests are spelled out: builds without optimisation would call
-// QChar's for every character.)
-inline char* PutUtf8(char* out, QStringView s)
+// Writes the size UTF-16 units at p as UTF-8 at out and returns the end. An
+// unpaired surrogate becomes U+FFFD. (The surrogate tests are spelled out:
+// builds without optimisation would call QChar's for every character.)
+inline char* PutUtf8(char* out, const char16_t* p, qsizetype size)
 {
-    const qsizetype size = s.size();
-    const char16_t* p = s.utf16();
     for (qsizetype i = 0; i < size; ++i) {
         char32_t c = p[i];
         if (c < 0x80) {
@@ -37,6 +35,11 @@ inline char* PutUtf8(char* out, QStringView s)
         }
     }
     return out;
+}
+
+inline char* PutUtf8(char* out, QStringView s)
+{
+    return PutUtf8(out, s.utf16(), s.size());
 }
 
 } // namespace temvora

@@ -579,22 +579,8 @@ void SpreadModel::setText(int col, int row, const QString& text)
 void SpreadModel::setRowTexts(int row, const std::vector<std::pair<int, QString>>& cells)
 {
     Row* r = row >= 1 ? rowAt(row) : nullptr;
-    if (!r || cells.empty())
-        return;
-    const int cols = maxCols();
-    const std::pair<int, QString>* const given = cells.data();
     const size_t count = cells.size();
-    int first = cols + 1, last = -1;
-    for (size_t k = 0; k < count; ++k) {
-        const int col = given[k].first;
-        if (col < 0 || col > cols)
-            continue;
-        if (col < first)
-            first = col;
-        if (col > last)
-            last = col;
-    }
-    if (last < 0)
+    if (!r || count == 0)
         return;
     // The row is packed again in one pass: each column takes the last text given
     // for it, or keeps its stored bytes. Scratch is kept between calls, as a fill
@@ -603,17 +589,29 @@ void SpreadModel::setRowTexts(int row, const std::vector<std::pair<int, QString>
     thread_local std::vector<char> scratch;
     const QByteArray& old = r->packed;
     const int oldCount = packedCount(old);
-    const int width = std::max(oldCount, last + 1);
-    textOf.assign(size_t(width), nullptr);
+    const int cols = maxCols();
+    const std::pair<int, QString>* const given = cells.data();
+    if (textOf.size() < size_t(std::max(oldCount, cols + 1)))
+        textOf.resize(size_t(std::max(oldCount, cols + 1)));
     const QString** const texts = textOf.data();
-    size_t worst = 4 * size_t(width) + size_t(old.size());
+    std::memset(texts, 0, sizeof(const QString*) * size_t(std::max(oldCount, cols + 1)));
+    int first = cols + 1, last = -1;
+    size_t textBytes = 0;
     for (size_t k = 0; k < count; ++k) {
         const int col = given[k].first;
         if (col < 0 || col > cols)
             continue;
+        if (col < first)
+            first = col;
+        if (col > last)
+            last = col;
         texts[col] = &given[k].second;
-        worst += 3 * size_t(given[k].second.size());
+        textBytes += 3 * size_t(given[k].second.size());
     }
+    if (last < 0)
+        return;
+    const int width = std::max(oldCount, last + 1);
+    const size_t worst = 4 * size_t(width) + size_t(old.size()) + textBytes;
     if (scratch.size() < worst)
         scratch.resize(worst);
     char* const ends = scratch.data();
@@ -625,7 +623,7 @@ void SpreadModel::setRowTexts(int row, const std::vector<std::pair<int, QString>
     for (int i = 0; i < width; ++i) {
         char* const begin = out;
         if (const QString* text = texts[i]) {
-            out = PutUtf8(out, *text);
+            out = PutUtf8(out, reinterpret_cast<const char16_t*>(text->constData()), text->size());
         } else if (i < oldCount) {
             const qint32 from = i == 0 ? 0 : load32(oldEnds + 4 * qsizetype(i - 1));
             const qint32 to = load32(oldEnds + 4 * qsizetype(i));
@@ -637,16 +635,17 @@ void SpreadModel::setRowTexts(int row, const std::vector<std::pair<int, QString>
         if (out > begin)
             kept = i + 1;
     }
-    QByteArray packed;
     if (kept > 0) {
         const qint32 bytes = load32(ends + 4 * qsizetype(kept - 1));
-        packed = QByteArray(4 + 4 * qsizetype(kept) + bytes, Qt::Uninitialized);
+        QByteArray packed(4 + 4 * qsizetype(kept) + bytes, Qt::Uninitialized);
         char* p = packed.data();
         store32(p, kept);
         std::memcpy(p + 4, ends, 4 * size_t(kept));
         std::memcpy(p + 4 + 4 * qsizetype(kept), data, size_t(bytes));
+        r->packed.swap(packed);
+    } else {
+        r->packed = QByteArray();
     }
-    r->packed = std::move(packed);
     emit dataChanged(index(row - 1, first), index(row - 1, last));
 }
 

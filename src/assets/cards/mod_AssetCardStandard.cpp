@@ -532,8 +532,7 @@ bool CardRowValues::isNull(const QString& column) const
 
 QString CardRowValues::text(const QString& column) const
 {
-    const QVariant v = value(column);
-    return !v.isValid() || v.isNull() ? QString() : Recordset::toText(v);
+    return Recordset::toText(value(column)); // "" for an invalid or null value
 }
 
 QDate CardRowValues::date(const QString& column) const
