@@ -88,7 +88,7 @@ void layOutExpendableLines(SpreadModel& sheet, const Recordset& lines, BillLayou
 {
     const int no = lines.indexOf(QStringLiteral("fENo"));
     const int name = lines.indexOf(QStringLiteral("fEName"));
-    const int spec = lines.indexOf(QStringLiteral("fESpecMod"));
+    const int model = lines.indexOf(QStringLiteral("fESpecMod"));
     const int unit = lines.indexOf(QStringLiteral("fEUnit"));
     const int price = lines.indexOf(QStringLiteral("fEPrice"));
     const int qty = lines.indexOf(QStringLiteral("fEQty"));
@@ -111,7 +111,7 @@ void layOutExpendableLines(SpreadModel& sheet, const Recordset& lines, BillLayou
         block.texts.push_back(QString::number(serial));
         block.texts.push_back(stored(i, no));
         block.texts.push_back(stored(i, name));
-        block.texts.push_back(stored(i, spec));
+        block.texts.push_back(stored(i, model));
         block.texts.push_back(stored(i, unit));
         block.texts.push_back(ExpendableFixedText(price < 0 ? QVariant() : lines.valueAt(i, price), 3));
         block.texts.push_back(q.isNull() ? QString() : ScaledText(StoredScaled(q, QtyPlaces), QtyPlaces));
