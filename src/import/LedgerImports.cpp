@@ -176,7 +176,7 @@ std::optional<double> cardYears(const QString& text)
     const QString number = text.left(at);
     if (!IsImportNumber(number))
         return std::nullopt;
-    return ParseImportNumber(number);
+    return RoundTwoDecimals(ParseImportNumber(number)); // the register keeps two places
 }
 
 int wholeMonths(double years)
@@ -616,7 +616,7 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
             total = RoundTwoDecimals(ParseImportNumber(t(F::Money)));
             break;
         default:
-            total = NumberOrZero(t(F::Money));
+            total = RoundTwoDecimals(NumberOrZero(t(F::Money)));
         }
         const double residual = NumberOrZero(t(F::Residual));
         const double rate = total == 0 ? 0.0 : LeadingImportNumber(t(F::Residual)) / LeadingImportNumber(t(F::Money));
@@ -626,11 +626,11 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
         switch (s) {
         case LedgerSource::KingdeeOld:
             months = int(ParseImportWholeNumber(t(F::Periods)).value_or(0));
-            years = months / 12.0;
+            years = RoundTwoDecimals(months / 12.0); // the register keeps two places
             lineMonthly = months > 0 ? total * (1 - rate) / months : 0;
             break;
         case LedgerSource::KingdeeNew:
-            years = NumberOrZero(t(F::Years));
+            years = RoundTwoDecimals(NumberOrZero(t(F::Years)));
             months = wholeMonths(years);
             lineMonthly = NumberOrZero(t(F::Monthly));
             break;
@@ -794,7 +794,7 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
                         ledger ? 0.0 : monthly[size_t(k)], keeper, site, dept, use, purchase, orderDate,
                         accountDate, storedDate, key, t(F::Name).left(50), model, ledger ? 0.0 : rate,
                         ledger ? 0.0 : years, ledger ? 0 : months,
-                        s == LedgerSource::UfidaCards ? NumberOrZero(t(F::Accumulated)) : 0.0,
+                        s == LedgerSource::UfidaCards ? RoundTwoDecimals(NumberOrZero(t(F::Accumulated))) : 0.0,
                         s == LedgerSource::UfidaCards ? ParseImportWholeNumber(t(F::MonthsDone)).value_or(0) : 0,
                         start, next, end, depreciationEnd, m >= 2000 ? QStringLiteral("1") : QStringLiteral("0"),
                         ledger || s == LedgerSource::UfidaCards ? QString() : t(F::Supply),

@@ -403,7 +403,7 @@ StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, b
         const QVariant remainPrice = text(StRemainPrice).isEmpty()
                                          ? nullNumber
                                          : QVariant(RoundTwoDecimals(ParseImportNumber(text(StRemainPrice)) * factor));
-        const double years = ParseImportNumber(text(StYears));
+        const double years = RoundTwoDecimals(ParseImportNumber(text(StYears))); // the register keeps two places
         const qint64 months = std::llround(years * 12);
         const QDate date = *ParseImportDate(text(StDate));
         const QVariant service = text(StService).isEmpty() ? QVariant(0)
