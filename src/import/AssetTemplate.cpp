@@ -175,6 +175,81 @@ QString TemplatePhotoPath(const SheetData& sheet, int row, int column, const QSt
 
 // --- the check pass --------------------------------------------------------------------
 
+namespace {
+
+QString missingHeadersText(const QStringList& missing)
+{
+    return QStringLiteral("工作表缺少导入所需的列：'%1'").arg(missing.join(QStringLiteral("'、'")));
+}
+
+// What is wrong with data row r under these options, in the order the check
+// reports it; empty when the import can convert and write the row. The check
+// lists these, and the import tests them again under the options it runs with.
+QStringList templateRowFaults(const SheetData& sheet, const TemplateLayout& layout, const TemplateOptions& options,
+                              const QString& workbookFolder, int r)
+{
+    QStringList faults;
+    const bool later = layout.version != QLatin1String("1.0");
+    const bool v12 = layout.version == QLatin1String("1.2");
+    struct Presence {
+        C column;
+        const char* message;
+    };
+    static const Presence presence[] = {
+        {C::Name, "'资产名称'为空"},          {C::StyleName, "'资产类别名称' 为空"}, {C::AccountDate, "'入账日期' 为空"},
+        {C::Money, "'资产原值' 为空"},        {C::Quantity, "'资产数量' 为空"},      {C::Years, "'年 限' 为空"},
+        {C::RemainRate, "'净残值率(%)' 为空"}, {C::Department, "'部门名称' 为空"},
+    };
+    for (const Presence& p : presence)
+        if (cell(sheet, layout, p.column, r).isEmpty())
+            faults << QString::fromUtf8(p.message);
+
+    // The values the import converts.
+    auto testDate = [&](C column) {
+        const QString t = cell(sheet, layout, column, r);
+        if (!t.isEmpty() && !ParseImportDate(t))
+            faults << quoted(column) + QStringLiteral(" 不是日期");
+    };
+    testDate(C::AccountDate);
+    if (v12)
+        testDate(C::OrderDate);
+    QList<C> amounts{C::Money, C::MonthDepreciation};
+    if (later)
+        amounts << C::TotalDepreciation;
+    for (C column : amounts) {
+        const QString t = cell(sheet, layout, column, r);
+        if (!t.isEmpty() && !IsImportNumber(t))
+            faults << quoted(column) + QStringLiteral(" 不是数字");
+    }
+    QList<C> leading{C::Years, C::RemainRate, C::RemainPrice};
+    if (later)
+        leading << C::Nav;
+    for (C column : leading) {
+        const QString t = cell(sheet, layout, column, r);
+        bool found = false;
+        LeadingImportNumber(t, &found);
+        if (!t.trimmed().isEmpty() && !found)
+            faults << quoted(column) + QStringLiteral(" 不是数字");
+    }
+    const QString quantity = cell(sheet, layout, C::Quantity, r);
+    if (!quantity.isEmpty()) {
+        const std::optional<qint64> q = ParseImportWholeNumber(quantity);
+        if (!q)
+            faults << QStringLiteral("'资产数量' 不是整数");
+        else if (*q < 0 || (options.split && *q < 1))
+            faults << (options.split ? QStringLiteral("'资产数量' 必须大于0") : QStringLiteral("'资产数量' 不能为负数"));
+    }
+    if (layout.column(C::Photo) > 0) {
+        QString problem;
+        TemplatePhotoPath(sheet, r + 1, layout.column(C::Photo), workbookFolder, &problem);
+        if (!problem.isEmpty())
+            faults << problem;
+    }
+    return faults;
+}
+
+} // namespace
+
 TemplateCheck CheckTemplateSheet(const SheetData& sheet, const TemplateOptions& options, const QString& workbookFolder,
                                  const PassListener& listener)
 {
@@ -183,7 +258,7 @@ TemplateCheck CheckTemplateSheet(const SheetData& sheet, const TemplateOptions& 
     const TemplateLayout& layout = out.layout;
     const QStringList missing = MissingTemplateHeaders(layout);
     if (!missing.isEmpty()) {
-        out.formatError = QStringLiteral("工作表缺少导入所需的列：'%1'").arg(missing.join(QStringLiteral("'、'")));
+        out.formatError = missingHeadersText(missing);
         return out;
     }
     const int rows = sheet.rowCount() - 1;
@@ -191,72 +266,14 @@ TemplateCheck CheckTemplateSheet(const SheetData& sheet, const TemplateOptions& 
         out.noData = true;
         return out;
     }
-    const bool later = layout.version != QLatin1String("1.0");
-    const bool v12 = layout.version == QLatin1String("1.2");
     bool ok = true;
     for (int r = 1; r <= rows; ++r) {
         const QString key = cell(sheet, layout, C::OldCode, r);
-        bool rowOk = true;
-        auto failRow = [&](const QString& message) {
-            rowOk = false;
-            if (listener.note)
+        const QStringList faults = templateRowFaults(sheet, layout, options, workbookFolder, r);
+        if (listener.note)
+            for (const QString& message : faults)
                 listener.note({r, key, message, PassNote::Failure});
-        };
-        struct Presence {
-            C column;
-            const char* message;
-        };
-        static const Presence presence[] = {
-            {C::Name, "'资产名称'为空"},          {C::StyleName, "'资产类别名称' 为空"}, {C::AccountDate, "'入账日期' 为空"},
-            {C::Money, "'资产原值' 为空"},        {C::Quantity, "'资产数量' 为空"},      {C::Years, "'年 限' 为空"},
-            {C::RemainRate, "'净残值率(%)' 为空"}, {C::Department, "'部门名称' 为空"},
-        };
-        for (const Presence& p : presence)
-            if (cell(sheet, layout, p.column, r).isEmpty())
-                failRow(QString::fromUtf8(p.message));
-
-        // The values the import converts.
-        auto testDate = [&](C column) {
-            const QString t = cell(sheet, layout, column, r);
-            if (!t.isEmpty() && !ParseImportDate(t))
-                failRow(quoted(column) + QStringLiteral(" 不是日期"));
-        };
-        testDate(C::AccountDate);
-        if (v12)
-            testDate(C::OrderDate);
-        QList<C> amounts{C::Money, C::MonthDepreciation};
-        if (later)
-            amounts << C::TotalDepreciation;
-        for (C column : amounts) {
-            const QString t = cell(sheet, layout, column, r);
-            if (!t.isEmpty() && !IsImportNumber(t))
-                failRow(quoted(column) + QStringLiteral(" 不是数字"));
-        }
-        QList<C> leading{C::Years, C::RemainRate, C::RemainPrice};
-        if (later)
-            leading << C::Nav;
-        for (C column : leading) {
-            const QString t = cell(sheet, layout, column, r);
-            bool found = false;
-            LeadingImportNumber(t, &found);
-            if (!t.trimmed().isEmpty() && !found)
-                failRow(quoted(column) + QStringLiteral(" 不是数字"));
-        }
-        const QString quantity = cell(sheet, layout, C::Quantity, r);
-        if (!quantity.isEmpty()) {
-            const std::optional<qint64> q = ParseImportWholeNumber(quantity);
-            if (!q)
-                failRow(QStringLiteral("'资产数量' 不是整数"));
-            else if (*q < 0 || (options.split && *q < 1))
-                failRow(options.split ? QStringLiteral("'资产数量' 必须大于0") : QStringLiteral("'资产数量' 不能为负数"));
-        }
-        if (layout.column(C::Photo) > 0) {
-            QString problem;
-            TemplatePhotoPath(sheet, r + 1, layout.column(C::Photo), workbookFolder, &problem);
-            if (!problem.isEmpty())
-                failRow(problem);
-        }
-        if (!rowOk) {
+        if (!faults.isEmpty()) {
             ok = false;
             ++out.failedRows;
         }
@@ -285,6 +302,16 @@ std::optional<bool> CheckMonthNotDepreciated(Connection& conn, QString* error)
 }
 
 // --- the row import ------------------------------------------------------------------------
+
+QString ImportRowFaultText(int sheetRow, const QString& message)
+{
+    return QStringLiteral("Excel第%1行：%2").arg(sheetRow).arg(message);
+}
+
+QString ImportDatabaseFaultText(const QString& databaseText)
+{
+    return databaseText;
+}
 
 bool LockForImport(Connection& conn)
 {
@@ -485,9 +512,34 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
     const bool later = layout.version != QLatin1String("1.0");
     const bool v12 = layout.version == QLatin1String("1.2");
     auto note = [&](int row, const QString& key, const QString& message, PassNote::Kind kind) {
+        out.rows.push_back({row, key, message, kind});
         if (listener.note)
-            listener.note({row, key, message, kind});
+            listener.note(out.rows.back());
     };
+    auto failed = [&](const QString& error) {
+        out = ImportOutcome();
+        out.result = ImportOutcome::Failed;
+        out.error = error;
+        return out;
+    };
+    auto rowFailed = [&](const QString& message, int row) {
+        failed(ImportRowFaultText(row + 1, message));
+        out.faultRow = row;
+        out.rowFault = message;
+        return out;
+    };
+
+    // The sheet must still be laid out as the check read it, and every row must
+    // pass the check's tests under the options this import runs with: a row the
+    // import cannot write is never counted as imported.
+    const TemplateLayout current = ReadTemplateLayout(sheet);
+    if (current.version != layout.version || current.columnMap != layout.columnMap)
+        return failed(QStringLiteral("工作表的表头与检查时不同，请重新检查！"));
+    if (const QStringList missing = MissingTemplateHeaders(layout); !missing.isEmpty())
+        return failed(missingHeadersText(missing));
+    for (int r = 1; r <= rows; ++r)
+        if (const QStringList faults = templateRowFaults(sheet, layout, options, workbookFolder, r); !faults.isEmpty())
+            return rowFailed(faults.first(), r);
 
     // The category-code question comes before the transaction, so no answer is
     // ever awaited while the database is locked.
@@ -503,30 +555,35 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
     }
 
     Transaction tx(conn, Transaction::Immediate);
-    auto failed = [&](const QString& error, int row = 0) {
+    // Whatever ends the import early undoes all of it.
+    auto rolledBack = [&](ImportOutcome::Result result) {
         tx.rollback();
-        out.result = ImportOutcome::Failed;
-        out.error = row > 0 ? QStringLiteral("Excel第%1行：%2").arg(row + 1).arg(error) : error;
-        out.importedRows = out.skippedRows = out.assets = 0;
+        out = ImportOutcome();
+        out.result = result;
         return out;
     };
+    auto dbFailed = [&](const QString& error) {
+        tx.rollback();
+        return failed(ImportDatabaseFaultText(error));
+    };
+    auto valuesFailed = [&](const QString& message, int row) {
+        tx.rollback();
+        return rowFailed(message, row);
+    };
     if (!tx.isActive())
-        return failed(conn.lastError());
+        return dbFailed(conn.lastError());
     if (!LockForImport(conn))
-        return failed(conn.lastError());
+        return dbFailed(conn.lastError());
     QString error;
     const std::optional<bool> monthOk = CheckMonthNotDepreciated(conn, &error);
     if (!monthOk)
-        return failed(error);
-    if (!*monthOk) {
-        tx.rollback();
-        out.result = ImportOutcome::MonthRefused;
-        return out;
-    }
+        return dbFailed(error);
+    if (!*monthOk)
+        return rolledBack(ImportOutcome::MonthRefused);
     const std::optional<QDateTime> now = GetServerNow(conn);
     const std::optional<QString> lastPosted = GetLastBalanceMonth(conn, &error);
     if (!now || !lastPosted)
-        return failed(error.isEmpty() ? QStringLiteral("无法读取服务器时间。") : error);
+        return dbFailed(error.isEmpty() ? QStringLiteral("无法读取服务器时间。") : error);
 
     ImportLookups family(conn, ctx.assetStyle);
     ImportNumbers numbers(conn, ctx.assetStyle);
@@ -543,7 +600,7 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
         }
         if ((options.indexSerial && !heldSerials.load(conn, "fSerial", serials, &error)) ||
             (options.indexOldCode && !heldOldCodes.load(conn, "foldAssetId", oldCodes, &error)))
-            return failed(error);
+            return dbFailed(error);
     }
     const C computer[] = {C::Disk, C::Cpu, C::Memory, C::Monitor};
 
@@ -577,7 +634,7 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
         if (v12 && layout.hasComputerColumns) {
             const std::optional<QString> existing = family.FindStyleByName(styleName);
             if (!existing)
-                return failed(family.lastError(), r);
+                return dbFailed(family.lastError());
             QString lacking;
             for (C column : computer) {
                 const QString value = text(column);
@@ -587,7 +644,7 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
                 if (!existing->isEmpty()) {
                     const std::optional<QString> s = family.GetExtendSlotColumn(*existing, TemplateHeaderText(column));
                     if (!s)
-                        return failed(family.lastError(), r);
+                        return dbFailed(family.lastError());
                     slot = *s;
                 }
                 if (slot.isEmpty()) {
@@ -607,12 +664,12 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
         // --- the category, its barcode and the base data -----------------------------
         const std::optional<QString> styleId = family.CreateStyleNo(text(C::StyleCode), styleName);
         if (!styleId)
-            return failed(family.lastError(), r);
+            return dbFailed(family.lastError());
         // The draw skips every barcode the register holds, so the barcode needs no
         // test of its own.
         QString barcode = numbers.nextBarcode(*styleId, &error);
         if (barcode.isEmpty())
-            return failed(error, r);
+            return dbFailed(error);
 
         auto lookup = [&](std::optional<QString> id, QVariant* into) {
             if (!id)
@@ -642,7 +699,7 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
         if (ok && v12 && given(text(C::Manufacturer)))
             ok = lookup(family.FindOrCreateManufacturer(text(C::Manufacturer), 1), &manufacturer);
         if (!ok)
-            return failed(family.lastError(), r);
+            return dbFailed(family.lastError());
 
         // --- the values ----------------------------------------------------------------
         const qint64 quantity = ParseImportWholeNumber(text(C::Quantity)).value_or(0);
@@ -650,7 +707,7 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
         const double factor = options.split ? 1.0 : double(quantity);
         const QDate accountDate = ParseImportDate(text(C::AccountDate)).value_or(QDate());
         if (!accountDate.isValid())
-            return failed(QStringLiteral("'入账日期' 不是日期"), r);
+            return valuesFailed(QStringLiteral("'入账日期' 不是日期"), r);
         const std::optional<QDate> orderDate = v12 ? ParseImportDate(text(C::OrderDate)) : std::optional<QDate>(accountDate);
         const double unitMoney = ParseImportNumber(text(C::Money));
         const double money = RoundTwoDecimals(unitMoney * factor);
@@ -668,11 +725,11 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
             QString problem;
             const QString path = TemplatePhotoPath(sheet, r + 1, layout.column(C::Photo), workbookFolder, &problem);
             if (!problem.isEmpty())
-                return failed(problem, r);
+                return valuesFailed(problem, r);
             if (!path.isEmpty()) {
                 QFile file(path);
                 if (!file.open(QIODevice::ReadOnly))
-                    return failed(QStringLiteral("照片无法读取：%1").arg(file.errorString()), r);
+                    return valuesFailed(QStringLiteral("照片无法读取：%1").arg(file.errorString()), r);
                 picture = file.read(PhotoLimitBytes);
             }
         }
@@ -690,11 +747,11 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
             if (k > 1) {
                 barcode = numbers.nextBarcode(*styleId, &error);
                 if (barcode.isEmpty())
-                    return failed(error, r);
+                    return dbFailed(error);
             }
             const QString assetId = numbers.nextAssetId(&error);
             if (assetId.isEmpty())
-                return failed(error, r);
+                return dbFailed(error);
             asset = ImportedAssetRow();
             asset.values.reserve(fixedColumns.size() + 8);
             put("fAssetId", assetId);
@@ -776,30 +833,22 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
                 }
             }
             if (!ctx.insert(conn, asset, &error))
-                return failed(error, r);
+                return dbFailed(error);
             ++out.assets;
         }
         ++out.importedRows;
         heldSerials.add(serial);
         heldOldCodes.add(oldCode);
         note(r, barcode, QStringLiteral("完成"), PassNote::Done);
-        if (!rowDone() && r < rows) {
-            tx.rollback();
-            out.result = ImportOutcome::Stopped;
-            out.importedRows = out.skippedRows = out.assets = 0;
-            return out;
-        }
+        if (!rowDone() && r < rows)
+            return rolledBack(ImportOutcome::Stopped);
     }
-    if (out.importedRows + out.skippedRows < rows) { // stopped on a skipped row
-        tx.rollback();
-        out.result = ImportOutcome::Stopped;
-        out.importedRows = out.skippedRows = out.assets = 0;
-        return out;
-    }
+    if (out.importedRows + out.skippedRows < rows) // stopped on a skipped row
+        return rolledBack(ImportOutcome::Stopped);
     if (!numbers.finish(&error))
-        return failed(error);
+        return dbFailed(error);
     if (!tx.commit())
-        return failed(conn.lastError());
+        return dbFailed(conn.lastError());
     out.result = ImportOutcome::Done;
     return out;
 }

@@ -24,6 +24,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace temvora {
 
@@ -140,8 +141,21 @@ struct ImportOutcome {
     int importedRows = 0;
     int skippedRows = 0;
     int assets = 0;
-    QString error; // Failed: the description, naming the sheet row where there is one
+    QString error; // Failed: the description, naming the sheet row when the row's values are at fault
+    // Failed on the values of one row: that row (as PassNote::dataRow) and what is
+    // wrong with it. 0 and "" when the database failed: the workbook is not to blame.
+    int faultRow = 0;
+    QString rowFault;
+    // The result line of every row, in sheet order. Only a committed import has
+    // any: after a rollback no row holds and no barcode drawn for one was issued.
+    std::vector<PassNote> rows;
 };
+
+// The description of a failure caused by the values of one sheet row.
+QString ImportRowFaultText(int sheetRow, const QString& message);
+// The operator's text for a database fault during an import. Every import sends
+// its database faults through here, so they read alike and never name a sheet row.
+QString ImportDatabaseFaultText(const QString& databaseText);
 // Imports every data row in one transaction (SQLite: immediate; PostgreSQL: one
 // import at a time by an advisory lock, and tBalanceHistory held in share mode so a
 // posting waits for the commit). The month test runs again inside it. A failure

@@ -11,10 +11,12 @@
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
 #include "grid/mod_SpreadGrid.h"
+#include "import/AssetTemplate.h"
 #include "import/ImportLookups.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileDialog>
@@ -166,7 +168,7 @@ ImportFrame::ImportFrame(const ImportFormTraits& traits, QWidget* parent) : QDia
     connect(imgCancel, &QPushButton::clicked, this, [this] { imgCancel_Click(); });
     connect(imgExport, &QPushButton::clicked, this, [this] { imgExport_Click(); });
     // Any change of the path, typed too, makes the last check count for nothing.
-    connect(txtFilePath, &QLineEdit::textChanged, this, [this] { CheckPassed = false; });
+    connect(txtFilePath, &QLineEdit::textChanged, this, [this] { clearPass(); });
 
     InitResultGrid();
     SetFormBackColor(this);
@@ -212,6 +214,36 @@ void ImportFrame::ClearResultGrid()
 int ImportFrame::resultRows() const
 {
     return fpsResult->maxRows();
+}
+
+bool ImportFrame::ShowImportOutcome(const ImportOutcome& out)
+{
+    if (out.result == ImportOutcome::Done) {
+        ShowImportMessage(QStringLiteral("完成! 导入 %1 行，跳过 %2 行").arg(out.importedRows).arg(out.skippedRows), true);
+        return true;
+    }
+    // Nothing of the import holds: its lines go, and only the row whose values
+    // stopped it is listed, so no barcode of a row that was undone is on show.
+    ClearResultGrid();
+    if (out.faultRow > 0 && !out.rowFault.isEmpty())
+        AddResultRow(out.faultRow, QString(), out.rowFault, false);
+    switch (out.result) {
+    case ImportOutcome::Stopped:
+        ShowImportMessage(QStringLiteral("已停止，没有导入任何数据"), false);
+        break;
+    case ImportOutcome::Failed:
+        ShowImportMessage(QStringLiteral("导入失败，没有导入任何数据"), false);
+        ShowError(out.error, QString(), this);
+        break;
+    case ImportOutcome::MonthRefused:
+        ShowImportMessage(QStringLiteral("没有导入任何数据"), false);
+        ShowMessage({QString::fromUtf8(MonthRefusedText), AppTitle, MsgIcon::None, MsgButtons::Ok, 0, this});
+        break;
+    default:
+        ShowImportMessage(QStringLiteral("没有导入任何数据"), false);
+        break;
+    }
+    return false;
 }
 
 void ImportFrame::appendRow(int rowIndex, const QString& key, const QString& message, const QColor* color)
@@ -314,6 +346,8 @@ bool ImportFrame::beginPass(const QString& status)
             disabled_ << w;
         }
     }
+    // The last verdict belongs to the last pass: it goes at once.
+    lblMessage->clear();
     lblStatus->setText(status);
     lblStatus->show();
     return true;
@@ -348,6 +382,83 @@ ImportFrame::Fingerprint ImportFrame::fingerprintOf(const QString& path)
     return f;
 }
 
+namespace {
+
+// The controls of a widget that hold an operator's choice: the widget itself, or
+// those inside it.
+QList<QWidget*> inputsOf(QWidget* widget)
+{
+    auto isInput = [](QWidget* w) {
+        auto* b = qobject_cast<QAbstractButton*>(w);
+        return (b && b->isCheckable()) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w);
+    };
+    if (isInput(widget))
+        return {widget};
+    QList<QWidget*> out;
+    for (QWidget* w : widget->findChildren<QWidget*>())
+        if (isInput(w))
+            out << w;
+    return out;
+}
+
+void collectInputs(QLayout* layout, QList<QWidget*>* out)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->layout())
+            collectInputs(item->layout(), out);
+        else if (item->widget())
+            *out << inputsOf(item->widget());
+    }
+}
+
+} // namespace
+
+QStringList ImportFrame::optionState() const
+{
+    QList<QWidget*> inputs;
+    collectInputs(options_, &inputs);
+    QStringList state;
+    for (QWidget* w : std::as_const(inputs)) {
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            state << (b->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            state << e->text();
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            state << c->currentText();
+    }
+    return state;
+}
+
+void ImportFrame::watchOptions()
+{
+    QList<QWidget*> inputs;
+    collectInputs(options_, &inputs);
+    for (QWidget* w : std::as_const(inputs)) {
+        if (watched_.contains(w))
+            continue;
+        watched_ << w;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            connect(b, &QAbstractButton::toggled, this, &ImportFrame::optionChanged);
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            connect(e, &QLineEdit::textChanged, this, &ImportFrame::optionChanged);
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            connect(c, &QComboBox::currentIndexChanged, this, &ImportFrame::optionChanged);
+    }
+}
+
+void ImportFrame::optionChanged()
+{
+    // The passed check holds for exactly the options it ran under.
+    CheckPassed = passedPath_ && optionState() == checkedOptions_;
+}
+
+void ImportFrame::clearPass()
+{
+    passedPath_ = false;
+    CheckPassed = false;
+}
+
 // --- the buttons ---------------------------------------------------------------------------------
 
 void ImportFrame::imgSelectFile_Click()
@@ -363,7 +474,7 @@ void ImportFrame::imgSelectFile_Click()
     }
     if (path)
         txtFilePath->setText(*path);
-    CheckPassed = false;
+    clearPass();
 }
 
 void ImportFrame::imgCheck_Click()
@@ -374,9 +485,12 @@ void ImportFrame::imgCheck_Click()
         return;
     const QString path = txtFilePath->text();
     const bool passed = runCheck() && !StopRequested;
-    CheckPassed = passed;
-    if (passed)
+    passedPath_ = CheckPassed = passed;
+    if (passed) {
         checked_ = fingerprintOf(path);
+        checkedOptions_ = optionState();
+        watchOptions();
+    }
     endPass();
 }
 
@@ -388,7 +502,8 @@ void ImportFrame::imgImport_Click()
                      MsgButtons::YesNo, 0, this}) != MsgResult::Yes)
         return;
     if (traits_.passFlag) {
-        if (!CheckPassed) {
+        if (!CheckPassed || optionState() != checkedOptions_) {
+            CheckPassed = false;
             ShowMessage({QStringLiteral("请先检查通过后再可导入！"), AppTitle, MsgIcon::None, MsgButtons::Ok, 0, this});
             return;
         }

@@ -18,9 +18,14 @@
 // process its events and answers false once Stop was pressed.
 //
 // The check-passed flag (forms whose traits asks for it): false at opening, after any
-// change of the path (typed or chosen) and after a stopped or failed check; an
-// import is refused without it, and refused when the file has changed since the
-// check that passed.
+// change of the path (typed or chosen) and after a stopped or failed check, and
+// false while any option of the options row differs from what the passed check
+// ran under (the check's verdict depends on them). An import is refused without
+// it, and refused when the file has changed since the check that passed.
+//
+// After an import that was rolled back the grid keeps none of its lines (no row
+// was written, no barcode shown was issued); the verdict says why, and a row
+// whose values failed keeps one failure line.
 #pragma once
 
 #include <QByteArray>
@@ -44,6 +49,7 @@ namespace temvora {
 
 class Connection;
 class SpreadGrid;
+struct ImportOutcome;
 
 // What one import form differs by.
 struct ImportFormTraits {
@@ -113,6 +119,9 @@ public:
     // statement. nullopt on a database failure (shown).
     std::optional<bool> CheckBarcodesInDatabase(Connection& conn);
     int resultRows() const;
+    // Shows how an import ended (the verdict, and the grid after a rollback);
+    // true when it was committed.
+    bool ShowImportOutcome(const ImportOutcome& out);
 
     // --- for the passes ------------------------------------------------------------------
     // One row is done: progress, events, and false once Stop was pressed.
@@ -156,6 +165,12 @@ private:
         bool operator==(const Fingerprint&) const = default;
     };
     static Fingerprint fingerprintOf(const QString& path);
+    // The state of every control of the options row, in layout order.
+    QStringList optionState() const;
+    // Ties every control of the options row to the pass flag (once each).
+    void watchOptions();
+    void optionChanged();
+    void clearPass();
     bool beginPass(const QString& status);
     void endPass();
     void appendRow(int rowIndex, const QString& key, const QString& message, const QColor* color);
@@ -165,6 +180,9 @@ private:
     bool busy_ = false;
     bool closeAfterPass_ = false;
     Fingerprint checked_;
+    bool passedPath_ = false;     // the last check passed, and the path is unchanged since
+    QStringList checkedOptions_;  // the options it ran under
+    QList<QObject*> watched_;
     QList<QWidget*> disabled_;
 };
 

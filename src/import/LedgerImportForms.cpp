@@ -242,24 +242,7 @@ bool LedgerImportForm::importSheet()
         outcome_ = ImportLedgerRows(ctx, source_, sheet, options, listener);
     }
     lblStatus->setVisible(false);
-    switch (outcome_.result) {
-    case ImportOutcome::Done:
-        ShowImportMessage(QStringLiteral("完成! 导入 %1 行，跳过 %2 行").arg(outcome_.importedRows).arg(outcome_.skippedRows),
-                          true);
-        return true;
-    case ImportOutcome::Stopped:
-        ShowImportMessage(QStringLiteral("已停止，没有导入任何数据"), false);
-        break;
-    case ImportOutcome::MonthRefused:
-        ShowImportMessage(QStringLiteral("没有导入任何数据"), false);
-        security::Inform(this, QString::fromUtf8(MonthRefusedText));
-        break;
-    default:
-        ShowImportMessage(QStringLiteral("导入失败，没有导入任何数据"), false);
-        ShowError(outcome_.error, QString(), this);
-        break;
-    }
-    return false;
+    return ShowImportOutcome(outcome_);
 }
 
 void LedgerImportForm::runImport()
@@ -365,8 +348,6 @@ frmImportArmy::frmImportArmy(QWidget* parent) : LedgerImportForm(Traits(), Ledge
     optionsArea()->insertWidget(0, Label5);
     optionsArea()->insertWidget(1, txtSheetName);
     optionsArea()->insertSpacing(2, 16);
-    // Another sheet is another workbook as far as the check is concerned.
-    connect(txtSheetName, &QLineEdit::textChanged, this, [this] { CheckPassed = false; });
 }
 
 QString frmImportArmy::sheetName() const

@@ -176,7 +176,7 @@ std::optional<double> cardYears(const QString& text)
     const QString number = text.left(at);
     if (!IsImportNumber(number))
         return std::nullopt;
-    return ParseImportNumber(number);
+    return RoundTwoDecimals(ParseImportNumber(number)); // the register keeps two places
 }
 
 int wholeMonths(double years)
@@ -241,6 +241,39 @@ QString valueFault(LedgerSource s, const LedgerSheet& ls, int n, const LedgerOpt
         if (!ParseImportWholeNumber(t(F::MonthsDone)))
             return QStringLiteral("'已计提月份' 必须是整数");
     }
+    return QString();
+}
+
+// What keeps line n from being written under these options ("" when nothing
+// does): the check reports it, and the import tests it again under the options
+// it runs with. seen holds the keys of the lines before.
+QString rowFault(LedgerSource s, const LedgerSheet& ls, int n, const LedgerOptions& options, QSet<QString>* seen)
+{
+    const QString key = ls.text(F::Key, n);
+    QString message;
+    for (const LedgerEmptyTest& t : emptyTests(s)) {
+        if (!t.message) {
+            if (seen->contains(key))
+                message = key + duplicateText(s);
+        } else if (ls.text(t.field, n).isEmpty()) {
+            message = QString::fromUtf8(t.message);
+        }
+        if (!message.isEmpty())
+            break;
+    }
+    seen->insert(key);
+    return message.isEmpty() ? valueFault(s, ls, n, options) : message;
+}
+
+// The card list's test that a card is last month's: its months depreciated so far
+// against the database's today. "" when it holds.
+QString cardMonthsFault(const LedgerSheet& ls, int n, const QDate& today)
+{
+    const QDate start = *ParseImportDate(ls.text(F::Date, n));
+    const int months = wholeMonths(*cardYears(ls.text(F::Years, n)));
+    const std::optional<int> expected = expectedCardMonths(start, months, today);
+    if (expected && *ParseImportWholeNumber(ls.text(F::MonthsDone, n)) != *expected)
+        return QStringLiteral("'已计提月份'应为%1。请检查导入数据是否为上月数据").arg(*expected);
     return QString();
 }
 
@@ -325,28 +358,9 @@ LedgerCheck CheckLedgerSheet(LedgerSource s, const SheetData& sheet, const Ledge
             out.stopped = true;
             break;
         }
-        const QString key = ls.text(F::Key, n);
-        QString message;
-        for (const LedgerEmptyTest& t : emptyTests(s)) {
-            if (!t.message) {
-                if (seen.contains(key))
-                    message = key + duplicateText(s);
-            } else if (ls.text(t.field, n).isEmpty()) {
-                message = QString::fromUtf8(t.message);
-            }
-            if (!message.isEmpty())
-                break;
-        }
-        seen.insert(key);
-        if (message.isEmpty())
-            message = valueFault(s, ls, n, options);
-        if (message.isEmpty() && s == LedgerSource::UfidaCards) {
-            const QDate start = *ParseImportDate(ls.text(F::Date, n));
-            const int months = wholeMonths(*cardYears(ls.text(F::Years, n)));
-            const std::optional<int> expected = expectedCardMonths(start, months, options.today);
-            if (expected && *ParseImportWholeNumber(ls.text(F::MonthsDone, n)) != *expected)
-                message = QStringLiteral("'已计提月份'应为%1。请检查导入数据是否为上月数据").arg(*expected);
-        }
+        QString message = rowFault(s, ls, n, options, &seen);
+        if (message.isEmpty() && s == LedgerSource::UfidaCards)
+            message = cardMonthsFault(ls, n, options.today);
         if (!message.isEmpty()) {
             ++out.failedRows;
             sendNote(listener, n, shownKey(s, ls, n), message, PassNote::Failure);
@@ -421,36 +435,61 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
         return out;
     }
 
-    Transaction tx(conn, Transaction::Immediate);
-    auto failed = [&](const QString& error, int row = 0) {
-        tx.rollback();
+    // A failure caused by the values of line n names its sheet row.
+    auto valuesFailed = [&](const QString& message, int n) {
         LedgerOutcome bad;
-        bad.result = ImportOutcome::Failed;
-        bad.error = row > 0 ? QStringLiteral("Excel第%1行：%2").arg(ls.rows[size_t(row - 1)]).arg(error) : error;
+        const int sheetRow = ls.rows[size_t(n - 1)];
+        bad.error = ImportRowFaultText(sheetRow, message);
+        bad.faultRow = sheetRow - 1;
+        bad.rowFault = message;
         return bad;
     };
+    // Every line must pass the check's tests of what the import converts, under
+    // the options it runs with: a line it cannot write is never counted as imported.
+    {
+        QSet<QString> seen;
+        for (int n = 1; n <= rows; ++n)
+            if (const QString fault = rowFault(s, ls, n, options, &seen); !fault.isEmpty())
+                return valuesFailed(fault, n);
+    }
+
+    Transaction tx(conn, Transaction::Immediate);
+    // Whatever ends the import early undoes all of it, and no line's result holds.
+    auto rolledBack = [&](ImportOutcome::Result result) {
+        tx.rollback();
+        LedgerOutcome undone;
+        undone.result = result;
+        return undone;
+    };
+    auto dbFailed = [&](const QString& error) {
+        LedgerOutcome bad = rolledBack(ImportOutcome::Failed);
+        bad.error = ImportDatabaseFaultText(error);
+        return bad;
+    };
+    auto failed = [&](const QString& message, int n) {
+        tx.rollback();
+        return valuesFailed(message, n);
+    };
     if (!tx.isActive())
-        return failed(conn.lastError());
+        return dbFailed(conn.lastError());
     if (conn.isPostgres() &&
         (!conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {LedgerImportLockKey}) ||
          !conn.exec(QStringLiteral("LOCK TABLE tBalanceHistory IN SHARE MODE"))))
-        return failed(conn.lastError());
+        return dbFailed(conn.lastError());
     QString error;
     if (s == LedgerSource::UfidaCards) {
         const std::optional<bool> monthOk = CheckMonthNotDepreciated(conn, &error);
         if (!monthOk)
-            return failed(error);
-        if (!*monthOk) {
-            tx.rollback();
-            out.result = ImportOutcome::MonthRefused;
-            return out;
-        }
+            return dbFailed(error);
+        if (!*monthOk)
+            return rolledBack(ImportOutcome::MonthRefused);
     }
     const std::optional<QDateTime> now = GetServerNow(conn);
     const std::optional<QString> lastPosted = GetLastBalanceMonth(conn, &error);
     if (!now || !lastPosted)
-        return failed(error.isEmpty() ? QStringLiteral("无法读取服务器时间。") : error);
+        return dbFailed(error.isEmpty() ? QStringLiteral("无法读取服务器时间。") : error);
     const QDate today = now->date();
+
     const QString thisMonth = MonthText(today);
     const Dialect& d = conn.dialect();
     const QVariant nullDate(QMetaType::fromType<QString>());
@@ -474,7 +513,7 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
                                       q.value(3).toInt() == 1});
                              },
                              &error))
-            return failed(error);
+            return dbFailed(error);
     }
 
     ImportLookups family(conn, ctx.assetStyle);
@@ -493,18 +532,18 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
         *into = *id;
         return true;
     };
+    auto note = [&](int n, const QString& key, const QString& message, PassNote::Kind kind) {
+        out.rows.push_back({n, key, message, kind});
+        sendNote(listener, n, key, message, kind);
+    };
     auto warn = [&](int n, const QString& key, const QString& message) {
         ++out.skippedRows;
-        sendNote(listener, n, key, message, PassNote::Warning);
+        note(n, key, message, PassNote::Warning);
     };
 
     for (int n = 1; n <= rows; ++n) {
-        if (listener.rowDone && n > 1 && !listener.rowDone(n - 1)) {
-            tx.rollback();
-            LedgerOutcome stopped;
-            stopped.result = ImportOutcome::Stopped;
-            return stopped;
-        }
+        if (listener.rowDone && n > 1 && !listener.rowDone(n - 1))
+            return rolledBack(ImportOutcome::Stopped);
         if (options.faultHook && !options.faultHook(n))
             return failed(QStringLiteral("forced"), n);
         auto t = [&](F f) { return ls.text(f, n); };
@@ -532,7 +571,7 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
                                                     d.limit(1),
                                                 {code});
                 if (!conn.lastError().isEmpty())
-                    return failed(conn.lastError(), n);
+                    return dbFailed(conn.lastError());
                 hit = styleByCode.insert(code, id.isValid() ? id.toString() : QString());
             }
             styleId = *hit;
@@ -543,7 +582,7 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
         } else if (s == LedgerSource::UfidaCards) {
             const std::optional<QString> id = family.FindStyleByName(t(F::Style));
             if (!id)
-                return failed(family.lastError(), n);
+                return dbFailed(family.lastError());
             if (id->isEmpty()) {
                 warn(n, shown, QStringLiteral("无此资产类别: %1!请先在系统中添加!").arg(t(F::Style)));
                 continue;
@@ -551,8 +590,10 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
             styleId = *id;
         } else {
             const std::optional<QString> id = family.CreateStyleNoWithUnit(t(F::Style), t(F::Unit));
-            if (!id || id->isEmpty())
-                return failed(id ? QStringLiteral("无法建立资产类别“%1”").arg(t(F::Style)) : family.lastError(), n);
+            if (!id)
+                return dbFailed(family.lastError());
+            if (id->isEmpty())
+                return failed(QStringLiteral("无法建立资产类别“%1”").arg(t(F::Style)), n);
             styleId = *id;
         }
 
@@ -575,7 +616,7 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
             total = RoundTwoDecimals(ParseImportNumber(t(F::Money)));
             break;
         default:
-            total = NumberOrZero(t(F::Money));
+            total = RoundTwoDecimals(NumberOrZero(t(F::Money)));
         }
         const double residual = NumberOrZero(t(F::Residual));
         const double rate = total == 0 ? 0.0 : LeadingImportNumber(t(F::Residual)) / LeadingImportNumber(t(F::Money));
@@ -585,11 +626,11 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
         switch (s) {
         case LedgerSource::KingdeeOld:
             months = int(ParseImportWholeNumber(t(F::Periods)).value_or(0));
-            years = months / 12.0;
+            years = RoundTwoDecimals(months / 12.0); // the register keeps two places
             lineMonthly = months > 0 ? total * (1 - rate) / months : 0;
             break;
         case LedgerSource::KingdeeNew:
-            years = NumberOrZero(t(F::Years));
+            years = RoundTwoDecimals(NumberOrZero(t(F::Years)));
             months = wholeMonths(years);
             lineMonthly = NumberOrZero(t(F::Monthly));
             break;
@@ -653,7 +694,7 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
                      (t(F::Status).trimmed().isEmpty() || lookup(family.FindOrCreateAssetStatus(t(F::Status)), &status));
             }
             if (!ok)
-                return failed(family.lastError(), n);
+                return dbFailed(family.lastError());
             size_t share = 0;
             for (const HeldAsset& h : registered) {
                 QVariantList v{shares[share], numbers[share], keeper, site, dept, t(F::Name).left(50), t(F::Model)};
@@ -683,7 +724,7 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
             }
             ++out.importedRows;
             out.refreshed += int(registered.size());
-            sendNote(listener, n, key, QStringLiteral("替换完成"), PassNote::Done);
+            note(n, key, QStringLiteral("替换完成"), PassNote::Done);
             continue;
         }
 
@@ -719,7 +760,7 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
             break;
         }
         if (!ok)
-            return failed(family.lastError(), n);
+            return dbFailed(family.lastError());
 
         const std::vector<double> money = shareCount > 1 ? SplitLineAmount(total, shareCount) : std::vector<double>(size_t(shareCount), total);
         const std::vector<double> monthly =
@@ -753,7 +794,7 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
                         ledger ? 0.0 : monthly[size_t(k)], keeper, site, dept, use, purchase, orderDate,
                         accountDate, storedDate, key, t(F::Name).left(50), model, ledger ? 0.0 : rate,
                         ledger ? 0.0 : years, ledger ? 0 : months,
-                        s == LedgerSource::UfidaCards ? NumberOrZero(t(F::Accumulated)) : 0.0,
+                        s == LedgerSource::UfidaCards ? RoundTwoDecimals(NumberOrZero(t(F::Accumulated))) : 0.0,
                         s == LedgerSource::UfidaCards ? ParseImportWholeNumber(t(F::MonthsDone)).value_or(0) : 0,
                         start, next, end, depreciationEnd, m >= 2000 ? QStringLiteral("1") : QStringLiteral("0"),
                         ledger || s == LedgerSource::UfidaCards ? QString() : t(F::Supply),
@@ -767,14 +808,10 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
             ++barcodesByStyle[styleId];
         }
         ++out.importedRows;
-        sendNote(listener, n, shown, ledger ? QStringLiteral("新增完成") : QStringLiteral("完成"), PassNote::Done);
+        note(n, shown, ledger ? QStringLiteral("新增完成") : QStringLiteral("完成"), PassNote::Done);
     }
-    if (listener.rowDone && rows > 0 && !listener.rowDone(rows) ) {
-        tx.rollback();
-        LedgerOutcome stopped;
-        stopped.result = ImportOutcome::Stopped;
-        return stopped;
-    }
+    if (listener.rowDone && rows > 0 && !listener.rowDone(rows))
+        return rolledBack(ImportOutcome::Stopped);
 
     // --- refreshes, then the numbers in blocks (barcodes by category, then ids) --------
     const QString refresh = s == LedgerSource::LedgerLayout2
@@ -788,19 +825,19 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
     for (auto& [id, values] : refreshes) {
         values << id;
         if (!conn.exec(refresh, values))
-            return failed(conn.lastError());
+            return dbFailed(conn.lastError());
     }
     QHash<QString, QStringList> barcodes;
     for (const auto& [styleId, count] : barcodesByStyle) {
         const QStringList drawn = DrawBarcodes(conn, styleId, ctx.assetStyle, count, &error);
         if (drawn.size() != count)
-            return failed(error.isEmpty() ? QStringLiteral("无法取得条码") : error);
+            return dbFailed(error.isEmpty() ? QStringLiteral("无法取得条码") : error);
         barcodes.insert(styleId, drawn);
     }
     const QStringList ids = fresh.empty() ? QStringList()
                                           : DrawSerialNos(conn, QStringLiteral("tAssetsStock"), int(fresh.size()), &error);
     if (ids.size() != qsizetype(fresh.size()))
-        return failed(error.isEmpty() ? QStringLiteral("无法取得资产编号") : error);
+        return dbFailed(error.isEmpty() ? QStringLiteral("无法取得资产编号") : error);
     RowWriter writer(conn, QStringLiteral("tAssetsStock"));
     QHash<QString, int> taken;
     for (size_t i = 0; i < fresh.size(); ++i) {
@@ -810,13 +847,13 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
         if (ledger)
             out.met.insert(ids[qsizetype(i)]);
         if (!writer.add(columns, a.values))
-            return failed(writer.lastError());
+            return dbFailed(writer.lastError());
     }
     if (!writer.flush())
-        return failed(writer.lastError());
+        return dbFailed(writer.lastError());
     out.assets = int(fresh.size());
     if (!tx.commit())
-        return failed(conn.lastError());
+        return dbFailed(conn.lastError());
     out.result = ImportOutcome::Done;
     return out;
 }

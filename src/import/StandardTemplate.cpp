@@ -82,6 +82,16 @@ QString standardValueProblem(const StandardColumns& c, const SheetData& sheet, i
     return QString();
 }
 
+// The presence and value tests of a line: "" when the import can write it. The
+// check reports it, and the import tests it again under the split it runs with.
+QString standardRowFault(const StandardColumns& c, const SheetData& sheet, int row, bool split)
+{
+    for (const PresenceTest& t : StandardPresence)
+        if (c.text(sheet, row, t.field).isEmpty())
+            return QString::fromUtf8(t.message);
+    return standardValueProblem(c, sheet, row, split);
+}
+
 QString standardHeldText(const QString& code)
 {
     return QStringLiteral("资产编号: %1 已经存在数据库中!").arg(code);
@@ -184,14 +194,7 @@ StandardCheck CheckStandardSheet(Connection& conn, const SheetData& sheet, bool 
         }
         const int row = check.lines[n];
         const QString code = check.keys[n];
-        QString message;
-        for (const PresenceTest& t : StandardPresence)
-            if (c.text(sheet, row, t.field).isEmpty()) {
-                message = QString::fromUtf8(t.message);
-                break;
-            }
-        if (message.isEmpty())
-            message = standardValueProblem(c, sheet, row, split);
+        QString message = standardRowFault(c, sheet, row, split);
         if (message.isEmpty() && firstRow.contains(code))
             message = QStringLiteral("'资产原编码' 与Excel第%1行重复").arg(firstRow.value(code));
         if (message.isEmpty() && held.contains(code))
@@ -218,39 +221,55 @@ StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, b
     Connection& conn = ctx.conn;
     const StandardColumns c = standardColumns(sheet);
     // The notes reach the listener in sheet order once the import has committed.
-    std::vector<PassNote> notes;
     auto note = [&](int row, const QString& key, const QString& message, PassNote::Kind kind) {
-        notes.push_back({row - 1, key, message, kind});
+        out.rows.push_back({row - 1, key, message, kind});
     };
+    // Every line must pass the check's tests under the split this import runs
+    // with: a line the import cannot write is never counted as imported.
+    for (int row = 2; row <= sheet.rowCount(); ++row) {
+        if (c.text(sheet, row, StCode).isEmpty())
+            continue;
+        if (const QString fault = standardRowFault(c, sheet, row, split); !fault.isEmpty()) {
+            out.error = ImportRowFaultText(row, fault);
+            out.faultRow = row - 1;
+            out.rowFault = fault;
+            return out;
+        }
+    }
     Transaction tx(conn, Transaction::Immediate);
-    auto failed = [&](const QString& error, int row = 0) {
+    // Whatever ends the import early undoes all of it, and no line's result holds.
+    auto rolledBack = [&](ImportOutcome::Result result) {
         tx.rollback();
         out = StandardOutcome();
-        out.result = ImportOutcome::Failed;
-        out.error = row > 0 ? QStringLiteral("Excel第%1行：%2").arg(row).arg(error) : error;
+        out.result = result;
         return out;
     };
-    auto stopped = [&]() {
-        tx.rollback();
-        out = StandardOutcome();
-        out.result = ImportOutcome::Stopped;
+    auto dbFailed = [&](const QString& error) {
+        rolledBack(ImportOutcome::Failed);
+        out.error = ImportDatabaseFaultText(error);
         return out;
     };
+    // A failure caused by the values of the line on that sheet row.
+    auto failed = [&](const QString& message, int row) {
+        rolledBack(ImportOutcome::Failed);
+        out.error = ImportRowFaultText(row, message);
+        out.faultRow = row - 1;
+        out.rowFault = message;
+        return out;
+    };
+    auto stopped = [&]() { return rolledBack(ImportOutcome::Stopped); };
     if (!tx.isActive() || !LockForImport(conn))
-        return failed(conn.lastError());
+        return dbFailed(conn.lastError());
     QString error;
     const std::optional<bool> monthOk = CheckMonthNotDepreciated(conn, &error);
     if (!monthOk)
-        return failed(error);
-    if (!*monthOk) {
-        tx.rollback();
-        out.result = ImportOutcome::MonthRefused;
-        return out;
-    }
+        return dbFailed(error);
+    if (!*monthOk)
+        return rolledBack(ImportOutcome::MonthRefused);
     const std::optional<QDateTime> now = GetServerNow(conn);
     const std::optional<QString> lastPosted = GetLastBalanceMonth(conn, &error);
     if (!now || !lastPosted)
-        return failed(error.isEmpty() ? QStringLiteral("无法读取服务器时间。") : error);
+        return dbFailed(error.isEmpty() ? QStringLiteral("无法读取服务器时间。") : error);
 
     // The lines the check read: every row with a 资产类别编号.
     QVector<int> lines;
@@ -265,7 +284,7 @@ StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, b
     }
     QSet<QString> held;
     if (!loadHeldSerials(conn, codes, &held, &error))
-        return failed(error);
+        return dbFailed(error);
 
     // First pass: refusals, categories and base data; nothing is drawn yet.
     struct Line {
@@ -292,7 +311,7 @@ StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, b
             if (hit == standardStyles.cend()) {
                 const std::optional<QString> id = FindStandardStyle(conn, styleName, &refusal, &error);
                 if (!id)
-                    return failed(error, row);
+                    return dbFailed(error);
                 hit = standardStyles.insert(styleName, id->isEmpty() ? QChar(0x1F) + refusal : *id);
             }
             if (hit->startsWith(QChar(0x1F)))
@@ -311,8 +330,10 @@ StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, b
         }
         if (!standard) {
             const std::optional<QString> id = family.CreateStyleNoNewIdNumber(text(StCode), styleName);
-            if (!id || id->isEmpty())
-                return failed(id ? QStringLiteral("资产类别无法建立：%1").arg(styleName) : family.lastError(), row);
+            if (!id)
+                return dbFailed(family.lastError());
+            if (id->isEmpty())
+                return failed(QStringLiteral("资产类别无法建立：%1").arg(styleName), row);
             styleId = *id;
         }
         Line line;
@@ -331,7 +352,7 @@ StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, b
         };
         for (const std::optional<QString>& id : ids) {
             if (!id)
-                return failed(family.lastError(), row);
+                return dbFailed(family.lastError());
             line.base << *id;
         }
         held.insert(code);
@@ -348,13 +369,13 @@ StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, b
             continue;
         QStringList drawn = DrawBarcodes(conn, styleId, ctx.assetStyle, int(count), &error);
         if (drawn.size() != count)
-            return failed(error.isEmpty() ? QStringLiteral("无法取得资产条码") : error);
+            return dbFailed(error.isEmpty() ? QStringLiteral("无法取得资产条码") : error);
         barcodes.insert(styleId, drawn);
     }
     const QStringList assetIds = total > 0 ? DrawSerialNos(conn, QStringLiteral("tAssetsStock"), int(total), &error)
                                            : QStringList();
     if (assetIds.size() != total)
-        return failed(error.isEmpty() ? QStringLiteral("无法取得资产编号") : error);
+        return dbFailed(error.isEmpty() ? QStringLiteral("无法取得资产编号") : error);
 
     // Second pass: the rows.
     static const QStringList columns = {
@@ -382,7 +403,7 @@ StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, b
         const QVariant remainPrice = text(StRemainPrice).isEmpty()
                                          ? nullNumber
                                          : QVariant(RoundTwoDecimals(ParseImportNumber(text(StRemainPrice)) * factor));
-        const double years = ParseImportNumber(text(StYears));
+        const double years = RoundTwoDecimals(ParseImportNumber(text(StYears))); // the register keeps two places
         const qint64 months = std::llround(years * 12);
         const QDate date = *ParseImportDate(text(StDate));
         const QVariant service = text(StService).isEmpty() ? QVariant(0)
@@ -401,7 +422,7 @@ StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, b
                 QStringLiteral("1"), ctx.userId, ctx.userName, dateValue, QStringLiteral("0"),
                 QStringLiteral("折旧方法:") + text(StMethod), text(StSpecMod)};
             if (!writer.add(columns, values))
-                return failed(writer.lastError(), line.row);
+                return dbFailed(writer.lastError());
             ++out.assets;
         }
         if (line.shareCount > 0) {
@@ -420,18 +441,19 @@ StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, b
             return stopped();
     }
     if (!writer.flush())
-        return failed(writer.lastError());
+        return dbFailed(writer.lastError());
     // Each category's counter goes above the highest former number written in it.
     for (auto h = highestOfStyle.cbegin(); h != highestOfStyle.cend(); ++h)
         if (!family.RaiseStyleBarcodeMaxIdAfterHead(h.key(), NumberText(*h)))
-            return failed(family.lastError());
+            return dbFailed(family.lastError());
     if (!tx.commit())
-        return failed(conn.lastError());
+        return dbFailed(conn.lastError());
     out.skippedRows += out.emptyCodeRows;
     out.result = ImportOutcome::Done;
-    std::stable_sort(notes.begin(), notes.end(), [](const PassNote& a, const PassNote& b) { return a.dataRow < b.dataRow; });
+    std::stable_sort(out.rows.begin(), out.rows.end(),
+                     [](const PassNote& a, const PassNote& b) { return a.dataRow < b.dataRow; });
     if (listener.note)
-        for (const PassNote& n : notes)
+        for (const PassNote& n : out.rows)
             listener.note(n);
     return out;
 }

@@ -63,6 +63,31 @@ bool supplierValidityStored(const SheetData& sheet, const SupplierColumns& colum
            !supplierCell(sheet, columns, field, sheetRow).isEmpty();
 }
 
+// What is wrong with the firm on that sheet row ("" when the import can write
+// it), with the key its result line shows. The check reports it and the import
+// tests it again.
+QString supplierRowFault(const SheetData& sheet, const SupplierColumns& columns, int sheetRow, QString* key)
+{
+    auto text = [&](int field) { return supplierCell(sheet, columns, field, sheetRow); };
+    const QString type = text(SfType);
+    const QString no = text(SfNo);
+    *key = no;
+    if (no.isEmpty())
+        return QStringLiteral("'供应商编号'为空");
+    if (text(SfName).isEmpty())
+        return QStringLiteral("'供应商名称'为空");
+    *key = type;
+    if (type.isEmpty())
+        return QStringLiteral("'供应商类型' 为空");
+    if (type != QStringLiteral("代理商") && type != QStringLiteral("生产商"))
+        return QStringLiteral("'供应商类型' 必须是'生产商'或'代理商'");
+    *key = no;
+    for (int f = 0; f < SupplierHeaderCount; ++f)
+        if (supplierValidityStored(sheet, columns, f, sheetRow) && !ParseImportDate(text(f)))
+            return QStringLiteral("'%1' 不是日期").arg(SupplierHeaderTexts()[size_t(f)]);
+    return QString();
+}
+
 } // namespace
 
 const std::array<QString, SupplierHeaderCount>& SupplierHeaderTexts()
@@ -99,24 +124,8 @@ SupplierCheck CheckSupplierSheet(const SheetData& sheet, const PassListener& lis
             check.stopped = true;
             return check;
         }
-        const int sheetRow = r + 1;
-        auto text = [&](int field) { return supplierCell(sheet, check.columns, field, sheetRow); };
-        const QString type = text(SfType);
-        const QString no = text(SfNo);
-        QString key = no;
-        QString message;
-        if (no.isEmpty())
-            message = QStringLiteral("'供应商编号'为空");
-        else if (text(SfName).isEmpty())
-            message = QStringLiteral("'供应商名称'为空");
-        else if (type.isEmpty())
-            key = type, message = QStringLiteral("'供应商类型' 为空");
-        else if (type != QStringLiteral("代理商") && type != QStringLiteral("生产商"))
-            key = type, message = QStringLiteral("'供应商类型' 必须是'生产商'或'代理商'");
-        else
-            for (int f = 0; f < SupplierHeaderCount && message.isEmpty(); ++f)
-                if (supplierValidityStored(sheet, check.columns, f, sheetRow) && !ParseImportDate(text(f)))
-                    message = QStringLiteral("'%1' 不是日期").arg(SupplierHeaderTexts()[size_t(f)]);
+        QString key;
+        const QString message = supplierRowFault(sheet, check.columns, r + 1, &key);
         if (!message.isEmpty()) {
             ++check.failedRows;
             if (listener.note)
@@ -136,11 +145,22 @@ SupplierOutcome ImportSupplierRows(Connection& conn, const SheetData& sheet, con
 {
     SupplierOutcome out;
     const int rows = sheet.rowCount() - 1;
+    // Every firm must pass the check's tests: a row the import cannot write is
+    // never counted as imported.
+    for (int r = 1; r <= rows; ++r) {
+        QString key;
+        if (const QString fault = supplierRowFault(sheet, columns, r + 1, &key); !fault.isEmpty()) {
+            out.error = ImportRowFaultText(r + 1, fault);
+            out.faultRow = r;
+            out.rowFault = fault;
+            return out;
+        }
+    }
     Transaction tx(conn, Transaction::Immediate);
     auto failed = [&](const QString& error) {
         tx.rollback();
         out = SupplierOutcome();
-        out.error = error;
+        out.error = ImportDatabaseFaultText(error);
         return out;
     };
     if (!tx.isActive())
@@ -169,6 +189,11 @@ SupplierOutcome ImportSupplierRows(Connection& conn, const SheetData& sheet, con
     if (ids.size() != fresh.size())
         return failed(error.isEmpty() ? QStringLiteral("无法为 tManufacturer 取得新编号") : error);
 
+    auto note = [&](const PassNote& n) {
+        out.rows.push_back(n);
+        if (listener.note)
+            listener.note(n);
+    };
     RowWriter writer(conn, QStringLiteral("tManufacturer"));
     const QVariant noDate(QMetaType::fromType<QString>());
     qsizetype next = 0;
@@ -191,12 +216,10 @@ SupplierOutcome ImportSupplierRows(Connection& conn, const SheetData& sheet, con
                 return failed(writer.lastError());
             ++next;
             ++out.added;
-            if (listener.note)
-                listener.note({r, no, QStringLiteral("完成"), PassNote::Done});
+            note({r, no, QStringLiteral("完成"), PassNote::Done});
         } else {
             ++out.skipped;
-            if (listener.note)
-                listener.note({r, no, QStringLiteral("供应商编号: %1已经存在数据库中!").arg(no), PassNote::Warning});
+            note({r, no, QStringLiteral("供应商编号: %1已经存在数据库中!").arg(no), PassNote::Warning});
         }
         if (listener.rowDone && !listener.rowDone(r) && r < rows) {
             tx.rollback();

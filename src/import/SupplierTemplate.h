@@ -40,6 +40,10 @@ struct SupplierOutcome {
     int added = 0;
     int skipped = 0;
     QString error;
+    // As ImportOutcome's: the row whose values failed, and the rows of a commit.
+    int faultRow = 0;
+    QString rowFault;
+    std::vector<PassNote> rows;
 };
 // Adds every firm whose number is not yet in tManufacturer (nor earlier in the
 // sheet); the others are warning rows. All or nothing.

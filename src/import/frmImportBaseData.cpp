@@ -88,20 +88,16 @@ void frmImportBaseData::ImportSupplierTemplate()
     };
     listener.rowDone = [this](int row) { return rowDone(row); };
     const SupplierOutcome out = ImportSupplierRows(*MainConnection, sheet, columns_, listener);
-    switch (out.result) {
-    case SupplierOutcome::Done:
-        ShowImportMessage(QStringLiteral("完成! 导入 %1 行，跳过 %2 行").arg(out.added).arg(out.skipped), true);
-        break;
-    case SupplierOutcome::Stopped:
-        ClearResultGrid();
-        ShowImportMessage(QStringLiteral("已停止，没有导入任何数据"), false);
-        break;
-    case SupplierOutcome::Failed:
-        ClearResultGrid();
-        ShowImportMessage(QStringLiteral("导入失败，没有导入任何数据"), false);
-        ShowError(out.error, QString(), this);
-        break;
-    }
+    ImportOutcome shown;
+    shown.result = out.result == SupplierOutcome::Done      ? ImportOutcome::Done
+                   : out.result == SupplierOutcome::Stopped ? ImportOutcome::Stopped
+                                                            : ImportOutcome::Failed;
+    shown.importedRows = out.added;
+    shown.skippedRows = out.skipped;
+    shown.error = out.error;
+    shown.faultRow = out.faultRow;
+    shown.rowFault = out.rowFault;
+    ShowImportOutcome(shown);
 }
 
 } // namespace temvora

@@ -196,25 +196,7 @@ void frmImportData::runImport()
         return ShowMessage({QStringLiteral("第%1行数据出错！资产类别编号长度必须小于10位！继续导入吗？").arg(row),
                             AppTitle, MsgIcon::None, MsgButtons::YesNo, 0, this}) == MsgResult::Yes;
     };
-    const ImportOutcome out = ImportTemplateRows(ctx, sheet, layout_, options(), workbookFolder(), listener);
-    switch (out.result) {
-    case ImportOutcome::Done:
-        ShowImportMessage(QStringLiteral("完成! 导入 %1 行，跳过 %2 行").arg(out.importedRows).arg(out.skippedRows), true);
-        break;
-    case ImportOutcome::Stopped:
-        ShowImportMessage(QStringLiteral("已停止，没有导入任何数据"), false);
-        break;
-    case ImportOutcome::Failed:
-        ShowImportMessage(QStringLiteral("导入失败，没有导入任何数据"), false);
-        ShowError(out.error, QString(), this);
-        break;
-    case ImportOutcome::MonthRefused:
-        ShowImportMessage(QStringLiteral("没有导入任何数据"), false);
-        security::Inform(this, QString::fromUtf8(MonthRefusedText));
-        break;
-    case ImportOutcome::Cancelled:
-        break;
-    }
+    ShowImportOutcome(ImportTemplateRows(ctx, sheet, layout_, options(), workbookFolder(), listener));
 }
 
 } // namespace temvora

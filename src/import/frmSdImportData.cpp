@@ -133,25 +133,7 @@ void frmSdImportData::runImport()
             AddResultRow(n.dataRow, n.key, n.message, n.kind == PassNote::Done);
     };
     listener.rowDone = [this](int row) { return rowDone(row); };
-    const StandardOutcome out = ImportStandardRows(ctx, sheet, chkSplit->isChecked(), listener);
-    switch (out.result) {
-    case ImportOutcome::Done:
-        ShowImportMessage(QStringLiteral("完成! 导入 %1 行，跳过 %2 行").arg(out.importedRows).arg(out.skippedRows), true);
-        break;
-    case ImportOutcome::Stopped:
-        ShowImportMessage(QStringLiteral("已停止，没有导入任何数据"), false);
-        break;
-    case ImportOutcome::Failed:
-        ShowImportMessage(QStringLiteral("导入失败，没有导入任何数据"), false);
-        ShowError(out.error, QString(), this);
-        break;
-    case ImportOutcome::MonthRefused:
-        ShowImportMessage(QStringLiteral("没有导入任何数据"), false);
-        security::Inform(this, QString::fromUtf8(MonthRefusedText));
-        break;
-    case ImportOutcome::Cancelled:
-        break;
-    }
+    ShowImportOutcome(ImportStandardRows(ctx, sheet, chkSplit->isChecked(), listener));
 }
 
 } // namespace temvora

@@ -156,6 +156,10 @@ TEST_P(ExportImportWindowTest, StandardWorkbookCheckedAndImported)
     w.imgCheck->click();
     ASSERT_TRUE(w.CheckPassed) << w.lblMessage->text().toStdString();
     EXPECT_EQ(w.lblTotalCount->text(), QStringLiteral("2"));
+    w.chkSplit->setChecked(false);
+    EXPECT_FALSE(w.CheckPassed); // the split is part of what the check passed
+    w.chkSplit->setChecked(true);
+    ASSERT_TRUE(w.CheckPassed);
     boxes.answers = {MsgResult::Yes};
     w.imgImport->click();
     EXPECT_EQ(w.lblMessage->text(), QStringLiteral("完成! 导入 2 行，跳过 1 行"));

@@ -9,6 +9,8 @@
 #include "grid/SpreadGrid.h"
 #include "import/frmImportData.h"
 
+#include <QFile>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -150,6 +152,167 @@ TEST_P(ImportWindowTest, CheckThenImportAndThePassFlag)
     w.imgImport->click();
     EXPECT_TRUE(boxes.contains("文件在检查之后已被改动，请重新检查！"));
     EXPECT_EQ(db().scalar("SELECT count(*) FROM tAssetsStock").toInt(), 3);
+}
+
+TEST_P(ImportWindowTest, ACheckHoldsOnlyForTheOptionsItRanUnder)
+{
+    // Data row 2 holds no units: it passes unsplit and is refused when splitting.
+    std::vector<test::TemplateRow> rows{GoodRow(1), GoodRow(2)};
+    rows[1]["资产数量"] = "0";
+    const QString path = QDir(home()).filePath("zero.xls");
+    ASSERT_TRUE(test::WriteTemplateXls(path, TemplateHeaders("1.1"), rows));
+    auto counters = [&] {
+        return db().scalar("SELECT count(*) FROM tAssetsStock").toString() + "/" +
+               db().scalar("SELECT sum(SN_Index) FROM T_SysNo").toString() + "/" +
+               db().scalar("SELECT sum(fBarCodeMaxID) FROM tStyle").toString();
+    };
+    const QString before = counters();
+    frmImportData w;
+    w.show();
+    w.txtFilePath->setText(path);
+    w.chkIndex1->setChecked(true);
+    w.chkIndex2->setChecked(true);
+    w.chkSplit->setChecked(false);
+    w.imgCheck->click();
+    ASSERT_TRUE(w.CheckPassed) << w.lblMessage->text().toStdString();
+
+    for (QCheckBox* box : {w.chkSplit, w.chkIndex1, w.chkIndex2}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_FALSE(w.CheckPassed);
+        boxes.clear();
+        boxes.answers = {MsgResult::Yes};
+        w.imgImport->click();
+        EXPECT_TRUE(boxes.contains("请先检查通过后再可导入！"));
+        EXPECT_EQ(counters(), before);
+        // Back to the options it ran under, the check holds again.
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_TRUE(w.CheckPassed);
+    }
+
+    // The index rule's refusal leaves the options, and so the check, as they were.
+    QTest::mouseClick(w.chkIndex2, Qt::LeftButton);
+    w.imgCheck->click();
+    ASSERT_TRUE(w.CheckPassed);
+    boxes.clear();
+    QTest::mouseClick(w.chkIndex1, Qt::LeftButton);
+    EXPECT_TRUE(boxes.contains("必须选择一个导入索引！"));
+    EXPECT_TRUE(w.CheckPassed);
+    boxes.answers = {MsgResult::Yes};
+    w.imgImport->click();
+    EXPECT_EQ(w.lblMessage->text(), QStringLiteral("完成! 导入 2 行，跳过 0 行"));
+    EXPECT_EQ(db().scalar("SELECT sum(fNumber) FROM tAssetsStock").toInt(), 1);
+}
+
+// Whatever undoes an import (a database fault at row 501, Stop, closing the
+// window) leaves no line of its rows and no barcode on show: none was issued.
+// A row whose values fail at the import (its photo gone since the check) keeps
+// one failure line, blamed on its sheet row; a database fault blames none.
+TEST_P(ImportWindowTest, ARolledBackImportShowsNoneOfItsRowsAsImported)
+{
+    const QString trigger =
+        isSqlite() ? QStringLiteral("CREATE TRIGGER tv_refuse BEFORE INSERT ON tAssetsStock WHEN NEW.fSerial = 'S501' "
+                                    "BEGIN SELECT RAISE(ABORT, 'row refused by the database'); END")
+                   : QStringLiteral("CREATE FUNCTION tv_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                    "IF NEW.fSerial = 'S501' THEN RAISE EXCEPTION 'row refused by the database'; END IF; "
+                                    "RETURN NEW; END $$");
+    ASSERT_TRUE(db().exec(trigger)) << db().lastError().toStdString();
+    if (!isSqlite())
+        ASSERT_TRUE(db().exec("CREATE TRIGGER tv_refuse BEFORE INSERT ON tAssetsStock FOR EACH ROW "
+                              "EXECUTE FUNCTION tv_refuse()"));
+    std::vector<test::TemplateRow> rows;
+    for (int i = 1; i <= 600; ++i)
+        rows.push_back(GoodRow(i));
+    const QString path = QDir(home()).filePath("many.xls");
+    ASSERT_TRUE(test::WriteTemplateXls(path, TemplateHeaders("1.1"), rows));
+    const QString photo = QDir(home()).filePath("pc.jpg");
+    std::vector<test::TemplateRow> pictured{GoodRow(9001), GoodRow(9002)};
+    pictured[1]["照片"] = photo;
+    const QString picturedPath = QDir(home()).filePath("photo.xls");
+    ASSERT_TRUE(test::WriteTemplateXls(picturedPath, TemplateHeaders("1.2", false, true), pictured));
+
+    enum class End { DatabaseFault, Stop, Close, PhotoGone };
+    struct Case {
+        End end;
+        const char* verdict;
+        QStringList lines; // "row|key|result"
+    };
+    const Case cases[] = {
+        {End::DatabaseFault, "导入失败，没有导入任何数据", {}},
+        {End::Stop, "已停止，没有导入任何数据", {}},
+        {End::Close, "已停止，没有导入任何数据", {}},
+        {End::PhotoGone, "导入失败，没有导入任何数据", {"3||Error: 照片找不到"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.verdict);
+        QFile file(photo);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("\xFF\xD8") == 2);
+        file.close();
+        frmImportData w;
+        w.show();
+        w.txtFilePath->setText(c.end == End::PhotoGone ? picturedPath : path);
+        w.imgCheck->click();
+        ASSERT_TRUE(w.CheckPassed) << w.lblMessage->text().toStdString();
+        if (c.end == End::PhotoGone)
+            ASSERT_TRUE(QFile::remove(photo));
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (!w.passRunning() || w.lblCurrentIndex->text().toInt() < 100)
+                return;
+            probe.stop();
+            if (c.end == End::Stop)
+                w.imgStop->click();
+            else if (c.end == End::Close)
+                w.close();
+        });
+        if (c.end == End::Stop || c.end == End::Close)
+            probe.start(1);
+        boxes.clear();
+        boxes.answers = {MsgResult::Yes};
+        w.imgImport->click();
+        probe.stop();
+        EXPECT_EQ(w.lblMessage->text(), QString::fromUtf8(c.verdict));
+        QStringList lines;
+        for (int r = 1; r <= w.fpsResult->maxRows(); ++r)
+            lines << w.fpsResult->getText(1, r) + "|" + w.fpsResult->getText(2, r) + "|" + w.fpsResult->getText(3, r);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM tAssetsStock").toInt(), 0);
+        if (c.end == End::DatabaseFault) {
+            EXPECT_TRUE(boxes.contains("row refused by the database"));
+            EXPECT_FALSE(boxes.contains("Excel第"));
+        }
+        if (c.end == End::PhotoGone)
+            EXPECT_TRUE(boxes.contains("Excel第3行：照片找不到"));
+        if (c.end == End::Close) {
+            QTest::qWait(20);
+            EXPECT_FALSE(w.isVisible());
+        }
+        if (c.end == End::PhotoGone)
+            grab(w, "rolledback");
+    }
+}
+
+TEST_P(ImportWindowTest, ANewCheckClearsTheLastVerdictAtOnce)
+{
+    const QString path = workbook(2000);
+    frmImportData w;
+    w.show();
+    w.txtFilePath->setText(QDir(home()).filePath("missing.xls"));
+    w.imgCheck->click();
+    ASSERT_EQ(w.lblMessage->text(), QStringLiteral("没有找到相关文件!"));
+    w.txtFilePath->setText(path);
+    QString during;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (w.passRunning() && w.lblCurrentIndex->text().toInt() > 0) {
+            during = w.lblStatus->text() + "|" + w.lblMessage->text();
+            probe.stop();
+        }
+    });
+    probe.start(1);
+    w.imgCheck->click();
+    EXPECT_EQ(during, QStringLiteral("检查中...|"));
+    EXPECT_EQ(w.lblMessage->text(), QStringLiteral("通过!"));
 }
 
 TEST_P(ImportWindowTest, OnlyStopIsLiveDuringAPassAndAStoppedCheckNeverPasses)

@@ -146,6 +146,33 @@ TEST_P(LedgerImportTest, ChecksRefuseWhatTheImportCannotConvert)
     }
 }
 
+// A list checked unsplit and imported split writes nothing: the import tests its
+// lines again under its own options and names the line that cannot be split.
+TEST_P(LedgerImportTest, TheImportTestsItsLinesAgainUnderItsOwnOptions)
+{
+    ledgerCategory();
+    LedgerOptions split;
+    split.split = true;
+    for (LedgerSource s : {LedgerSource::KingdeeOld, LedgerSource::KingdeeNew, LedgerSource::LedgerLayout1,
+                           LedgerSource::LedgerLayout2}) {
+        TemplateRow none = goodLine(s, 2);
+        none[s == LedgerSource::KingdeeOld || s == LedgerSource::KingdeeNew ? "数量" : "现有数量"] = "0";
+        const SheetData data = sheet(s, {goodLine(s, 1), none});
+        ASSERT_TRUE(check(s, data).passed);
+        ASSERT_FALSE(check(s, data, split).passed);
+        ASSERT_EQ(notes.size(), 1u);
+        const QString refusal = notes[0].message;
+        const QString before = state();
+        const LedgerOutcome out = run(s, data, split);
+        SCOPED_TRACE(refusal.toStdString());
+        EXPECT_EQ(out.result, ImportOutcome::Failed);
+        EXPECT_EQ(out.rowFault, refusal);
+        EXPECT_EQ(out.error, QStringLiteral("Excel第3行：") + refusal);
+        EXPECT_TRUE(notes.empty());
+        EXPECT_EQ(state(), before);
+    }
+}
+
 TEST_P(LedgerImportTest, CheckHeadersDuplicatesAndRowsRead)
 {
     // A missing column of the new Kingdee list is row 1 of the grid; the old

@@ -143,6 +143,14 @@ TEST_P(LedgerWindowTest, LedgerChecksImportsAndAsksBeforeScrapping)
     w.imgCheck->click();
     ASSERT_TRUE(w.CheckPassed) << w.lblMessage->text().toStdString();
     EXPECT_EQ(w.LedgerLayout, QStringLiteral("1"));
+    // The split and the sheet are part of what the check passed.
+    w.chkSplit->click();
+    EXPECT_FALSE(w.CheckPassed);
+    w.chkSplit->click();
+    w.txtSheetName->setText(QStringLiteral("资产帐2"));
+    EXPECT_FALSE(w.CheckPassed);
+    w.txtSheetName->setText(QStringLiteral("资产帐"));
+    ASSERT_TRUE(w.CheckPassed);
     boxes.answers = {MsgResult::Yes};
     w.imgImport->click();
     EXPECT_EQ(count("SELECT count(*) FROM tAssetsStock"), 3);

@@ -207,8 +207,28 @@ TEST_P(StandardImportTest, FailureOrStopLeavesEverythingAsItWas)
                                      : "ALTER TABLE tAssetsStock ADD CONSTRAINT refuse CHECK (fSerial <> '1101000040')"));
     const StandardOutcome out = import(MakeSheet(headers(), rows));
     EXPECT_EQ(out.result, ImportOutcome::Failed);
+    EXPECT_FALSE(out.error.contains("Excel")) << out.error.toStdString(); // the database refused, not the sheet
     EXPECT_EQ(state(), before);
     EXPECT_TRUE(notes.empty());
+}
+
+// A sheet checked unsplit and imported split writes nothing: the import tests its
+// lines again under its own split and names the line that cannot be split.
+TEST_P(StandardImportTest, TheImportTestsItsLinesAgainUnderItsOwnSplit)
+{
+    TemplateRow none = line(2);
+    none["资产数量"] = "0";
+    const SheetData sheet = MakeSheet(headers(), {line(1), none});
+    ASSERT_TRUE(check(sheet, false).passed);
+    ASSERT_FALSE(check(sheet, true).passed);
+    ASSERT_EQ(notes.size(), 1u);
+    const QString refusal = notes[0].message;
+    const QString before = state();
+    const StandardOutcome out = import(sheet, true);
+    EXPECT_EQ(out.result, ImportOutcome::Failed);
+    EXPECT_EQ(out.error, QStringLiteral("Excel第3行：") + refusal);
+    EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(state(), before);
 }
 
 TEST_P(NationalSchemeTest, CategoriesAreLastLevelClasses)

@@ -165,4 +165,23 @@ TEST_P(SupplierImportTest, StopOrFailureLeavesTheTableAsItWas)
     EXPECT_EQ(state(), before);
 }
 
+// The import tests its rows again: a firm the check refuses is never written,
+// and its sheet row is named.
+TEST_P(SupplierImportTest, TheImportTestsItsRowsAgain)
+{
+    TemplateRow undated = firm(2);
+    undated["生产许可证有效期"] = "明年";
+    const SheetData sheet = MakeSheet(supplierHeaders(), {firm(1), undated});
+    const SupplierCheck c = check(sheet);
+    ASSERT_FALSE(c.passed);
+    ASSERT_EQ(notes.size(), 1u);
+    const QString refusal = notes[0].message;
+    const QString before = state();
+    const SupplierOutcome out = import(sheet, c.columns);
+    EXPECT_EQ(out.result, SupplierOutcome::Failed);
+    EXPECT_EQ(out.error, QStringLiteral("Excel第3行：") + refusal);
+    EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(state(), before);
+}
+
 TEMVORA_INSTANTIATE_DB_TEST(SupplierImportTest);

@@ -261,7 +261,11 @@ TEST_P(TemplateImportTest, AFailureOrAStopLeavesEveryTableAndCounterAsBefore)
     };
     const ImportOutcome failed = run(sheet, {}, {}, &failing);
     EXPECT_EQ(failed.result, ImportOutcome::Failed);
-    EXPECT_EQ(failed.error, QStringLiteral("Excel第501行：forced"));
+    // The database failed, not the workbook: no sheet row is blamed, and no row's
+    // result holds.
+    EXPECT_EQ(failed.error, QStringLiteral("forced"));
+    EXPECT_EQ(failed.faultRow, 0);
+    EXPECT_TRUE(failed.rows.empty());
     EXPECT_EQ(state(), before);
 
     PassListener stopping;
@@ -274,6 +278,40 @@ TEST_P(TemplateImportTest, AFailureOrAStopLeavesEveryTableAndCounterAsBefore)
     EXPECT_EQ(count("tAssetsStock"), 1000);
     EXPECT_EQ(count("tDepartment"), 7);
     EXPECT_EQ(count("tStyle"), 5);
+}
+
+// The import tests every row again under the options it runs with, and the
+// sheet's layout against the one it was given: a sheet checked unsplit and
+// imported split writes nothing and names the row that cannot be split.
+TEST_P(TemplateImportTest, TheImportTestsItsRowsAgainUnderItsOwnOptions)
+{
+    std::vector<TemplateRow> rows{GoodRow(1), GoodRow(2)};
+    rows[1]["资产数量"] = "0";
+    const SheetData sheet = MakeSheet(TemplateHeaders("1.1"), rows);
+    const TemplateOptions unsplit{true, false, false};
+    const TemplateOptions split{true, false, true};
+    ASSERT_TRUE(CheckTemplateSheet(sheet, unsplit, folder.path(), {}).passed);
+    std::vector<PassNote> refused;
+    PassListener listener;
+    listener.note = [&](const PassNote& n) { refused.push_back(n); };
+    ASSERT_FALSE(CheckTemplateSheet(sheet, split, folder.path(), listener).passed);
+    ASSERT_EQ(refused.size(), 1u);
+
+    const QString before = state();
+    const ImportOutcome out = run(sheet, split);
+    EXPECT_EQ(out.result, ImportOutcome::Failed);
+    EXPECT_EQ(out.importedRows, 0);
+    EXPECT_EQ(out.faultRow, 2);
+    EXPECT_EQ(out.rowFault, refused[0].message);
+    EXPECT_EQ(out.error, QStringLiteral("Excel第3行：") + refused[0].message); // the row's values are at fault
+    EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(state(), before);
+
+    // The layout of another version's sheet reads none of this one's columns right.
+    ImportContext ctx{db(), "u1", "张三", QString()};
+    const TemplateLayout other = ReadTemplateLayout(MakeSheet(TemplateHeaders("1.0"), {}));
+    EXPECT_EQ(ImportTemplateRows(ctx, sheet, other, unsplit, folder.path(), {}).result, ImportOutcome::Failed);
+    EXPECT_EQ(state(), before);
 }
 
 TEST_P(TemplateImportTest, APostedMonthRefusesTheImportInsideItsTransaction)
