@@ -263,10 +263,11 @@ TEST_P(LendFormsTest, TerminalScansFromTheSimulator)
     EXPECT_TRUE(boxes.contains(QStringLiteral("BC2")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tLendList")), 0);
 
-    // The return scans: only lent assets come in; clearing deletes the terminal's file.
+    // The return scans: only lent assets come in, a record with empty fields keeps the
+    // next in place; clearing deletes the terminal's file.
     lendThroughEditor({QStringLiteral("A1"), QStringLiteral("A2")}, boxes);
     writeFile(QDir(terminal.path()).filePath(QStringLiteral("ReturnAsset.txt")),
-              QStringLiteral("BC1,x,王五,2026-12-03\r\nBC4,x,赵六,2026-12-03\r\nZZ,x,赵六,2026-12-03\r\n"));
+              QStringLiteral("BC1,x,王五,2026-12-03\r\nBC4,,,2026-12-03\r\nZZ,x,赵六,2026-12-03\r\n"));
     frm_Bas_ReturnReportList back;
     boxes.clear();
     back.terminalAction(QStringLiteral("loadin"))->trigger();

@@ -59,8 +59,9 @@
 //
 // Terminal
 //   ScanItems.h: ReadScanItems / ReadScanItemsFile (GBK, an item ends at a comma
-//     or a line end, quotes keep commas, blanks around an item and empty items
-//     dropped, 64-bit counts) and GroupScanRecords (records of n items; a file
+//     or a line end, quotes keep commas, blanks around an item dropped, an empty
+//     item kept in its record, blank lines skipped, filled() for files of one
+//     barcode per item, 64-bit counts) and GroupScanRecords (records of n items; a file
 //     ending inside one is an error). Transfers go through TerminalTransfer
 //     (terminal/TerminalTransfer.h) with the frame's Pravlink1 and cmbTerminal:
 //     Road::Folder for WinCE (ChooseFolder), Send/Fetch in HT470Cache, Remove

@@ -193,7 +193,7 @@ bool RepairScanForm::LoadScanFile(const QString& folder)
         if (!run.started())
             return false;
         scans = ReadScanItemsFile(path);
-        counts_ = AddScannedValues(scans.items);
+        counts_ = AddScannedValues(scans.filled());
     }
     if (!scans.ok()) {
         ShowError(scans.error, QString(), this);
