@@ -439,7 +439,7 @@ void frm_Bas_Lendreportlist::onToolbar2(const QString& key)
                 LoadLendScanFile(folder);
             return;
         }
-        if (transfer.Fetch(QStringLiteral("AssetManage.txt")))
+        if (transfer.FetchNamed({QStringLiteral("AssetManage.txt")}))
             LoadLendScanFile(QString());
     } else if (k == QLatin1String("clear")) {
         MessageRequest ask;

@@ -336,7 +336,7 @@ void frm_Bas_ReturnReportList::onToolbar2(const QString& key)
                 LoadReturnScanFile(folder);
             return;
         }
-        if (transfer.Fetch(QStringLiteral("ReturnAsset.txt")))
+        if (transfer.FetchNamed({QStringLiteral("ReturnAsset.txt")}))
             LoadReturnScanFile(QString());
     } else if (k == QLatin1String("clear")) {
         MessageRequest ask;

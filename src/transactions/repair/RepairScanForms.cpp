@@ -277,7 +277,7 @@ void RepairScanForm::loadFromTerminal()
             LoadScanFile(folder);
         return;
     }
-    if (transfer.Fetch(QLatin1String(kind_.fileName)))
+    if (transfer.FetchNamed({QLatin1String(kind_.fileName)}))
         LoadScanFile(QString());
 }
 

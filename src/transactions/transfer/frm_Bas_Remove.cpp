@@ -291,11 +291,8 @@ void frm_Bas_Remove::onToolbar2(const QString& key)
                 LoadMoveScanFiles(folder);
             return;
         }
-        if (!transfer.Fetch(QStringLiteral("MoveDepart.txt")))
-            return;
-        if (!transfer.Fetch(QStringLiteral("MoveList.txt")))
-            return;
-        LoadMoveScanFiles(QString());
+        if (transfer.FetchNamed({QStringLiteral("MoveDepart.txt"), QStringLiteral("MoveList.txt")}))
+            LoadMoveScanFiles(QString());
     } else if (k == QLatin1String("clear")) {
         MessageRequest ask;
         ask.text = Tr2("是否要清除HT470内已扫描数据？", "Do you CLEAR the scanned data that in the HT470?");
