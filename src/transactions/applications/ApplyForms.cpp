@@ -596,7 +596,7 @@ BoundStatement ApplyListForm::searchCondition() const
     }
     BoundStatement where(terms.isEmpty() ? QString() : QStringLiteral(" where ") + terms.join(QStringLiteral(" and ")),
                          values);
-    return where.append(QStringLiteral(" order by %1fID").arg(x));
+    return where.append(QStringLiteral(" order by %1fDate, %1fID").arg(x));
 }
 
 void ApplyListForm::Search()

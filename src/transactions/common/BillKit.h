@@ -52,7 +52,9 @@
 //     statement): every bill save writes through these two, so a faster block
 //     writer can replace them in one place. BillCondition builds a list's where
 //     part with every value bound: equals(), fromDay() and throughDay() (ISO
-//     text bounds, the to-day covering its whole day).
+//     text bounds, the to-day covering its whole day). Every bill list orders
+//     by its bill date and then by the bill number, so bills of one day keep
+//     their places from one refresh to the next on either engine.
 //   A save is one Transaction (Immediate on SQLite); state changes are guarded
 //   in their WHERE clause and their rows affected checked (see ScrapBill.h for
 //   the pattern), and a failure returns the operator's text, never SQL.
