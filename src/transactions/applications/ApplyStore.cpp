@@ -593,8 +593,8 @@ ApplyExecuteResult ExecuteApplication(Connection& conn, ApplyKind kind, const QS
         return fail(gate);
 
     out.executed = true;
-    ApplyRunContext c{conn, id, head, options.today.isValid() ? options.today : QDate::currentDate(),
-                      options.now.isValid() ? options.now : QDateTime::currentDateTime(), out};
+    // An invalid time leaves the scrapping's quit date to the database's clock.
+    ApplyRunContext c{conn, id, head, options.today.isValid() ? options.today : QDate::currentDate(), options.now, out};
     bool ran = false;
     switch (kind) {
     case ApplyKind::Quit: ran = runQuitApply(c); break;
