@@ -66,7 +66,8 @@
 //     barcode per item, 64-bit counts) and GroupScanRecords (records of n items; a file
 //     ending inside one is an error). Transfers go through TerminalTransfer
 //     (terminal/TerminalTransfer.h) with the frame's Pravlink1 and cmbTerminal:
-//     Road::Folder for WinCE (ChooseFolder), Send/Fetch in HT470Cache, Remove
+//     Road::Folder for WinCE (ChooseFolder), Send/Fetch in HT470Cache (FetchNamed
+//     for a bill's own scan files: the failure names the file), Remove
 //     true only when every named file is gone from the terminal.
 #pragma once
 
