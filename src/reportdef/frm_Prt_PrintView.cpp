@@ -164,8 +164,9 @@ void frm_Prt_PrintView::SetupPrintPage()
         definition_ = cls_Sys_RptSet().LoadMe(inPPRptSetKey, &error);
         if (!definition_ || definition_->columns().Count() == 0) {
             // No header, footer, sort or preview binding then; the toolbar still works.
+            // The definitions are kept in the report settings (报表设置), where the key can be looked up.
             ShowMessage(QStringLiteral("你传入的ReportKey：") + inPPRptSetKey
-                        + QStringLiteral(" 可能不存在(Exist)或尚未进行初始化调配！请用Gresmo工具来查看！"));
+                        + QStringLiteral(" 可能不存在(Exist)或尚未进行初始化调配！请在报表设置中查看！"));
             return;
         }
         title = definition_->name(IsEnglish);

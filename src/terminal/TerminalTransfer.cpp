@@ -52,6 +52,10 @@ QString TerminalTransfer::ChooseFolder(const QString& title) const
 
 QString TerminalTransfer::LinkFailedText() { return QStringLiteral("连接HT470失败，请检查连接线或电源。"); }
 QString TerminalTransfer::FetchFailedText() { return QStringLiteral("数据文件下载失败！"); }
+QString TerminalTransfer::FetchFailedText(const QString& name)
+{
+    return QStringLiteral("数据文件") + name + QStringLiteral("下载失败！");
+}
 
 void TerminalTransfer::ShowSendResult(bool ok, QWidget* parent)
 {
@@ -65,13 +69,27 @@ bool TerminalTransfer::Remove(const QStringList& names) { return run(Op::Remove,
 bool TerminalTransfer::Fetch(const QString& name)
 {
     const bool ok = run(Op::Fetch, {name});
-    if (!ok && !linkFailed_ && !busy_) {
-        MessageRequest box;
-        box.text = FetchFailedText();
-        box.parent = form_;
-        ShowMessage(box);
-    }
+    if (!ok)
+        showFetchFailure(FetchFailedText());
     return ok;
+}
+
+bool TerminalTransfer::FetchNamed(const QStringList& names)
+{
+    const bool ok = run(Op::Fetch, names);
+    if (!ok)
+        showFetchFailure(FetchFailedText(failed_.isEmpty() ? names.value(0) : failed_));
+    return ok;
+}
+
+void TerminalTransfer::showFetchFailure(const QString& text) const
+{
+    if (linkFailed_ || busy_)
+        return;
+    MessageRequest box;
+    box.text = text;
+    box.parent = form_;
+    ShowMessage(box);
 }
 
 bool TerminalTransfer::run(Op op, const QStringList& names)
@@ -79,6 +97,7 @@ bool TerminalTransfer::run(Op op, const QStringList& names)
     cancelled_ = false;
     linkFailed_ = false;
     busy_ = false;
+    failed_.clear();
     if (road_ == Road::Folder || names.isEmpty())
         return false;
     if (road_ == Road::Usb && !control_)
@@ -96,6 +115,15 @@ bool TerminalTransfer::run(Op op, const QStringList& names)
     std::atomic<int> fileIndex{0};
     bool ok = true;
     bool connected = true;
+    int failedAt = -1;
+    // A fetch tries every file, so that one missing scan file does not keep the
+    // others from arriving; a send or delete stops at the first failure.
+    const bool tryEach = op == Op::Fetch;
+    const auto note = [&](int i, bool fileOk) {
+        if (!fileOk && failedAt < 0)
+            failedAt = i;
+        ok = ok && fileOk;
+    };
 
     const Road road = road_;
     Pravlink* control = control_;
@@ -103,22 +131,22 @@ bool TerminalTransfer::run(Op op, const QStringList& names)
         if (road == Road::Serial) {
             connected = RapiConnect();
             if (connected) {
-                for (int i = 0; i < names.size() && ok && !stop; ++i) {
+                for (int i = 0; i < names.size() && (ok || tryEach) && !stop; ++i) {
                     fileIndex = i;
                     QString workstation, cache;
                     if (op == Op::Send)
-                        ok = RapiCopyFile(names[i], -1, workstation, cache) != 0;
+                        note(i, RapiCopyFile(names[i], -1, workstation, cache) != 0);
                     else if (op == Op::Fetch)
-                        ok = RapiCopyFile(names[i], 0, workstation, cache) != 0;
+                        note(i, RapiCopyFile(names[i], 0, workstation, cache) != 0);
                     else
-                        ok = RapiDeleteFile(names[i]) != 0;
+                        note(i, RapiDeleteFile(names[i]) != 0);
                 }
                 RapiDisconnect();
             } else {
                 ok = false;
             }
         } else {
-            for (int i = 0; i < names.size() && ok && !stop; ++i) {
+            for (int i = 0; i < names.size() && (ok || tryEach) && !stop; ++i) {
                 fileIndex = i;
                 cls_HT470ForUSB usb;
                 usb.IniPravlink(control);
@@ -129,11 +157,11 @@ bool TerminalTransfer::run(Op op, const QStringList& names)
                 });
                 const QString local = Ht470CachePath(names[i]);
                 if (op == Op::Send)
-                    ok = usb.Download(local, names[i]);
+                    note(i, usb.Download(local, names[i]));
                 else if (op == Op::Fetch)
-                    ok = usb.Upload(local, names[i]);
+                    note(i, usb.Upload(local, names[i]));
                 else
-                    ok = usb.Delete(names[i]);
+                    note(i, usb.Delete(names[i]));
             }
         }
         done = true;
@@ -191,6 +219,10 @@ bool TerminalTransfer::run(Op op, const QStringList& names)
     transferRunning = false;
 
     cancelled_ = stop;
+    if (failedAt >= 0)
+        failed_ = names[failedAt];
+    else if (stop)
+        failed_ = names.value(fileIndex);
     for (const QString& text : notes)
         ShowMessage(text, AppTitle);
     if (!connected) {

@@ -45,6 +45,10 @@ public:
     // Fetches a file into HT470Cache; a failure shows "数据文件下载失败！" (the old
     // local copy stays).
     bool Fetch(const QString& name);
+    // Fetches the files into HT470Cache, each one tried whatever the one before
+    // gave; a failure names the first file that did not arrive
+    // ("数据文件MoveList.txt下载失败！"). The forms whose scans are theirs alone.
+    bool FetchNamed(const QStringList& names);
     // Deletes the files on the terminal; true when none of them is left there.
     bool Remove(const QStringList& names);
 
@@ -59,10 +63,12 @@ public:
     // The standard texts of the forms.
     static QString LinkFailedText();   // "连接HT470失败，请检查连接线或电源。"
     static QString FetchFailedText();  // "数据文件下载失败！"
+    static QString FetchFailedText(const QString& name); // "数据文件<name>下载失败！"
 
 private:
     enum class Op { Send, Fetch, Remove };
     bool run(Op op, const QStringList& names);
+    void showFetchFailure(const QString& text) const;
 
     QWidget* form_;
     Pravlink* control_;
@@ -70,6 +76,7 @@ private:
     bool cancelled_ = false;
     bool linkFailed_ = false;
     bool busy_ = false;
+    QString failed_; // the first file that did not go through in the last run
 };
 
 } // namespace temvora

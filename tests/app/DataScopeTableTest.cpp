@@ -11,8 +11,11 @@
 #include "TestDb.h"
 
 #include "assets/forms/AssetListQuery.h"
+#include "basedata/TreeSelectButtons.h"
 #include "assets/frm_Bus_Warranty.h"
+#include "core/Gbk.h"
 #include "core/Globals.h"
+#include "core/Messages.h"
 #include "depreciation/AssetDetailForms.h"
 #include "depreciation/AssetDetailQueries.h"
 #include "grid/SpreadGrid.h"
@@ -24,12 +27,21 @@
 #include "security/Rights.h"
 #include "security/WarrantySql.h"
 #include "terminal/frm_Bus_StockCheck.h"
+#include "transactions/lending/frm_Bas_Lendreportlist.h"
+#include "transactions/lending/frm_Bas_ReturnReportList.h"
 
 #include <QDate>
+#include <QAction>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -82,6 +94,35 @@ Barcodes gridBarcodes(const SpreadGrid& grid)
     ADD_FAILURE() << "no barcode column in the grid";
     return out;
 }
+
+// The non-empty cells of a grid column without a column id.
+Barcodes columnTexts(const SpreadGrid& grid, int col)
+{
+    Barcodes out;
+    for (int r = 1; r <= grid.maxRows(); ++r)
+        if (!grid.getText(col, r).trimmed().isEmpty())
+            out.insert(grid.getText(col, r).trimmed());
+    return out;
+}
+
+// Runs a bill route whose own summaries and refusals are no failure: every box
+// it shows must begin with one of these texts, so a failure still shows.
+template <typename Route>
+Barcodes withOwnBoxes(const QStringList& expected, Route route)
+{
+    test::MessageRecorder own;
+    const Barcodes out = route();
+    for (const QString& text : own.texts()) {
+        const bool known = std::any_of(expected.begin(), expected.end(), [&](const QString& e) { return text.startsWith(e); });
+        EXPECT_TRUE(known) << text.toStdString();
+    }
+    return out;
+}
+
+// The barcodes of the assets on open lending rows.
+const QString LentBarcodes = QStringLiteral(
+    "SELECT DISTINCT a.fBarCode FROM tAssetsStock a WHERE EXISTS (SELECT 1 FROM tLendReport r WHERE r.fAssetId = "
+    "a.fAssetId AND r.fReturnFlag = 0)");
 
 // The report centre's refresh of one definition, picked in its tree.
 Barcodes reportCentre(const QString& key)
@@ -212,6 +253,47 @@ std::vector<ScopePath> scopePaths()
                  c.scalar(QStringLiteral("SELECT MIN(fOrderDate) FROM tAssetsStock")).toString().left(10), Qt::ISODate);
              EXPECT_TRUE(first.isValid());
              return barcodesOf(c, BuildWarrantyDaysSql(c.dialect(), first, 100000, DepartRestrictSql, StyleRestrictSql));
+         }},
+        {"return bill: the terminal's scan (ReturnAsset.txt)", nullptr, {}, [](Connection& c) {
+             QTemporaryDir folder;
+             QFile scans(QDir(folder.path()).filePath(QStringLiteral("ReturnAsset.txt")));
+             EXPECT_TRUE(scans.open(QIODevice::WriteOnly));
+             for (const QString& b : barcodesOf(c, LentBarcodes))
+                 scans.write(GbkEncode(b + QStringLiteral(",,王五,2026-12-01\r\n")));
+             scans.close();
+             const FolderChooser before = SetFolderChooser([&](QWidget*, const QString&, const QString&) { return folder.path(); });
+             const Barcodes taken = withOwnBoxes({QStringLiteral("扫描记录：")}, [] {
+                 frm_Bas_ReturnReportList form;
+                 form.cmbTerminal->setCurrentText(QStringLiteral("WinCE"));
+                 form.terminalAction(QStringLiteral("loadin"))->trigger();
+                 return columnTexts(*form.fpSpread1, 5);
+             });
+             SetFolderChooser(before);
+             return taken;
+         }},
+        {"return bill: a typed barcode", nullptr, {}, [](Connection& c) {
+             const Barcodes lent = barcodesOf(c, LentBarcodes);
+             return withOwnBoxes({QStringLiteral("未导入（不在权限范围内）：")}, [&] {
+                 frm_Bas_ReturnReportList form;
+                 for (const QString& b : lent) {
+                     form.txtBarcode->setText(b);
+                     form.AddReturnRowByBarcode();
+                 }
+                 return columnTexts(*form.fpSpread1, 5);
+             });
+         }},
+        {"lending bill: a typed barcode", nullptr, {}, [](Connection& c) {
+             const Barcodes all = barcodesOf(c, QStringLiteral("SELECT fBarCode FROM tAssetsStock"));
+             return withOwnBoxes({QStringLiteral("未导入（不在权限范围内）："), QStringLiteral("资产已被借用！")}, [&] {
+                 frm_Bas_Lendreportlist form;
+                 form.cmbPerson->setEditText(QStringLiteral("王五"));
+                 form.uclDepartmentSelect1->setTextName(QStringLiteral("行政部"));
+                 for (const QString& b : all) {
+                     form.txtBarcode->setText(b);
+                     form.AddLendRowByBarcode();
+                 }
+                 return columnTexts(*form.fpSpread1, 5);
+             });
          }},
         // Listed without the group's scope by the program's design.
         {"batch add: the list of the assets just entered", "lists the rows the operator has just entered", {}, {}},

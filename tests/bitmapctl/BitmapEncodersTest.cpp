@@ -282,7 +282,7 @@ TEST(CanvasToDotRows, FourTurns)
             EXPECT_EQ(std::uint8_t(normal.scBuf[i]), std::uint8_t(inverted[i]));
     }
 
-    // The Part's own case: 2 wide and 3 high, turned clockwise: 2 rows of 1 byte,
+    // The smallest turned picture: 2 wide and 3 high, turned clockwise: 2 rows of 1 byte,
     // row 0 the left column from the bottom up.
     const GridCanvas tall(2, 3, [](int x, int y) { return x == 0 && y != 1; });
     const BitmapResult t = CanvasToDotRows(tall, 1, true);

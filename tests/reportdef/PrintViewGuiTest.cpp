@@ -263,7 +263,8 @@ TEST_P(PrintViewGuiTest, UnknownKeyOrModeIsReported)
         view.inPPRptSetKey = "RSNOSUCH01";
         view.inPPGridGetMode = 2;
         open(view);
-        EXPECT_TRUE(boxes.contains("你传入的ReportKey：RSNOSUCH01 可能不存在(Exist)或尚未进行初始化调配！"))
+        // The box sends the operator to the report settings, a window the program has.
+        EXPECT_TRUE(boxes.contains("你传入的ReportKey：RSNOSUCH01 可能不存在(Exist)或尚未进行初始化调配！请在报表设置中查看！"))
             << boxes.texts().join(" | ").toStdString();
         EXPECT_TRUE(view.fpSpread1->printSetup().header.isEmpty());
     }

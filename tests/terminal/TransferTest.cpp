@@ -142,6 +142,36 @@ TEST_P(TerminalRoadTest, FetchOfAFileTheTerminalLacksKeepsTheLocalCopy)
     }
 }
 
+TEST_P(TerminalRoadTest, FetchOfSeveralFilesTriesEachAndNamesTheFirstThatFailed)
+{
+    const struct {
+        QStringList onTerminal;
+        const char* named; // "" when every file arrives
+    } cases[] = {
+        {{QStringLiteral("MoveList.txt")}, "MoveDepart.txt"},
+        {{QStringLiteral("MoveDepart.txt")}, "MoveList.txt"},
+        {{}, "MoveDepart.txt"},
+        {{QStringLiteral("MoveDepart.txt"), QStringLiteral("MoveList.txt")}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        test::MessageRecorder boxes;
+        for (const char* name : {"MoveDepart.txt", "MoveList.txt"}) {
+            QFile::remove(onTerminal(QLatin1String(name)));
+            QFile::remove(cached(QLatin1String(name)));
+        }
+        for (const QString& name : c.onTerminal)
+            writeAll(onTerminal(name), name.toLatin1());
+        TerminalTransfer fetch(&form_, &Pravlink1, QStringLiteral("HT470"));
+        EXPECT_EQ(fetch.FetchNamed({QStringLiteral("MoveDepart.txt"), QStringLiteral("MoveList.txt")}), !*c.named);
+        for (const QString& name : c.onTerminal)
+            EXPECT_EQ(readAll(cached(name)), name.toLatin1());
+        const QStringList failures = boxes.texts().filter(QStringLiteral("下载失败"));
+        EXPECT_EQ(failures, *c.named ? QStringList{QStringLiteral("数据文件%1下载失败！").arg(QLatin1String(c.named))}
+                                     : QStringList{});
+    }
+}
+
 TEST_P(TerminalRoadTest, TerminalThatDisappearsMidTransferLosesNoFile)
 {
     test::MessageRecorder boxes;

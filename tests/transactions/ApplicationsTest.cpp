@@ -315,6 +315,29 @@ TEST_P(ApplicationsTest, AssetsThatCanNoLongerTakeTheActionArePassedOverAndListe
     EXPECT_EQ(asset(QStringLiteral("A3"))[QStringLiteral("fUseStatus")], QStringLiteral("3"));
     EXPECT_EQ(state(ApplyKind::Quit, quit), QStringLiteral("2"));
 
+    // Transfer: M1 scrapped since the audit stays where it was; the rest moves.
+    for (const char* id : {"M1", "M2"})
+        addAsset(QLatin1String(id), QStringLiteral("BC-") + QLatin1String(id));
+    const QString move = fileAudited(ApplyKind::Move, {QStringLiteral("M1"), QStringLiteral("M2")});
+    const QString moveNone = fileAudited(ApplyKind::Move, {QStringLiteral("M1")});
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3' WHERE fAssetId = 'M1'")));
+    const ApplyExecuteResult m = ExecuteApplication(db(), ApplyKind::Move, move);
+    ASSERT_TRUE(m.ok) << m.error.toStdString();
+    EXPECT_EQ(m.skipped, QStringList{QStringLiteral("BC-M1")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tMoveList WHERE fFID = ? AND fAssetId = 'M2'"), {m.billId}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tMoveList WHERE fFID = ?"), {m.billId}), 1);
+    EXPECT_EQ(asset(QStringLiteral("M1"))[QStringLiteral("fDepartId")], QStringLiteral("D1"));
+    EXPECT_EQ(asset(QStringLiteral("M2"))[QStringLiteral("fDepartId")], QStringLiteral("D2"));
+    EXPECT_EQ(state(ApplyKind::Move, move), QStringLiteral("2"));
+    // Every asset scrapped: no bill, the application still executed.
+    const qint64 moveBills = bills(ApplyKind::Move);
+    const ApplyExecuteResult mn = ExecuteApplication(db(), ApplyKind::Move, moveNone);
+    ASSERT_TRUE(mn.ok) << mn.error.toStdString();
+    EXPECT_EQ(mn.skipped, QStringList{QStringLiteral("BC-M1")});
+    EXPECT_TRUE(mn.billId.isEmpty());
+    EXPECT_EQ(bills(ApplyKind::Move), moveBills);
+    EXPECT_EQ(state(ApplyKind::Move, moveNone), QStringLiteral("2"));
+
     // Lending and repair on fresh assets: one lent meanwhile, one scrapped.
     for (const char* id : {"L1", "L2", "R1", "R2"})
         addAsset(QLatin1String(id), QStringLiteral("BC-") + QLatin1String(id));

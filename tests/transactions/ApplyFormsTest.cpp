@@ -1,6 +1,7 @@
 // The application editors and lists driven offscreen: filing each kind, reopening
 // it read-only, and the list's gate, audit, execution and export through its
-// buttons and keys, with the rights of the signed-in user.
+// buttons and keys, with the rights of the signed-in user; each kind's window
+// caption and banner in both languages.
 #include "BillsSupport.h"
 #include "MessageRecorder.h"
 #include "OutsideReaders.h"
@@ -206,6 +207,52 @@ TEST_P(ApplyFormsTest, ListGatesAuditsAndExecutesThroughItsButtons)
     EXPECT_EQ(list.fpSpread1->getText(state, 1), QStringLiteral("已生效"));
     list.press(QStringLiteral("execute"));
     EXPECT_TRUE(boxes.contains(QStringLiteral("该申请单已被生效！")));
+}
+
+TEST_P(ApplyFormsTest, CaptionsAndBannersOfEachKind)
+{
+    if (IsSkipped())
+        return;
+    const struct {
+        ApplyKind kind;
+        const char *listCaption, *listBanner, *editorCaption, *editorBanner; // Chinese
+        const char *listEn, *editorEn; // English caption and banner alike ("" where the kind leaves it open)
+    } cases[] = {
+        {ApplyKind::Quit, "报废申请单", "报废申请单", "资产报废申请", "资产报废申请", "Disposal", "Disposal"},
+        {ApplyKind::Lend, "资产借用申请", "借用申请单", "资产借用申请", "资产借用申请", "", "Lend"},
+        {ApplyKind::Move, "转移申请单", "转移申请单", "资产转移申请单", "资产转移申请", "", "Move"},
+        {ApplyKind::Repair, "维修单申请", "维修申请单", "资产维修申请", "资产维修申请", "", ""},
+    };
+    for (const bool english : {false, true}) {
+        IsEnglish = english;
+        SetRunLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.listCaption) + (english ? " en" : " zh"));
+            ApplyListForm list(c.kind, nullptr);
+            ApplyEditorForm editor(c.kind, nullptr);
+            if (english) {
+                // Both in English, the banner as the caption where the kind gives one text.
+                for (const QWidget* w : {static_cast<const QWidget*>(&list), static_cast<const QWidget*>(&editor)})
+                    for (const QChar ch : w->windowTitle())
+                        EXPECT_LT(ch.unicode(), 0x80) << w->windowTitle().toStdString();
+                if (*c.listEn)
+                    EXPECT_EQ(list.windowTitle(), QString::fromUtf8(c.listEn));
+                if (*c.editorEn) {
+                    EXPECT_EQ(editor.windowTitle(), QString::fromUtf8(c.editorEn));
+                    EXPECT_EQ(editor.Label1->text(), QString::fromUtf8(c.editorEn));
+                }
+            } else {
+                EXPECT_EQ(list.windowTitle(), QString::fromUtf8(c.listCaption));
+                EXPECT_EQ(list.Label1->text(), QString::fromUtf8(c.listBanner));
+                EXPECT_EQ(editor.windowTitle(), QString::fromUtf8(c.editorCaption));
+                EXPECT_EQ(editor.Label1->text(), QString::fromUtf8(c.editorBanner));
+            }
+            grabForLook(list, QStringLiteral("list%1").arg(int(c.kind)));
+            grabForLook(editor, QStringLiteral("editor%1").arg(int(c.kind)));
+        }
+    }
+    IsEnglish = false;
+    SetRunLanguage(UiLanguage::Chinese);
 }
 
 TEST_P(ApplyFormsTest, NoCheckRightNoAuditByButtonKeyOrDoubleClick)

@@ -2,7 +2,8 @@
 // and reopening a scrapping bill (a closed one offers no save), the removal rule,
 // the terminal exchange through the simulator and through a WinCE folder, the
 // transfer editor's save, both lists (whole days, rights on keys, export read by
-// an outside reader) and the data scope of pickers and scans.
+// an outside reader), the data scope of pickers and scans, and the scan forms
+// naming the file the terminal did not give.
 #include "BillsSupport.h"
 #include "GbkChecker.h"
 #include "MessageRecorder.h"
@@ -19,6 +20,9 @@
 #include "grid/SpreadGrid.h"
 #include "linkctl/Pravlink.h"
 #include "terminal/Ht470.h"
+#include "transactions/lending/frm_Bas_Lendreportlist.h"
+#include "transactions/lending/frm_Bas_ReturnReportList.h"
+#include "transactions/repair/RepairScanForms.h"
 #include "transactions/scrap/frm_Bus_AssetQuit.h"
 #include "transactions/scrap/frm_Bus_AssetQuitView.h"
 #include "transactions/transfer/frm_Bas_Remove.h"
@@ -37,6 +41,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <memory>
 
 using namespace temvora;
 
@@ -88,6 +93,12 @@ protected:
         return out;
     }
 };
+
+template <typename Form>
+std::unique_ptr<BillEditorFrame> openForm()
+{
+    return std::make_unique<Form>();
+}
 
 } // namespace
 
@@ -356,6 +367,49 @@ TEST_P(BillFormsTest, ScrapListFindsOneDayAndExports)
     list.DeleteQuitBill();
     EXPECT_EQ(list.fpSpread1->maxRows(), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetQuit")), 2);
+}
+
+TEST_P(BillFormsTest, ScanFormsNameTheFileTheTerminalDidNotGive)
+{
+    if (IsSkipped())
+        return;
+    QTemporaryDir terminal;
+    const auto sim = test::StartConfiguredTerminalSim(terminal.path(), !isSqlite());
+    ASSERT_TRUE(sim);
+    const struct {
+        const char* form;
+        std::unique_ptr<BillEditorFrame> (*open)();
+        QStringList onTerminal; // the files the terminal holds
+        const char* named;
+    } cases[] = {
+        {"transfer without its department", &openForm<frm_Bas_Remove>, {QStringLiteral("MoveList.txt")}, "MoveDepart.txt"},
+        {"transfer without its list", &openForm<frm_Bas_Remove>, {QStringLiteral("MoveDepart.txt")}, "MoveList.txt"},
+        {"lending", &openForm<frm_Bas_Lendreportlist>, {}, "AssetManage.txt"},
+        {"return", &openForm<frm_Bas_ReturnReportList>, {}, "ReturnAsset.txt"},
+        {"repair send", &openForm<frm_Bas_RepairLoad>, {}, "Repair.txt"},
+        {"repair return", &openForm<frm_Bas_RepairOkLoad>, {}, "RepairOk.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        for (const QString& name : QDir(terminal.path()).entryList(QDir::Files))
+            QFile::remove(terminal.filePath(name));
+        for (const QString& name : c.onTerminal) {
+            QFile f(terminal.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("BC1\r\n");
+        }
+        test::MessageRecorder boxes;
+        const auto form = c.open();
+        form->terminalAction(QStringLiteral("loadin"))->trigger();
+        const QString expected = QStringLiteral("数据文件%1下载失败！").arg(QLatin1String(c.named));
+        EXPECT_TRUE(boxes.contains(expected)) << boxes.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(boxes.contains(QStringLiteral("数据文件下载失败！")));
+        EXPECT_FALSE(boxes.contains(QStringLiteral("扫描记录"))) << "nothing is read after a failed fetch";
+        // The transfer tries both files: the one the terminal has arrives all the same.
+        for (const QString& name : c.onTerminal)
+            EXPECT_TRUE(QFile::exists(Ht470CachePath(name))) << name.toStdString();
+    }
+    sim->Stop();
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(BillFormsTest);

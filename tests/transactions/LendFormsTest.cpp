@@ -2,7 +2,7 @@
 // lend again by barcode, picker and scans; return mode's hidden save and delete
 // keep their keys shut; AssetManage.txt fetched from the terminal simulator;
 // both lists open, return and delete through their buttons; the data scope of
-// the pickers and scans.
+// the pickers, typed barcodes and scans.
 #include "BillsSupport.h"
 #include "MessageRecorder.h"
 #include "SimRun.h"
@@ -263,10 +263,11 @@ TEST_P(LendFormsTest, TerminalScansFromTheSimulator)
     EXPECT_TRUE(boxes.contains(QStringLiteral("BC2")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tLendList")), 0);
 
-    // The return scans: only lent assets come in; clearing deletes the terminal's file.
+    // The return scans: only lent assets come in, a record with empty fields keeps the
+    // next in place; clearing deletes the terminal's file.
     lendThroughEditor({QStringLiteral("A1"), QStringLiteral("A2")}, boxes);
     writeFile(QDir(terminal.path()).filePath(QStringLiteral("ReturnAsset.txt")),
-              QStringLiteral("BC1,x,王五,2026-12-03\r\nBC4,x,赵六,2026-12-03\r\nZZ,x,赵六,2026-12-03\r\n"));
+              QStringLiteral("BC1,x,王五,2026-12-03\r\nBC4,,,2026-12-03\r\nZZ,x,赵六,2026-12-03\r\n"));
     frm_Bas_ReturnReportList back;
     boxes.clear();
     back.terminalAction(QStringLiteral("loadin"))->trigger();
@@ -342,6 +343,10 @@ TEST_P(LendFormsTest, PickersAndScansHoldToTheDataScope)
     form.cmbTerminal->setCurrentText(QStringLiteral("WinCE"));
     form.terminalAction(QStringLiteral("loadin"))->trigger();
     EXPECT_EQ(form.lastScan().refused, QStringList{QStringLiteral("BC6")});
+    fillHeader(form);
+    form.txtBarcode->setText(QStringLiteral("BC6"));
+    EXPECT_FALSE(form.AddLendRowByBarcode());
+    EXPECT_TRUE(boxes.contains(QStringLiteral("未导入（不在权限范围内）：BC6"))) << boxes.texts().join(QLatin1Char('|')).toStdString();
     QString statement;
     form.pickOneAsset = [&](QWidget*, const QString& s) {
         statement = s;
@@ -359,6 +364,25 @@ TEST_P(LendFormsTest, PickersAndScansHoldToTheDataScope)
     EXPECT_EQ(db().query(statement).recordCount(), 5);
     back.AddAssetIds({QStringLiteral("A6"), QStringLiteral("A4")});
     EXPECT_EQ(column(*back.fpSpread1, 2), QStringList{QStringLiteral("A4")});
+
+    // A lent asset outside the scope comes back neither by a typed barcode nor by the scans.
+    DepartRestrictSql.clear();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fStatusFlag = '1'")));
+    lendThroughEditor({QStringLiteral("A4"), QStringLiteral("A6")}, boxes);
+    actAsRestricted();
+    frm_Bas_ReturnReportList scoped;
+    scoped.txtBarcode->setText(QStringLiteral("BC6"));
+    boxes.clear();
+    EXPECT_FALSE(scoped.AddReturnRowByBarcode());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("未导入（不在权限范围内）：BC6")});
+    writeFile(QDir(folder.path()).filePath(QStringLiteral("ReturnAsset.txt")),
+              QStringLiteral("BC6,,王五,2026-12-03\r\nBC4,,王五,2026-12-03\r\n"));
+    scoped.cmbTerminal->setCurrentText(QStringLiteral("WinCE"));
+    scoped.terminalAction(QStringLiteral("loadin"))->trigger();
+    EXPECT_EQ(scoped.lastScan().refused, QStringList{QStringLiteral("BC6")});
+    EXPECT_EQ(column(*scoped.fpSpread1, 5), QStringList{QStringLiteral("BC4")});
+    EXPECT_TRUE(boxes.contains(QStringLiteral("未导入（无此资产、未借出或不在权限范围内）：BC6")))
+        << boxes.texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(LendFormsTest);

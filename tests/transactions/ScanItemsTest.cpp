@@ -1,6 +1,7 @@
 // The scan-file reader: items end at commas and line ends, quotes keep commas,
-// blanks around an item and empty items drop, GBK text decodes, records of n
-// items refuse a file that ends inside one, and counts are not 16-bit.
+// blanks around an item drop, an empty item keeps its place while blank lines
+// hold none, GBK text decodes, records of n items refuse a file that ends inside
+// one, and counts are not 16-bit.
 #include "core/Gbk.h"
 #include "transactions/common/ScanItems.h"
 
@@ -14,6 +15,8 @@ TEST(ScanItemsTest, ItemsAsTheTerminalWritesThem)
         {"comma", "a,b", {QStringLiteral("a"), QStringLiteral("b")}, true},
         {"quoted comma", "\"a,b\"\r\nc", {QStringLiteral("a,b"), QStringLiteral("c")}, true},
         {"blank line", "a\r\n\r\nb\r\n", {QStringLiteral("a"), QStringLiteral("b")}, true},
+        {"line of blanks", "a\r\n \t \r\nb", {QStringLiteral("a"), QStringLiteral("b")}, true},
+        {"empty items", "a,,b\r\n, c ,\r\n\"\"", {QStringLiteral("a"), QString(), QStringLiteral("b"), QString(), QStringLiteral("c"), QString(), QString()}, true},
         {"blanks around", "  a  ,\tb \n \"  c \" ", {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("  c ")}, true},
         {"lone CR and LF", "a\rb\nc", {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, true},
         {"GBK", GbkEncode(QStringLiteral("资产001,设备")), {QStringLiteral("资产001"), QStringLiteral("设备")}, true},
@@ -44,4 +47,26 @@ TEST(ScanItemsTest, ManyItemsAndRecordsOfN)
     const ScanRecords cut = GroupScanRecords(ReadScanItems("a,1,x\r\nb,2\r\n"), 3);
     EXPECT_FALSE(cut.ok());
     EXPECT_EQ(cut.records.size(), 1u);
+}
+
+TEST(ScanItemsTest, AnEmptyFieldKeepsTheLaterRecordsInPlace)
+{
+    const QByteArray returns = GbkEncode(QStringLiteral("DN00000011,行政部,张三,2026-12-16\r\n"
+                                                        "DN00000012,行政部,,2026-12-17\r\n"
+                                                        "DN00000013,,李四,2026-12-18\r\n\r\n"));
+    const ScanRecords whole = GroupScanRecords(ReadScanItems(returns), 4);
+    EXPECT_TRUE(whole.ok()) << whole.error.toStdString();
+    ASSERT_EQ(whole.records.size(), 3u);
+    EXPECT_EQ(whole.records[1], (QStringList{QStringLiteral("DN00000012"), QStringLiteral("行政部"), QString(),
+                                             QStringLiteral("2026-12-17")}));
+    EXPECT_EQ(whole.records[2].at(2), QStringLiteral("李四"));
+
+    const ScanRecords cut = GroupScanRecords(ReadScanItems(GbkEncode(QStringLiteral(
+                                                 "DN00000011,行政部,张三,2026-12-16\r\nDN00000012,行政部\r\n"))),
+                                             4);
+    EXPECT_EQ(cut.error, QStringLiteral("扫描文件在一条记录中间结束！"));
+    EXPECT_EQ(cut.records.size(), 1u);
+
+    // A file of one barcode per item: an empty item scans nothing.
+    EXPECT_EQ(ReadScanItems("BC1,,BC2\r\n").filled(), (QStringList{QStringLiteral("BC1"), QStringLiteral("BC2")}));
 }

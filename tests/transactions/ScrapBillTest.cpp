@@ -1,9 +1,12 @@
 // The scrapping bill's save on both engines: the asset state follows the ticks
 // (scrap, nothing, restore), an asset is never scrapped twice across
-// workstations, a closed or failing bill writes nothing, and the list's delete
-// and date condition.
+// workstations, a closed or failing bill writes nothing, the list's delete and
+// date condition, and a fully depreciated asset scrapped leaves the year's
+// closing balance for its disposals.
 #include "BillsSupport.h"
 
+#include "core/Database.h"
+#include "depreciation/TreeReports.h"
 #include "transactions/scrap/ScrapBill.h"
 
 using namespace temvora;
@@ -58,7 +61,7 @@ TEST_P(ScrapBillTest, AssetStateFollowsTheTicks)
     };
     const Case cases[] = {
         {"new ticked row scraps", 0, false, true, false, "3", "2", true, true},
-        {"new ticked row at over state 1 keeps it", 1, false, true, false, "3", "1", true, false},
+        {"new ticked row at over state 1 keeps it and is dated", 1, false, true, false, "3", "1", true, true},
         {"untick at over state 2 restores", 0, true, false, false, "1", "0", false, false},
         {"untick at over state 1 restores", 1, true, false, false, "1", "1", false, false},
         {"untick while another bill scraps keeps it", 0, true, false, true, "3", "2", true, true},
@@ -94,6 +97,36 @@ TEST_P(ScrapBillTest, AssetStateFollowsTheTicks)
     ScrapBillHeader h = header(saved.billId);
     ASSERT_TRUE(SaveScrapBill(db(), h, {row(QStringLiteral("U1"), true, saved.keys[0])}).ok);
     EXPECT_EQ(asset(QStringLiteral("U1"))[QStringLiteral("fQuitId")], Mode2);
+}
+
+TEST_P(ScrapBillTest, AFullyDepreciatedAssetScrappedIsAmongTheYearsDisposals)
+{
+    if (IsSkipped())
+        return;
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tStyle (fStyleID, fStyleNo, fStyleName, fParentID, fParentIDPath) "
+                                         "VALUES ('T1', 'T1', ?, 'A', 'A.T1')"),
+                          {QStringLiteral("机器")}));
+    addAsset(QStringLiteral("F1"), QStringLiteral("BF1"), QStringLiteral("D1"), 1); // depreciation ended
+    addAsset(QStringLiteral("H1"), QStringLiteral("BH1"));                          // stays in hand
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fStyleId = 'T1', fAccountDate = ?"),
+                          {db().dialect().dateParam(QDate(2020, 1, 1))}));
+    const ScrapSaveResult saved = SaveScrapBill(db(), header(), {row(QStringLiteral("F1"), true)});
+    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    EXPECT_EQ(asset(QStringLiteral("F1"))[QStringLiteral("fOverState")], QStringLiteral("1"));
+
+    // The report of the month the database's clock scrapped it in.
+    const std::optional<QDateTime> now = GetServerNow(db());
+    ASSERT_TRUE(now);
+    NodeReportTable t;
+    QString error;
+    ASSERT_TRUE(BuildAddDecReport(NodeReportEngine(db(), ReportDimension::Category, {}), now->date(), QStringLiteral("A"),
+                                  false, &t, &error))
+        << error.toStdString();
+    ASSERT_EQ(t.rows.size(), 1u);
+    const std::vector<QString>& value = t.rows[0].cells; // opening, -, additions, disposals, closing
+    EXPECT_EQ(value[0], QStringLiteral("200"));
+    EXPECT_EQ(value[3], QStringLiteral("100"));
+    EXPECT_EQ(value[4], QStringLiteral("100"));
 }
 
 TEST_P(ScrapBillTest, TwoWorkstationsTickingOneAssetScrapItOnce)

@@ -116,7 +116,7 @@ TEST_P(TransferBillTest, ListFiltersByDepartmentAndWholeDaysAndDeletesEmptyBills
         terms.from = s.from;
         terms.to = s.to;
         const BoundStatement st = TransferListStatement(terms);
-        Recordset rs = db().query(st.text + QStringLiteral(" ORDER BY m.fID"), st.values);
+        Recordset rs = db().query(st.text, st.values); // the list's own order: by date, then number
         ASSERT_TRUE(rs.isOpen()) << rs.error().toStdString();
         QStringList found;
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())

@@ -67,8 +67,8 @@ const BillEditorKind& applyEditorKind(ApplyKind kind)
          "Disposal Result", "fpsDetail", applyEditorButtons, {}, true},
         {"frm_Bus_AssetLendApplyDet", "资产借用申请", "Lend", "基本信息", "Basic Information", "退出明细", "Lend Result",
          "fpsDetail", applyEditorButtons, {}, true},
-        {"frm_Bus_AssetMoveApplyDet", "资产转移申请", "Move", "基本信息", "Basic Information", "退出明细", "Move Result",
-         "fpsDetail", applyEditorButtons, {}, true},
+        {"frm_Bus_AssetMoveApplyDet", "资产转移申请单", "Move", "基本信息", "Basic Information", "退出明细", "Move Result",
+         "fpsDetail", applyEditorButtons, {}, true, "资产转移申请", "Move"},
         {"frm_Bus_AssetRepairApplyDet", "资产维修申请", "Repair Application", "基本信息", "Basic Information", "退出明细",
          "Repair Result", "fpsDetail", applyEditorButtons, {}, true},
     };
@@ -94,12 +94,12 @@ const BillListKind& applyListKind(ApplyKind kind)
     static const BillListKind kinds[] = {
         {"frm_Bus_AssetQuitApply", "报废申请单", "Disposal", "mnuAssetQuitApply", "fpSpread1", "条件", "Condition",
          "查询结果", "Search Result", buttons, keys, "view"},
-        {"frm_Bus_AssetLendApply", "借用申请单", "Lend Applications", "mnuAssetLendApply", "fpSpread1", "条件",
-         "Condition", "查询结果", "Search Result", buttons, keys, "view"},
+        {"frm_Bus_AssetLendApply", "资产借用申请", "Lend Applications", "mnuAssetLendApply", "fpSpread1", "条件",
+         "Condition", "查询结果", "Search Result", buttons, keys, "view", "借用申请单", "Lend Applications"},
         {"frm_Bus_AssetMoveApply", "转移申请单", "Move Applications", "mnuAssetMoveApply", "fpSpread1", "条件",
          "Condition", "查询结果", "Search Result", buttons, keys, "view"},
-        {"frm_Bus_AssetRepairApply", "维修申请单", "Repair Applications", "mnuRepairApply", "fpSpread1", "条件",
-         "Condition", "查询结果", "Search Result", buttons, keys, "view"},
+        {"frm_Bus_AssetRepairApply", "维修单申请", "Repair Applications", "mnuRepairApply", "fpSpread1", "条件",
+         "Condition", "查询结果", "Search Result", buttons, keys, "view", "维修申请单", "Repair Applications"},
     };
     return kinds[int(kind)];
 }
@@ -596,7 +596,7 @@ BoundStatement ApplyListForm::searchCondition() const
     }
     BoundStatement where(terms.isEmpty() ? QString() : QStringLiteral(" where ") + terms.join(QStringLiteral(" and ")),
                          values);
-    return where.append(QStringLiteral(" order by %1fID").arg(x));
+    return where.append(QStringLiteral(" order by %1fDate, %1fID").arg(x));
 }
 
 void ApplyListForm::Search()

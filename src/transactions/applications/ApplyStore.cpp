@@ -479,10 +479,13 @@ bool runLendApply(ApplyRunContext& c)
 }
 
 // Transfer: one transfer bill; the old values are the assets' own at execution.
+// An asset scrapped since the audit (or gone) can no longer be moved and is
+// passed over, so that the rest still moves and the application is not left
+// audited for ever; with every asset passed over no bill is written.
 bool runMoveApply(ApplyRunContext& c)
 {
     const Recordset rs = c.conn.query(
-        QStringLiteral("SELECT d.fAssetId, d.fSiteId, d.fKeeperId, d.fActiveUserId, a.fBarCode "
+        QStringLiteral("SELECT d.fAssetId, d.fSiteId, d.fKeeperId, d.fActiveUserId, a.fBarCode, a.fUseStatus "
                        "FROM tAssetMoveApplyDet d LEFT JOIN tAssetsStock a ON a.fAssetId = d.fAssetId "
                        "WHERE d.fFid = ? ORDER BY d.fID"),
         {c.id});
@@ -490,9 +493,16 @@ bool runMoveApply(ApplyRunContext& c)
         return applyRunFailed(c, rs.error());
     QStringList ids, barcodes;
     for (int r = 0; r < rs.recordCount(); ++r) {
+        const QVariant use = rs.valueAt(r, 5);
+        if (use.isNull() || use.toString().trimmed() == QLatin1String("3")) {
+            c.out.skipped << applyBarcodeOr(rs, r, 4, 0);
+            continue;
+        }
         ids << rs.textAt(r, 0).trimmed();
         barcodes << applyBarcodeOr(rs, r, 4, 0);
     }
+    if (ids.isEmpty() && !c.out.skipped.isEmpty())
+        return true;
     TransferBillHeader h;
     h.departId = c.head.trimmed(QStringLiteral("fDepartId"));
     if (rs.recordCount() > 0) {
@@ -583,8 +593,8 @@ ApplyExecuteResult ExecuteApplication(Connection& conn, ApplyKind kind, const QS
         return fail(gate);
 
     out.executed = true;
-    ApplyRunContext c{conn, id, head, options.today.isValid() ? options.today : QDate::currentDate(),
-                      options.now.isValid() ? options.now : QDateTime::currentDateTime(), out};
+    // An invalid time leaves the scrapping's quit date to the database's clock.
+    ApplyRunContext c{conn, id, head, options.today.isValid() ? options.today : QDate::currentDate(), options.now, out};
     bool ran = false;
     switch (kind) {
     case ApplyKind::Quit: ran = runQuitApply(c); break;

@@ -90,7 +90,7 @@ bool AuditApplication(Connection& conn, ApplyKind kind, const QString& id, QStri
 
 struct ApplyExecuteOptions {
     QDate today;                         // the bills' entry day; the clock's when invalid
-    QDateTime now;                       // scrapping: quit date; the clock when invalid
+    QDateTime now;                       // scrapping: quit date; the database's clock when invalid
     std::function<bool()> beforeMark;    // tests: runs after the bill; false fails the execution
 };
 

@@ -35,7 +35,8 @@ BillEditorFrame::BillEditorFrame(const BillEditorKind& kind, QWidget* parent)
 {
     const BillWindowTop top = MakeBillWindowTop(this, kind.formName, kind.titleZh, kind.titleEn, kind.toolbar1,
                                                 [this](const QString& k) { onToolbar1(k); }, kind.headerZh,
-                                                kind.headerEn, kind.rowsZh, kind.rowsEn, kind.gridName);
+                                                kind.headerEn, kind.rowsZh, kind.rowsEn, kind.gridName, kind.bannerZh,
+                                                kind.bannerEn);
     Toolbar1 = top.toolbar;
     Label1 = top.heading;
     Frame1 = top.frame1;

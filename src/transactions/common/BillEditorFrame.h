@@ -66,6 +66,9 @@ struct BillEditorKind {
     std::vector<BillEditorButton> toolbar1;
     std::vector<BillEditorButton> toolbar2;
     bool detailButton = false; // cmdDetail: shows the current row's asset
+    // The title banner where it differs from the window caption (nullptr: the caption).
+    const char* bannerZh = nullptr;
+    const char* bannerEn = nullptr;
 };
 
 class BillEditorFrame : public QWidget {

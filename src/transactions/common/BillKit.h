@@ -52,18 +52,22 @@
 //     statement): every bill save writes through these two, so a faster block
 //     writer can replace them in one place. BillCondition builds a list's where
 //     part with every value bound: equals(), fromDay() and throughDay() (ISO
-//     text bounds, the to-day covering its whole day).
+//     text bounds, the to-day covering its whole day). Every bill list orders
+//     by its bill date and then by the bill number, so bills of one day keep
+//     their places from one refresh to the next on either engine.
 //   A save is one Transaction (Immediate on SQLite); state changes are guarded
 //   in their WHERE clause and their rows affected checked (see ScrapBill.h for
 //   the pattern), and a failure returns the operator's text, never SQL.
 //
 // Terminal
 //   ScanItems.h: ReadScanItems / ReadScanItemsFile (GBK, an item ends at a comma
-//     or a line end, quotes keep commas, blanks around an item and empty items
-//     dropped, 64-bit counts) and GroupScanRecords (records of n items; a file
+//     or a line end, quotes keep commas, blanks around an item dropped, an empty
+//     item kept in its record, blank lines skipped, filled() for files of one
+//     barcode per item, 64-bit counts) and GroupScanRecords (records of n items; a file
 //     ending inside one is an error). Transfers go through TerminalTransfer
 //     (terminal/TerminalTransfer.h) with the frame's Pravlink1 and cmbTerminal:
-//     Road::Folder for WinCE (ChooseFolder), Send/Fetch in HT470Cache, Remove
+//     Road::Folder for WinCE (ChooseFolder), Send/Fetch in HT470Cache (FetchNamed
+//     for a bill's own scan files: the failure names the file), Remove
 //     true only when every named file is gone from the terminal.
 #pragma once
 

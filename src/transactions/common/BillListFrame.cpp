@@ -29,7 +29,8 @@ BillListFrame::BillListFrame(const BillListKind& kind, QWidget* parent) : QWidge
 {
     const BillWindowTop top = MakeBillWindowTop(this, kind.formName, kind.titleZh, kind.titleEn, kind.buttons,
                                                 [this](const QString& key) { press(key); }, kind.conditionZh,
-                                                kind.conditionEn, kind.resultZh, kind.resultEn, kind.gridName);
+                                                kind.conditionEn, kind.resultZh, kind.resultEn, kind.gridName,
+                                                kind.bannerZh, kind.bannerEn);
     Toolbar1 = top.toolbar;
     Label1 = top.heading;
     Frame1 = top.frame1;
@@ -60,7 +61,7 @@ BillListFrame::BillListFrame(const BillListKind& kind, QWidget* parent) : QWidge
 void BillListFrame::finishLoad()
 {
     ApplyLanguage(this);
-    Label1->setText(windowTitle());
+    Label1->setText(BillBannerText(this, kind_.bannerZh, kind_.bannerEn));
     ApplyOperateAuth(this, QString::fromLatin1(kind_.rightsKey));
     InstallKeyFilters(this);
     ApplyFormTheme(this);

@@ -55,6 +55,9 @@ struct BillListKind {
     std::vector<BillListButton> buttons;
     std::vector<BillListShortcut> shortcuts;
     const char* doubleClickButton;
+    // The title banner where it differs from the window caption (nullptr: the caption).
+    const char* bannerZh = nullptr;
+    const char* bannerEn = nullptr;
 };
 
 class BillListFrame : public QWidget {

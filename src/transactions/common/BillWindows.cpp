@@ -51,13 +51,13 @@ QToolBar* MakeBillToolbar(const char* name, const std::vector<BillButton>& butto
 BillWindowTop MakeBillWindowTop(QWidget* form, const char* formName, const char* titleZh, const char* titleEn,
                                 const std::vector<BillButton>& buttons, const std::function<void(const QString&)>& click,
                                 const char* frame1Zh, const char* frame1En, const char* frame2Zh, const char* frame2En,
-                                const char* gridName)
+                                const char* gridName, const char* bannerZh, const char* bannerEn)
 {
     form->setObjectName(QString::fromLatin1(formName));
     form->setWindowTitle(BillText(titleZh, titleEn));
     BillWindowTop top;
     top.toolbar = MakeBillToolbar("Toolbar1", buttons, true, form, click);
-    top.heading = MakeHeadingLabel(form->windowTitle(), form);
+    top.heading = MakeHeadingLabel(BillBannerText(form, bannerZh, bannerEn), form);
     top.heading->setObjectName(QStringLiteral("Label1"));
     top.frame1 = new QGroupBox(BillText(frame1Zh, frame1En), form);
     top.frame1->setObjectName(QStringLiteral("Frame1"));
@@ -67,6 +67,11 @@ BillWindowTop MakeBillWindowTop(QWidget* form, const char* formName, const char*
     top.grid = new SpreadGrid(top.frame2);
     top.grid->setObjectName(QString::fromLatin1(gridName));
     return top;
+}
+
+QString BillBannerText(const QWidget* form, const char* bannerZh, const char* bannerEn)
+{
+    return bannerZh ? BillText(bannerZh, bannerEn) : form->windowTitle();
 }
 
 QWidget* OpenBillWindow(const QString& formName, QWidget* parent, const std::function<void(QWidget*)>& setInputs)

@@ -38,8 +38,9 @@ struct BillButton {
 QToolBar* MakeBillToolbar(const char* name, const std::vector<BillButton>& buttons, bool pictures, QWidget* owner,
                           const std::function<void(const QString&)>& click);
 // The parts every bill window begins with, top to bottom: Toolbar1, the title
-// banner Label1, Frame1 (a grid layout for the member's fields), and Frame2
-// holding the window's grid. The caller lays them out.
+// banner Label1 (the window caption unless the banner has a text of its own),
+// Frame1 (a grid layout for the member's fields), and Frame2 holding the
+// window's grid. The caller lays them out.
 struct BillWindowTop {
     QToolBar* toolbar;
     QLabel* heading;
@@ -51,7 +52,9 @@ struct BillWindowTop {
 BillWindowTop MakeBillWindowTop(QWidget* form, const char* formName, const char* titleZh, const char* titleEn,
                                 const std::vector<BillButton>& buttons, const std::function<void(const QString&)>& click,
                                 const char* frame1Zh, const char* frame1En, const char* frame2Zh, const char* frame2En,
-                                const char* gridName);
+                                const char* gridName, const char* bannerZh = nullptr, const char* bannerEn = nullptr);
+// The banner's text: its own when given, else the window caption.
+QString BillBannerText(const QWidget* form, const char* bannerZh, const char* bannerEn);
 
 
 // A new window of the registered form; setInputs runs before it is shown. Null

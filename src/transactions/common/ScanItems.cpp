@@ -18,10 +18,12 @@ ScanItems ReadScanItems(const QByteArray& bytes)
     QString item;
     bool quoted = false;   // the item began with a quote
     bool inQuotes = false; // inside the quotes now
+    // Whether the line so far holds anything but blanks: a comma, a quote or text.
+    // An empty item of such a line keeps its place in the record; a wholly blank
+    // line holds no item at all.
+    bool lineHeld = false;
     auto finish = [&] {
-        const QString taken = quoted ? item : item.trimmed();
-        if (!taken.isEmpty())
-            out.items.append(taken);
+        out.items.append(quoted ? item : item.trimmed());
         item.clear();
         quoted = false;
     };
@@ -40,25 +42,47 @@ ScanItems ReadScanItems(const QByteArray& bytes)
             }
             continue;
         }
-        if (c == QLatin1Char(',') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+        if (c == QLatin1Char(',')) {
             finish();
+            lineHeld = true;
+            continue;
+        }
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            if (lineHeld)
+                finish();
+            item.clear();
+            lineHeld = false;
             continue;
         }
         if (c == QLatin1Char('"') && !quoted && item.trimmed().isEmpty()) {
             item.clear();
             quoted = true;
             inQuotes = true;
+            lineHeld = true;
             continue;
         }
         if (quoted) // after the closing quote: blanks, or stray text that belongs to no item
             continue;
         item += c;
+        if (!c.isSpace())
+            lineHeld = true;
     }
     if (inQuotes) {
         out.error = Tr2("扫描文件在引号内结束！", "The scan file ends inside quotes!");
         return out;
     }
-    finish();
+    if (lineHeld)
+        finish();
+    return out;
+}
+
+QStringList ScanItems::filled() const
+{
+    QStringList out;
+    out.reserve(items.size());
+    for (const QString& item : items)
+        if (!item.isEmpty())
+            out.append(item);
     return out;
 }
 

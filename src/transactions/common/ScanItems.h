@@ -2,8 +2,10 @@
 // AssetManage.txt, ...): GBK text read item by item. An item ends at a comma or
 // at a line end (CR LF, LF or CR); an item in double quotes may hold commas and
 // line ends and is taken without its quotes ("" inside stands for one quote);
-// blanks and tabs around an item are dropped. An empty item (a blank line, two
-// commas in a row) is no item. Counts are 64-bit: a file is never too long.
+// blanks and tabs around an item are dropped. An empty item (two commas in a row,
+// a comma before the line end) is an item: a record with an empty field keeps its
+// later fields in their places. Only a wholly blank line holds no item. Counts are
+// 64-bit: a file is never too long.
 #pragma once
 
 #include <QByteArray>
@@ -18,6 +20,9 @@ struct ScanItems {
     QString error;          // "" when the whole file was read
     bool ok() const { return error.isEmpty(); }
     qint64 count() const { return items.size(); }
+    // The items that hold text: the barcodes of a file of one barcode per item,
+    // where an empty item scans nothing.
+    QStringList filled() const;
 };
 
 // Reads every item of the file's bytes. A quote left open at the end of the file

@@ -320,6 +320,7 @@ BoundStatement LendListStatement(const LendListTerms& t)
             where.values << t.today.toString(QStringLiteral("yyyy-MM-dd"));
     }
     s.append(where);
+    s.append(QStringLiteral(" ORDER BY a.fLendDate, a.fLendId"));
     return s;
 }
 

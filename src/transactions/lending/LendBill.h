@@ -88,7 +88,8 @@ struct LendListTerms {
     QDate today;                                       // the server's day, for "overdue"
 };
 // The fourteen columns of each bill's representative row (its greatest fFid),
-// every condition tested on that row, every value bound.
+// every condition tested on that row, every value bound; by lending date, then
+// by bill number.
 BoundStatement LendListStatement(const LendListTerms& terms);
 
 } // namespace temvora

@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/SystemSettings.h"
 #include "search/frm_Comm_PowerSearch.h"
+#include "security/Rights.h"
 #include "transactions/lending/LendBill.h"
 
 #include <QComboBox>
@@ -84,6 +85,36 @@ QString ScanDateText(const QString& text)
 ScanRecords ReadFourItemScans(const QString& path)
 {
     return GroupScanRecords(ReadScanItemsFile(path), 4);
+}
+
+std::optional<QString> TypedBarcodeAsset(const QString& barcode, QWidget* parent)
+{
+    if (!MainConnection)
+        return std::nullopt;
+    const QString select = QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE fBarCode = ?");
+    const Recordset rs = MainConnection->query(select + RestrictConditions(QString()), {barcode});
+    if (!rs.isOpen()) {
+        ShowError(rs.error(), QString(), parent);
+        return std::nullopt;
+    }
+    if (rs.recordCount() > 0)
+        return rs.textAt(0, 0).trimmed();
+    // Whether the barcode is unknown or only outside the scope decides the message.
+    const Recordset any = MainConnection->query(select, {barcode});
+    if (!any.isOpen()) {
+        ShowError(any.error(), QString(), parent);
+        return std::nullopt;
+    }
+    ShowMessage(any.recordCount() == 0 ? QStringLiteral("无此条码！")
+                                       : NotTakenText("不在权限范围内", "outside your scope", {barcode}));
+    return std::nullopt;
+}
+
+QString NotTakenText(const char* reasonsZh, const char* reasonsEn, const QStringList& barcodes)
+{
+    const QString head = IsEnglish ? QStringLiteral("Not taken (%1): ").arg(QString::fromUtf8(reasonsEn))
+                                   : QStringLiteral("未导入（%1）：").arg(QString::fromUtf8(reasonsZh));
+    return head + barcodes.join(QLatin1Char(','));
 }
 
 } // namespace temvora

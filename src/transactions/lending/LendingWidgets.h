@@ -1,7 +1,7 @@
 // Pieces the lending and return forms share: the keeper-name list of the
 // borrower and returner boxes, date boxes (one that may hold no date), the
 // simple one-asset picker behind the barcode box, and the terminal's scan
-// records read four items at a time.
+// records read four items at a time, and the typed barcode's look-up.
 #pragma once
 
 #include "transactions/common/ScanItems.h"
@@ -38,5 +38,15 @@ QString ScanDateText(const QString& text);
 
 // The lending and return scan files: records of four items.
 ScanRecords ReadFourItemScans(const QString& path);
+
+// The asset id of a typed barcode, within the operator's data scope as the
+// pickers and scans are. A barcode no asset has shows "无此条码！"; one of an
+// asset outside the scope shows that it is not taken. Nothing then, nor after
+// a failed read (shown).
+std::optional<QString> TypedBarcodeAsset(const QString& barcode, QWidget* parent);
+
+// The refusal of scanned or typed barcodes whose assets the operator may not
+// take: the reasons of the route ("无此资产、已借出、已报废" ...) and the barcodes.
+QString NotTakenText(const char* reasonsZh, const char* reasonsEn, const QStringList& barcodes);
 
 } // namespace temvora

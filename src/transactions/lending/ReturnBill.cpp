@@ -294,6 +294,7 @@ BoundStatement ReturnListStatement(const ReturnListTerms& t)
         "a.fUserId, a.fDate FROM v_returnList a JOIN (SELECT fID, fReturnID, MAX(fFid) AS fTopFid FROM v_returnList "
         "GROUP BY fID, fReturnID) z ON a.fFid = z.fTopFid"));
     s.append(c.where());
+    s.append(QStringLiteral(" ORDER BY a.fReturnDate, a.fReturnID"));
     return s;
 }
 

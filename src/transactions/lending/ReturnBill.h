@@ -72,7 +72,8 @@ struct ReturnListTerms {
     QString assetId, barcode, person;  // trimmed; "" for no term
     QDate from, to;                    // always applied; an invalid date drops its bound
 };
-// The ten columns of each bill's representative row (its greatest fFid).
+// The ten columns of each bill's representative row (its greatest fFid), by
+// return date, then by bill number.
 BoundStatement ReturnListStatement(const ReturnListTerms& terms);
 
 } // namespace temvora

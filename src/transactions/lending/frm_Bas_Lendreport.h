@@ -1,8 +1,9 @@
 // The list of lending bills ("借用单汇总"): one row per bill (its row with the
 // greatest fFid), found by asset, barcode, department, borrower, lending dates
 // and state (returned, out, overdue). Opens the editor for a new bill, for a
-// change or for returning, and deletes a whole bill. Like the Part's form it
-// lists every bill, without the group's data scope.
+// change or for returning, and deletes a whole bill. It lists every bill,
+// without the group's data scope: a bill is the lending desk's record and may
+// hold assets of any department.
 #pragma once
 
 #include "transactions/common/BillListFrame.h"

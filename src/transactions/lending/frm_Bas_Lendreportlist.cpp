@@ -259,17 +259,10 @@ bool frm_Bas_Lendreportlist::AddLendRowByBarcode()
         return false;
     }
     const QString barcode = txtBarcode->text().trimmed();
-    const Recordset rs = MainConnection->query(
-        QStringLiteral("SELECT fAssetId, fModSpec, fSerial, fFixYears FROM tAssetsStock WHERE fBarCode = ?"), {barcode});
-    if (!rs.isOpen()) {
-        ShowError(rs.error(), QString(), this);
+    const std::optional<QString> found = TypedBarcodeAsset(barcode, this);
+    if (!found)
         return false;
-    }
-    if (rs.recordCount() == 0) {
-        ShowMessage(QStringLiteral("无此条码！"));
-        return false;
-    }
-    const QString assetId = rs.textAt(0, 0).trimmed();
+    const QString assetId = *found;
     const QVariant open = MainConnection->scalar(
         QStringLiteral("SELECT COUNT(*) FROM tLendReport WHERE fAssetId = ? AND fReturnFlag = 0"), {assetId});
     if (!open.isValid()) {
@@ -446,7 +439,7 @@ void frm_Bas_Lendreportlist::onToolbar2(const QString& key)
                 LoadLendScanFile(folder);
             return;
         }
-        if (transfer.Fetch(QStringLiteral("AssetManage.txt")))
+        if (transfer.FetchNamed({QStringLiteral("AssetManage.txt")}))
             LoadLendScanFile(QString());
     } else if (k == QLatin1String("clear")) {
         MessageRequest ask;
@@ -523,10 +516,8 @@ bool frm_Bas_Lendreportlist::LoadLendScanFile(const QString& folder)
     }
     QString text = QStringLiteral("扫描记录：%1条，导入有效记录：%2条。").arg(lastScan_.scanned).arg(lastScan_.taken);
     if (!lastScan_.refused.isEmpty())
-        text += QStringLiteral("\n")
-                + Tr2("未导入（无此资产、已借出、已报废或不在权限范围内）：",
-                      "Not taken (no such asset, lent, scrapped or outside your scope): ")
-                + lastScan_.refused.join(QLatin1Char(','));
+        text += QLatin1Char('\n') + NotTakenText("无此资产、已借出、已报废或不在权限范围内",
+                                                 "no such asset, lent, scrapped or outside your scope", lastScan_.refused);
     ShowMessage(text);
     return true;
 }

@@ -1,8 +1,9 @@
 // The list of return bills ("归还单汇总"): one row per bill (its row with the
 // greatest fFid), found by asset, barcode, returner and return dates (always
 // applied). Opens the editor for a new or a saved bill, and deletes a bill,
-// which reopens the lendings it closed. Like the Part's form it lists every
-// bill, without the group's data scope.
+// which reopens the lendings it closed. It lists every bill, without the
+// group's data scope: a bill is the lending desk's record and may hold assets
+// of any department.
 #pragma once
 
 #include "transactions/common/BillListFrame.h"

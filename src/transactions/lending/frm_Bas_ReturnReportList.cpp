@@ -233,16 +233,10 @@ bool frm_Bas_ReturnReportList::AddReturnRowByBarcode()
     if (!MainConnection)
         return false;
     const QString barcode = txtBarcode->text().trimmed();
-    const Recordset rs = MainConnection->query(QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE fBarCode = ?"), {barcode});
-    if (!rs.isOpen()) {
-        ShowError(rs.error(), QString(), this);
+    const std::optional<QString> found = TypedBarcodeAsset(barcode, this);
+    if (!found)
         return false;
-    }
-    if (rs.recordCount() == 0) {
-        ShowMessage(QStringLiteral("无此条码！"));
-        return false;
-    }
-    const QString assetId = rs.textAt(0, 0).trimmed();
+    const QString assetId = *found;
     if (assetIndex().find(assetId) > 0) {
         ShowMessage(QStringLiteral("Asset has been lended!"));
         return false;
@@ -342,7 +336,7 @@ void frm_Bas_ReturnReportList::onToolbar2(const QString& key)
                 LoadReturnScanFile(folder);
             return;
         }
-        if (transfer.Fetch(QStringLiteral("ReturnAsset.txt")))
+        if (transfer.FetchNamed({QStringLiteral("ReturnAsset.txt")}))
             LoadReturnScanFile(QString());
     } else if (k == QLatin1String("clear")) {
         MessageRequest ask;
@@ -373,18 +367,23 @@ bool frm_Bas_ReturnReportList::LoadReturnScanFile(const QString& folder)
     ProgressSession run(this, uclProgressOnlyCaption1, Tr2("正在导入数据，请稍候...", "Now loading data,please wait..."));
     const ScanRecords scans = ReadFourItemScans(path);
     rebuildIndex();
+    // The scans hold to what the picker offers: only lent assets, none outside the data scope.
     const QString lookup = assetSelect()
                            + QStringLiteral(" fBarCode = ? AND EXISTS (SELECT 1 FROM tLendReport o WHERE o.fAssetId = "
-                                            "v_AssetsStockBase.fAssetId AND o.fReturnFlag = 0)");
+                                            "v_AssetsStockBase.fAssetId AND o.fReturnFlag = 0)")
+                           + RestrictConditions(QString());
     for (const QStringList& record : scans.records) {
         ++lastScan_.scanned;
-        const Recordset rs = MainConnection->query(lookup, {record.at(0).trimmed()});
+        const QString barcode = record.at(0).trimmed();
+        const Recordset rs = MainConnection->query(lookup, {barcode});
         if (!rs.isOpen()) {
             ShowError(rs.error(), QString(), this);
             return false;
         }
-        if (rs.recordCount() == 0)
+        if (rs.recordCount() == 0) {
+            lastScan_.refused << barcode;
             continue;
+        }
         cmbPerson->setEditText(record.at(2));
         if (assetIndex().find(rs.textAt(0, 0)) > 0)
             continue;
@@ -398,7 +397,11 @@ bool frm_Bas_ReturnReportList::LoadReturnScanFile(const QString& folder)
         ShowError(scans.error, QString(), this);
         return false;
     }
-    ShowMessage(QStringLiteral("扫描记录：%1条，导入有效记录：%2条。").arg(lastScan_.scanned).arg(lastScan_.taken));
+    QString text = QStringLiteral("扫描记录：%1条，导入有效记录：%2条。").arg(lastScan_.scanned).arg(lastScan_.taken);
+    if (!lastScan_.refused.isEmpty())
+        text += QLatin1Char('\n') + NotTakenText("无此资产、未借出或不在权限范围内", "no such asset, not lent or outside your scope",
+                                                 lastScan_.refused);
+    ShowMessage(text);
     return true;
 }
 

@@ -22,6 +22,7 @@ class uclAuditorSelect;
 struct ReturnScanOutcome {
     qint64 scanned = 0;
     qint64 taken = 0;
+    QStringList refused;  // barcodes without an asset that may come back (lent, in scope)
 };
 
 class frm_Bas_ReturnReportList : public BillEditorFrame {

@@ -61,6 +61,7 @@ BoundStatement RepairQueryStatement(const Dialect& dialect, const RepairQueryTer
 {
     BoundStatement s(QStringLiteral("SELECT * FROM v_rpt_repair"));
     s.append(RepairQueryCondition(dialect, terms));
+    s.append(QStringLiteral(" ORDER BY fRepairDate, fID"));
     return s;
 }
 

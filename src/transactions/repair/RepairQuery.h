@@ -25,7 +25,8 @@ struct RepairQueryTerms {
 
 // " where ..." over v_rpt_repair (trimmed texts), or "" for every record.
 BoundStatement RepairQueryCondition(const Dialect& dialect, const RepairQueryTerms& terms);
-// "SELECT * FROM v_rpt_repair" with the condition.
+// "SELECT * FROM v_rpt_repair" with the condition, by repair date and then by
+// number, so that records of one day keep their places from one query to the next.
 BoundStatement RepairQueryStatement(const Dialect& dialect, const RepairQueryTerms& terms);
 // How many repair shops the condition's records name (an empty shop counts as one).
 std::optional<qint64> RepairShopCount(Connection& conn, const BoundStatement& condition, QString* error);

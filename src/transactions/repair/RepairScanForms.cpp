@@ -193,7 +193,7 @@ bool RepairScanForm::LoadScanFile(const QString& folder)
         if (!run.started())
             return false;
         scans = ReadScanItemsFile(path);
-        counts_ = AddScannedValues(scans.items);
+        counts_ = AddScannedValues(scans.filled());
     }
     if (!scans.ok()) {
         ShowError(scans.error, QString(), this);
@@ -277,7 +277,7 @@ void RepairScanForm::loadFromTerminal()
             LoadScanFile(folder);
         return;
     }
-    if (transfer.Fetch(QLatin1String(kind_.fileName)))
+    if (transfer.FetchNamed({QLatin1String(kind_.fileName)}))
         LoadScanFile(QString());
 }
 

@@ -230,8 +230,7 @@ bool frm_Bas_RepairQuery::RunQuery()
     if (!MainConnection)
         return false;
     kept_ = RepairQueryCondition(MainConnection->dialect(), panelTerms());
-    BoundStatement s(QStringLiteral("SELECT * FROM v_rpt_repair"));
-    s.append(kept_);
+    const BoundStatement s = RepairQueryStatement(MainConnection->dialect(), panelTerms());
     fpSpread1->setMaxRows(0);
     QString error;
     const bool ok = MainConnection->select(s.text, s.values, [&](QSqlQuery& q) {

@@ -1,6 +1,7 @@
 // The scrapping bill's save, state changes, list operations and asset file.
 #include "transactions/scrap/ScrapBill.h"
 
+#include "core/Database.h"
 #include "security/FormParts.h"
 #include "terminal/StockCheckFiles.h"
 #include "transactions/common/BillWrite.h"
@@ -32,8 +33,9 @@ bool ScrapAssetState(Connection& conn, const QString& assetId, const QString& qu
 {
     int affected = 0;
     // One statement: the assets scrapped before keep their own state and date.
-    if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fQuitId = ?, fUseStatus = '3', "
-                                  "fQuitDate = CASE WHEN fOverState = 0 THEN ? ELSE fQuitDate END, "
+    // Every scrapped asset gets its quit date, a fully depreciated one too: the
+    // value reports hold an asset without one as still in hand.
+    if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fQuitId = ?, fUseStatus = '3', fQuitDate = ?, "
                                   "fOverState = CASE WHEN fOverState = 0 THEN 2 ELSE fOverState END "
                                   "WHERE fAssetId = ? AND fUseStatus <> '3'"),
                    {quitId, conn.dialect().dateTimeParam(now), assetId}, &affected)) {
@@ -77,13 +79,17 @@ ScrapSaveResult SaveScrapBill(Connection& conn, const ScrapBillHeader& header, c
                               const ScrapSaveOptions& options)
 {
     ScrapSaveResult out;
-    const QDateTime now = options.now.isValid() ? options.now : QDateTime::currentDateTime();
     auto fail = [&](const QString& text) {
         out.ok = false;
         out.error = text;
         out.keys.clear();
         return out;
     };
+    // The quit date is the database's clock, whichever workstation scraps.
+    const std::optional<QDateTime> clock = options.now.isValid() ? std::optional(options.now) : GetServerNow(conn);
+    if (!clock)
+        return fail(conn.lastError());
+    const QDateTime now = *clock;
     JoinedTransaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
         return fail(conn.lastError());

@@ -43,7 +43,7 @@ struct ScrapBillRow {
 };
 
 struct ScrapSaveOptions {
-    QDateTime now;                              // the quit date of assets scrapped now; the clock when invalid
+    QDateTime now;                              // the quit date of assets scrapped now; the database's clock when invalid
     std::function<bool(size_t row)> faultHook;  // tests: false makes the save fail at that row
 };
 
@@ -62,8 +62,9 @@ struct ScrapSaveResult {
 ScrapSaveResult SaveScrapBill(Connection& conn, const ScrapBillHeader& header, const std::vector<ScrapBillRow>& rows,
                               const ScrapSaveOptions& options = {});
 
-// Scraps one asset with a disposal mode: fQuitId and fUseStatus "3"; only where
-// fOverState is 0 also fOverState 2 and the quit date. False (rows affected 0)
+// Scraps one asset with a disposal mode: fQuitId, fUseStatus "3" and the quit
+// date, whatever fOverState is (the value reports count an asset without a quit
+// date as held); only where fOverState is 0 also fOverState 2. False (rows affected 0)
 // when the asset is scrapped already or gone; *error then names the barcode.
 bool ScrapAssetState(Connection& conn, const QString& assetId, const QString& quitId, const QDateTime& now,
                      const QString& barcode, QString* error);

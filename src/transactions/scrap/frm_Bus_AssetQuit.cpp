@@ -551,7 +551,7 @@ bool frm_Bus_AssetQuit::LoadQuitScanFile(const QString& name, const QString& fol
     std::vector<char> marked(size_t(fpsDetail->maxRows()) + 1, 0);
     QStringList refused;
     const QString found = memoText("找到", "find");
-    for (const QString& barcode : scans.items) {
+    for (const QString& barcode : scans.filled()) {
         if (const int row = byBarcode.find(barcode); row > 0) {
             // 1 marks a row added by this load, 2 a row found: a repeated reading changes nothing more.
             if (marked[size_t(row)] != 2) {

@@ -115,7 +115,9 @@ frm_Bus_AssetQuitView::frm_Bus_AssetQuitView(QWidget* parent) : BillListFrame(qu
 void frm_Bus_AssetQuitView::fill(const BoundStatement& condition)
 {
     condition_ = condition;
-    FillGridFromReportSet(*fpSpread1, ListKey, condition, ReportFillOptions{});
+    // By date and then by number, as every bill list: bills of one day keep their places.
+    FillGridFromReportSet(*fpSpread1, ListKey, BoundStatement(condition).append(QStringLiteral(" order by x.fDate, x.fID")),
+                          ReportFillOptions{});
 }
 
 void frm_Bus_AssetQuitView::Search()

@@ -99,7 +99,7 @@ BoundStatement TransferListStatement(const TransferListTerms& terms)
     c.equals(QStringLiteral("d.fDepartName"), terms.departName.trimmed());
     if (terms.useDates)
         c.fromDay(QStringLiteral("m.fMoveDate"), terms.from).throughDay(QStringLiteral("m.fMoveDate"), terms.to);
-    return s.append(c.where());
+    return s.append(c.where()).append(QStringLiteral(" ORDER BY m.fMoveDate, m.fID"));
 }
 
 TransferDeleteOutcome DeleteTransferBill(Connection& conn, const QString& billId, QString* error)

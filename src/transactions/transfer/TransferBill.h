@@ -55,7 +55,8 @@ struct TransferListTerms {
     bool useDates = false;
     QDate from, to;      // both days included
 };
-// The list's statement: bill, department id and name, dates, maker, auditor.
+// The list's statement: bill, department id and name, dates, maker, auditor; by
+// transfer date, then by bill number.
 BoundStatement TransferListStatement(const TransferListTerms& terms);
 
 using TransferDeleteOutcome = BillDeleteOutcome;

@@ -291,11 +291,8 @@ void frm_Bas_Remove::onToolbar2(const QString& key)
                 LoadMoveScanFiles(folder);
             return;
         }
-        if (!transfer.Fetch(QStringLiteral("MoveDepart.txt")))
-            return;
-        if (!transfer.Fetch(QStringLiteral("MoveList.txt")))
-            return;
-        LoadMoveScanFiles(QString());
+        if (transfer.FetchNamed({QStringLiteral("MoveDepart.txt"), QStringLiteral("MoveList.txt")}))
+            LoadMoveScanFiles(QString());
     } else if (k == QLatin1String("clear")) {
         MessageRequest ask;
         ask.text = Tr2("是否要清除HT470内已扫描数据？", "Do you CLEAR the scanned data that in the HT470?");
@@ -322,13 +319,14 @@ bool frm_Bas_Remove::LoadMoveScanFiles(const QString& folder)
         ShowMessage(QStringLiteral("在指定文件夹中未找到MoveDepart.txt！"));
         return false;
     }
-    const ScanItems depart = ReadScanItemsFile(path(QStringLiteral("MoveDepart.txt")));
-    if (!depart.ok() || depart.items.isEmpty()) {
-        ShowError(depart.ok() ? Tr2("MoveDepart.txt中没有部门！", "MoveDepart.txt holds no department!") : depart.error,
+    const ScanItems departFile = ReadScanItemsFile(path(QStringLiteral("MoveDepart.txt")));
+    const QStringList depart = departFile.filled();
+    if (!departFile.ok() || depart.isEmpty()) {
+        ShowError(departFile.ok() ? Tr2("MoveDepart.txt中没有部门！", "MoveDepart.txt holds no department!") : departFile.error,
                   QString(), this);
         return false;
     }
-    const QString scanned = depart.items.first();
+    const QString scanned = depart.first();
     if (!uclDepartmentSelect1->TextName().isEmpty()) {
         if (scanned != uclDepartmentSelect1->TextName()) {
             ShowMessage(QStringLiteral("HT470上的转入部门为") + scanned + QStringLiteral("，与当前转移单的转入部门不符，请确认！"));
@@ -355,7 +353,7 @@ bool frm_Bas_Remove::LoadMoveScanFiles(const QString& folder)
     byBarcode.build(*fpSpread1, 2);
     // The scans hold to what the picker offers: no scrapped asset, nothing outside the data scope.
     const QString lookup = assetSelect() + QStringLiteral(" fBarCode = ? AND fUseStatus <> '3'") + RestrictConditions(QString());
-    for (const QString& barcode : scans.items) {
+    for (const QString& barcode : scans.filled()) {
         ++lastScan_.scanned;
         if (byBarcode.find(barcode) > 0)
             continue;
