@@ -16,14 +16,9 @@ Q_LOGGING_CATEGORY(lcSetvane, "temvora.setvane")
 
 namespace {
 
-QString tr2(const char* zh, const char* en)
-{
-    return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
-
 QString unwritten(const QString& path)
 {
-    return tr2("无法写入配置文件：%1", "The configuration file cannot be written: %1").arg(path);
+    return Tr2("无法写入配置文件：%1", "The configuration file cannot be written: %1").arg(path);
 }
 
 // What the server said of its last failure, as the operator is told it: the
@@ -32,6 +27,12 @@ QString unwritten(const QString& path)
 QString serverWords(const Connection& conn)
 {
     return conn.lastFault() != DbFault::None ? conn.lastError() : DriverWords(conn.lastDriverError());
+}
+
+// The same for a connection that could not be opened, from what the opening said.
+QString serverWords(const QString& openError, const QString& openCode)
+{
+    return ClassifyDbFault(Engine::Postgres, openCode) != DbFault::None ? openError : DriverWords(openError);
 }
 
 } // namespace
@@ -71,7 +72,7 @@ bool SaveSetvaneValues(const SetvaneValues& values, const QString& iniPath, cons
 {
     if (!PasswordFitsStoredForm(values.password)) {
         if (error)
-            *error = tr2("密码太长，无法保存！", "The password is too long to be stored!");
+            *error = Tr2("密码太长，无法保存！", "The password is too long to be stored!");
         return false;
     }
     auto fail = [&](const QString& path) {
@@ -121,7 +122,7 @@ CreateOutcome CreateServerDatabase(const SetvaneValues& values, const QString& i
             return failed(unwritten(iniPath), iniPath);
     }
     if (!dbsetup::IsValidDatabaseName(name))
-        return failed(tr2("数据库名称“%1”无效：只能由英文字母、数字和下划线组成，不能以数字开头，最长63个字符。",
+        return failed(Tr2("数据库名称“%1”无效：只能由英文字母、数字和下划线组成，不能以数字开头，最长63个字符。",
                           "The database name \"%1\" is not valid: it may hold only letters, digits and \"_\", may not "
                           "begin with a digit and may be at most 63 characters long.")
                           .arg(name),
@@ -131,22 +132,20 @@ CreateOutcome CreateServerDatabase(const SetvaneValues& values, const QString& i
     maintenance.database = QStringLiteral("postgres");
     QString error, code;
     ConnectionPtr admin = Connection::open(maintenance, &error, &code);
-    if (!admin) {
-        const QString words = ClassifyDbFault(Engine::Postgres, code) != DbFault::None ? error : DriverWords(error);
-        return failed(tr2("无法连接数据库服务器“%1”：\n%2", "Cannot connect to the database server \"%1\":\n%2")
-                          .arg(values.serverName, words),
+    if (!admin)
+        return failed(Tr2("无法连接数据库服务器“%1”：\n%2", "Cannot connect to the database server \"%1\":\n%2")
+                          .arg(values.serverName, serverWords(error, code)),
                       error);
-    }
     admin->execRaw(QStringLiteral("SET client_min_messages TO WARNING"));
     bool exists = false;
     if (!dbsetup::CreateNewPostgresDatabase(*admin, name, &error, &exists)) {
         if (exists) {
             if (message)
-                *message = tr2("数据库“%1”已经存在，未作任何改动。", "The database \"%1\" already exists; it was left as it is.")
+                *message = Tr2("数据库“%1”已经存在，未作任何改动。", "The database \"%1\" already exists; it was left as it is.")
                                .arg(name);
             return CreateOutcome::AlreadyExists;
         }
-        return failed(tr2("无法在服务器上建立数据库“%1”：\n%2", "The database \"%1\" could not be created on the server:\n%2")
+        return failed(Tr2("无法在服务器上建立数据库“%1”：\n%2", "The database \"%1\" could not be created on the server:\n%2")
                           .arg(name, serverWords(*admin)),
                       admin->lastDriverError());
     }
@@ -158,12 +157,13 @@ CreateOutcome CreateServerDatabase(const SetvaneValues& values, const QString& i
             dbsetup::BuildOptions options;
             options.kind = dbsetup::DatabaseKind::Formal;
             if (!dbsetup::BuildDatabase(*conn, options, &error)) {
-                words = serverWords(*conn);
+                // A step of the build that is no statement leaves the server nothing to say.
+                words = conn->lastDriverError().isEmpty() ? DriverWords(error) : serverWords(*conn);
                 detail = error;
             }
             conn->close();
         } else {
-            words = ClassifyDbFault(Engine::Postgres, code) != DbFault::None ? error : DriverWords(error);
+            words = serverWords(error, code);
             detail = error;
         }
     }
@@ -171,12 +171,12 @@ CreateOutcome CreateServerDatabase(const SetvaneValues& values, const QString& i
         return CreateOutcome::Created;
     // Only the database this press created goes, so OK can simply be pressed again.
     if (dbsetup::DropPostgresDatabase(server, name, &error))
-        return failed(tr2("建立数据库“%1”的表和基础数据时出错，新建的数据库已删除：\n%2",
+        return failed(Tr2("建立数据库“%1”的表和基础数据时出错，新建的数据库已删除：\n%2",
                           "Building the tables and reference data of the database \"%1\" failed; the new database "
                           "was removed:\n%2")
                           .arg(name, words),
                       detail);
-    return failed(tr2("建立数据库“%1”的表和基础数据时出错，新建的数据库未能删除，请将其删除后再试：\n%2",
+    return failed(Tr2("建立数据库“%1”的表和基础数据时出错，新建的数据库未能删除，请将其删除后再试：\n%2",
                       "Building the tables and reference data of the database \"%1\" failed, and the new database "
                       "could not be removed; please remove it, then try again:\n%2")
                       .arg(name, words),
