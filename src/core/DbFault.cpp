@@ -59,6 +59,35 @@ DbFault postgresFault(const QString& state)
     return DbFault::None;
 }
 
+// The operator's sentence of each kind, in both languages.
+struct FaultText {
+    DbFault fault;
+    const char* zh;
+    const char* en;
+};
+const FaultText kFaultTexts[] = {
+    {DbFault::DiskFull, "数据库所在的磁盘已满或无法写入，本次操作未能进行。请腾出磁盘空间后再试。",
+     "The disk of the database is full or cannot be written; the work was not done. "
+     "Please free some disk space and try again."},
+    {DbFault::ReadOnly, "数据库是只读的，可以查看数据，但不能保存修改。请确认本程序可以写入数据库文件及其所在的文件夹。",
+     "The database is read-only: the data can be viewed, but no change can be saved. "
+     "Please make sure the program may write the database file and its folder."},
+    {DbFault::Busy, "数据库正被其他工作站占用，本次操作未能进行，请稍后再试。",
+     "The database is kept busy by another workstation; the work was not done. Please try again."},
+    {DbFault::ConnectionLost, "与数据库服务器的连接已中断，未能重新连接，本次操作未能进行。请检查网络和服务器后再试。",
+     "The connection to the database server was lost and could not be restored; the work was not done. "
+     "Please check the network and the server, then try again."},
+    {DbFault::ConnectionRestored, "与数据库服务器的连接曾经中断，现已重新连接；本次操作未能进行，请再做一次。",
+     "The connection to the database server was lost and has been restored; the work was not done. "
+     "Please do it again."},
+    {DbFault::Permission, "数据库拒绝了本次访问（权限不足），本次操作未能进行。请与系统管理员联系。",
+     "The database refused the access (insufficient rights); the work was not done. "
+     "Please contact the administrator."},
+    {DbFault::Constraint, "数据不符合数据库的规则（例如编号重复、缺少关联的记录或必填的值），本次操作未能进行。",
+     "The data breaks a rule of the database (for example a number used twice, a missing related record "
+     "or a missing required value); the work was not done."},
+};
+
 } // namespace
 
 DbFault ClassifyDbFault(Engine engine, const QString& nativeCode, bool connectionGone)
@@ -72,37 +101,9 @@ DbFault ClassifyDbFault(Engine engine, const QString& nativeCode, bool connectio
 
 QString DbFaultText(DbFault fault)
 {
-    switch (fault) {
-    case DbFault::None:
-        return QString();
-    case DbFault::DiskFull:
-        return Tr2("数据库所在的磁盘已满或无法写入，本次操作未能进行。请腾出磁盘空间后再试。",
-                   "The disk of the database is full or cannot be written; the work was not done. "
-                   "Please free some disk space and try again.");
-    case DbFault::ReadOnly:
-        return Tr2("数据库是只读的，可以查看数据，但不能保存修改。请确认本程序可以写入数据库文件及其所在的文件夹。",
-                   "The database is read-only: the data can be viewed, but no change can be saved. "
-                   "Please make sure the program may write the database file and its folder.");
-    case DbFault::Busy:
-        return Tr2("数据库正被其他工作站占用，本次操作未能进行，请稍后再试。",
-                   "The database is kept busy by another workstation; the work was not done. Please try again.");
-    case DbFault::ConnectionLost:
-        return Tr2("与数据库服务器的连接已中断，未能重新连接，本次操作未能进行。请检查网络和服务器后再试。",
-                   "The connection to the database server was lost and could not be restored; the work was not "
-                   "done. Please check the network and the server, then try again.");
-    case DbFault::ConnectionRestored:
-        return Tr2("与数据库服务器的连接曾经中断，现已重新连接；本次操作未能进行，请再做一次。",
-                   "The connection to the database server was lost and has been restored; the work was not done. "
-                   "Please do it again.");
-    case DbFault::Permission:
-        return Tr2("数据库拒绝了本次访问（权限不足），本次操作未能进行。请与系统管理员联系。",
-                   "The database refused the access (insufficient rights); the work was not done. "
-                   "Please contact the administrator.");
-    case DbFault::Constraint:
-        return Tr2("数据不符合数据库的规则（例如编号重复、缺少关联的记录或必填的值），本次操作未能进行。",
-                   "The data breaks a rule of the database (for example a number used twice, a missing related "
-                   "record or a missing required value); the work was not done.");
-    }
+    for (const FaultText& t : kFaultTexts)
+        if (t.fault == fault)
+            return Tr2(t.zh, t.en);
     return QString();
 }
 
