@@ -8,18 +8,31 @@
 #include "core/ServerAddress.h"
 #include "dbsetup/DbSetup.h"
 
+#include <QLoggingCategory>
+
 namespace temvora::setvane {
+
+Q_LOGGING_CATEGORY(lcSetvane, "temvora.setvane")
 
 namespace {
 
-QString tr2(const char* zh, const char* en)
-{
-    return IsEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
-
 QString unwritten(const QString& path)
 {
-    return tr2("无法写入配置文件：%1", "The configuration file cannot be written: %1").arg(path);
+    return Tr2("无法写入配置文件：%1", "The configuration file cannot be written: %1").arg(path);
+}
+
+// What the server said of its last failure, as the operator is told it: the
+// sentence of a common kind of failure with the server's words under it, or the
+// server's own message without the statement it quotes.
+QString serverWords(const Connection& conn)
+{
+    return conn.lastFault() != DbFault::None ? conn.lastError() : DriverWords(conn.lastDriverError());
+}
+
+// The same for a connection that could not be opened, from what the opening said.
+QString serverWords(const QString& openError, const QString& openCode)
+{
+    return ClassifyDbFault(Engine::Postgres, openCode) != DbFault::None ? openError : DriverWords(openError);
 }
 
 } // namespace
@@ -34,7 +47,11 @@ SetvaneValues LoadSetvaneValues(const QString& iniPath, const QString& wqPath, b
     SetvaneValues v;
     v.serverName = ReadIniString(IniDbServer::Section, IniDbServer::ServerName, iniPath);
     v.userName = Base64Decode(ReadIniString(WqServer::Section, WqServer::UsrName, wqPath));
-    v.password = ReadServerPassword(wqPath);
+    // Only read: a password still in the old plain coding is stored in the
+    // protected form when OK saves, never merely because the window opened (in a
+    // program folder that several workstations share, the others could not open
+    // a form sealed under this machine's key).
+    v.password = UnprotectPassword(ReadIniString(WqServer::Section, WqServer::UsrPwd, wqPath));
     if (serverMode)
         v.serverName = QStringLiteral("(local)");
     const QString protocol = ReadIniString(WqServer::Section, WqServer::Protocol, wqPath);
@@ -55,7 +72,7 @@ bool SaveSetvaneValues(const SetvaneValues& values, const QString& iniPath, cons
 {
     if (!PasswordFitsStoredForm(values.password)) {
         if (error)
-            *error = tr2("密码太长，无法保存！", "The password is too long to be stored!");
+            *error = Tr2("密码太长，无法保存！", "The password is too long to be stored!");
         return false;
     }
     auto fail = [&](const QString& path) {
@@ -90,43 +107,80 @@ ConnectionSettings ServerSettingsOf(const SetvaneValues& values)
 
 CreateOutcome CreateServerDatabase(const SetvaneValues& values, const QString& iniPath, QString* message)
 {
+    // The operator is told which step failed and what the server said; the
+    // driver's full words (they may quote a script's statement) go to the log.
+    auto failed = [message](const QString& shown, const QString& detail) {
+        if (message)
+            *message = shown;
+        qCWarning(lcSetvane).noquote() << shown << "|" << detail;
+        return CreateOutcome::Failed;
+    };
     QString name = ReadIniString(IniDbServer::Section, IniDbServer::DbName, iniPath).trimmed();
     if (name.isEmpty()) {
         name = DefaultServerDatabase;
-        if (!WriteIniString(IniDbServer::Section, IniDbServer::DbName, iniPath, name)) {
-            if (message)
-                *message = unwritten(iniPath);
-            return CreateOutcome::Failed;
-        }
+        if (!WriteIniString(IniDbServer::Section, IniDbServer::DbName, iniPath, name))
+            return failed(unwritten(iniPath), iniPath);
     }
+    if (!dbsetup::IsValidDatabaseName(name))
+        return failed(Tr2("数据库名称“%1”无效：只能由英文字母、数字和下划线组成，不能以数字开头，最长63个字符。",
+                          "The database name \"%1\" is not valid: it may hold only letters, digits and \"_\", may not "
+                          "begin with a digit and may be at most 63 characters long.")
+                          .arg(name),
+                      name);
     const ConnectionSettings server = ServerSettingsOf(values);
+    ConnectionSettings maintenance = server;
+    maintenance.database = QStringLiteral("postgres");
+    QString error, code;
+    ConnectionPtr admin = Connection::open(maintenance, &error, &code);
+    if (!admin)
+        return failed(Tr2("无法连接数据库服务器“%1”：\n%2", "Cannot connect to the database server \"%1\":\n%2")
+                          .arg(values.serverName, serverWords(error, code)),
+                      error);
+    admin->execRaw(QStringLiteral("SET client_min_messages TO WARNING"));
     bool exists = false;
-    QString error;
-    if (!dbsetup::CreateNewPostgresDatabase(server, name, &error, &exists)) {
-        if (message)
-            *message = error;
-        return exists ? CreateOutcome::AlreadyExists : CreateOutcome::Failed;
+    if (!dbsetup::CreateNewPostgresDatabase(*admin, name, &error, &exists)) {
+        if (exists) {
+            if (message)
+                *message = Tr2("数据库“%1”已经存在，未作任何改动。", "The database \"%1\" already exists; it was left as it is.")
+                               .arg(name);
+            return CreateOutcome::AlreadyExists;
+        }
+        return failed(Tr2("无法在服务器上建立数据库“%1”：\n%2", "The database \"%1\" could not be created on the server:\n%2")
+                          .arg(name, serverWords(*admin)),
+                      admin->lastDriverError());
     }
-    bool built = false;
+    QString words, detail;
     {
         ConnectionSettings target = server;
         target.database = dbsetup::PostgresDatabaseName(name);
-        if (ConnectionPtr conn = Connection::open(target, &error)) {
+        if (ConnectionPtr conn = Connection::open(target, &error, &code)) {
             dbsetup::BuildOptions options;
             options.kind = dbsetup::DatabaseKind::Formal;
-            built = dbsetup::BuildDatabase(*conn, options, &error);
+            if (!dbsetup::BuildDatabase(*conn, options, &error)) {
+                // A step of the build that is no statement leaves the server nothing to say.
+                words = conn->lastDriverError().isEmpty() ? DriverWords(error) : serverWords(*conn);
+                detail = error;
+            }
             conn->close();
+        } else {
+            words = serverWords(error, code);
+            detail = error;
         }
     }
-    if (!built) {
-        // Only the database this press created goes, so OK can simply be pressed again.
-        QString dropError;
-        dbsetup::DropPostgresDatabase(server, name, &dropError);
-        if (message)
-            *message = error;
-        return CreateOutcome::Failed;
-    }
-    return CreateOutcome::Created;
+    if (detail.isEmpty())
+        return CreateOutcome::Created;
+    // Only the database this press created goes, so OK can simply be pressed again.
+    if (dbsetup::DropPostgresDatabase(server, name, &error))
+        return failed(Tr2("建立数据库“%1”的表和基础数据时出错，新建的数据库已删除：\n%2",
+                          "Building the tables and reference data of the database \"%1\" failed; the new database "
+                          "was removed:\n%2")
+                          .arg(name, words),
+                      detail);
+    return failed(Tr2("建立数据库“%1”的表和基础数据时出错，新建的数据库未能删除，请将其删除后再试：\n%2",
+                      "Building the tables and reference data of the database \"%1\" failed, and the new database "
+                      "could not be removed; please remove it, then try again:\n%2")
+                      .arg(name, words),
+                  detail + QStringLiteral(" | ") + error);
 }
 
 } // namespace temvora::setvane

@@ -6,10 +6,15 @@
 
 #include "core/Connection.h"
 
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 
 namespace temvora::setvane {
+
+// The log of the tool: the full words of a failure the operator is told of in
+// short (a script's statement, the server's codes).
+Q_DECLARE_LOGGING_CATEGORY(lcSetvane)
 
 // Server mode: the arguments, joined by blanks and trimmed, are exactly "/s".
 bool IsServerModeCommandLine(const QStringList& arguments);
@@ -28,7 +33,7 @@ struct SetvaneValues {
 
 // The stored settings of the files at iniPath and wqPath; missing files, sections
 // or keys give empty values. In server mode the server is "(local)" whatever is
-// stored.
+// stored. Reading writes nothing.
 SetvaneValues LoadSetvaneValues(const QString& iniPath, const QString& wqPath, bool serverMode);
 
 // The value OK writes as PROTOCOL for a list index: "TCPIP" for index 1,
@@ -52,9 +57,10 @@ enum class CreateOutcome { Created, AlreadyExists, Failed };
 
 // Server mode after the save: creates the database DBNAME names on the local
 // server and builds the formal schema into it. An existing database is left as it
-// is (AlreadyExists, *message the server's words). A failed build drops only the
-// database this call created, so the press can be repeated. DBNAME is written
-// when it was empty.
+// is (AlreadyExists). A failed build drops only the database this call created,
+// so the press can be repeated. DBNAME is written when it was empty. *message
+// says, in the run's language, what came of it: which step failed and what the
+// server said; the full words of a failure go to the log (lcSetvane).
 CreateOutcome CreateServerDatabase(const SetvaneValues& values, const QString& iniPath, QString* message);
 
 } // namespace temvora::setvane

@@ -14,6 +14,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
+#include <optional>
 
 namespace temvora {
 
@@ -109,12 +111,67 @@ void Connection::closeAll()
         c->close();
 }
 
+namespace {
+// The settings a server session starts with, on every connection made.
+void startPostgresSession(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+    q.exec(QStringLiteral("SET DateStyle TO ISO, YMD"));
+}
+
+// A first read of the file; the failure, when there is one.
+std::optional<QSqlError> sqliteReadFails(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && q.next())
+        return std::nullopt;
+    return q.lastError();
+}
+
+// SQLite's primary result code of an error (0 when it has none).
+int sqlitePrimaryCode(const QSqlError& e)
+{
+    return e.nativeErrorCode().toInt() & 0xff;
+}
+
+QString sqliteBusyOption(const ConnectionSettings& settings)
+{
+    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, settings.busyTimeoutMs));
+}
+
+// Opens the file read-only when the write-ahead journal keeps it from being read
+// as it stands: its index file beside the database cannot be made or grown (a
+// folder the program may not write, a full disk). Read-only, SQLite uses an index
+// that is there already; "immutable" reads the file without one, which is right
+// only while nobody can write the file either, so it comes last. False when
+// neither way reads the file (the database is left closed).
+bool reopenSqliteReadOnly(QSqlDatabase& db, const ConnectionSettings& settings)
+{
+    const QString uri = QUrl::fromLocalFile(QFileInfo(settings.sqliteFile).absoluteFilePath())
+                            .toString(QUrl::FullyEncoded);
+    for (const char* query : {"?mode=ro", "?immutable=1"}) {
+        db.close();
+        db.setDatabaseName(uri + QLatin1String(query));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;") + sqliteBusyOption(settings));
+        if (db.open() && !sqliteReadFails(db))
+            return true;
+    }
+    db.close();
+    return false;
+}
+} // namespace
+
 ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* error, QString* errorCode)
 {
     QString code;
     const QString name = QStringLiteral("temvora_%1").arg(g_connectionCounter.fetchAndAddRelaxed(1) + 1);
     ConnectionPtr conn(new Connection(settings, name));
     QString err;
+    auto failWith = [&](const QSqlError& e) {
+        code = e.nativeErrorCode();
+        err = DbFaultMessage(ClassifyDbFault(settings.engine, code), errorText(e));
+    };
     {
         QSqlDatabase db;
         if (settings.engine == Engine::Sqlite) {
@@ -122,7 +179,7 @@ ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* erro
             armShutdown();
             db.setDatabaseName(settings.sqliteFile);
             // Another workstation process holding the write lock makes us wait, not fail.
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, settings.busyTimeoutMs)));
+            db.setConnectOptions(sqliteBusyOption(settings));
             if (settings.sqliteFile.isEmpty() || !QFileInfo::exists(settings.sqliteFile)) {
                 // SQLite would silently create an empty file; a missing database is an error.
                 err = QStringLiteral("Database file not found: %1").arg(settings.sqliteFile);
@@ -139,10 +196,8 @@ ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* erro
             db.setPassword(settings.password);
             db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, settings.connectTimeoutSeconds)));
         }
-        if (err.isEmpty() && !db.open()) {
-            err = errorText(db.lastError());
-            code = db.lastError().nativeErrorCode();
-        }
+        if (err.isEmpty() && !db.open())
+            failWith(db.lastError());
         if (err.isEmpty() && settings.engine == Engine::Sqlite) {
             QSqlQuery q(db);
             q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
@@ -152,12 +207,22 @@ ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* erro
             // stays in the file; disk syncing is left as it is. A file whose folder
             // is not writable keeps its journal mode.
             q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+            q.finish();
+            if (const std::optional<QSqlError> refused = sqliteReadFails(db)) {
+                const int primary = sqlitePrimaryCode(*refused);
+                // 8 read-only, 14 cannot open: the journal's files cannot be made
+                // there; 10 I/O error, 13 full: the disk takes no more bytes.
+                if ((primary == 8 || primary == 14 || primary == 10 || primary == 13)
+                    && reopenSqliteReadOnly(db, settings)) {
+                    conn->readOnly_ = true;
+                    conn->readOnlyFault_ = primary == 10 || primary == 13 ? DbFault::DiskFull : DbFault::ReadOnly;
+                } else {
+                    failWith(*refused);
+                }
+            }
         }
-        if (err.isEmpty() && settings.engine == Engine::Postgres) {
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
-            q.exec(QStringLiteral("SET DateStyle TO ISO, YMD"));
-        }
+        if (err.isEmpty() && settings.engine == Engine::Postgres)
+            startPostgresSession(db);
     }
     if (!err.isEmpty()) {
         if (error)
@@ -170,16 +235,77 @@ ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* erro
     return conn;
 }
 
-void Connection::setError(const QSqlError& e)
+void Connection::setError(const QSqlError& e, bool mayReconnect)
 {
-    lastError_ = errorText(e);
+    lastDriverError_ = errorText(e);
     lastErrorCode_ = e.nativeErrorCode();
+    // The server driver closes its side when the server went away.
+    const bool gone = isPostgres() && !closed_ && !database().isOpen();
+    lastFault_ = ClassifyDbFault(engine(), lastErrorCode_, gone);
+    if (lastFault_ == DbFault::ReadOnly && readOnly_)
+        lastFault_ = readOnlyFault_;
+    if (lastFault_ == DbFault::ConnectionLost && mayReconnect)
+        connectionLost();
+    lastError_ = DbFaultMessage(lastFault_, lastDriverError_);
 }
 
 void Connection::clearError()
 {
     lastError_.clear();
     lastErrorCode_.clear();
+    lastDriverError_.clear();
+    lastFault_ = DbFault::None;
+}
+
+void Connection::connectionLost()
+{
+    // The server rolled back the transaction of the session that is gone. It is
+    // over here too; its remaining statements fail until its owner ends it, so
+    // none of them runs in the new session.
+    if (inTransaction_) {
+        inTransaction_ = false;
+        abandoned_ = true;
+    }
+    lastFault_ = reconnect() ? DbFault::ConnectionRestored : DbFault::ConnectionLost;
+    abandonedFault_ = lastFault_;
+}
+
+bool Connection::reconnect()
+{
+    if (!isPostgres() || closed_ || !QSqlDatabase::contains(name_))
+        return false;
+    // The kept statements were prepared in the session that is gone.
+    cache_.clear();
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    db.close();
+    if (!db.open())
+        return false;
+    startPostgresSession(db);
+    return true;
+}
+
+bool Connection::ensureOpen()
+{
+    if (abandoned_) {
+        lastFault_ = abandonedFault_;
+        lastError_ = DbFaultText(lastFault_);
+        return false;
+    }
+    if (isOpen())
+        return true;
+    if (closed_ || !QSqlDatabase::contains(name_)) {
+        lastError_ = DbNotOpenText();
+        return false;
+    }
+    // A server connection that went away before and could not be made again then.
+    const bool inTransaction = inTransaction_;
+    connectionLost();
+    if (!inTransaction && lastFault_ == DbFault::ConnectionRestored) {
+        lastFault_ = DbFault::None; // the statement was never sent: it runs now
+        return true;
+    }
+    lastError_ = DbFaultText(lastFault_);
+    return false;
 }
 
 bool Connection::isOpen() const
@@ -199,6 +325,7 @@ QSqlDatabase Connection::database() const
 void Connection::close()
 {
     inTransaction_ = false;
+    abandoned_ = false;
     {
         // Closed once: a second close (the destructor after an explicit close or
         // after closeAll) never calls into Qt SQL, which may be gone by then.
@@ -229,10 +356,8 @@ void Connection::close()
 bool Connection::prepareAndExec(QSqlQuery& q, const QString& sql, const QVariantList& params)
 {
     clearError();
-    if (!isOpen()) {
-        lastError_ = QStringLiteral("The database connection is not open.");
+    if (!ensureOpen())
         return false;
-    }
     ++statementsSent_;
     if (params.isEmpty()) {
         if (!q.exec(sql)) {
@@ -257,10 +382,8 @@ bool Connection::prepareAndExec(QSqlQuery& q, const QString& sql, const QVariant
 QSqlQuery* Connection::cachedExec(const QString& sql, const QVariantList& params, bool forwardOnly)
 {
     clearError();
-    if (!isOpen()) {
-        lastError_ = QStringLiteral("The database connection is not open.");
+    if (!ensureOpen())
         return nullptr;
-    }
     auto it = std::find_if(cache_.begin(), cache_.end(), [&](const std::unique_ptr<CachedQuery>& c) {
         return c->forwardOnly == forwardOnly && c->sql == sql;
     });
@@ -277,7 +400,9 @@ QSqlQuery* Connection::cachedExec(const QString& sql, const QVariantList& params
         fresh->query = std::make_unique<QSqlQuery>(database());
         fresh->query->setForwardOnly(forwardOnly);
         if (!fresh->query->prepare(sql)) {
-            setError(fresh->query->lastError());
+            const QSqlError e = fresh->query->lastError();
+            fresh.reset();
+            setError(e);
             return nullptr;
         }
         if (cache_.size() >= kStatementCacheSize)
@@ -290,10 +415,11 @@ QSqlQuery* Connection::cachedExec(const QString& sql, const QVariantList& params
     for (int i = 0; i < params.size(); ++i)
         q->bindValue(i, params[i]);
     if (!q->exec()) {
-        setError(q->lastError());
+        const QSqlError e = q->lastError();
         // A failed statement may have left the prepared one unusable (a dropped
         // table, an aborted transaction): prepare it afresh next time.
         cache_.pop_back();
+        setError(e);
         return nullptr;
     }
     return q;
@@ -325,7 +451,7 @@ Recordset Connection::query(const QString& sql, const QVariantList& params)
             return Recordset::failed(lastError_, lastErrorCode_);
         Recordset rs = Recordset::fromQuery(*q);
         if (!rs.isOpen())
-            setError(q->lastError());
+            setError(q->lastError(), false);
         q->finish();
         return rs;
     }
@@ -344,7 +470,7 @@ bool Connection::select(const QString& sql, const QVariantList& params, const st
     auto finish = [this](QSqlQuery& q, bool ok) {
         if (!ok) {
             if (q.lastError().type() != QSqlError::NoError)
-                setError(q.lastError());
+                setError(q.lastError(), false);
             else if (lastError_.isEmpty())
                 lastError_ = QStringLiteral("Reading the rows failed.");
         }
@@ -374,7 +500,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
         const bool row = q->next();
         // No row is a plain empty answer; a read that stopped on an error is not.
         if (!row && q->lastError().type() != QSqlError::NoError)
-            setError(q->lastError());
+            setError(q->lastError(), false);
         const QVariant v = row ? q->value(0) : QVariant();
         q->finish();
         return v;
@@ -437,28 +563,46 @@ bool Connection::beginImmediate()
         // and go in between; a fresh start after a random pause evens the odds.
         QThread::msleep(5 + QRandomGenerator::global()->bounded(45));
     }
-    lastError_ = IsEnglish ? QStringLiteral("The database is kept busy by another workstation; "
-                                            "the work was not done. Please try again.")
-                           : QStringLiteral("数据库正被其他工作站占用，本次操作未能进行，请稍后再试。");
+    lastFault_ = DbFault::Busy;
+    lastError_ = DbFaultText(lastFault_);
     return false;
 }
 
 bool Connection::commit()
 {
-    if (!execRaw(QStringLiteral("COMMIT")))
+    if (abandoned_) {
+        abandoned_ = false;
+        lastFault_ = abandonedFault_;
+        lastError_ = DbFaultText(lastFault_);
         return false;
+    }
+    if (!execRaw(QStringLiteral("COMMIT"))) {
+        abandoned_ = false; // lost with the connection right now: it has ended all the same
+        return false;
+    }
     inTransaction_ = false;
     return true;
 }
 
 bool Connection::rollback()
 {
+    if (abandoned_) {
+        // The server ended the transaction with the session that went away.
+        abandoned_ = false;
+        return true;
+    }
+    // Keep the error that caused the rollback.
     const QString saved = lastError_;
     const QString savedCode = lastErrorCode_;
+    const QString savedDriver = lastDriverError_;
+    const DbFault savedFault = lastFault_;
     const bool ok = execRaw(QStringLiteral("ROLLBACK"));
     inTransaction_ = false;
-    lastError_ = saved; // keep the error that caused the rollback
+    abandoned_ = false;
+    lastError_ = saved;
     lastErrorCode_ = savedCode;
+    lastDriverError_ = savedDriver;
+    lastFault_ = savedFault;
     return ok;
 }
 
@@ -480,7 +624,9 @@ bool Transaction::commit()
     active_ = false;
     if (conn_.commit())
         return true;
-    conn_.rollback();
+    // A transaction that went with a lost server connection has nothing left to roll back.
+    if (conn_.inTransaction())
+        conn_.rollback();
     return false;
 }
 

@@ -4,6 +4,7 @@
 // in code and never quoted, so both engines match them without regard to case.
 #pragma once
 
+#include "core/DbFault.h"
 #include "core/Dialect.h"
 #include "core/Recordset.h"
 
@@ -43,6 +44,10 @@ public:
 
     // Opens a new connection; nullptr with *error set when it cannot be opened
     // (and *errorCode to the driver's own error code, "" when it has none).
+    // A SQLite file that cannot be read as it stands because the program may not
+    // write beside it (a folder it may not write, a full disk: the write-ahead
+    // journal needs its index file there) is opened read-only instead, so lists
+    // and reports still work and every write is refused with the reason.
     static ConnectionPtr open(const ConnectionSettings& settings, QString* error = nullptr,
                               QString* errorCode = nullptr);
 
@@ -52,6 +57,8 @@ public:
     bool isSqlite() const { return dialect_.isSqlite(); }
     bool isPostgres() const { return dialect_.isPostgres(); }
     bool isOpen() const;
+    // Opened read-only because the file could not be written (see open()).
+    bool isReadOnly() const { return readOnly_; }
     QSqlDatabase database() const;
     // Closes the connection and releases it from Qt SQL; only the first call does
     // anything, so a destructor that runs after Qt SQL is gone is harmless.
@@ -80,10 +87,26 @@ public:
     // Statements sent through this connection so far (for measurements).
     qint64 statementsSent() const { return statementsSent_; }
 
+    // The last error as the operator is told it: for the common kinds of failure
+    // (core/DbFault.h) a sentence in the run's language with the driver's words as
+    // a detail line, otherwise the driver's description.
     QString lastError() const { return lastError_; }
     // The driver's own code of the last error (SQLite's result code, PostgreSQL's
     // SQLSTATE); "" when the error came from no driver.
     QString lastErrorCode() const { return lastErrorCode_; }
+    // The kind of the last error, and the driver's full description of it (for a
+    // log; it may quote the statement).
+    DbFault lastFault() const { return lastFault_; }
+    QString lastDriverError() const { return lastDriverError_; }
+
+    // A server connection that fails because the server went away is made again
+    // with the same settings, once, before the failure is reported; the statement
+    // that failed is not repeated (it may have been done), and the operator is told
+    // that the connection was lost and restored, or could not be restored. A
+    // transaction open at that moment went with the lost session: it has failed,
+    // and every further statement of it, its commit included, fails until its
+    // owner rolls it back, so no part of it runs in the new session. A statement
+    // asked of a connection that went away earlier first makes it again.
 
     // Transactions: plain, or (SQLite) taking the write lock at once so that a
     // read-then-write step cannot interleave with another process. When another
@@ -109,14 +132,31 @@ private:
     // callers read it at once.
     QSqlQuery* cachedExec(const QString& sql, const QVariantList& params, bool forwardOnly);
 
+    // Records a driver error. With mayReconnect (the failing statement's objects
+    // are no longer needed) a lost server connection is made again at once.
+    void setError(const QSqlError& e, bool mayReconnect = true);
+    void clearError();
+    // Whether the connection can take a statement; makes a lost server connection
+    // again outside a transaction, otherwise sets the error.
+    bool ensureOpen();
+    // Makes the server connection again with the same settings.
+    bool reconnect();
+    // The server went away: ends a transaction that was open, makes the connection
+    // again and sets lastFault_ to what came of it.
+    void connectionLost();
+
     ConnectionSettings settings_;
     Dialect dialect_;
     QString name_;
-    void setError(const QSqlError& e);
-    void clearError();
     QString lastError_;
     QString lastErrorCode_;
+    QString lastDriverError_;
+    DbFault lastFault_ = DbFault::None;
+    bool readOnly_ = false;
+    DbFault readOnlyFault_ = DbFault::ReadOnly; // why a read-only file cannot be written
     bool inTransaction_ = false;
+    bool abandoned_ = false; // a transaction lost with its session, not yet ended by its owner
+    DbFault abandonedFault_ = DbFault::ConnectionLost;
     qint64 statementsSent_ = 0;
     std::atomic<bool> closed_{false};
     struct CachedQuery;

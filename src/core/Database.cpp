@@ -80,7 +80,7 @@ void ReleaseConnections()
 Recordset OpenRecordset(const QString& sql, const QVariantList& params)
 {
     if (!MainConnection) {
-        const QString err = QStringLiteral("The database connection is not open.");
+        const QString err = DbNotOpenText();
         ShowMessage(err, AppTitle);
         return Recordset::failed(err);
     }

@@ -255,16 +255,33 @@ bool CreateNewPostgresDatabase(const ConnectionSettings& server, const QString& 
     ConnectionPtr conn = serverConnection(server, error);
     if (!conn)
         return false;
-    if (!conn->execRaw(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name))) {
+    return CreateNewPostgresDatabase(*conn, name, error, alreadyExists);
+}
+
+bool CreateNewPostgresDatabase(Connection& server, const QString& name, QString* error, bool* alreadyExists)
+{
+    if (alreadyExists)
+        *alreadyExists = false;
+    if (!validName(name)) {
+        if (error)
+            *error = QStringLiteral("Invalid database name: %1").arg(name);
+        return false;
+    }
+    if (!server.execRaw(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name))) {
         // 42P04: duplicate_database. Asked after the fact, never before, so no
         // other creator can slip in between a test and the create.
-        if (alreadyExists && conn->lastErrorCode() == QLatin1String("42P04"))
+        if (alreadyExists && server.lastErrorCode() == QLatin1String("42P04"))
             *alreadyExists = true;
         if (error)
-            *error = conn->lastError();
+            *error = server.lastError();
         return false;
     }
     return true;
+}
+
+bool IsValidDatabaseName(const QString& name)
+{
+    return validName(name);
 }
 
 QString PostgresDatabaseName(const QString& name)

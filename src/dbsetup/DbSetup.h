@@ -115,6 +115,12 @@ bool CreatePostgresDatabase(const ConnectionSettings& server, const QString& nam
 // False with *alreadyExists set when the name was taken, with *error otherwise.
 bool CreateNewPostgresDatabase(const ConnectionSettings& server, const QString& name, QString* error,
                                bool* alreadyExists = nullptr);
+// The same through a connection to the server's "postgres" database, which then
+// holds the server's error when the database was not created.
+bool CreateNewPostgresDatabase(Connection& server, const QString& name, QString* error, bool* alreadyExists = nullptr);
+// Whether name can be a database name here: ASCII letters, digits and "_", not
+// beginning with a digit, at most 63 characters.
+bool IsValidDatabaseName(const QString& name);
 bool DropPostgresDatabase(const ConnectionSettings& server, const QString& name, QString* error);
 // Whether the server holds a database of that name; nullopt (and *error) when the
 // server cannot be asked or the name is not a valid database name.

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -289,9 +290,16 @@ TEST_F(SetvaneServer, CreatesOnceNeverReplacesAndTheMainProgramOpensIt)
         << conn->lastError().toStdString();
     conn->close();
 
-    // A second press reports the existing database and leaves it as it was.
-    EXPECT_EQ(CreateServerDatabase(v, ini, &message), CreateOutcome::AlreadyExists);
-    EXPECT_TRUE(message.contains(QStringLiteral("exists"))) << message.toStdString();
+    // A second press reports the existing database by its name, in the run's
+    // language, and leaves it as it was.
+    for (const bool english : {false, true}) {
+        IsEnglish = english;
+        EXPECT_EQ(CreateServerDatabase(v, ini, &message), CreateOutcome::AlreadyExists);
+        EXPECT_TRUE(message.contains(name.toUpper())) << message.toStdString();
+        const bool latinBesideTheName = message.remove(name.toUpper()).contains(QRegularExpression(QStringLiteral("[A-Za-z]")));
+        EXPECT_EQ(latinBesideTheName, english) << message.toStdString();
+    }
+    IsEnglish = false;
     conn = Connection::open(DatabaseSettings, &message);
     ASSERT_TRUE(conn);
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT fDepartName FROM tDepartment WHERE fDepartId = 'X1'")).toString(),
@@ -308,6 +316,62 @@ TEST_F(SetvaneServer, EmptyDbNameCreatesKovranAndMissingRightShowsTheServersWord
     EXPECT_EQ(CreateServerDatabase(v, ini, &message), CreateOutcome::Failed);
     EXPECT_TRUE(message.contains(QStringLiteral("permission denied"))) << message.toStdString();
     EXPECT_EQ(ReadIniString(IniDbServer::Section, IniDbServer::DbName, ini), DefaultServerDatabase);
+}
+
+TEST_F(SetvaneServer, AFailedBuildTellsTheStepAndTheServersWordsAndLogsTheStatement)
+{
+    // The login may create databases, but its tables have nowhere to go.
+    ASSERT_TRUE(admin->execRaw(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB PASSWORD 'pw'").arg(role)));
+    ASSERT_TRUE(admin->execRaw(QStringLiteral("ALTER ROLE %1 SET search_path = tv_nowhere").arg(role)));
+    ASSERT_TRUE(WriteIniString(IniDbServer::Section, IniDbServer::DbName, ini, name));
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        logged << m;
+    });
+    QString message;
+    const CreateOutcome outcome = CreateServerDatabase(valuesFor(role, QStringLiteral("pw")), ini, &message);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(outcome, CreateOutcome::Failed);
+    EXPECT_TRUE(message.contains(name)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("no schema has been selected to create in"))) << message.toStdString();
+    for (const char* detail : {"CREATE", "3F000", "ERROR:", "\n--- in ---"})
+        EXPECT_FALSE(message.contains(QLatin1String(detail))) << detail << " in " << message.toStdString();
+    EXPECT_TRUE(logged.join(QLatin1Char('\n')).contains(QStringLiteral("CREATE TABLE"), Qt::CaseInsensitive))
+        << logged.join(QLatin1Char('\n')).toStdString();
+    // The half-built database is gone, so OK can be pressed again.
+    QString error;
+    EXPECT_EQ(dbsetup::PostgresDatabaseExists(server, name, &error), std::optional<bool>(false)) << error.toStdString();
+}
+
+TEST_F(SetvaneFiles, AnOldPlainPasswordIsRewrittenOnlyWhenOkSaves)
+{
+    ASSERT_TRUE(WriteIniString(IniDbServer::Section, IniDbServer::ServerName, ini, QStringLiteral("db.example")));
+    ASSERT_TRUE(WriteWqString(WqServer::Section, WqServer::UsrName, wq, Base64Encode(QStringLiteral("sa"))));
+    ASSERT_TRUE(WriteWqString(WqServer::Section, WqServer::UsrPwd, wq, Base64Encode(QStringLiteral("old pw"))));
+    auto bytes = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes(wq);
+    {
+        // Opened and left with Exit: the other workstations of a shared folder
+        // still read the password.
+        Form1 form(ini, wq, false);
+        form.show();
+        EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("txtUserPwd"))->text(), QStringLiteral("old pw"));
+        form.findChild<QPushButton*>(QStringLiteral("cmdExit"))->click();
+    }
+    EXPECT_EQ(bytes(wq), before);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("machine.key"))));
+
+    // OK stores it in the protected form.
+    Form1 form(ini, wq, false);
+    MessageRecorder boxes;
+    EXPECT_TRUE(form.cmdEnterClick());
+    bool legacy = true;
+    EXPECT_EQ(UnprotectPassword(ReadIniString(WqServer::Section, WqServer::UsrPwd, wq), &legacy), QStringLiteral("old pw"));
+    EXPECT_FALSE(legacy);
 }
 
 TEST_F(SetvaneFiles, ServerModeWindowConfirmsTheSaveThenReportsTheCreation)

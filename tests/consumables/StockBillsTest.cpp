@@ -376,6 +376,27 @@ TEST_P(StockBillsTest, SavingWritesTheWholeBillOrNothing)
     EXPECT_EQ(count("tExpendableRukuDet"), 2);
 }
 
+TEST_P(StockBillsTest, ADatabaseFaultOfTheSaveOrThePostingIsToldInTheOperatorsLanguage)
+{
+    addItem(StockModel::General, "I1", "E1", "S1", "10", "2.00");
+    const QString saved = saveBill(StockBillKind::GoodsIn, {{"E1", "1", "2.00"}});
+    ASSERT_TRUE(test::RefuseWrites(db()));
+    StockBillDraft draft;
+    draft.date = "2026-12-02";
+    draft.userId = "admin";
+    StockBillLine line;
+    line.itemNo = "E1";
+    line.qty = "2";
+    line.price = "2.00";
+    draft.lines.push_back(line);
+    const BillSaveResult refused = SaveStockBill(db(), shape(StockBillKind::GoodsIn), draft);
+    EXPECT_EQ(refused.outcome, BillSave::Failed);
+    EXPECT_TRUE(test::ToldAsDbFault(refused.message, DbFault::ReadOnly));
+    const PostResult r = post(StockBillKind::GoodsIn, saved);
+    EXPECT_EQ(r.outcome, PostOutcome::Failed);
+    EXPECT_TRUE(test::ToldAsDbFault(r.message, DbFault::ReadOnly));
+}
+
 TEST_P(StockBillsTest, CountLinesNeedACountedQuantityAndDeleteTakesTheLines)
 {
     addItem(StockModel::General, "I1", "E1", "S1", "10", "2.5");

@@ -381,6 +381,17 @@ TEST_P(DepreciationRunTest, AFaultAtTheLastRowLeavesTheDatabaseAsItWas)
     EXPECT_FALSE(db().inTransaction());
 }
 
+TEST_P(DepreciationRunTest, ADatabaseFaultOfThePostingIsToldInTheOperatorsLanguage)
+{
+    add({"F1"});
+    DepreciationRun run(db(), DepreciationBasis::Months);
+    ASSERT_TRUE(run.calculate(QStringLiteral("2024-03")));
+    ASSERT_TRUE(test::RefuseWrites(db()));
+    const DepreciationPostResult r = run.post(QStringLiteral("u7"), QStringLiteral("王芳"));
+    EXPECT_EQ(r.kind, DepreciationPostResult::Failed);
+    EXPECT_TRUE(test::ToldAsDbFault(r.error, DbFault::ReadOnly));
+}
+
 TEST_P(DepreciationRunTest, TwoWorkstationsPostingOneMonthPostItOnce)
 {
     for (const char* id : {"W1", "W2", "W3"}) {

@@ -314,6 +314,14 @@ TEST_P(TemplateImportTest, TheImportTestsItsRowsAgainUnderItsOwnOptions)
     EXPECT_EQ(state(), before);
 }
 
+TEST_P(TemplateImportTest, ADatabaseFaultIsToldInTheOperatorsLanguage)
+{
+    ASSERT_TRUE(test::RefuseWrites(db()));
+    const ImportOutcome failed = run(MakeSheet(TemplateHeaders("1.0"), {GoodRow(1)}));
+    EXPECT_EQ(failed.result, ImportOutcome::Failed);
+    EXPECT_TRUE(failed.error.contains(DbFaultText(DbFault::ReadOnly))) << failed.error.toStdString();
+}
+
 TEST_P(TemplateImportTest, APostedMonthRefusesTheImportInsideItsTransaction)
 {
     ASSERT_TRUE(db().exec("INSERT INTO tBalanceHistory (fYearMonth) VALUES (?)",

@@ -218,4 +218,22 @@ std::string EngineName(const ::testing::TestParamInfo<Engine>& info)
     return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
 }
 
+bool RefuseWrites(Connection& conn)
+{
+    return conn.execRaw(conn.isSqlite() ? QStringLiteral("PRAGMA query_only = ON")
+                                        : QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+}
+
+::testing::AssertionResult ToldAsDbFault(const QString& shown, DbFault fault)
+{
+    const QStringList lines = shown.split(QLatin1Char('\n'));
+    if (lines.size() != 2 || lines[0] != DbFaultText(fault))
+        return ::testing::AssertionFailure() << "not the sentence of the fault: " << shown.toStdString();
+    // The detail line names itself in the run's language and carries the driver's words.
+    const QString label = Tr2("详细信息：", "Details: ");
+    if (!lines[1].startsWith(label) || lines[1].size() <= label.size())
+        return ::testing::AssertionFailure() << "no detail line: " << shown.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace temvora::test

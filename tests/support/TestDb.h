@@ -61,6 +61,15 @@ private:
 
 std::string EngineName(const ::testing::TestParamInfo<Engine>& info);
 
+// Makes the connection refuse every later write as a database that may only be
+// read does (SQLite's query-only mode, a read-only PostgreSQL session), so a save
+// can be seen failing on a database fault.
+bool RefuseWrites(Connection& conn);
+
+// Whether a text shown to the operator tells a database fault of that kind: the
+// kind's sentence in the run's language, then the driver's words as a detail line.
+::testing::AssertionResult ToldAsDbFault(const QString& shown, DbFault fault);
+
 } // namespace temvora::test
 
 #define TEMVORA_INSTANTIATE_DB_TEST(Fixture)                                                          \

@@ -261,4 +261,15 @@ TEST_P(ScrapBillTest, ListDeletesOnlyOpenBillsWithoutRowsAndFindsWholeDays)
     EXPECT_EQ(DeleteScrapBill(db(), QStringLiteral("Q1"), &error), ScrapDeleteOutcome::Gone);
 }
 
+TEST_P(ScrapBillTest, ADatabaseFaultIsToldInTheOperatorsLanguage)
+{
+    if (IsSkipped())
+        return;
+    addAsset(QStringLiteral("Q1"), QStringLiteral("BQ1"));
+    ASSERT_TRUE(test::RefuseWrites(db()));
+    const ScrapSaveResult r = SaveScrapBill(db(), header(), {row(QStringLiteral("Q1"), true)});
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(test::ToldAsDbFault(r.error, DbFault::ReadOnly));
+}
+
 TEMVORA_INSTANTIATE_DB_TEST(ScrapBillTest);

@@ -129,4 +129,15 @@ TEST_P(TransferBillTest, ListFiltersByDepartmentAndWholeDaysAndDeletesEmptyBills
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetMove")), 2);
 }
 
+TEST_P(TransferBillTest, ADatabaseFaultIsToldInTheOperatorsLanguage)
+{
+    if (IsSkipped())
+        return;
+    addAsset(QStringLiteral("T1"), QStringLiteral("BT1"));
+    ASSERT_TRUE(test::RefuseWrites(db()));
+    const TransferSaveResult r = SaveTransferBill(db(), header(), ids(1), ids(1));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(test::ToldAsDbFault(r.error, DbFault::ReadOnly));
+}
+
 TEMVORA_INSTANTIATE_DB_TEST(TransferBillTest);

@@ -1,0 +1,241 @@
+// Database faults reach the operator in the run's language with the driver's
+// words as a detail line, on both engines; and a SQLite file the program cannot
+// write beside (a folder it may not write, a disk that takes no more bytes) can
+// still be read, every write saying why it is refused.
+#include "TestDb.h"
+
+#include "core/DbFault.h"
+#include "core/Globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <csignal>
+#include <functional>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace temvora;
+
+namespace {
+
+class DbFaultTest : public test::DbTest {};
+
+bool HasLatinLetters(const QString& text)
+{
+    return text.contains(QRegularExpression(QStringLiteral("[A-Za-z]")));
+}
+
+} // namespace
+
+TEST_P(DbFaultTest, CommonFailuresAreToldInTheRunsLanguageWithTheDriversWordsAsDetail)
+{
+    ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TABLE t_fault (k INTEGER PRIMARY KEY, v TEXT)")));
+    const QString insert = QStringLiteral("INSERT INTO t_fault (k, v) VALUES (?, ?)");
+    ASSERT_TRUE(db().exec(insert, {1, QStringLiteral("a")}));
+    ConnectionSettings quick = settings();
+    quick.busyTimeoutMs = 50;
+    ConnectionPtr other = Connection::open(quick);
+    ASSERT_TRUE(other);
+    if (!isSqlite()) {
+        ASSERT_TRUE(other->execRaw(QStringLiteral("SET lock_timeout = '50ms'")));
+    }
+
+    const struct {
+        const char* what;
+        DbFault fault;
+        bool postgresOnly;
+        std::function<bool()> provoke; // false: the statement failed on `other`
+        std::function<void()> undo;
+    } cases[] = {
+        {"a key used twice", DbFault::Constraint, false,
+         [&] { return other->exec(insert, {1, QStringLiteral("b")}); }, [] {}},
+        {"another workstation holds the lock", DbFault::Busy, false,
+         [&] {
+             db().beginImmediate();
+             db().exec(QStringLiteral("UPDATE t_fault SET v = 'mine' WHERE k = 1"));
+             return other->exec(QStringLiteral("UPDATE t_fault SET v = ? WHERE k = 1"), {QStringLiteral("theirs")});
+         },
+         [&] { db().rollback(); }},
+        {"the server refuses the access", DbFault::Permission, true,
+         [&] {
+             other->execRaw(QStringLiteral("SET ROLE pg_read_all_data"));
+             return other->exec(insert, {2, QStringLiteral("b")});
+         },
+         [&] { other->execRaw(QStringLiteral("RESET ROLE")); }},
+        {"a database that may only be read", DbFault::ReadOnly, false,
+         [&] {
+             test::RefuseWrites(*other);
+             return other->exec(insert, {2, QStringLiteral("b")});
+         },
+         [] {}},
+    };
+    for (const auto& c : cases) {
+        if (c.postgresOnly && isSqlite())
+            continue;
+        QString chinese;
+        for (const bool english : {false, true}) {
+            IsEnglish = english;
+            EXPECT_FALSE(c.provoke()) << c.what;
+            const DbFault fault = other->lastFault();
+            const QString shown = other->lastError();
+            const QString driver = other->lastDriverError();
+            const QString code = other->lastErrorCode();
+            c.undo();
+            EXPECT_EQ(fault, c.fault) << c.what << ": " << driver.toStdString();
+            EXPECT_TRUE(test::ToldAsDbFault(shown, c.fault)) << c.what;
+            // The sentence is the run's own; the driver's words follow without its
+            // severity and codes.
+            const QString sentence = shown.section(QLatin1Char('\n'), 0, 0);
+            EXPECT_EQ(HasLatinLetters(sentence), english) << c.what << ": " << sentence.toStdString();
+            const QString detail = shown.section(QLatin1Char('\n'), 1);
+            EXPECT_TRUE(detail.endsWith(DriverWords(driver))) << c.what;
+            for (const QString& dressing : {QStringLiteral("ERROR:"), QLatin1Char('(') + code + QLatin1Char(')')})
+                EXPECT_FALSE(detail.contains(dressing)) << c.what << ": " << detail.toStdString();
+            if (!english)
+                chinese = sentence;
+            else
+                EXPECT_NE(sentence, chinese) << c.what;
+        }
+    }
+    IsEnglish = false;
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT v FROM t_fault WHERE k = 1")).toString(), QStringLiteral("a"));
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(DbFaultTest);
+
+TEST(DriverWordsTest, TheFirstLineWithoutSeverityAndCode)
+{
+    const struct {
+        const char* driver;
+        const char* words;
+    } cases[] = {
+        {"ERROR:  relation \"nowhere\" does not exist\nLINE 1: SELECT x FROM nowhere\n         ^\n(42P01)",
+         "relation \"nowhere\" does not exist"},
+        {"server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally\n()",
+         "server closed the connection unexpectedly"},
+        {"FATAL:  password authentication failed for user \"sa\" (28P01)", "password authentication failed for user \"sa\""},
+        {"UNIQUE constraint failed: t_fault.k", "UNIQUE constraint failed: t_fault.k"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DriverWords(QString::fromUtf8(c.driver)), QString::fromUtf8(c.words)) << c.driver;
+}
+
+// --- a SQLite file the program cannot write beside -------------------------------
+
+namespace {
+
+// A copy of the formal database in a folder of its own, opened once (the file is
+// in the write-ahead journal mode) and closed again, so its journal files are gone.
+class SqliteBesideTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        test::FreshDatabase fresh;
+        QString error;
+        ASSERT_TRUE(test::MakeFreshDatabase(Engine::Sqlite, dbsetup::DatabaseKind::Formal, dir_.path(), &fresh, &error))
+            << error.toStdString();
+        settings_ = fresh.settings;
+        ConnectionPtr first = Connection::open(settings_, &error);
+        ASSERT_TRUE(first) << error.toStdString();
+        ASSERT_EQ(first->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+        reportRows_ = first->scalar(QStringLiteral("SELECT COUNT(*) FROM T_RptSet")).toInt();
+        first->close();
+        ASSERT_FALSE(QFile::exists(settings_.sqliteFile + QStringLiteral("-shm")));
+        ASSERT_GT(reportRows_, 0);
+    }
+    void TearDown() override { IsEnglish = false; }
+
+    // Reads still work, and a write is refused with the fault in both languages.
+    void expectReadableButNotWritable(DbFault why)
+    {
+        QString error;
+        ConnectionPtr conn = Connection::open(settings_, &error);
+        ASSERT_TRUE(conn) << error.toStdString();
+        EXPECT_TRUE(conn->isReadOnly());
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM T_RptSet")).toInt(), reportRows_)
+            << conn->lastError().toStdString();
+        for (const bool english : {false, true}) {
+            IsEnglish = english;
+            EXPECT_FALSE(conn->exec(QStringLiteral("INSERT INTO tDepartment (fDepartID, fDepartName) VALUES (?, ?)"),
+                                    {QStringLiteral("X1"), QStringLiteral("新部门")}));
+            EXPECT_EQ(conn->lastFault(), why) << conn->lastDriverError().toStdString();
+            EXPECT_TRUE(test::ToldAsDbFault(conn->lastError(), why));
+        }
+        conn->close();
+    }
+
+    QTemporaryDir dir_;
+    ConnectionSettings settings_;
+    int reportRows_ = 0;
+};
+
+// Runs the body with file access checked as an ordinary user: root's own rights
+// would pass every folder's permissions. Only this thread's file access changes.
+void AsOrdinaryUser(const std::function<void()>& body)
+{
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ::setfsuid(65534); // nobody
+    body();
+    if (root)
+        ::setfsuid(0);
+}
+
+} // namespace
+
+TEST_F(SqliteBesideTest, AFolderTheProgramMayNotWriteIsReadAndEveryWriteSaysTheFileIsReadOnly)
+{
+    const QString folder = QFileInfo(settings_.sqliteFile).absolutePath();
+    const auto all = [](QFile::Permissions extra) {
+        return QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther | extra;
+    };
+    const auto search = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(dir_.path(), all(search | QFile::WriteOwner)));
+    ASSERT_TRUE(QFile::setPermissions(settings_.sqliteFile, all(QFile::WriteOwner)));
+    ASSERT_TRUE(QFile::setPermissions(folder, all(search)));
+    AsOrdinaryUser([&] { expectReadableButNotWritable(DbFault::ReadOnly); });
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(SqliteBesideTest, ADiskThatTakesNoMoreBytesIsReadAndEveryWriteSaysTheDiskIsFull)
+{
+    // The process may write no byte into any file: a full disk, as SQLite meets it.
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    auto fillDisk = [&] {
+        rlimit none = saved;
+        none.rlim_cur = 0;
+        return ::setrlimit(RLIMIT_FSIZE, &none) == 0;
+    };
+    auto freeDisk = [&] { ::setrlimit(RLIMIT_FSIZE, &saved); };
+
+    // Opened on the full disk.
+    ASSERT_TRUE(fillDisk());
+    expectReadableButNotWritable(DbFault::DiskFull);
+    freeDisk();
+
+    // Open before the disk filled: its write fails with the same fault.
+    ConnectionPtr conn = Connection::open(settings_);
+    ASSERT_TRUE(conn);
+    EXPECT_FALSE(conn->isReadOnly());
+    ASSERT_TRUE(fillDisk());
+    const bool written = conn->exec(QStringLiteral("INSERT INTO tDepartment (fDepartID, fDepartName) VALUES (?, ?)"),
+                                    {QStringLiteral("X2"), QStringLiteral("新部门")});
+    const QString shown = conn->lastError();
+    const DbFault fault = conn->lastFault();
+    freeDisk();
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(fault, DbFault::DiskFull) << conn->lastDriverError().toStdString();
+    EXPECT_TRUE(test::ToldAsDbFault(shown, DbFault::DiskFull));
+    // Once the disk takes bytes again, so does the database.
+    EXPECT_TRUE(conn->exec(QStringLiteral("INSERT INTO tDepartment (fDepartID, fDepartName) VALUES (?, ?)"),
+                           {QStringLiteral("X2"), QStringLiteral("新部门")}))
+        << conn->lastError().toStdString();
+    conn->close();
+}
