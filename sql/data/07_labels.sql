@@ -8,7 +8,8 @@ GO
 
 -- The label printer models the printer languages drive, with the speeds each
 -- language maps and its darkness range (exactly the generators' table). None is
--- current until the operator chooses one in the label printer settings.
+-- current until the operator chooses one in the label printer settings (the
+-- demonstration sets choose one themselves).
 INSERT INTO tPrinterSet (Manufacturer, PrinterName, Speed, Darkness, SpeedDefault, DarknessDefault, fCurrent) VALUES ('Zebra', 'Zebra 888-TT', '25.4|38.1|50.8|63.8|88.9', '0~15', '50.8', '8', 0)
 GO
 INSERT INTO tPrinterSet (Manufacturer, PrinterName, Speed, Darkness, SpeedDefault, DarknessDefault, fCurrent) VALUES ('Zebra', 'Zebra TLP2844', '25.4|38.1|50.8|63.8|88.9', '0~15', '50.8', '8', 0)

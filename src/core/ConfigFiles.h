@@ -5,7 +5,8 @@
 // BarCode.INI   database names, terminal settings, remembered choices, about box
 // BarCode.wq    database login and engine type (values Base64-coded, the password
 //               encrypted); kept readable by its owner only
-// PrinterSelect.ini  has to exist; nothing reads its content
+// PrinterSelect.ini  has to exist; [PORTS] maps the label printers' ports
+//               (labels/PrinterPort.h)
 #pragma once
 
 #include <QLatin1String>
@@ -55,6 +56,15 @@ inline constexpr QLatin1String Description("Description");
 inline constexpr QLatin1String Tel("Tel");
 inline constexpr QLatin1String Web("Web");
 } // namespace IniAboutInfo
+
+// The outside programs of the main window's menus (shell/mainwindow/ExternalTools.h).
+namespace IniTools {
+inline constexpr QLatin1String Section("TOOLS");
+inline constexpr QLatin1String Calculator("Calculator");
+inline constexpr QLatin1String HelpFile("HelpFile");      // relative to the program folder
+inline constexpr QLatin1String HelpViewer("HelpViewer");
+inline constexpr QLatin1String VoucherTool("VoucherTool");
+} // namespace IniTools
 
 namespace IniExpendable {
 inline constexpr QLatin1String Section("EXPENDABLE");

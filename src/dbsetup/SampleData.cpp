@@ -376,6 +376,7 @@ private:
     bool writeFirms();
     bool writeUsers();
     bool writeAssets();
+    bool writeCurrentPrinter();
     QString nextBarcode(const QString& categoryKey);
 
     Connection& conn_;
@@ -901,12 +902,25 @@ bool SampleBuilder::writeAssets()
     return true;
 }
 
+// A demonstration prints labels from its first try: one label printer is current.
+// Its jobs go to the port LPT1:, which the shipped PrinterSelect.ini maps to a
+// capture file in the application home, so no device is needed.
+bool SampleBuilder::writeCurrentPrinter()
+{
+    int rows = 0;
+    if (!conn_.exec(QStringLiteral("UPDATE tPrinterSet SET fCurrent = 1 WHERE Manufacturer = ? AND PrinterName = ?"),
+                    {QStringLiteral("Zebra"), QStringLiteral("Zebra TLP2844")}, &rows))
+        return fail(conn_.lastError());
+    return rows == 1 || fail(QStringLiteral("the label printer Zebra TLP2844 is not in tPrinterSet"));
+}
+
 bool SampleBuilder::run(QString* error)
 {
     Transaction tx(conn_, Transaction::Immediate);
     bool ok = tx.isActive() || fail(conn_.lastError());
     ok = ok && writeBaseData() && writeUsers()
          && (options_.kind == DatabaseKind::StandardDemo ? AddSampleStandardAssets(conn_, today_, &error_) : writeAssets());
+    ok = ok && (options_.kind == DatabaseKind::Large || writeCurrentPrinter());
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSamplePictures(conn_, &error_));
     ok = ok && AddSamplePostedMonths(conn_, today_, options_.kind == DatabaseKind::Demo, &error_);
     ok = ok && (serials_.store(conn_, &error_));

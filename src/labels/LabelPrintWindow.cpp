@@ -46,6 +46,16 @@ QPushButton* commandButton(QWidget* parent, const char* name, const char* captio
 
 } // namespace
 
+QString NoCurrentPrinterMessage()
+{
+    // The bare "Error!" leaves a new operator guessing; the second line says where
+    // the printer is chosen (the settings window is Chinese in both languages).
+    return QStringLiteral("Error!\n")
+           + Tr2("没有设置当前标签打印机，请在“系统设置 → 标签打印机设置”中选择打印机并按“确定”。",
+                 "No current label printer is set. Choose a printer under System Setting > Label Printer "
+                 "Setting and press “确定” (OK).");
+}
+
 LabelPrintWindow::ManagerRunner LabelPrintWindow::SetManagerRunner(ManagerRunner runner)
 {
     ManagerRunner previous = std::move(managerRunner());
@@ -209,7 +219,7 @@ void LabelPrintWindow::LoadCurrentTemplateAndPrinter()
     }
     LabelDefine1->SetBindingFields(captions_);
     if (ReadCurrentPrinter() && LabelDefine1->printer().printerName.isEmpty())
-        inform(QStringLiteral("Error!"));
+        inform(NoCurrentPrinterMessage());
 }
 
 bool LabelPrintWindow::ReadCurrentPrinter()

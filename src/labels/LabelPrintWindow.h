@@ -30,6 +30,10 @@ namespace temvora::labels {
 
 class LabelDefine;
 
+// What the label windows say when no label printer is current: "Error!" and, on a
+// second line in the run's language, where to choose one.
+QString NoCurrentPrinterMessage();
+
 class LabelPrintWindow : public QDialog {
     Q_OBJECT
 public:

@@ -2,10 +2,12 @@
 // job leaves the program, each bounded by the write timeout.
 #include "labels/PrinterPort.h"
 
+#include "core/AppPaths.h"
 #include "core/ConfigFiles.h"
 #include "core/IniFile.h"
 #include "security/FormParts.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -419,8 +421,10 @@ PortTarget ParsePortTarget(const QString& value)
         t.kind = PortTarget::Kind::Device;
         t.path = rest;
     } else if (scheme == QLatin1String("file") && !rest.isEmpty()) {
+        // A relative capture file lies in the application home, wherever the
+        // program was started from.
         t.kind = PortTarget::Kind::File;
-        t.path = rest;
+        t.path = QDir::isAbsolutePath(rest) ? rest : ProgramPath(rest);
     } else if (scheme == QLatin1String("cups") && !rest.isEmpty()) {
         t.kind = PortTarget::Kind::Cups;
         t.path = rest;

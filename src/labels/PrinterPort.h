@@ -7,7 +7,8 @@
 //   LPT1:=device:/dev/usb/lp0        a printer device file
 //   LPT2:=cups:Zebra_raw             a CUPS queue, the job sent as raw data
 //   LPT3:=socket:192.168.1.40:9100   a network printer's raw port (9100 if omitted)
-//   LPT4:=file:/tmp/labels.prn       a capture file, each job appended
+//   LPT4:=file:/tmp/labels.prn       a capture file, each job appended; a relative
+//                                    path lies in the application home
 //   [SETTINGS]
 //   Timeout=10                       seconds a write may wait on the printer
 //
@@ -32,7 +33,7 @@ struct PortTarget {
 };
 
 // Parses one mapping value ("device:/dev/usb/lp0", "cups:queue",
-// "socket:host[:port]", "file:/path").
+// "socket:host[:port]", "file:/path"; "file:name" is name in the application home).
 PortTarget ParsePortTarget(const QString& value);
 
 // The target of a port name as PrinterSelect.ini (at iniPath; empty: the program

@@ -266,11 +266,19 @@ TEST_P(LabelPrintTest, FailedLabelsAreReportedAndNeverCounted)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请先在打印设置中设置好条码字体名称。")});
     EXPECT_EQ(pdfCount(), 0);
 
-    // No current printer at all.
+    // No current printer at all: "Error!", and where to choose one in the run's language.
     db().exec(QStringLiteral("UPDATE tPrinterSet SET fCurrent = 0"));
-    boxes.clear();
-    w.LoadCurrentTemplateAndPrinter();
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Error!")});
+    for (const bool english : {false, true}) {
+        IsEnglish = english;
+        boxes.clear();
+        w.LoadCurrentTemplateAndPrinter();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Error!\n"))) << boxes.shown[0].text.toStdString();
+        EXPECT_TRUE(boxes.shown[0].text.contains(english ? QStringLiteral("Label Printer Setting")
+                                                         : QStringLiteral("“系统设置 → 标签打印机设置”")))
+            << boxes.shown[0].text.toStdString();
+    }
+    IsEnglish = false;
     boxes.clear();
     w.PrintActiveRow();
     ASSERT_EQ(boxes.count(), 1);
@@ -616,6 +624,47 @@ TEST_P(LabelPrintTest, RendersTheWindowsInBothLanguages)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(LabelPrintTest);
+
+// The demonstration set in a home with the shipped port settings, as a new
+// operator finds it: the label window opens without a message and the first
+// print goes to the capture file in the home, with no printer connected.
+class DemoLabelPrintTest : public test::DbTest {
+protected:
+    dbsetup::DatabaseKind kind() const override { return dbsetup::DatabaseKind::Demo; }
+};
+
+TEST_P(DemoLabelPrintTest, TheFirstPrintWritesIntoTheHome)
+{
+    const QString shipped = qEnvironmentVariable("TEMVORA_SOURCE_DIR") + QStringLiteral("/dist/home/PrinterSelect.ini");
+    ASSERT_TRUE(QFile::copy(shipped, PrinterSelectIniPath())) << shipped.toStdString();
+    IsEnglish = false;
+    const LabelOutput previous = SetLabelOutput(&PrintLabelFrame);
+    QStringList barcodes;
+    for (Recordset rs = db().query(QStringLiteral("SELECT fBarCode FROM v_AssetsStock ORDER BY fBarCode"));
+         !rs.eof(); rs.moveNext())
+        barcodes << rs.text(QStringLiteral("fBarCode"));
+    ASSERT_GE(barcodes.size(), 3);
+    MessageRecorder boxes;
+    {
+        frmPrint w;
+        w.show();
+        EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(QLatin1Char('|')).toStdString();
+        w.txtBarcodeFrom->setText(barcodes[0]);
+        w.txtBarcodeTo->setText(barcodes[2]);
+        w.AppendRange();
+        w.PrintAllRows();
+    }
+    SetLabelOutput(previous);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("3个条码被打印！请查收！")});
+    QFile capture(QDir(home()).filePath(QStringLiteral("labels.prn")));
+    ASSERT_TRUE(capture.open(QIODevice::ReadOnly));
+    const QByteArray jobs = capture.readAll();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(jobs.contains(barcodes[i].toLatin1())) << barcodes[i].toStdString();
+    EXPECT_FALSE(jobs.contains(barcodes[3].toLatin1()));
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(DemoLabelPrintTest);
 
 TEST(NormalPrinterSet, ACancelIsSilentAndAnUnknownQueueIsReported)
 {

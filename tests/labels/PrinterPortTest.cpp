@@ -5,6 +5,7 @@
 #include "labels/PrinterPort.h"
 
 #include "QtPrinters.h"
+#include "core/AppPaths.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
 
@@ -122,6 +123,17 @@ TEST(PrinterPort, MapsPortNamesThroughTheIniFile)
     EXPECT_EQ(lpt1.port, 9100);
     EXPECT_EQ(ResolvePrinterPort(QStringLiteral("LPT2:"), ini).kind, PortTarget::Kind::File);
     EXPECT_EQ(PrinterPortTimeoutMs(ini), 2500);
+
+    // A relative capture file lies in the application home, not in the folder the
+    // program happened to be started from.
+    QTemporaryDir home;
+    SetProgramFolder(home.path());
+    ASSERT_TRUE(WriteIniString(QStringLiteral("PORTS"), QStringLiteral("LPT3:"), ini,
+                               QStringLiteral("file:out/labels.prn")));
+    const PortTarget capture = ResolvePrinterPort(QStringLiteral("LPT3:"), ini);
+    SetProgramFolder(QString());
+    EXPECT_EQ(capture.kind, PortTarget::Kind::File);
+    EXPECT_EQ(capture.path, home.filePath(QStringLiteral("out/labels.prn")));
 }
 
 TEST(PrinterPort, CaptureFileAppendsWholeJobsReadableByTheOwnerOnly)

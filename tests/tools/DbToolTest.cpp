@@ -2,6 +2,8 @@
 // exit codes and messages, the application home it prepares, and databases on
 // both engines that it builds without overwriting what exists.
 #include "TestDb.h"
+#include "core/ConfigFiles.h"
+#include "core/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,10 +20,13 @@ struct Outcome {
     QString messages;
 };
 
-Outcome runTool(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+Outcome runTool(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                const QString& workingDirectory = QString())
 {
     QProcess p;
     p.setProcessEnvironment(env);
+    if (!workingDirectory.isEmpty())
+        p.setWorkingDirectory(workingDirectory);
     p.start(qEnvironmentVariable("TEMVORA_BUILD_DIR") + QStringLiteral("/bin/temvora-dbtool"), args);
     Outcome o;
     if (!p.waitForStarted(10000)) {
@@ -108,6 +113,27 @@ TEST_F(DbToolTest, HomeHoldsTheShippedFilesFoldersDatabasesAndLoadScripts)
     for (const QString& f : {formal, demo, standard, home_ + QStringLiteral("/BarCode.INI"),
                              home_ + QStringLiteral("/sql/insert_TStyle_Standard.sql")})
         EXPECT_TRUE(ownerOnly(f)) << f.toStdString();
+}
+
+TEST_F(DbToolTest, HomeInstallsTheHelpFromARelativeSourceAndNamesItInAKeptSettingsFile)
+{
+    writeFile(source_ + QStringLiteral("/dist/home/BarCode.INI"),
+              "[DBSERVER]\r\nDBNAME=KOVRAN\r\n[TOOLS]\r\nHelpFile=help/index.html\r\n");
+    writeFile(source_ + QStringLiteral("/dist/home/help/index.html"), "<html></html>");
+    // The settings of an earlier home, from before it had help: kept, and told of it.
+    const QString ini = home_ + QStringLiteral("/BarCode.INI");
+    writeFile(ini, "[DBSERVER]\r\nDBNAME=MINE\r\n");
+    const Outcome o = runTool({QStringLiteral("home"), QStringLiteral("home"), QStringLiteral("--source-dir"),
+                               QStringLiteral("src")},
+                              QProcessEnvironment::systemEnvironment(), dir_.path());
+    ASSERT_EQ(o.code, 0) << o.messages.toStdString();
+    for (const char* shipped : {"PrinterSelect.ini", "help/index.html"})
+        EXPECT_TRUE(QFileInfo(home_ + QLatin1Char('/') + QLatin1String(shipped)).isFile()) << shipped;
+    EXPECT_FALSE(QFileInfo::exists(home_ + QStringLiteral("/dist"))) << "the shipped files lie at the home's top";
+    EXPECT_EQ(ReadIniString(IniDbServer::Section, IniDbServer::DbName, ini), QStringLiteral("MINE"));
+    const QString help = ReadIniString(IniTools::Section, IniTools::HelpFile, ini);
+    EXPECT_TRUE(!help.isEmpty() && QFileInfo(home_ + QLatin1Char('/') + help).isFile()) << help.toStdString();
+    EXPECT_TRUE(ownerOnly(ini));
 }
 
 TEST_F(DbToolTest, HomeKeepsWhatExistsUnlessReplaced)

@@ -155,9 +155,17 @@ ToolCommand CalculatorCommand()
 QString HelpFilePath()
 {
     const QString configured = setting(IniTools::HelpFile);
-    if (configured.isEmpty())
-        return ProgramPath(QStringLiteral("Help.chm"));
-    return QDir::isAbsolutePath(configured) ? configured : ProgramPath(configured);
+    const QString named = configured.isEmpty() ? ProgramPath(QStringLiteral("Help.chm"))
+                          : QDir::isAbsolutePath(configured) ? configured
+                                                             : ProgramPath(configured);
+    if (!IsEnglish)
+        return named;
+    // The English edition lies beside the named one: "index.html" has "index.en.html".
+    const QFileInfo fi(named);
+    const QString english = fi.suffix().isEmpty()
+                                ? named + QStringLiteral(".en")
+                                : fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".en.") + fi.suffix());
+    return QFileInfo(english).isFile() ? english : named;
 }
 
 QString VoucherToolParameter()

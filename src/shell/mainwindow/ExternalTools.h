@@ -5,13 +5,18 @@
 //   Calculator=   default: the first of gnome-calculator, kcalc, galculator,
 //                 mate-calc and xcalc found on the search path, else the
 //                 desktop's calculator entry
-//   HelpFile=     default: Help.chm in the program folder
+//   HelpFile=     default: Help.chm in the program folder; a relative path lies in
+//                 the program folder. The English run opens the English edition
+//                 beside it when there is one: the same name with ".en" before the
+//                 extension (help/index.en.html for help/index.html)
 //   HelpViewer=   default: none, the desktop's handler for the file's type opens it
 //   VoucherTool=  default: tools/Brelsok/Brelsok in the program folder
 //
 // A program or file that is missing, or a start that fails, gives the operator a
 // message in the interface language; nothing is started through a shell.
 #pragma once
+
+#include "core/ConfigFiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,14 +25,6 @@
 class QWidget;
 
 namespace temvora {
-
-namespace IniTools {
-inline const QString Section = QStringLiteral("TOOLS");
-inline const QString Calculator = QStringLiteral("Calculator");
-inline const QString HelpFile = QStringLiteral("HelpFile");
-inline const QString HelpViewer = QStringLiteral("HelpViewer");
-inline const QString VoucherTool = QStringLiteral("VoucherTool");
-} // namespace IniTools
 
 // A program with its arguments.
 struct ToolCommand {
@@ -57,7 +54,8 @@ ToolCommand CalculatorCommand();
 // The command of the first desktop entry (*.desktop, in the folders in order)
 // whose categories hold Calculator, without its field codes; empty when none.
 ToolCommand DesktopCalculatorCommand(const QStringList& applicationFolders);
-// The help file's path: the setting (relative to the program folder), else Help.chm.
+// The help file's path in the run's language: the setting (relative to the program
+// folder), else Help.chm; in the English run its ".en" edition when that exists.
 QString HelpFilePath();
 // The voucher tool's command with its one parameter text
 // "DBName=<DbName>,AppPath=<program folder>".

@@ -234,13 +234,26 @@ int home(const QStringList& args, const Say& say)
     QString source = o.values.value(QStringLiteral("--source-dir"));
     if (source.isEmpty())
         source = qEnvironmentVariable("TEMVORA_SOURCE_DIR", QStringLiteral(TEMVORA_DEFAULT_SOURCE_DIR));
+    // The shipped files are placed by their path below the source; a relative
+    // source would put them into a copy of its own folders inside the home.
+    source = QFileInfo(source).absoluteFilePath();
 
     if (!QDir().mkpath(dir))
         return failed(say, QStringLiteral("cannot create %1").arg(dir));
     ownerOnly(dir, true);
     QString error;
-    if (!copyShippedFiles(QDir(source).filePath(QStringLiteral("dist/home")), dir, replace, say, &error))
+    const QString shipped = QDir(source).filePath(QStringLiteral("dist/home"));
+    if (!copyShippedFiles(shipped, dir, replace, say, &error))
         return failed(say, error);
+    // A BarCode.INI kept from an earlier home may name no help file yet: it gets
+    // the shipped one's, so the help just installed opens from the menu.
+    const QString ini = dir + QLatin1Char('/') + BarCodeIniName;
+    const QString help = ReadIniString(IniTools::Section, IniTools::HelpFile, QDir(shipped).filePath(BarCodeIniName));
+    if (!help.isEmpty() && ReadIniString(IniTools::Section, IniTools::HelpFile, ini).isEmpty()) {
+        if (!WriteIniString(IniTools::Section, IniTools::HelpFile, ini, help, IniFileAccess::OwnerOnly))
+            return failed(say, QStringLiteral("cannot name the help file in %1").arg(ini));
+        say(QStringLiteral("BarCode.INI: HelpFile=%1").arg(help));
+    }
     for (const char* sub : {"database", "backup", "cache", "HT470Cache", "images", "sql"}) {
         const QString path = dir + QLatin1Char('/') + QLatin1String(sub);
         if (!QDir().mkpath(path))
@@ -266,7 +279,6 @@ int home(const QStringList& args, const Say& say)
         // demonstration opens with the national-standard cards and is never asked
         // for a scheme.
         if (d.kind == dbsetup::DatabaseKind::StandardDemo) {
-            const QString ini = dir + QStringLiteral("/BarCode.INI");
             if (!WriteIniString(IniDbServer::Section, IniDbServer::AssetStyle, ini, QStringLiteral("STANDARD"),
                                 IniFileAccess::OwnerOnly))
                 return failed(say, QStringLiteral("cannot write the classification scheme into %1").arg(ini));

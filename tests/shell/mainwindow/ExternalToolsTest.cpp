@@ -193,6 +193,40 @@ TEST_F(ExternalToolsTest, HelpFileOpensWithTheDesktopOrTheConfiguredViewer)
     EXPECT_EQ(launches.started[0].arguments, QStringList{help.fileName()});
 }
 
+TEST_F(ExternalToolsTest, TheHelpFileOpensInTheRunsLanguage)
+{
+    Launches launches;
+    MessageRecorder boxes;
+    const auto make = [this](const char* name) {
+        QDir().mkpath(home_.filePath(QStringLiteral("help")));
+        QFile f(home_.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    struct Case {
+        const char* setting;
+        const char* english; // the English edition made, or nullptr
+        bool inEnglish;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {"help/index.html", "help/index.en.html", false, "help/index.html"},
+        {"help/index.html", "help/index.en.html", true, "help/index.en.html"},
+        {"help/guide.html", nullptr, true, "help/guide.html"}, // no English edition: the named file
+        {"help/manual", "help/manual.en", true, "help/manual.en"},
+    };
+    for (const Case& c : cases) {
+        make(c.setting);
+        if (c.english)
+            make(c.english);
+        setting(IniTools::HelpFile, QLatin1String(c.setting));
+        IsEnglish = c.inEnglish;
+        launches.opened.clear();
+        OpenHelpFile(nullptr);
+        EXPECT_EQ(launches.opened, QStringList{home_.filePath(QLatin1String(c.opened))}) << c.setting;
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 // --- the voucher tool behind mnuTools1, armed by the Tools1Name setting -------------------------
 
 class VoucherToolTest : public temvora::test::DbTest {};

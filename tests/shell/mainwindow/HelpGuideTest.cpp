@@ -1,0 +1,129 @@
+// The help guide the program folder ships: "帮助文档" opens it in the run's
+// language through the desktop's handler, and both editions hold the same
+// sections, links that lead somewhere and pictures that exist at the size the
+// page gives them.
+#include "shell/mainwindow/ExternalTools.h"
+
+#include "MessageRecorder.h"
+#include "core/AppPaths.h"
+#include "core/ConfigFiles.h"
+#include "core/Globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace temvora;
+
+namespace {
+
+QString shippedHome()
+{
+    return QDir::cleanPath(qEnvironmentVariable("TEMVORA_SOURCE_DIR") + QStringLiteral("/dist/home"));
+}
+
+QString readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QStringList captures(const QString& text, const QString& pattern)
+{
+    QStringList out;
+    QRegularExpressionMatchIterator it = QRegularExpression(pattern).globalMatch(text);
+    while (it.hasNext())
+        out << it.next().captured(1);
+    return out;
+}
+
+// The guide's edition for the run's language, as the menu item opens it.
+QString openedGuide(bool english)
+{
+    QStringList opened;
+    const ToolLauncher previous = SetToolLauncher(
+        {[](const ToolCommand&) { return false; }, [&opened](const QString& path) { opened << path; return true; }});
+    IsEnglish = english;
+    OpenHelpFile(nullptr);
+    IsEnglish = false;
+    SetToolLauncher(previous);
+    return opened.size() == 1 ? opened.first() : QString();
+}
+
+class HelpGuideTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFileInfo(shippedHome()).isDir()) << shippedHome().toStdString();
+        SetProgramFolder(shippedHome());
+        IniFilePath = QDir(shippedHome()).filePath(BarCodeIniName);
+    }
+    void TearDown() override
+    {
+        IniFilePath.clear();
+        SetProgramFolder(QString());
+    }
+};
+
+} // namespace
+
+TEST_F(HelpGuideTest, OpensInTheRunsLanguage)
+{
+    test::MessageRecorder boxes;
+    const QString chinese = openedGuide(false);
+    const QString english = openedGuide(true);
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(QFileInfo(chinese).isFile()) << chinese.toStdString();
+    ASSERT_TRUE(QFileInfo(english).isFile()) << english.toStdString();
+    EXPECT_TRUE(QFileInfo(chinese).absoluteFilePath().startsWith(shippedHome() + QLatin1Char('/')));
+    EXPECT_TRUE(readText(chinese).contains(QStringLiteral("<html lang=\"zh-CN\">")));
+    EXPECT_TRUE(readText(english).contains(QStringLiteral("<html lang=\"en\">")));
+}
+
+TEST_F(HelpGuideTest, EditionsHoldTheSameSectionsAndEveryLinkAndPictureResolves)
+{
+    const QString chinese = openedGuide(false);
+    const QString english = openedGuide(true);
+    ASSERT_FALSE(chinese.isEmpty());
+    ASSERT_FALSE(english.isEmpty());
+    const auto sections = [](const QString& path) {
+        return captures(readText(path), QStringLiteral("<section id=\"([^\"]+)\""));
+    };
+    EXPECT_GE(sections(chinese).size(), 10);
+    EXPECT_EQ(sections(chinese), sections(english));
+
+    for (const QString& page : {chinese, english}) {
+        const QString text = readText(page);
+        const QDir folder = QFileInfo(page).dir();
+        bool linksOtherEdition = false;
+        for (const QString& link : captures(text, QStringLiteral("(?:href|src)=\"([^\"]+)\""))) {
+            if (link.startsWith(QLatin1String("http")))
+                continue;
+            const qsizetype hash = link.indexOf(QLatin1Char('#'));
+            const QString file = hash < 0 ? link : link.left(hash);
+            const QString target = file.isEmpty() ? page : folder.filePath(file);
+            ASSERT_TRUE(QFileInfo(target).isFile()) << page.toStdString() << ": " << link.toStdString();
+            if (hash >= 0) {
+                EXPECT_TRUE(readText(target).contains(QStringLiteral("id=\"%1\"").arg(link.mid(hash + 1))))
+                    << page.toStdString() << ": " << link.toStdString();
+            }
+            linksOtherEdition = linksOtherEdition || QFileInfo(target) == QFileInfo(page == chinese ? english : chinese);
+        }
+        EXPECT_TRUE(linksOtherEdition) << page.toStdString();
+
+        static const QRegularExpression image(
+            QStringLiteral("<img src=\"([^\"]+)\" alt=\"[^\"]+\" width=\"(\\d+)\" height=\"(\\d+)\">"));
+        const int images = int(text.count(QStringLiteral("<img ")));
+        int checked = 0;
+        for (QRegularExpressionMatchIterator it = image.globalMatch(text); it.hasNext(); ++checked) {
+            const QRegularExpressionMatch m = it.next();
+            const QSize size = QImageReader(folder.filePath(m.captured(1))).size();
+            EXPECT_EQ(size, QSize(m.captured(2).toInt(), m.captured(3).toInt())) << m.captured(1).toStdString();
+        }
+        EXPECT_EQ(checked, images) << page.toStdString() << ": every picture has its text and size";
+    }
+}
