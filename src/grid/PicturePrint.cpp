@@ -15,6 +15,11 @@ QString PrinterCannotOpenText(const QPrinter& printer)
                      : QStringLiteral("无法打开打印机：%1").arg(name);
 }
 
+QString PrintJobUnfinishedText()
+{
+    return IsEnglish ? QStringLiteral("The print job could not be finished.") : QStringLiteral("打印作业未能完成。");
+}
+
 bool PrintPicture(const QImage& picture, QPrinter& printer, QString* error)
 {
     if (picture.isNull()) {
@@ -34,8 +39,7 @@ bool PrintPicture(const QImage& picture, QPrinter& printer, QString* error)
     p.drawImage(QPointF(0, 0), picture);
     if (!p.end()) {
         if (error)
-            *error = IsEnglish ? QStringLiteral("The print job could not be finished.")
-                               : QStringLiteral("打印作业未能完成。");
+            *error = PrintJobUnfinishedText();
         return false;
     }
     return true;

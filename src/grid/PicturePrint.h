@@ -16,6 +16,8 @@ inline constexpr double PictureNaturalDpi = 96.0;
 
 // The message shown when a printer (or its output file) cannot be opened.
 QString PrinterCannotOpenText(const QPrinter& printer);
+// The message shown when a print job could not be finished (nothing of it printed).
+QString PrintJobUnfinishedText();
 
 // Prints the picture as one job. False with *error set when the printer cannot
 // be opened or the picture is empty.
