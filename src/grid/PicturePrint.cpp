@@ -1,6 +1,7 @@
 #include "grid/PicturePrint.h"
 
 #include "core/Globals.h"
+#include "core/IniFile.h"
 
 #include <QImage>
 #include <QPainter>
@@ -18,6 +19,12 @@ QString PrinterCannotOpenText(const QPrinter& printer)
 QString PrintJobUnfinishedText()
 {
     return IsEnglish ? QStringLiteral("The print job could not be finished.") : QStringLiteral("打印作业未能完成。");
+}
+
+void GiveOutputFileOrdinaryMode(const QPrinter& printer)
+{
+    if (!printer.outputFileName().isEmpty())
+        SetOrdinaryFileMode(printer.outputFileName());
 }
 
 bool PrintPicture(const QImage& picture, QPrinter& printer, QString* error)
@@ -42,6 +49,7 @@ bool PrintPicture(const QImage& picture, QPrinter& printer, QString* error)
             *error = PrintJobUnfinishedText();
         return false;
     }
+    GiveOutputFileOrdinaryMode(printer);
     return true;
 }
 

@@ -19,6 +19,10 @@ QString PrinterCannotOpenText(const QPrinter& printer);
 // The message shown when a print job could not be finished (nothing of it printed).
 QString PrintJobUnfinishedText();
 
+// A job printed to a file made that file for others: it gets the ordinary mode of
+// new files, also where it replaced one that was its owner's only.
+void GiveOutputFileOrdinaryMode(const QPrinter& printer);
+
 // Prints the picture as one job. False with *error set when the printer cannot
 // be opened or the picture is empty.
 bool PrintPicture(const QImage& picture, QPrinter& printer, QString* error = nullptr);

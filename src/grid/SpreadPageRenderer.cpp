@@ -526,7 +526,8 @@ bool SheetPrintJob::add(const SpreadModel& sheet, int copies, QString* error)
 bool SheetPrintJob::finish(QString* error)
 {
     // A job never opened has nothing to end (a failed opening was reported by add).
-    const bool ended = !painter_.isActive() || painter_.end();
+    const bool open = painter_.isActive();
+    const bool ended = !open || painter_.end();
     if (copyCount_ > 0)
         printer_.setCopyCount(std::exchange(copyCount_, 0)); // only an idle printer takes it
     if (!ended) {
@@ -534,6 +535,8 @@ bool SheetPrintJob::finish(QString* error)
             *error = PrintJobUnfinishedText();
         return false;
     }
+    if (open)
+        GiveOutputFileOrdinaryMode(printer_);
     return true;
 }
 
