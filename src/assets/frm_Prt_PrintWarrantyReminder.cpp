@@ -9,6 +9,7 @@
 #include "formkit/GridTheme.h"
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
+#include "grid/SpreadPageRenderer.h"
 #include "grid/SpreadPreview.h"
 #include "reportdef/PrinterDialog.h"
 
@@ -204,21 +205,16 @@ void frm_Prt_PrintWarrantyReminder::printCopies()
     // is printed and nothing is said.
     if (!RunPrinterDialog(printer_, this))
         return;
-    // Each copy is one whole print job of the page; the printer itself is asked for one.
+    // Every copy is the whole page again, all of them one print job.
     const int copies = printer_.copyCount();
     if (copies <= 0)
         return;
-    printer_.setCopyCount(1);
-    for (int copy = 1; copy <= copies; ++copy) {
-        QString error;
-        if (!fpSpread1->printSheet(printer_, &error)) {
-            printer_.setCopyCount(copies);
-            ShowError(error, QStringLiteral("Toolbar1"), this);
-            return;
-        }
-        emit copyPrinted(copy);
+    const SpreadPageRenderer::CopiesPrinted done = SpreadPageRenderer::printCopies(
+        fpSpread1->sheet(), printer_, copies, [this](int copy) { emit copyPrinted(copy); });
+    if (!done.error.isEmpty()) {
+        ShowError(done.error, QStringLiteral("Toolbar1"), this);
+        return;
     }
-    printer_.setCopyCount(copies); // the dialog offers the same count next time
     MessageRequest r;
     r.text = PrintDoneMessage(printer_);
     r.title.clear();

@@ -1,6 +1,7 @@
 // The printout of the warranty reminder list: the reminder query run once more and
 // laid out as a page of eight columns under the organisation name and the title,
-// shown in the page preview and printed as often as the printer dialog asks.
+// shown in the page preview and printed as often as the printer dialog asks, all
+// copies one print job.
 #pragma once
 
 #include <QDialog>
@@ -45,6 +46,7 @@ public:
     static QString PageHeader(const QString& organisation, const QString& title, const QDate& today);
 
 signals:
+    // One more copy of the page joined the print job.
     void copyPrinted(int copy);
 
 protected:

@@ -8,6 +8,7 @@
 #include "formkit/GridTheme.h"
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
+#include "grid/SpreadPageRenderer.h"
 #include "grid/SpreadPreview.h"
 #include "reportdef/PrinterDialog.h"
 
@@ -170,21 +171,16 @@ void PrintFormFrame::printCopies()
         return;
     }
     const int copies = std::max(1, printer_.copyCount());
-    printer_.setCopyCount(1);
-    for (int copy = 1; copy <= copies; ++copy) {
-        QString error;
-        if (!fpSpread1->printSheet(printer_, &error)) {
-            printer_.setCopyCount(copies);
-            ShowError(frameText("%1（已发送 %2 份，共 %3 份）", "%1 (%2 of %3 copies were sent)")
-                          .arg(error.isEmpty() ? frameText("打印失败", "Printing failed") : error)
-                          .arg(copy - 1)
-                          .arg(copies),
-                      QStringLiteral("Toolbar1"), this);
-            return;
-        }
-        emit copyPrinted(copy);
+    const SpreadPageRenderer::CopiesPrinted done = SpreadPageRenderer::printCopies(
+        fpSpread1->sheet(), printer_, copies, [this](int copy) { emit copyPrinted(copy); });
+    if (!done.error.isEmpty()) {
+        ShowError(frameText("%1（已发送 %2 份，共 %3 份）", "%1 (%2 of %3 copies were sent)")
+                      .arg(done.error)
+                      .arg(done.sent)
+                      .arg(copies),
+                  QStringLiteral("Toolbar1"), this);
+        return;
     }
-    printer_.setCopyCount(copies); // the dialog offers the same count next time
     MessageRequest r;
     r.text = PrintDoneMessage(printer_);
     r.title.clear();

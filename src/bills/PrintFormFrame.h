@@ -26,11 +26,12 @@
 //   - notes without an error (e.g. empty values counted as 0): one message, and
 //     the sheet prints as built;
 //   - "print": the printer dialog (RunPrinterDialog; it offers no page range), then
-//     the whole sheet once per copy, the printer's own copy count set to 1 while
-//     the copies are looped here (copyPrinted(k) after each); then the done
-//     message (PrintDoneMessage: a PDF file names the file written). A cancelled
-//     dialog or a failed copy is reported by ShowError with the context
-//     "Toolbar1", saying how many copies were sent;
+//     the whole sheet once per copy, all copies pages of one print job (one file
+//     when printing to PDF), the printer's own copy count set to 1 meanwhile
+//     (copyPrinted(k) as each joins the job); then the done message
+//     (PrintDoneMessage: a PDF file names the file written). A cancelled dialog
+//     or a failed job is reported by ShowError with the context "Toolbar1",
+//     saying how many copies were sent;
 //   - "printsetup": the printer dialog alone; a cancel changes nothing, silently;
 //   - "exit": closes. Keys are compared in lower case; others do nothing.
 #pragma once

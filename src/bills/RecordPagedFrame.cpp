@@ -6,6 +6,7 @@
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "grid/SpreadGrid.h"
+#include "grid/SpreadPageRenderer.h"
 #include "grid/SpreadPreview.h"
 #include "reportdef/PrinterDialog.h"
 
@@ -203,18 +204,17 @@ void RecordPagedFrame::printRecords()
         rs.moveFirst();
         records = rs.recordCount();
     }
-    p.setCopyCount(1);
+    // Every record and every copy is pages of one job, in order: many jobs would
+    // crowd a printer's queue, and to a PDF file each would replace the last.
+    SheetPrintJob job(p);
     int recordsSent = 0;
     QString failure;
     int copiesOfFailed = 0;
     for (int r = 0; r < records && failure.isEmpty(); ++r) {
         failure = rebuild();
         for (int copy = 1; copy <= copies && failure.isEmpty(); ++copy) {
-            QString error;
-            if (!fpSpread1->printSheet(p, &error)) {
-                failure = error.isEmpty() ? QStringLiteral("打印失败") : error;
+            if (!job.add(fpSpread1->sheet(), 1, &failure))
                 break;
-            }
             ++pagesPrinted_;
             copiesOfFailed = copy;
             emit copyPrinted(copy);
@@ -226,7 +226,16 @@ void RecordPagedFrame::printRecords()
         if (r + 1 < records)
             rs.moveNext();
     }
-    p.setCopyCount(copies);
+    // What was laid out before a failure still goes out; a job that cannot be
+    // finished took nothing to the printer.
+    QString unfinished;
+    if (!job.finish(&unfinished)) {
+        if (failure.isEmpty())
+            failure = unfinished;
+        recordsSent = 0;
+        copiesOfFailed = 0;
+        pagesPrinted_ = 0;
+    }
     ShowPageNumber();
     UpdatePageButtons();
     if (!failure.isEmpty()) {

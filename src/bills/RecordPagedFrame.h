@@ -42,10 +42,11 @@
 //     a failed rebuild is reported by ShowError with the context "Toolbar1";
 //   - "print": printer dialog (a cancel ends silently, nothing printed); then each
 //     record (all-records mode: from the first), every copy of one record before
-//     the next (copyPrinted(copy) after each sheet); ends on the last record
-//     printed. A failure stops printing and is reported with how many records and
-//     copies were sent; the recordset stays on the record being printed. Counts
-//     are plain int (no 16-bit limit).
+//     the next, all of them pages of one print job (copyPrinted(copy) as each
+//     sheet joins it); ends on the last record printed. A failure stops printing
+//     (what was laid out before it is printed) and is reported with how many
+//     records and copies were sent; the recordset stays on the record being
+//     printed. Counts are plain int (no 16-bit limit).
 //   - pagesPrinted(): the sheets sent by the last "print" (for tests).
 #pragma once
 

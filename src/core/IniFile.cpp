@@ -354,6 +354,19 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, unsigned 
     return ok;
 }
 
+unsigned OrdinaryFileMode()
+{
+    // The umask can only be read by setting it; it is put back at once.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666u & ~unsigned(mask);
+}
+
+bool SetOrdinaryFileMode(const QString& path)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(OrdinaryFileMode())) == 0;
+}
+
 QString ReadIniString(const QString& section, const QString& key, const QString& path)
 {
     QByteArray bytes;

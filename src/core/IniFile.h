@@ -53,4 +53,14 @@ bool WriteIniString(const QString& section, const QString& key, const QString& p
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, unsigned mode,
                          bool exclusive = false, bool* alreadyExists = nullptr);
 
+// The mode bits the process's umask gives a new file (0666 less the umask). The
+// files the operator names for others (an export, a PDF, a printed-to-file job)
+// have this mode; the program's own files (settings, keys, databases, backups)
+// are owner-only.
+unsigned OrdinaryFileMode();
+
+// Gives the file at path the ordinary mode, also when it replaced a file that
+// was its owner's only. False when the mode could not be set.
+bool SetOrdinaryFileMode(const QString& path);
+
 } // namespace temvora

@@ -1,6 +1,7 @@
 #include "grid/PicturePrint.h"
 
 #include "core/Globals.h"
+#include "core/IniFile.h"
 
 #include <QImage>
 #include <QPainter>
@@ -13,6 +14,17 @@ QString PrinterCannotOpenText(const QPrinter& printer)
     const QString name = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
     return IsEnglish ? QStringLiteral("The printer cannot be opened: %1").arg(name)
                      : QStringLiteral("无法打开打印机：%1").arg(name);
+}
+
+QString PrintJobUnfinishedText()
+{
+    return IsEnglish ? QStringLiteral("The print job could not be finished.") : QStringLiteral("打印作业未能完成。");
+}
+
+void GiveOutputFileOrdinaryMode(const QPrinter& printer)
+{
+    if (!printer.outputFileName().isEmpty())
+        SetOrdinaryFileMode(printer.outputFileName());
 }
 
 bool PrintPicture(const QImage& picture, QPrinter& printer, QString* error)
@@ -34,10 +46,10 @@ bool PrintPicture(const QImage& picture, QPrinter& printer, QString* error)
     p.drawImage(QPointF(0, 0), picture);
     if (!p.end()) {
         if (error)
-            *error = IsEnglish ? QStringLiteral("The print job could not be finished.")
-                               : QStringLiteral("打印作业未能完成。");
+            *error = PrintJobUnfinishedText();
         return false;
     }
+    GiveOutputFileOrdinaryMode(printer);
     return true;
 }
 

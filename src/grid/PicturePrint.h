@@ -16,6 +16,12 @@ inline constexpr double PictureNaturalDpi = 96.0;
 
 // The message shown when a printer (or its output file) cannot be opened.
 QString PrinterCannotOpenText(const QPrinter& printer);
+// The message shown when a print job could not be finished (nothing of it printed).
+QString PrintJobUnfinishedText();
+
+// A job printed to a file made that file for others: it gets the ordinary mode of
+// new files, also where it replaced one that was its owner's only.
+void GiveOutputFileOrdinaryMode(const QPrinter& printer);
 
 // Prints the picture as one job. False with *error set when the printer cannot
 // be opened or the picture is empty.

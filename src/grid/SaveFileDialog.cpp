@@ -2,6 +2,7 @@
 #include "grid/SaveFileDialog.h"
 
 #include "core/Globals.h"
+#include "core/MessageHook.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,6 +32,19 @@ QString suffixOf(const QString& filter)
 }
 
 } // namespace
+
+bool ConfirmReplaceFile(const QString& path, QWidget* parent)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        return true;
+    MessageRequest question;
+    question.text = IsEnglish ? QStringLiteral("File is exist, overwrite?") : QStringLiteral("文件已存在，是否覆盖？");
+    question.icon = MsgIcon::Question;
+    question.buttons = MsgButtons::YesNo;
+    question.parent = parent;
+    return ShowMessage(question) == MsgResult::Yes;
+}
 
 QString SaveFileDialog::excelFilter()
 {
@@ -68,8 +82,11 @@ std::optional<QString> SaveFileDialog::choose(const SaveFileRequest& request)
         return std::nullopt;
     QString path = *chosen;
     const QString suffix = suffixOf(filter);
-    if (QFileInfo(path).suffix().isEmpty() && !suffix.isEmpty())
+    if (QFileInfo(path).suffix().isEmpty() && !suffix.isEmpty()) {
         path += u'.' + suffix;
+        if (request.confirmOverwrite && !ConfirmReplaceFile(path, request.parent))
+            return std::nullopt;
+    }
     lastName() = path;
     return path;
 }

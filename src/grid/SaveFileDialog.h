@@ -1,7 +1,8 @@
 // The save dialog of the workbook exports, in the role of the main window's shared
 // file dialog: it offers the name chosen last, and a chosen name without a suffix
 // gets the suffix of the chosen filter. Tests install a handler that answers
-// without a window.
+// without a window. ConfirmReplaceFile is the one question before an export
+// replaces an existing file, however its path was given.
 #pragma once
 
 #include <QString>
@@ -16,9 +17,16 @@ namespace temvora {
 struct SaveFileRequest {
     QStringList filters;         // "Excel 文件(*.xlsx)", "所有文件 (*.*)" (English in the English run)
     int selectedFilter = 0;
+    // The dialog asks before an existing file is chosen; so does choose() when the
+    // suffix it adds names an existing file (the dialog saw the name without it).
     bool confirmOverwrite = true;
     QWidget* parent = nullptr;
 };
+
+// True when nothing is in the way of writing path, or the operator answered Yes
+// to "文件已存在，是否覆盖？" ("File is exist, overwrite?"); a folder is not asked
+// about (writing there fails with its own message).
+bool ConfirmReplaceFile(const QString& path, QWidget* parent = nullptr);
 
 class SaveFileDialog {
 public:

@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace temvora {
 
@@ -440,29 +441,102 @@ QImage SpreadPageRenderer::pageImage(int page, double dpi) const
 
 bool SpreadPageRenderer::print(const SpreadModel& sheet, QPrinter& printer, QString* error, int copies)
 {
-    const PrintOrientation o = sheet.printSetup().orientation;
-    if (o != PrintOrientation::Default)
-        printer.setPageOrientation(o == PrintOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setFullPage(true);
-    printer.setCopyCount(1);
-    const QRectF paper = printer.pageLayout().fullRect(QPageLayout::Point);
-    const SpreadPageRenderer renderer(sheet, {Twips::fromPoints(paper.width()), Twips::fromPoints(paper.height())});
-    for (int copy = 0; copy < copies; ++copy) {
-        QPainter p;
-        if (!p.begin(&printer)) {
-            if (error)
-                *error = PrinterCannotOpenText(printer);
-            return false;
-        }
-        const double scale = printer.resolution() / Twips::PerInch;
-        p.scale(scale, scale);
-        for (int page = 1; page <= renderer.pageCount(); ++page) {
-            if (page > 1)
-                printer.newPage();
-            renderer.paintPage(p, page);
-        }
-        p.end();
+    const CopiesPrinted done = printCopies(sheet, printer, copies);
+    if (!done.error.isEmpty() && error)
+        *error = done.error;
+    return done.error.isEmpty();
+}
+
+SpreadPageRenderer::CopiesPrinted SpreadPageRenderer::printCopies(const SpreadModel& sheet, QPrinter& printer,
+                                                                  int copies, const std::function<void(int)>& onCopy)
+{
+    CopiesPrinted done;
+    SheetPrintJob job(printer);
+    for (int copy = 1; copy <= copies; ++copy) {
+        if (!job.add(sheet, 1, &done.error))
+            break;
+        ++done.sent;
+        if (onCopy)
+            onCopy(copy);
     }
+    QString unfinished;
+    if (!job.finish(&unfinished)) {
+        done.sent = 0;
+        if (done.error.isEmpty())
+            done.error = unfinished;
+    }
+    return done;
+}
+
+SheetPrintJob::SheetPrintJob(QPrinter& printer)
+    : printer_(printer)
+    , orientation_(printer.pageLayout().orientation())
+{
+}
+
+SheetPrintJob::~SheetPrintJob()
+{
+    finish();
+}
+
+bool SheetPrintJob::add(const SpreadModel& sheet, int copies, QString* error)
+{
+    if (failed_)
+        return false;
+    const PrintOrientation o = sheet.printSetup().orientation;
+    const QPageLayout::Orientation wanted = o == PrintOrientation::Landscape ? QPageLayout::Landscape
+                                            : o == PrintOrientation::Portrait ? QPageLayout::Portrait
+                                                                              : orientation_;
+    for (int copy = 0; copy < copies; ++copy) {
+        // A new orientation takes effect with the next page, so it is set before it.
+        if (printer_.pageLayout().orientation() != wanted)
+            printer_.setPageOrientation(wanted);
+        if (!painter_.isActive()) {
+            printer_.setFullPage(true);
+            // Copies are pages of this job, never the printer's own; the count asked
+            // for comes back at the end, so the dialog offers it next time.
+            copyCount_ = printer_.copyCount();
+            printer_.setCopyCount(1);
+            if (!painter_.begin(&printer_)) {
+                failed_ = true;
+                if (error)
+                    *error = PrinterCannotOpenText(printer_);
+                return false;
+            }
+            const double scale = printer_.resolution() / Twips::PerInch;
+            painter_.scale(scale, scale);
+        }
+        const QRectF paper = printer_.pageLayout().fullRect(QPageLayout::Point);
+        const SpreadPageRenderer renderer(sheet, {Twips::fromPoints(paper.width()), Twips::fromPoints(paper.height())});
+        for (int page = 1; page <= renderer.pageCount(); ++page) {
+            if (pages_ > 0 && !printer_.newPage()) {
+                failed_ = true;
+                if (error)
+                    *error = IsEnglish ? QStringLiteral("The printer takes no further page.")
+                                       : QStringLiteral("打印机不再接受新的一页。");
+                return false;
+            }
+            renderer.paintPage(painter_, page);
+            ++pages_;
+        }
+    }
+    return true;
+}
+
+bool SheetPrintJob::finish(QString* error)
+{
+    // A job never opened has nothing to end (a failed opening was reported by add).
+    const bool open = painter_.isActive();
+    const bool ended = !open || painter_.end();
+    if (copyCount_ > 0)
+        printer_.setCopyCount(std::exchange(copyCount_, 0)); // only an idle printer takes it
+    if (!ended) {
+        if (error)
+            *error = PrintJobUnfinishedText();
+        return false;
+    }
+    if (open)
+        GiveOutputFileOrdinaryMode(printer_);
     return true;
 }
 

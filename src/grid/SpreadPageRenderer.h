@@ -12,10 +12,12 @@
 #include "grid/PrintSetup.h"
 
 #include <QImage>
+#include <QPageLayout>
+#include <QPainter>
 #include <QString>
+#include <functional>
 #include <vector>
 
-class QPainter;
 class QPrinter;
 
 namespace temvora {
@@ -55,10 +57,20 @@ public:
     QImage pageImage(int page, double dpi) const;
 
     // --- output ----------------------------------------------------------------------
-    // Prints the sheet once per copy, each copy its own job; 0 copies print nothing.
-    // The printer's own copy count is left at 1. False (and *error) when the
-    // printer cannot be opened.
+    // Prints the sheet once per copy, all copies pages of one job (SheetPrintJob);
+    // 0 copies print nothing. The printer's own copy count is 1 while the job runs
+    // and as it was afterwards. False (and *error) when the printer cannot be
+    // opened or the job not finished.
     static bool print(const SpreadModel& sheet, QPrinter& printer, QString* error = nullptr, int copies = 1);
+    // The same, told each copy as it joins the job (onCopy(1), onCopy(2), ...).
+    // The result counts the copies that reached the printer: all of them, those
+    // before a failure, or none when the job itself could not be finished.
+    struct CopiesPrinted {
+        int sent = 0;
+        QString error;  // empty when every copy was printed
+    };
+    static CopiesPrinted printCopies(const SpreadModel& sheet, QPrinter& printer, int copies,
+                                     const std::function<void(int copy)>& onCopy = {});
     // Writes the sheet to a PDF file.
     static bool printToPdf(const SpreadModel& sheet, const QString& path, QString* error = nullptr);
 
@@ -93,6 +105,44 @@ private:
     std::vector<Range> bands_;
     std::vector<Range> rowPages_;
     std::vector<PageRef> pages_;
+};
+
+// One print job over any number of sheets: every sheet added, and every copy of
+// it, continues the same job with its pages, in order. To a printer that is one
+// job in its queue, however many records and copies; to a PDF file it is one file
+// holding every page (separate jobs would each replace the file). The job opens
+// with its first page (nothing added, nothing printed: no empty job, no file).
+// While it runs the printer's own copy count is 1 (the copies are pages here);
+// the count comes back when the job ends.
+//
+//   SheetPrintJob job(printer);
+//   for (...) if (!job.add(sheet, copies, &error)) break;
+//   if (!job.finish(&error)) ...;     // nothing reached the printer
+class SheetPrintJob {
+public:
+    explicit SheetPrintJob(QPrinter& printer);
+    // Ends a job still open, as finish() does.
+    ~SheetPrintJob();
+    SheetPrintJob(const SheetPrintJob&) = delete;
+    SheetPrintJob& operator=(const SheetPrintJob&) = delete;
+
+    // Lays copies of the sheet onto the job, each from its first page, in the
+    // sheet's orientation (the printer's own for a sheet that sets none). False
+    // (and *error) when the printer cannot be opened or takes no further page; the
+    // job then takes nothing more.
+    bool add(const SpreadModel& sheet, int copies = 1, QString* error = nullptr);
+    // Ends the job: the pages go to the printer or the file. False (and *error)
+    // when it could not be finished, so nothing of it was printed.
+    bool finish(QString* error = nullptr);
+    int pages() const { return pages_; }
+
+private:
+    QPrinter& printer_;
+    QPainter painter_;
+    QPageLayout::Orientation orientation_;  // the printer's own, for sheets that set none
+    int pages_ = 0;
+    int copyCount_ = 0;  // the printer's own count while the job runs, 0 before and after
+    bool failed_ = false;
 };
 
 } // namespace temvora

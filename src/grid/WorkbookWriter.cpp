@@ -17,18 +17,16 @@ WorkbookWriter::WorkbookWriter(const QString& path, Mode mode)
     // The workbook is written beside the target under a private name and moved into
     // place only when complete, so a failed export leaves an existing file as it was.
     partPath_ = QStringLiteral("%1.part%2").arg(path).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    // The part file is made owner-only before the library opens it: fopen keeps the
-    // mode of a file that exists, so the workbook is never readable by others, not
-    // even while it is being written.
+    // The part file is made here under a name no one else holds (the library's fopen
+    // would follow whatever another writer put there first). A workbook is made for
+    // others to open, so it takes the ordinary mode of new files (the umask's).
     {
         QFile part(partPath_);
-        if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-            || !part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             error_ = (IsEnglish ? QStringLiteral("The file cannot be written: %1")
                                 : QStringLiteral("无法写入文件：%1"))
                          .arg(QFileInfo(path_).absoluteFilePath());
-            part.remove();
-            return;
+            return; // nothing of ours to remove: the name was not made
         }
     }
     lxw_workbook_options options{};

@@ -8,8 +8,6 @@
 #include "grid/SaveFileDialog.h"
 #include "grid/SpreadGrid.h"
 
-#include <QFileInfo>
-
 namespace temvora {
 
 namespace {
@@ -203,10 +201,7 @@ void ExportSpreadToExcelConfirm(const SpreadGrid& grid)
     const auto path = chooseWorkbook(false, false);
     if (!path)
         return;
-    if (QFileInfo::exists(*path)
-        && ShowMessage(tr2("File is exist, overwrite?", "文件已存在，是否覆盖？"), AppTitle, MsgIcon::Question,
-                       MsgButtons::YesNo)
-            != MsgResult::Yes)
+    if (!ConfirmReplaceFile(*path))
         return;
     exportGrid(grid, *path);
 }

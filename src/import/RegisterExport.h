@@ -34,9 +34,10 @@ struct RegisterExportResult {
 // false cancels it.
 using ExportRowProgress = std::function<bool(int done, int total)>;
 
-// Reads the register on conn and writes the workbook at path (owner-only; only a
-// complete workbook reaches the path, and a cancelled or failed export leaves no
-// file and an existing one as it was). No dialogs.
+// Reads the register on conn and writes the workbook at path (in the ordinary mode
+// of new files, as it is made for others to open; only a complete workbook
+// reaches the path, and a cancelled or failed export leaves no file and an
+// existing one as it was). No dialogs.
 RegisterExportResult ExportAssetsToExcel(Connection& conn, const QString& path, const ExportRowProgress& progress = {});
 
 } // namespace temvora

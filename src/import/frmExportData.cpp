@@ -103,7 +103,8 @@ void frmExportData::cmdSelectFile_Click()
         return;
     SaveFileRequest request;
     request.filters = {QStringLiteral("*.xlsx")};
-    request.confirmOverwrite = true;
+    // The question comes with "导出", for a chosen and a typed path alike.
+    request.confirmOverwrite = false;
     request.parent = this;
     if (const std::optional<QString> path = SaveFileDialog::choose(request))
         txtFilePath->setText(*path);
@@ -122,6 +123,8 @@ void frmExportData::imgExport_Click()
         security::Inform(this, QStringLiteral("数据库没有连接。"));
         return;
     }
+    if (!ConfirmReplaceFile(path, this))
+        return;
     running_ = true;
     cancel_ = false;
     imgExport->setEnabled(false);

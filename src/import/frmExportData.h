@@ -1,7 +1,8 @@
 // "数据导出": the window that writes the register to a workbook. The operator picks
-// the file, the export shows its progress, and the close key cancels a running
+// or types the file (an existing one is replaced only after a Yes to the shared
+// question), the export shows its progress, and the close key cancels a running
 // export (which then leaves no file). Chinese texts in both languages, as the
-// import windows have.
+// import windows have; the replace question follows the run's language.
 #pragma once
 
 #include <QDialog>

@@ -5,6 +5,7 @@
 #include "bitmapctl/Dotwren.h"
 #include "core/Globals.h"
 #include "grid/FontMapper.h"
+#include "grid/PicturePrint.h"
 #include "labels/LabelSymbols.h"
 #include "labels/PrinterPort.h"
 #include "labels/generators/LabelGenerator.h"
@@ -82,7 +83,13 @@ public:
         return true;
     }
     QPainter& painter() { return painter_; }
-    bool end() { return painter_.end(); }
+    bool end()
+    {
+        if (!painter_.end())
+            return false;
+        GiveOutputFileOrdinaryMode(printer_);
+        return true;
+    }
     void abort()
     {
         printer_.abort();

@@ -142,7 +142,9 @@ bool sendFile(const PortTarget& t, const QByteArray& job, QString* why)
 {
     const QByteArray path = QFile::encodeName(t.path);
     Fd f;
-    f.fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // A capture file is the operator's, made to be handed on: the ordinary mode of
+    // new files (the umask's).
+    f.fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (f.fd < 0) {
         *why = errnoText(errno);
         return false;

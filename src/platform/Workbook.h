@@ -15,9 +15,11 @@
 // value; rows and columns inside it that are empty read as "".
 //
 // The reader is bounded against damaged and hostile files: files over 100 MB, ZIP
-// parts that inflate beyond 256 MB (counted while inflating, whatever the header
-// says), XML with a document type declaration, cells over 32,767 characters, and
-// inconsistent compound-file chains are refused with a description in Chinese.
+// parts that inflate beyond 256 MB or beyond what their header states (counted
+// while inflating), XML with a document type declaration or a tag over 4 MB,
+// cells over 32,767 characters (bounded while they stream, so a cell of any size
+// costs no more memory than one at the limit), and inconsistent compound-file
+// chains are refused with a description in Chinese.
 //
 //   SheetData sheet;
 //   QString error;

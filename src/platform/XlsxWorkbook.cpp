@@ -1,6 +1,8 @@
 // The .xlsx side of the workbook reader: the archive opened from memory by libzip,
 // each XML part inflated in chunks (counted against the part limit as it inflates)
 // and fed to one QXmlStreamReader, so a large sheet is never held inflated whole.
+// The reader holds a whole token (a run of text, a tag) in memory before it
+// reports it, so what it is fed is bounded per token first (XmlRunLimiter).
 // Dates are told by the cells' number formats, hyperlinks come from the sheet's
 // relationships.
 #include "platform/Workbook.h"
@@ -29,6 +31,318 @@ inline bool is(QStringView name, const char16_t (&literal)[N])
     return name.size() == qsizetype(N - 1) && std::memcmp(name.data(), literal, (N - 1) * sizeof(char16_t)) == 0;
 }
 
+// Sits between the inflater and the XML reader. QXmlStreamReader buffers a run of
+// character data whole before it reports it, and so one cell of a gigabyte of
+// blanks would be held in memory (twice over, as UTF-16) before any cell limit is
+// tested. This filter follows the markup byte by byte and hands on at most
+// TextRunLimit characters of any run of text or CDATA section: the rest of the
+// run is dropped, so a cut text still exceeds the cell limit and is refused where
+// the cells are read, and a long run that no cell uses (blanks between elements,
+// a shared string never referred to) costs no memory. Tags, comments and
+// processing instructions may not exceed MarkupLimit code units, and a document
+// type declaration is refused as soon as it opens, before the reader buffers it.
+//
+// The characters of a run are counted so that the count never exceeds the
+// length of the text the reader makes of it (a UTF-8 sequence or an entity
+// reference counts once, a character beyond the BMP twice, a CR LF pair once), so
+// a run within the cell limit is never cut. The part's encoding is told from its
+// first bytes as XML itself tells it (UTF-8, UTF-16 or UTF-32, either order).
+class XmlRunLimiter {
+public:
+    static constexpr int TextRunLimit = WorkbookLimits::maxCellChars + 1;
+    static constexpr qsizetype MarkupLimit = 4 * 1024 * 1024;
+    enum class Verdict { Ok, DocumentType, MarkupTooLong };
+
+    // Appends to *out the bytes of data that the reader may see.
+    Verdict filter(const char* data, qsizetype size, QByteArray* out)
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+        qsizetype i = 0;
+        if (width_ == 0) {
+            // The encoding comes from the first four bytes; a shorter part is read as UTF-8.
+            while (headSize_ < 4 && i < size)
+                head_[headSize_++] = bytes[i++];
+            if (headSize_ < 4 && i == size)
+                return Verdict::Ok; // wait for more (or the end, see finish)
+            detectEncoding();
+            const Verdict v = run(head_, headSize_, out);
+            if (v != Verdict::Ok)
+                return v;
+        }
+        return run(bytes + i, size - i, out);
+    }
+
+    // The bytes still held back at the end of the part (a part under four bytes).
+    void finish(QByteArray* out)
+    {
+        if (width_ == 0) {
+            out->append(reinterpret_cast<const char*>(head_), headSize_);
+            width_ = 1;
+        }
+    }
+
+private:
+    enum class State { Text, Entity, Open, Tag, Bang, Comment, CdataOpen, Cdata, Pi };
+
+    void detectEncoding()
+    {
+        const auto at = [this](int k) { return headSize_ > k ? unsigned(head_[k]) : 0x100u; };
+        const unsigned b0 = at(0), b1 = at(1), b2 = at(2), b3 = at(3);
+        if ((b0 == 0 && b1 == 0 && b2 == 0xFE && b3 == 0xFF) || (b0 == 0 && b1 == 0 && b2 == 0 && b3 == '<')) {
+            width_ = 4;
+            bigEndian_ = true;
+        } else if ((b0 == 0xFF && b1 == 0xFE && b2 == 0 && b3 == 0) || (b0 == '<' && b1 == 0 && b2 == 0 && b3 == 0)) {
+            width_ = 4;
+        } else if ((b0 == 0xFE && b1 == 0xFF) || (b0 == 0 && b1 == '<')) {
+            width_ = 2;
+            bigEndian_ = true;
+        } else if ((b0 == 0xFF && b1 == 0xFE) || (b0 == '<' && b1 == 0)) {
+            width_ = 2;
+        } else {
+            width_ = 1;
+        }
+    }
+
+    // How many characters of the reader's text one code unit adds.
+    int weight(char32_t u) const
+    {
+        if (width_ == 1)
+            return (u & 0xC0) == 0x80 ? 0 : u >= 0xF0 ? 2 : 1;
+        if (width_ == 2)
+            return u >= 0xDC00 && u <= 0xDFFF ? 0 : u >= 0xD800 && u <= 0xDBFF ? 2 : 1;
+        return u > 0xFFFF ? 2 : 1;
+    }
+
+    char* putUnit(char* to, char32_t u) const
+    {
+        for (int k = 0; k < width_; ++k)
+            *to++ = char((u >> (8 * (bigEndian_ ? width_ - 1 - k : k))) & 0xFF);
+        return to;
+    }
+
+    void startRun(int limit)
+    {
+        runChars_ = 0;
+        runLimit_ = limit;
+        cut_ = false;
+        afterCr_ = false;
+    }
+
+    // One code unit of a run of text: false when it is dropped.
+    bool keepText(char32_t u, int chars)
+    {
+        if (u == '\n' && afterCr_)
+            chars = 0; // CR LF reads as one line feed
+        afterCr_ = u == '\r';
+        if (cut_)
+            return false;
+        if (chars > 0 && runChars_ >= runLimit_) {
+            cut_ = true;
+            return false;
+        }
+        runChars_ += chars;
+        return true;
+    }
+
+    // A unit inside a tag: a '>' outside quoted values ends it.
+    void tagUnit(char32_t u)
+    {
+        if (quote_ != 0) {
+            if (u == quote_)
+                quote_ = 0;
+        } else if (u == '"' || u == '\'') {
+            quote_ = u;
+        } else if (u == '>') {
+            state_ = State::Text;
+            startRun(TextRunLimit);
+        }
+    }
+
+    // In a single-byte encoding, passes (or drops) in one tight loop what most of a
+    // part is: plain text, the rest of a cut run, tags and their attributes. True
+    // when it moved on; the byte it stopped at (an entity, a line end, a comment,
+    // CDATA, an instruction, a limit) is then taken by the general walk.
+    bool skipPlain(const unsigned char* p, qsizetype size, qsizetype* at, char** to)
+    {
+        const qsizetype from = *at;
+        qsizetype i = from;
+        if ((state_ == State::Text || state_ == State::Entity) && cut_) {
+            const void* lt = std::memchr(p + i, '<', size_t(size - i));
+            i = lt ? static_cast<const unsigned char*>(lt) - p : size;
+            state_ = State::Text;
+        }
+        char* o = *to;
+        while (i < size) {
+            const unsigned char b = p[i];
+            if (state_ == State::Text) {
+                if (b == '<') {
+                    state_ = State::Open;
+                    markup_ = 1;
+                } else if (b == '&' || b == '\r' || b == '\n') {
+                    break;
+                } else {
+                    const int chars = (b & 0xC0) == 0x80 ? 0 : b >= 0xF0 ? 2 : 1;
+                    if (chars > 0 && runChars_ >= runLimit_)
+                        break;
+                    runChars_ += chars;
+                    afterCr_ = false;
+                }
+            } else if (state_ == State::Open) {
+                if (b == '!' || b == '?')
+                    break;
+                state_ = State::Tag;
+                quote_ = 0;
+                ++markup_;
+            } else if (state_ == State::Tag) {
+                if (markup_ >= MarkupLimit)
+                    break;
+                ++markup_;
+                tagUnit(b);
+            } else {
+                break;
+            }
+            *o++ = char(b);
+            ++i;
+        }
+        *to = o;
+        *at = i;
+        return i > from;
+    }
+
+    Verdict run(const unsigned char* p, qsizetype size, QByteArray* out)
+    {
+        const qsizetype w = width_;
+        // Room for every byte and for the "]]" put back at the end of each cut
+        // CDATA section (a section is longer than that).
+        const qsizetype start = out->size();
+        out->resize(start + 2 * (size + pendingSize_) + 16);
+        char* const first = out->data() + start;
+        char* to = first;
+        const auto done = [&](Verdict v) {
+            out->resize(start + (to - first));
+            return v;
+        };
+        qsizetype i = 0;
+        while (i < size) {
+            if (w == 1 && skipPlain(p, size, &i, &to))
+                continue;
+            char32_t u = 0;
+            if (w == 1) {
+                u = p[i++];
+            } else {
+                // A code unit split over two chunks is completed from the bytes kept.
+                while (pendingSize_ < w && i < size)
+                    pending_[pendingSize_++] = p[i++];
+                if (pendingSize_ < w)
+                    break;
+                pendingSize_ = 0;
+                for (qsizetype k = 0; k < w; ++k)
+                    u |= char32_t(pending_[k]) << (8 * (bigEndian_ ? w - 1 - k : k));
+            }
+            bool keep = true;
+            switch (state_) {
+            case State::Text:
+            case State::Entity:
+                if (u == '<') {
+                    state_ = State::Open;
+                    markup_ = 1;
+                } else if (state_ == State::Entity && (u == ';' || ++entity_ > 16)) {
+                    // An entity reference is one character of the text; one that
+                    // runs on is counted as text, so no run escapes the bound.
+                    keep = keepText(u, u == ';' ? 0 : weight(u));
+                    state_ = State::Text;
+                } else if (state_ == State::Entity) {
+                    keep = keepText(u, 0);
+                } else {
+                    keep = keepText(u, weight(u));
+                    if (u == '&') {
+                        state_ = State::Entity;
+                        entity_ = 0;
+                    }
+                }
+                break;
+            case State::Open:
+                state_ = u == '!' ? State::Bang : u == '?' ? State::Pi : State::Tag;
+                quote_ = 0;
+                previous_ = u;
+                break;
+            case State::Bang:
+                if (u == '-') {
+                    state_ = State::Comment;
+                    tail_ = 0;
+                } else if (u == '[') {
+                    state_ = State::CdataOpen;
+                    tail_ = 0;
+                } else if (u == 'D' || u == 'd') {
+                    return done(Verdict::DocumentType);
+                } else {
+                    state_ = State::Tag; // malformed; the reader says so
+                }
+                break;
+            case State::CdataOpen:
+                // "<![CDATA[": the section's text starts after the second "[".
+                if (u == '[') {
+                    state_ = State::Cdata;
+                    // The section's closing "]]" is counted before it is seen as such.
+                    startRun(TextRunLimit + 2);
+                    tail_ = 0;
+                }
+                break;
+            case State::Cdata:
+                if (u == '>' && tail_ >= 2) {
+                    if (cut_) {
+                        to = putUnit(to, ']');
+                        to = putUnit(to, ']');
+                    }
+                    startRun(TextRunLimit);
+                    state_ = State::Text;
+                    break;
+                }
+                tail_ = u == ']' ? tail_ + 1 : 0;
+                keep = keepText(u, weight(u));
+                break;
+            case State::Tag:
+                tagUnit(u);
+                break;
+            case State::Comment:
+            case State::Pi:
+                if (u == '>' && (state_ == State::Pi ? previous_ == '?' : tail_ >= 2)) {
+                    state_ = State::Text;
+                    startRun(TextRunLimit);
+                }
+                tail_ = u == '-' ? tail_ + 1 : 0;
+                previous_ = u;
+                break;
+            }
+            if (state_ != State::Text && state_ != State::Entity && state_ != State::Cdata
+                && ++markup_ > MarkupLimit)
+                return done(Verdict::MarkupTooLong);
+            if (keep && w == 1)
+                *to++ = char(u);
+            else if (keep)
+                to = putUnit(to, u);
+        }
+        return done(Verdict::Ok);
+    }
+
+    unsigned char head_[4] = {};
+    int headSize_ = 0;
+    int width_ = 0;  // bytes per code unit; 0 until the encoding is known
+    bool bigEndian_ = false;
+    unsigned char pending_[4] = {};
+    qsizetype pendingSize_ = 0;
+    State state_ = State::Text;
+    char32_t quote_ = 0;
+    char32_t previous_ = 0;
+    int tail_ = 0;           // "-" or "]" seen in a row
+    int entity_ = 0;         // code units of the entity reference so far
+    qsizetype markup_ = 0;   // code units of the tag, comment or instruction so far
+    int runChars_ = 0;
+    int runLimit_ = TextRunLimit;
+    bool cut_ = false;
+    bool afterCr_ = false;
+};
+
 struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
 };
@@ -36,6 +350,11 @@ struct ZipFileCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
+
+QString documentTypeRefused(const QString& part)
+{
+    return QStringLiteral("工作簿的部件 %1 含有文档类型声明，不予读取。").arg(part);
+}
 
 // Parses one part of the archive; a missing part gives false with *missing set.
 bool parsePart(zip_t* zip, const QString& name, const TokenHandler& onToken, QString* error, bool* missing = nullptr)
@@ -68,7 +387,9 @@ bool parsePart(zip_t* zip, const QString& name, const TokenHandler& onToken, QSt
         return false;
     }
     QXmlStreamReader xml;
+    XmlRunLimiter limiter;
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    QByteArray fed;
     qint64 inflated = 0;
     bool eof = false;
     auto feed = [&]() -> bool {
@@ -77,8 +398,12 @@ bool parsePart(zip_t* zip, const QString& name, const TokenHandler& onToken, QSt
             *error = DamagedWorkbook(QString::fromUtf8(zip_file_strerror(file.get())));
             return false;
         }
+        fed.truncate(0);
         if (n == 0) {
             eof = true;
+            limiter.finish(&fed);
+            if (!fed.isEmpty())
+                xml.addData(fed);
             return true;
         }
         inflated += n;
@@ -90,7 +415,17 @@ bool parsePart(zip_t* zip, const QString& name, const TokenHandler& onToken, QSt
             *error = QStringLiteral("工作簿的部件 %1 解压后超过256 MB，不予读取。").arg(name);
             return false;
         }
-        xml.addData(QByteArray(chunk.constData(), n));
+        switch (limiter.filter(chunk.constData(), qsizetype(n), &fed)) {
+        case XmlRunLimiter::Verdict::Ok:
+            break;
+        case XmlRunLimiter::Verdict::DocumentType:
+            *error = documentTypeRefused(name);
+            return false;
+        case XmlRunLimiter::Verdict::MarkupTooLong:
+            *error = QStringLiteral("工作簿的部件 %1 中有一个标记长于4 MB，不予读取。").arg(name);
+            return false;
+        }
+        xml.addData(fed);
         return true;
     };
     for (;;) {
@@ -105,7 +440,7 @@ bool parsePart(zip_t* zip, const QString& name, const TokenHandler& onToken, QSt
             return false;
         }
         if (token == QXmlStreamReader::DTD) {
-            *error = QStringLiteral("工作簿的部件 %1 含有文档类型声明，不予读取。").arg(name);
+            *error = documentTypeRefused(name);
             return false;
         }
         if (token == QXmlStreamReader::EndDocument)

@@ -9,6 +9,7 @@
 #include "formkit/GridTheme.h"
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
+#include "grid/SpreadPageRenderer.h"
 #include "grid/SpreadPreview.h"
 #include "reportdef/PrintPageTexts.h"
 #include "reportdef/PrinterDialog.h"
@@ -243,13 +244,12 @@ void frm_Prt_PrintView::printCopies()
     // No copies asked for: nothing is sent, so nothing is confirmed either.
     if (copies <= 0)
         return;
-    for (int copy = 1; copy <= copies; ++copy) {
-        QString error;
-        if (!fpSpread1->printSheet(printer_, &error)) {
-            ShowError(error, QStringLiteral("Toolbar1"), this);
-            return;
-        }
-        emit copyPrinted(copy);
+    // Every copy is the whole sheet again, all of them one print job.
+    const SpreadPageRenderer::CopiesPrinted done = SpreadPageRenderer::printCopies(
+        fpSpread1->sheet(), printer_, copies, [this](int copy) { emit copyPrinted(copy); });
+    if (!done.error.isEmpty()) {
+        ShowError(done.error, QStringLiteral("Toolbar1"), this);
+        return;
     }
     ShowMessage(PrintDoneMessage(printer_));
 }

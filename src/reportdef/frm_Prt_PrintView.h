@@ -72,7 +72,7 @@ public:
     void Toolbar1_ButtonClick(const QString& key);
 
 signals:
-    // One copy of the sheet went to the printer.
+    // One more copy of the sheet joined the print job (all copies are one job).
     void copyPrinted(int copy);
 
 private:

@@ -245,6 +245,8 @@ TEST_P(WarrantyRemindersTest, PrintoutCarriesTheOrganisationAndEveryAssetOfTheQu
     text.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(text.waitForFinished(20000));
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_EQ(out.split('\f', Qt::SkipEmptyParts).size(), 3 * page.fspview1->pageCount())
+        << "the three copies, one job, one file";
     EXPECT_TRUE(out.contains("测试单位即将过保资产报表")) << out.toStdString();
     for (const char* barcode : {"W-today", "W-last", "W-nullflag"})
         EXPECT_TRUE(out.contains(QLatin1String(barcode))) << barcode;

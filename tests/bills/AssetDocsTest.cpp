@@ -367,8 +367,16 @@ TEST_P(AssetDocsTest, PrintAllOrderFailureAndCancel)
         QList<int> printed;
         QObject::connect(&f, &PrintFormFrame::copyPrinted, [&](int) { printed << rs.position() + 1; });
         MessageRecorder boxes;
+        QFile::remove(pdf);
         f.toolbarAction("print")->trigger();
         EXPECT_EQ(printed, c.printed);
+        // One job: the file holds every sheet sent, in order (a job per sheet would
+        // leave only the last).
+        QList<int> onPaper;
+        if (QFile::exists(pdf))
+            for (const QString& page : PdfPageTexts(pdf))
+                onPaper << page.trimmed().toInt();
+        EXPECT_EQ(onPaper, c.printed);
         EXPECT_EQ(rs.position() + 1, c.endsOn);
         if (*c.message) {
             ASSERT_EQ(boxes.count(), 1);

@@ -68,26 +68,21 @@ TEST_P(PrintFrameTest, TransferBillPrintsWholeOncePerCopy)
     EXPECT_GE(form.fspview1->pageCount(), 1);
     snapshot(form, "frm_Prt_PrintMoveBill");
 
-    // Each copy is its own job into the one file: keep each before the next.
-    QStringList copies;
-    QObject::connect(&form, &PrintFormFrame::copyPrinted, [&](int copy) {
-        const QString kept = home() + QStringLiteral("/copy%1.pdf").arg(copy);
-        QFile::rename(pdf, kept);
-        copies << kept;
-    });
+    // Both copies are pages of one job: the one file holds the sheet twice.
+    QList<int> copies;
+    QObject::connect(&form, &PrintFormFrame::copyPrinted, [&](int copy) { copies << copy; });
     form.toolbarAction("print")->trigger();
-    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(copies, (QList<int>{1, 2}));
     EXPECT_EQ(form.printer().copyCount(), 2);
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.contains(pdf));
 
-    QStringList texts;
-    for (const QString& file : copies) {
-        QString error;
-        const QStringList pages = PdfPageTexts(file, &error);
-        ASSERT_EQ(error, "");
-        texts << pages.join('\f');
-    }
+    QString error;
+    const QStringList pages = PdfPageTexts(pdf, &error);
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(pages.size(), 2 * form.fspview1->pageCount());
+    const qsizetype half = pages.size() / 2;
+    const QStringList texts{pages.mid(0, half).join('\f'), pages.mid(half).join('\f')};
     EXPECT_EQ(texts[0], texts[1]);
     const QStringList inOrder{"测试单位", "资产转移单", "转入部门：财务部", "转入存放地：二号库", "日期：2026-03-04",
                               "B001", "B003", "合计", "转出部门：", "资产管理部门："};

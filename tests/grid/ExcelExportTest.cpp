@@ -1,5 +1,6 @@
 // The list export: the caption rewrite lists, the workbook it writes on both
 // engines (read back with openpyxl), and a grid row stored through a record.
+#include "FileMode.h"
 #include "MessageRecorder.h"
 #include "OutsideReaders.h"
 #include "TestDb.h"
@@ -126,8 +127,7 @@ protected:
         const QString path = dir.filePath(QStringLiteral("export.xlsx"));
         QString error;
         EXPECT_EQ(WriteExportWorkbook(db(), sql, code, path, &error), ExportOutcome::Written) << error.toStdString();
-        EXPECT_EQ(QFile(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions{})
-            << "the workbook is readable by its owner only";
+        EXPECT_EQ(test::FileMode(path), test::NewFileMode()) << "the workbook is made for others to open";
         const QJsonObject book = ReadWorkbook(path, &error);
         EXPECT_FALSE(book.isEmpty()) << error.toStdString();
         return book;
@@ -234,7 +234,7 @@ TEST_P(ExcelExportTest, ExportToExcelLeavesTheCallersTextAndReportsEachOutcome)
         MessageRecorder boxes;
         ExportToExcel(sql, QStringLiteral("RS05000010"));
         EXPECT_EQ(boxes.texts(), QStringList{"数据已成功导出！"});
-        EXPECT_EQ(QFile(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions{});
+        EXPECT_EQ(test::FileMode(path), test::NewFileMode());
         EXPECT_EQ(sql, before);
         ExportToExcel(sql, QStringLiteral("RS05000010"));   // the list, its print and a second export go on
         EXPECT_EQ(boxes.count(), 2);

@@ -315,6 +315,48 @@ TEST(GridRoutines, TheConfirmingExportAsksBeforeReplacingAFile)
     EXPECT_EQ(answer.requests.back().filters, QStringList{"Excel Files(*.xlsx)"});
 }
 
+// The dialog saw the name without its suffix, so it could not ask: the suffix
+// added after it names an existing file, and the export asks before replacing it.
+TEST(GridRoutines, ANameWithoutItsSuffixAsksBeforeReplacingTheFileItNames)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.xlsx"));
+    SpreadGrid g;
+    layOut(g);
+    SaveAnswer answer(dir.filePath(QStringLiteral("old")));
+    struct Case {
+        bool english;
+        MsgResult answer;
+        const char* question;
+    };
+    for (const Case& c : {Case{false, MsgResult::No, "文件已存在，是否覆盖？"},
+                          Case{true, MsgResult::No, "File is exist, overwrite?"},
+                          Case{false, MsgResult::Yes, "文件已存在，是否覆盖？"}}) {
+        SCOPED_TRACE(c.question);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("old content");
+        }
+        IsEnglish = c.english;
+        MessageRecorder boxes;
+        boxes.answers.push_back(c.answer);
+        EXPECT_EQ(ExportSpreadToExcel(g, true), c.answer == MsgResult::Yes);
+        IsEnglish = false;
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_EQ(boxes.texts()[0], QString::fromUtf8(c.question));
+        EXPECT_EQ(boxes.shown[0].buttons, MsgButtons::YesNo);
+        if (c.answer == MsgResult::Yes) {
+            EXPECT_EQ(rowValues(ReadWorkbook(path), 1)[2].toString(), QStringLiteral("打印机"));
+        } else {
+            EXPECT_EQ(boxes.count(), 1);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("old content"));
+        }
+    }
+}
+
 // A grid filled from SQLite holds its dates as ISO text; the workbook gets dates,
 // by the same rule the query export follows, and other texts stay texts.
 TEST(GridRoutines, TheGridExportWritesIsoDateTextsAsDates)

@@ -137,7 +137,7 @@ TEST(SpreadPageRenderer, PdfCarriesHeaderAndFooterOnEveryPageAndTheJoinedBlock)
     EXPECT_NEAR(centre, 134.0, 3.0);
 }
 
-TEST(SpreadPageRenderer, CopiesAreSeparateJobsAndZeroCopiesPrintNothing)
+TEST(SpreadPageRenderer, CopiesArePagesOfOneJobAndZeroCopiesPrintNothing)
 {
     QTemporaryDir dir;
     SpreadModel m;
@@ -151,7 +151,11 @@ TEST(SpreadPageRenderer, CopiesAreSeparateJobsAndZeroCopiesPrintNothing)
     const QString two = dir.filePath(QStringLiteral("two.pdf"));
     printer.setOutputFileName(two);
     EXPECT_TRUE(SpreadPageRenderer::print(m, printer, nullptr, 2));
-    EXPECT_EQ(PdfPageCount(two), 3);   // the second job replaced the file: one whole sheet each
+    const QStringList pages = PdfPageTexts(two);
+    ASSERT_EQ(pages.size(), 6);   // both copies in the one file, each the whole sheet
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(pages[p], pages[p + 3]) << p;
+    EXPECT_TRUE(pages[3].contains(QStringLiteral("第1页 共3页"))) << "each copy numbers its own pages";
 }
 
 TEST(SpreadPreview, PagesThroughTheSheetAndReportsPageChanges)

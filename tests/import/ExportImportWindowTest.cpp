@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace temvora;
@@ -70,7 +71,7 @@ TEST_P(ExportImportWindowTest, ExportMessagesFileChoiceAndCancel)
     w.cmdSelectFile->click();
     SaveFileDialog::setHandler(previous);
     EXPECT_EQ(asked.filters, QStringList{"*.xlsx"});
-    EXPECT_TRUE(asked.confirmOverwrite);
+    EXPECT_FALSE(asked.confirmOverwrite) << "the export asks, for a typed path too";
     ASSERT_EQ(w.txtFilePath->text(), path);
 
     // The close key during the export cancels it, and no file is left.
@@ -95,6 +96,59 @@ TEST_P(ExportImportWindowTest, ExportMessagesFileChoiceAndCancel)
     EXPECT_TRUE(boxes.contains("无资产数据！"));
     w.imgClose->click();
     EXPECT_FALSE(w.isVisible());
+}
+
+// An existing file is replaced only after a Yes, whether its path was typed or
+// chosen in the dialog; after a No it is as it was and nothing is said.
+TEST_P(ExportImportWindowTest, ExportAsksBeforeReplacingAFileHoweverItsPathCame)
+{
+    const QString path = QDir(home()).filePath("kept.xlsx");
+    const auto previous = SaveFileDialog::setHandler([&](const SaveFileRequest&) { return std::optional(path); });
+    struct Case {
+        bool typed;
+        bool english;
+        MsgResult answer;
+        const char* question;
+    };
+    const Case cases[] = {
+        {true, false, MsgResult::No, "文件已存在，是否覆盖？"},
+        {false, false, MsgResult::No, "文件已存在，是否覆盖？"},
+        {true, true, MsgResult::No, "File is exist, overwrite?"},
+        {true, false, MsgResult::Yes, "文件已存在，是否覆盖？"},
+        {false, true, MsgResult::Yes, "File is exist, overwrite?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.typed << c.english << int(c.answer));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("old content");
+        }
+        IsEnglish = c.english;
+        frmExportData w;
+        w.show();
+        if (c.typed)
+            QTest::keyClicks(w.txtFilePath, path);
+        else
+            w.cmdSelectFile->click();
+        ASSERT_EQ(w.txtFilePath->text(), path);
+        boxes.clear();
+        boxes.answers.push_back(c.answer);
+        w.imgExport->click();
+        IsEnglish = false;
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_EQ(boxes.texts()[0], QString::fromUtf8(c.question));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        if (c.answer == MsgResult::Yes) {
+            EXPECT_TRUE(boxes.contains("数据已成功导出！"));
+            EXPECT_TRUE(f.read(2) == "PK") << "a workbook replaced the file";
+        } else {
+            EXPECT_EQ(boxes.count(), 1);
+            EXPECT_EQ(f.readAll(), QByteArray("old content"));
+        }
+    }
+    SaveFileDialog::setHandler(previous);
 }
 
 TEST_P(ExportImportWindowTest, SupplierWorkbookCheckedAndImported)

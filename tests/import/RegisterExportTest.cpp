@@ -2,6 +2,7 @@
 // headers, fonts, numbers worked in decimal, empty cells for missing base data,
 // the data scope, no file for an empty register or a cancel, and the round trip
 // through the template import.
+#include "FileMode.h"
 #include "OutsideReaders.h"
 #include "TestDb.h"
 #include "core/Globals.h"
@@ -15,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
-#include <sys/stat.h>
 
 using namespace temvora;
 
@@ -62,11 +62,12 @@ TEST_P(RegisterExportTest, OutsideReaderSeesHeadersFontsAndValues)
     asset("A1", {"0500000001", "S1", "NOPE", "K1", "K1", 0.03, 100, 1234.5, db().dialect().dateParam(QDate(2023, 5, 10)), 1});
     asset("A2", {"0500000002", "MISSING", QVariant(), QVariant(), QVariant(), 0.07, 0.1, QVariant(), QVariant(), 2});
 
-    const RegisterExportResult r = ExportAssetsToExcel(db(), path);
+    const RegisterExportResult r = [&] {
+        const test::ScopedUmask mask(027);
+        return ExportAssetsToExcel(db(), path);
+    }();
     ASSERT_EQ(r.outcome, RegisterExportResult::Written) << r.error.toStdString();
-    struct stat st{};
-    ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(test::FileMode(path), 0640u) << "a workbook made for others to open";
 
     QString error;
     const QJsonObject book = test::ReadWorkbook(path, &error);

@@ -4,6 +4,7 @@
 // the timeout, never as a hang or a signal.
 #include "labels/PrinterPort.h"
 
+#include "FileMode.h"
 #include "QtPrinters.h"
 #include "core/AppPaths.h"
 #include "core/Globals.h"
@@ -136,20 +137,19 @@ TEST(PrinterPort, MapsPortNamesThroughTheIniFile)
     EXPECT_EQ(capture.path, home.filePath(QStringLiteral("out/labels.prn")));
 }
 
-TEST(PrinterPort, CaptureFileAppendsWholeJobsReadableByTheOwnerOnly)
+TEST(PrinterPort, CaptureFileAppendsWholeJobsInTheOrdinaryModeOfNewFiles)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("capture.prn"));
     const PortTarget t = ParsePortTarget(QStringLiteral("file:") + path);
     QString error;
+    const test::ScopedUmask mask(027);
     ASSERT_TRUE(SendToPort(t, QByteArray("N\r\nP1\r\n"), 1000, &error)) << error.toStdString();
     ASSERT_TRUE(SendToPort(t, QByteArray("\xc3\xfb\xb3\xc6\r\n", 6), 1000, &error)) << error.toStdString();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("N\r\nP1\r\n\xc3\xfb\xb3\xc6\r\n"));
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(test::FileMode(path), 0640u) << "the operator's file, made to be handed on";
 
     const PortTarget missingDir = ParsePortTarget(QStringLiteral("file:") + dir.filePath(QStringLiteral("no/such.prn")));
     EXPECT_FALSE(SendToPort(missingDir, QByteArray("x"), 1000, &error));

@@ -1,12 +1,17 @@
 // The workbook reader: one content written as .xls (our BIFF8 writer) and as .xlsx
 // (openpyxl) reads as the same cells; damaged and hostile files are refused with a
-// description and never crash the reader.
+// description, never crash the reader and never take it past a memory budget.
 #include "BiffWriter.h"
 #include "platform/Workbook.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
 
 using namespace temvora;
 
@@ -51,7 +56,99 @@ protected:
         f.write(bytes);
         return path;
     }
+    // A workbook of one sheet "Sheet1" whose part is sheetXml, bytes as given.
+    QString writeXlsx(const char* name, const QByteArray& sheetXml)
+    {
+        const QString path = dir.filePath(QLatin1String(name));
+        const QByteArray parts[][2] = {
+            {"xl/workbook.xml",
+             "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+             "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+            {"xl/_rels/workbook.xml.rels",
+             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\" "
+             "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\"/>"
+             "</Relationships>"},
+            {"xl/worksheets/sheet1.xml", sheetXml},
+        };
+        int zerr = 0;
+        zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &zerr);
+        EXPECT_NE(z, nullptr);
+        for (const auto& part : parts) {
+            zip_source_t* src = zip_source_buffer(z, part[1].constData(), zip_uint64_t(part[1].size()), 0);
+            EXPECT_GE(zip_file_add(z, part[0].constData(), src, ZIP_FL_OVERWRITE), 0);
+        }
+        EXPECT_EQ(zip_close(z), 0);
+        return path;
+    }
 };
+
+// The sheet document holding cellXml as the inline text of cell A1, and B1 = 7.
+QString sheetWithCell(const QString& cellXml, const QString& encoding = QStringLiteral("UTF-8"))
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>"
+                          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                          "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>%2</t></is></c>"
+                          "<c r=\"B1\"><v>7</v></c></row></sheetData></worksheet>")
+        .arg(encoding, cellXml);
+}
+
+// What a read in a child process did: whether it ended on its own (a sheet or a
+// refusal, not killed for want of memory), its refusal, and its peak resident
+// size as /usr/bin/time reports it.
+struct BoundedRead {
+    bool ended = false;
+    bool read = false;
+    QString error;
+    long peakKb = 0;
+};
+
+// Reads the workbook in a child whose heap may grow by at most budget bytes.
+BoundedRead readWithinBudget(const QString& path, qint64 budget)
+{
+    qint64 dataKb = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmData:"))
+                dataKb = line.mid(7).trimmed().split(' ').value(0).toLongLong();
+    int out[2];
+    if (::pipe(out) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        const rlim_t ceiling = rlim_t(dataKb * 1024 + budget);
+        const rlimit limit{ceiling, ceiling};
+        ::setrlimit(RLIMIT_DATA, &limit);
+        SheetData sheet;
+        QString error;
+        const bool read = ReadWorkbookSheet(path, QStringLiteral("Sheet1"), &sheet, &error);
+        const QByteArray answer = (read ? QByteArray("1") : QByteArray("0")) + error.toUtf8();
+        const bool sent = ::write(out[1], answer.constData(), size_t(answer.size())) == answer.size();
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(out[1]);
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;)
+        if (n > 0)
+            answer.append(buffer, n);
+        else if (errno != EINTR)
+            break;
+    ::close(out[0]);
+    int wstatus = 0;
+    rusage usage{};
+    BoundedRead r;
+    if (::wait4(child, &wstatus, 0, &usage) != child)
+        return r;
+    r.ended = WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0 && !answer.isEmpty();
+    r.read = answer.startsWith('1');
+    r.error = QString::fromUtf8(answer.mid(1));
+    r.peakKb = usage.ru_maxrss;
+    return r;
+}
 
 } // namespace
 
@@ -136,6 +233,7 @@ TEST_F(WorkbookTest, RefusesDamagedAndHostileFiles)
         {"doctype", fixture("doctype.xlsx"), "Sheet1", "文档类型声明"},
         {"bomb", fixture("bomb.xlsx"), "Sheet1", "超过256 MB"},
         {"bomb with a lying header", fixture("lying.xlsx"), "Sheet1", "大小与文件头不符"},
+        {"a cell of blanks past its part's stated size", fixture("lyingcell.xlsx"), "Sheet1", "大小与文件头不符"},
         {"truncated xls", write("tr.xls", xls.left(3000)), "Sheet1", "已损坏"},
         {"truncated xlsx", write("tr.xlsx", xlsx.left(xlsx.size() / 2)), "Sheet1", "已损坏"},
         {"looping chain", write("loop.xls", badChain), "Sheet1", "已损坏"},
@@ -147,6 +245,84 @@ TEST_F(WorkbookTest, RefusesDamagedAndHostileFiles)
         EXPECT_FALSE(ReadWorkbookSheet(c.path, QString::fromUtf8(c.sheet), &sheet, &error));
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.errorHas))) << error.toStdString();
         EXPECT_EQ(sheet.rowCount(), 0);
+    }
+}
+
+// A part may claim any size under the part limit and then inflate to more, all of
+// it inside one cell: the read still ends on its own well within the budget.
+TEST_F(WorkbookTest, HostileWorkbooksStayWithinAMemoryBudget)
+{
+    for (const char* name : {"lyingcell.xlsx", "lying.xlsx", "bomb.xlsx", "longcell.xlsx"}) {
+        SCOPED_TRACE(name);
+        const BoundedRead r = readWithinBudget(fixture(name), 300LL * 1024 * 1024);
+        EXPECT_TRUE(r.ended) << "the read ran out of memory";
+        EXPECT_FALSE(r.read);
+        EXPECT_FALSE(r.error.isEmpty());
+    }
+}
+
+// Cell texts are bounded while they stream, by a count that never exceeds the
+// text's length: a text at the limit reads whole however it is written, one
+// character more is refused, and a long run outside any cell is no harm.
+TEST_F(WorkbookTest, CellTextsAtTheLimitReadWholeHoweverWritten)
+{
+    const int limit = WorkbookLimits::maxCellChars;
+    const QString han(limit, QChar(0x8D44));                  // 资, three bytes in UTF-8
+    QString pairs;                                            // 𠀀 (two UTF-16 units) ... and one more
+    for (int i = 0; i < limit / 2; ++i)
+        pairs += QString::fromUcs4(U"\U00020000", 1);
+    pairs += QLatin1Char('x');
+    QString lines;                                            // "a" CR LF, read as "a" LF
+    for (int i = 0; i < limit / 2; ++i)
+        lines += QStringLiteral("a\r\n");
+    lines += QLatin1Char('x');
+    struct Case {
+        const char* name;
+        QString cellXml;
+        QStringConverter::Encoding encoding;
+        QString text;            // the text read, or null when refused
+        const char* errorHas;
+    };
+    const auto none = QString();
+    const Case cases[] = {
+        {"UTF-8", han, QStringConverter::Utf8, han, ""},
+        {"UTF-8, one over", han + QLatin1Char('x'), QStringConverter::Utf8, none, "超过32767个字符"},
+        {"UTF-16LE", han, QStringConverter::Utf16LE, han, ""},
+        {"UTF-16BE, one over", han + QLatin1Char('x'), QStringConverter::Utf16BE, none, "超过32767个字符"},
+        {"pairs of units", pairs, QStringConverter::Utf8, pairs, ""},
+        {"UTF-16 pairs", pairs, QStringConverter::Utf16LE, pairs, ""},
+        {"entities", QStringLiteral("&amp;").repeated(limit), QStringConverter::Utf8, QString(limit, QLatin1Char('&')), ""},
+        {"entities, one over", QStringLiteral("&#x41;").repeated(limit + 1), QStringConverter::Utf8, none,
+         "超过32767个字符"},
+        {"line breaks", lines, QStringConverter::Utf8, QString(lines).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), ""},
+        {"CDATA", QStringLiteral("<![CDATA[") + QString(limit - 1, QLatin1Char(']')) + QStringLiteral("x]]>"),
+         QStringConverter::Utf8, QString(limit - 1, QLatin1Char(']')) + QLatin1Char('x'), ""},
+        {"CDATA, far over", QStringLiteral("<![CDATA[") + QString(5 * limit, QLatin1Char('<')) + QStringLiteral("]]>"),
+         QStringConverter::Utf8, none, "超过32767个字符"},
+        {"text around a comment", QStringLiteral("a<!-- ") + QString(3 * limit, QLatin1Char('c'))
+             + QStringLiteral(" -->b"), QStringConverter::Utf8, QStringLiteral("ab"), ""},
+        {"blanks between elements", QStringLiteral("z</t>") + QString(4 * limit, QLatin1Char(' ')) + QStringLiteral("<t>"),
+         QStringConverter::Utf8, QStringLiteral("z"), ""},
+        {"a tag over 4 MB", QStringLiteral("<r a=\"") + QString(5 << 20, QLatin1Char('a')) + QStringLiteral("\"/>"),
+         QStringConverter::Utf8, none, "长于4 MB"},
+        {"a document type declaration", QStringLiteral("<!DOCTYPE x>"), QStringConverter::Utf8, none, "文档类型声明"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringEncoder encode(c.encoding, QStringConverter::Flag::WriteBom);
+        const QString name = c.encoding == QStringConverter::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("UTF-16");
+        const QByteArray xml = encode(sheetWithCell(c.cellXml, name));
+        SheetData sheet;
+        QString error;
+        const bool read = ReadWorkbookSheet(writeXlsx("cell.xlsx", xml), QStringLiteral("Sheet1"), &sheet, &error);
+        EXPECT_EQ(read, !c.text.isNull()) << error.toStdString();
+        if (read) {
+            EXPECT_EQ(sheet.text(1, 1).size(), c.text.size());
+            EXPECT_EQ(sheet.text(1, 1), c.text);
+            EXPECT_EQ(sheet.text(1, 2), QStringLiteral("7"));
+        } else {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.errorHas))) << error.toStdString();
+        }
     }
 }
 

@@ -168,7 +168,7 @@ TEST_P(PrintViewGuiTest, PrintsTheChosenCopiesAndThePdfHasThePreviewsPages)
     // Printed to a PDF file: the box says the file was written, not that a
     // printer has the job.
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("已写入文件 %1！").arg(pdf));
-    EXPECT_EQ(pdfPageCount(pdf), view.fspview1->pageCount());
+    EXPECT_EQ(pdfPageCount(pdf), 2 * view.fspview1->pageCount()) << "both copies, one job, one file";
 
     // A cancelled dialog prints nothing and says nothing.
     boxes.clear();

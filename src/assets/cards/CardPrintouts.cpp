@@ -12,7 +12,6 @@
 #include "reportdef/PrinterDialog.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QPrinter>
 
 namespace temvora {
@@ -276,11 +275,9 @@ PrintBuild frm_Prt_AssetCardStandardView::buildRecord(SpreadModel& sheet, const 
 int frm_Prt_AssetCardStandardView::PrintAllCards(QPrinter& printer, QStringList* skipped)
 {
     Recordset& rs = *PrintDataSource;
-    printer.setFullPage(true);
-    printer.setCopyCount(1);
-    QPainter painter;
-    int pages = 0;
-    bool open = false;
+    const int copies = std::max(1, printer.copyCount());
+    // Every card and every copy is pages of one job, in order.
+    SheetPrintJob job(printer);
     QString failure;
     for (rs.moveFirst(); !rs.eof() && failure.isEmpty(); rs.moveNext()) {
         SpreadModel sheet;
@@ -292,29 +289,15 @@ int frm_Prt_AssetCardStandardView::PrintAllCards(QPrinter& printer, QStringList*
             skipped->append(rs.trimmed(QStringLiteral("fBarCode")));
             continue;
         }
-        const QRectF paper = printer.pageLayout().fullRect(QPageLayout::Point);
-        const SpreadPageRenderer renderer(sheet,
-                                          {Twips::fromPoints(paper.width()), Twips::fromPoints(paper.height())});
-        if (!open) {
-            if (!painter.begin(&printer)) {
-                failure = PrinterCannotOpenText(printer);
-                break;
-            }
-            open = true;
-            const double scale = printer.resolution() / Twips::PerInch;
-            painter.scale(scale, scale);
-        }
-        for (int page = 1; page <= renderer.pageCount(); ++page) {
-            if (pages > 0 && !printer.newPage()) {
-                failure = Tr2("打印失败", "Printing failed");
-                break;
-            }
-            renderer.paintPage(painter, page);
-            ++pages;
-        }
+        job.add(sheet, copies, &failure);
     }
-    if (open && !painter.end() && failure.isEmpty())
-        failure = Tr2("打印失败", "Printing failed");
+    int pages = job.pages();
+    QString unfinished;
+    if (!job.finish(&unfinished)) {
+        pages = 0;
+        if (failure.isEmpty())
+            failure = unfinished;
+    }
     if (rs.eof() && rs.recordCount() > 0)
         rs.moveLast();
     if (!failure.isEmpty())

@@ -43,8 +43,9 @@ public:
     explicit frm_Prt_AssetCardStandardView(QWidget* parent = nullptr);
     // The saved extension texts of the opening card, by asset id.
     std::function<const CardRowOverlay*(const QString&)> savedTexts;
-    // Prints every record on one job, one page per card; records without a card
-    // are skipped and listed in one message. The pages sent.
+    // Prints every record on one job, each card once per copy chosen before the
+    // next card; records without a card are skipped and listed in one message.
+    // The pages sent.
     int PrintAllCards(QPrinter& printer, QStringList* skipped);
 
 protected:

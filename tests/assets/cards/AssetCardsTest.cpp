@@ -11,6 +11,7 @@
 #include "core/Globals.h"
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadModel.h"
+#include "reportdef/PrinterDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -364,12 +365,53 @@ TEST_P(AssetCardsTest, PrintAllGivesOnePagePerCardAndSkipsAssetsWithoutOne)
     EXPECT_TRUE(pages[1].contains(QStringLiteral("电子产品及通信设备")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("制单人：张三")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("管理人：")));
+    // Two copies: each card twice before the next, still one file.
+    printer.setCopyCount(2);
+    skipped.clear();
+    EXPECT_EQ(view.PrintAllCards(printer, &skipped), 4);
+    EXPECT_EQ(printer.copyCount(), 2) << "the dialog offers the same count next time";
+    const QStringList copies = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(copies.size(), 4);
+    for (int p = 0; p < 4; ++p)
+        EXPECT_TRUE(copies[p].contains(p < 2 ? QStringLiteral("0101") : QStringLiteral("0603"))) << p;
     EXPECT_EQ(StandardCardFooter(2, QStringLiteral("张三"), QStringLiteral("王芳")),
               QStringLiteral("/fn\"宋体\"/fz\"8\"/fb0/fi0/fu0/fk0/l制单人：张三") + QString(35, ' ') +
                   QStringLiteral("管理人：王芳") + QString(35, ' ') + QStringLiteral("审核人：/n"));
     EXPECT_TRUE(StandardCardHeader(QStringLiteral("通用设备"), QDate(2026, 1, 2))
                     .startsWith(QStringLiteral("/fn\"宋体\"/fz\"18\"/fb0/fi0/fu0/fk0/l") + QString(19, ' ') +
                                 QStringLiteral("通用设备/n")));
+}
+
+// "全部打印" of the ordinary card to a PDF file: one job of every record and every
+// copy in order, so the file holds them all (a job per sheet kept only the last).
+TEST_P(AssetCardsTest, PrintAllOfTheOrdinaryCardIsOneJobOfEveryRecordAndCopy)
+{
+    const QStringList barcodes{QStringLiteral("0601"), QStringLiteral("0602"), QStringLiteral("0603")};
+    for (int i = 0; i < 3; ++i)
+        addAsset(QStringLiteral("A%1").arg(i + 1), barcodes[i], QStringLiteral("T6a"));
+    Recordset rs = rows({QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3")});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("cards.pdf"));
+    const PrinterDialogFunction previous = SetPrinterDialog([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setCopyCount(2);
+        return true;
+    });
+    frm_Prt_AssetCardView view;
+    view.PrintDataSource = &rs;
+    view.inPrintMode = 1;
+    view.buildNow();
+    test::MessageRecorder boxes;
+    view.Toolbar1_ButtonClick(QStringLiteral("print"));
+    SetPrinterDialog(previous);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("已写入文件 %1！").arg(pdf)});
+    EXPECT_EQ(view.pagesPrinted(), 6);
+    const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 6);
+    for (int p = 0; p < 6; ++p)
+        for (int b = 0; b < 3; ++b)
+            EXPECT_EQ(pages[p].contains(barcodes[b]), b == p / 2) << "page " << p + 1 << ", " << barcodes[b].toStdString();
 }
 
 TEST_P(AssetCardsTest, OrdinaryCardSheetsTakeTheirLayoutAndOwnPhoto)
