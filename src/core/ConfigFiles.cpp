@@ -216,16 +216,7 @@ QString UnprotectPassword(const QString& stored, bool* legacy)
 
 QString ReadServerPassword(const QString& wqPath)
 {
-    const QString stored = ReadIniString(WqServer::Section, WqServer::UsrPwd, wqPath);
-    bool legacy = false;
-    const QString password = UnprotectPassword(stored, &legacy);
-    if (legacy && !password.isEmpty()) {
-        bool ok = false;
-        const QString upgraded = ProtectPassword(password, &ok);
-        if (ok && !upgraded.isEmpty())
-            (void)WriteWqString(WqServer::Section, WqServer::UsrPwd, wqPath, upgraded);
-    }
-    return password;
+    return UnprotectPassword(ReadIniString(WqServer::Section, WqServer::UsrPwd, wqPath));
 }
 
 bool WriteServerPassword(const QString& wqPath, const QString& password)

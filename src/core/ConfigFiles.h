@@ -132,8 +132,10 @@ bool PasswordFitsStoredForm(const QString& plain);
 QString UnprotectPassword(const QString& stored, bool* legacy = nullptr);
 
 // USRPWD of section SERVER of the file at wqPath, unprotected. A password still
-// stored in the old plain coding is written back protected (when the key can be
-// had), so it is read that way only once.
+// stored in the old plain coding is read as it is and the file left alone: the
+// sealed form opens only with this machine's key, so sealing it on a read would
+// leave every other workstation of a shared program folder with an empty
+// password. It is sealed when the operator saves the settings (WriteServerPassword).
 QString ReadServerPassword(const QString& wqPath);
 // Stores password protected under USRPWD of the file at wqPath (owner-only file).
 bool WriteServerPassword(const QString& wqPath, const QString& password);

@@ -269,20 +269,28 @@ TEST_F(ConfigTest, WqIsWrittenForItsOwnerOnly)
     EXPECT_EQ(test::FileMode(fresh), 0600u);
 }
 
-TEST_F(ConfigTest, LegacyPasswordIsUpgradedWhenRead)
+// A password in the old plain coding is read, and the file is left exactly as
+// it was: a sealed form would open only on this machine, and other workstations
+// sharing the program folder read the same file. Saving seals it.
+TEST_F(ConfigTest, LegacyPasswordIsReadAndLeftForTheOtherWorkstations)
 {
     const QString wq = BarCodeWqPath();
     ASSERT_TRUE(WriteIniString(WqServer::Section, WqServer::UsrPwd, wq, Base64Encode(QStringLiteral("old pw"))));
-    ASSERT_EQ(::chmod(QFile::encodeName(wq).constData(), 0644), 0);
+    QFile f(wq);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
     EXPECT_EQ(ReadServerPassword(wq), QStringLiteral("old pw"));
-    const QString stored = ReadIniString(WqServer::Section, WqServer::UsrPwd, wq);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    f.close();
+
+    ASSERT_TRUE(WriteServerPassword(wq, QStringLiteral("old pw")));
     bool legacy = true;
-    EXPECT_EQ(UnprotectPassword(stored, &legacy), QStringLiteral("old pw"));
+    EXPECT_EQ(UnprotectPassword(ReadIniString(WqServer::Section, WqServer::UsrPwd, wq), &legacy),
+              QStringLiteral("old pw"));
     EXPECT_FALSE(legacy);
-    EXPECT_EQ(test::FileMode(wq), 0600u);
-    EXPECT_EQ(ReadServerPassword(wq), QStringLiteral("old pw"));
-    // An empty password stays empty and the file is left alone.
+    // An empty password stays empty.
     ASSERT_TRUE(WriteIniString(WqServer::Section, WqServer::UsrPwd, wq, QString()));
     EXPECT_EQ(ReadServerPassword(wq), QString());
-    EXPECT_EQ(ReadIniString(WqServer::Section, WqServer::UsrPwd, wq), QString());
 }
