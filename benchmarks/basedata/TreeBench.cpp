@@ -67,6 +67,17 @@ ConnectionPtr treeDatabase(benchmark::State& state, Engine engine)
     return Database(state, engine, 10, "the trees", prepareTrees);
 }
 
+// The category tree's rows as the window reads them; false (and the case
+// skipped) when the read fails.
+bool readCategoryRows(benchmark::State& state, Connection& conn, std::vector<CodeTreeRow>& rows)
+{
+    QString error;
+    if (ReadCodeTreeRows(conn, TreeShapeOf(TreeKind::Category), &rows, &error))
+        return true;
+    state.SkipWithError("read failed");
+    return false;
+}
+
 void BM_ReadCategoryRows(benchmark::State& state, Engine engine)
 {
     ConnectionPtr conn = treeDatabase(state, engine);
@@ -74,11 +85,8 @@ void BM_ReadCategoryRows(benchmark::State& state, Engine engine)
         return;
     std::vector<CodeTreeRow> rows;
     for (auto _ : state) {
-        QString error;
-        if (!ReadCodeTreeRows(*conn, TreeShapeOf(TreeKind::Category), &rows, &error)) {
-            state.SkipWithError("read failed");
+        if (!readCategoryRows(state, *conn, rows))
             return;
-        }
         benchmark::DoNotOptimize(rows.data());
     }
     state.counters["nodes"] = double(rows.size());
@@ -92,11 +100,8 @@ void BM_LoadCategoryTree(benchmark::State& state, Engine engine)
     CodeTreeView tree;
     std::vector<CodeTreeRow> rows;
     for (auto _ : state) {
-        QString error;
-        if (!ReadCodeTreeRows(*conn, TreeShapeOf(TreeKind::Category), &rows, &error)) {
-            state.SkipWithError("read failed");
+        if (!readCategoryRows(state, *conn, rows))
             return;
-        }
         tree.load(rows, LayOutCodeTree(rows, SiblingOrder::ById), QStringLiteral("所有类别"), true);
     }
     state.counters["nodes"] = double(rows.size());
@@ -109,11 +114,8 @@ void BM_BuildCategoryTreeOnly(benchmark::State& state, Engine engine)
     if (!conn)
         return;
     std::vector<CodeTreeRow> rows;
-    QString error;
-    if (!ReadCodeTreeRows(*conn, TreeShapeOf(TreeKind::Category), &rows, &error)) {
-        state.SkipWithError("read failed");
+    if (!readCategoryRows(state, *conn, rows))
         return;
-    }
     CodeTreeView tree;
     for (auto _ : state)
         tree.load(rows, LayOutCodeTree(rows, SiblingOrder::ById), QStringLiteral("所有类别"), true);

@@ -240,6 +240,27 @@ bool ensureListBills(Connection& conn)
     return tx.commit();
 }
 
+// A list window's filling against the raw read of its statement; both must give
+// every bill of the register.
+template <typename Show, typename Sheet>
+void listLoop(benchmark::State& state, Connection& conn, const BoundStatement& statement, int bills, bool raw,
+              Show show, Sheet* sheet)
+{
+    for (auto _ : state) {
+        if (raw) {
+            if (!ReadRawQuery(state, conn, statement.text, statement.values, bills))
+                return;
+        } else {
+            show();
+            if (sheet->maxRows() != bills) {
+                state.SkipWithError("wrong row count");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * bills);
+}
+
 void lendList(benchmark::State& state, Engine engine, bool raw)
 {
     ConnectionPtr conn = openLendingRegister(state, engine, true);
@@ -251,19 +272,7 @@ void lendList(benchmark::State& state, Engine engine, bool raw)
     terms.useDates = false;
     const BoundStatement statement = LendListStatement(terms);
     const int bills = conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tLendList")).toInt();
-    for (auto _ : state) {
-        if (raw) {
-            if (!ReadRawQuery(state, *conn, statement.text, statement.values, bills))
-                return;
-        } else {
-            list.ShowLendBills();
-            if (list.fpSpreadLendList->maxRows() != bills) {
-                state.SkipWithError("wrong row count");
-                return;
-            }
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * bills);
+    listLoop(state, *conn, statement, bills, raw, [&list] { list.ShowLendBills(); }, list.fpSpreadLendList);
 }
 
 void returnList(benchmark::State& state, Engine engine, bool raw)
@@ -279,19 +288,7 @@ void returnList(benchmark::State& state, Engine engine, bool raw)
     terms.to = QDate(2027, 12, 31);
     const BoundStatement statement = ReturnListStatement(terms);
     const int bills = conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tReturnList")).toInt();
-    for (auto _ : state) {
-        if (raw) {
-            if (!ReadRawQuery(state, *conn, statement.text, statement.values, bills))
-                return;
-        } else {
-            list.ShowReturnBills();
-            if (list.fpSpreadLendList->maxRows() != bills) {
-                state.SkipWithError("wrong row count");
-                return;
-            }
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * bills);
+    listLoop(state, *conn, statement, bills, raw, [&list] { list.ShowReturnBills(); }, list.fpSpreadLendList);
 }
 
 } // namespace
