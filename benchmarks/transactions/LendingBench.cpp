@@ -95,16 +95,27 @@ bool rawLend(Connection& conn, const QStringList& ids, int firstRow, int count, 
     return ok;
 }
 
-void lendSave(benchmark::State& state, Engine engine, bool raw)
+// The register with kRows assets in hand and none of them lent (ids gets them);
+// null (and the case skipped) when it has too few.
+ConnectionPtr openWithAssetsInHand(benchmark::State& state, Engine engine, QStringList& ids)
 {
     ConnectionPtr conn = openLendingRegister(state, engine);
     if (!conn)
-        return;
-    const QStringList ids = assetsInHand(*conn, kRows);
+        return nullptr;
+    ids = assetsInHand(*conn, kRows);
     if (ids.size() < kRows || !dropLending(*conn, ids)) {
         state.SkipWithError("too few assets in hand");
-        return;
+        return nullptr;
     }
+    return conn;
+}
+
+void lendSave(benchmark::State& state, Engine engine, bool raw)
+{
+    QStringList ids;
+    ConnectionPtr conn = openWithAssetsInHand(state, engine, ids);
+    if (!conn)
+        return;
     std::vector<LendBillRow> rows;
     for (const QString& id : ids)
         rows.push_back({QString(), id, id, QStringLiteral("2026-12-10"), QStringLiteral("2026-12-20")});
@@ -130,14 +141,10 @@ void lendSave(benchmark::State& state, Engine engine, bool raw)
 
 void returnSave(benchmark::State& state, Engine engine, bool raw)
 {
-    ConnectionPtr conn = openLendingRegister(state, engine);
+    QStringList ids;
+    ConnectionPtr conn = openWithAssetsInHand(state, engine, ids);
     if (!conn)
         return;
-    const QStringList ids = assetsInHand(*conn, kRows);
-    if (ids.size() < kRows || !dropLending(*conn, ids)) {
-        state.SkipWithError("too few assets in hand");
-        return;
-    }
     constexpr int kLendBills = 20;
     std::vector<ReturnBillRow> rows;
     for (const QString& id : ids)
