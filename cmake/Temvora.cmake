@@ -114,10 +114,12 @@ function(temvora_add_test name)
 endfunction()
 
 # temvora_add_benchmark(<name> SOURCES ... DEPS ... [NO_UNITY])
+# A Google Benchmark program on the shared support and main (benchmarks/support):
+# its sources define temvora::bench::RegisterBenchmarks().
 function(temvora_add_benchmark name)
   cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} temvora_benchsupport benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} temvora_benchsupport temvora_benchmain benchmark::benchmark)
   target_precompile_headers(${name} REUSE_FROM temvora_pch)
   temvora_warnings(${name})
   temvora_moc_when_needed(${name})

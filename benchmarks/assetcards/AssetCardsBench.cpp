@@ -3,23 +3,20 @@
 // with the PDF time per page, and 1,000 national-standard cards drawn against
 // the raw reads each card needs (class path, top head, class row, photo,
 // extension attributes).
-#include "BenchDb.h"
+#include "BenchRun.h"
 
 #include "assets/cards/CardPrintouts.h"
 #include "assets/cards/mod_AssetCardStandard.h"
-#include "core/AppPaths.h"
 #include "core/Connection.h"
 #include "core/Globals.h"
-#include "core/MessageHook.h"
 #include "grid/SpreadModel.h"
 #include "grid/SpreadPageRenderer.h"
 
-#include <QApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -31,17 +28,9 @@ QString thousandCardsSql(Connection& conn)
     return QStringLiteral("SELECT * FROM v_AssetsStock ORDER BY fAssetId") + conn.dialect().limit(kRecords);
 }
 
-ConnectionPtr cardRegister(benchmark::State& state, Engine engine)
-{
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
-    if (conn)
-        MainConnection = conn;
-    return conn;
-}
-
 void ordinaryCards(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = cardRegister(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     for (auto _ : state) {
@@ -50,7 +39,7 @@ void ordinaryCards(benchmark::State& state, Engine engine)
         QString error;
         for (rows.moveFirst(); !rows.eof(); rows.moveNext())
             if (!BuildOrdinaryCardSheet(sheet, rows, false, false, &error)) {
-                state.SkipWithError(error.toStdString().c_str());
+                Fail(state, error);
                 return;
             }
     }
@@ -58,17 +47,17 @@ void ordinaryCards(benchmark::State& state, Engine engine)
 
 void rawRows(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = cardRegister(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     for (auto _ : state)
-        if (!test::ReadRawQuery(state, *conn, thousandCardsSql(*conn), kRecords))
+        if (!ReadRawQuery(state, *conn, thousandCardsSql(*conn), kRecords))
             return;
 }
 
 void ordinaryCardPdfPage(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = cardRegister(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     Recordset rows = conn->query(thousandCardsSql(*conn));
@@ -78,14 +67,14 @@ void ordinaryCardPdfPage(benchmark::State& state, Engine engine)
     QTemporaryDir dir;
     for (auto _ : state)
         if (!SpreadPageRenderer::printToPdf(sheet, dir.filePath(QStringLiteral("card.pdf")), &error)) {
-            state.SkipWithError(error.toStdString().c_str());
+            Fail(state, error);
             return;
         }
 }
 
 void standardCards(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = cardRegister(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     Recordset rows = conn->query(thousandCardsSql(*conn));
@@ -100,7 +89,7 @@ void standardCards(benchmark::State& state, Engine engine)
             if (type == 99)
                 type = 2; // the register's own classes: drawn as equipment
             if (!BuildStandardCard(sheet, rows, type, &error)) {
-                state.SkipWithError(error.toStdString().c_str());
+                Fail(state, error);
                 return;
             }
             ++drawn;
@@ -111,7 +100,7 @@ void standardCards(benchmark::State& state, Engine engine)
 
 void standardCardReadsRaw(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = cardRegister(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     Recordset rows = conn->query(thousandCardsSql(*conn));
@@ -132,7 +121,7 @@ void standardCardReadsRaw(benchmark::State& state, Engine engine)
                 || !conn->select(cls, style, readAll)
                 || !conn->select(picture, {rows.trimmed(QStringLiteral("fAssetId"))}, readAll)
                 || !conn->select(extend, style, readAll)) {
-                state.SkipWithError(conn->lastError().toStdString().c_str());
+                Fail(state, *conn);
                 return;
             }
         }
@@ -141,30 +130,11 @@ void standardCardReadsRaw(benchmark::State& state, Engine engine)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    SetProgramFolder(home.path());
-    SetMessageHandler([](const MessageRequest&) { return MsgResult::Ok; });
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        benchmark::RegisterBenchmark(("OrdinaryCards_1000_build" + suffix).c_str(), ordinaryCards, engine)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("OrdinaryCards_1000_raw_rows" + suffix).c_str(), rawRows, engine)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("OrdinaryCard_pdf_page" + suffix).c_str(), ordinaryCardPdfPage, engine)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("StandardCards_1000_draw" + suffix).c_str(), standardCards, engine)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("StandardCards_1000_raw_reads" + suffix).c_str(), standardCardReadsRaw, engine)
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    const Cases raw = OnEachEngine("OrdinaryCards_1000_raw_rows", rawRows);
+    OnEachEngine("OrdinaryCards_1000_build", ordinaryCards).Within(raw, 2);
+    OnEachEngine("OrdinaryCard_pdf_page", ordinaryCardPdfPage);
+    const Cases rawReads = OnEachEngine("StandardCards_1000_raw_reads", standardCardReadsRaw);
+    OnEachEngine("StandardCards_1000_draw", standardCards).Within(rawReads, 3);
 }

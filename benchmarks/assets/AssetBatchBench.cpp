@@ -4,59 +4,27 @@
 //   - a split into 100 parts / 100 whole-row inserts with their 200 counter draws;
 //   - a merge of 100 assets / one insert, 100 updates and the 2 draws;
 //   - a field update of 1,000 assets with 3 changes / one set-based UPDATE per change.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
 #include "assets/batch/AssetOperations.h"
 #include "assets/batch/BatchFieldUpdate.h"
-#include "core/AppPaths.h"
 #include "core/Globals.h"
 #include "core/SerialNumbers.h"
 #include "core/TableRow.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-
 using namespace temvora;
+using namespace temvora::bench;
 using namespace temvora::assetbatch;
 
 namespace {
 
 constexpr int kAssets = 100000;
 
-ConnectionPtr prepare(benchmark::State& state, Engine engine)
-{
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
-    if (!conn)
-        return nullptr;
-    MainConnection = conn;
-    IsAccess = engine == Engine::Sqlite;
-    return conn;
-}
-
 QStringList someAssets(Connection& conn, int n)
 {
-    const Recordset rs = conn.query(QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE fAssetType = '1' AND "
-                                                   "fUseStatus <> '3' ORDER BY fAssetId")
-                                    + conn.dialect().limit(n));
-    QStringList ids;
-    for (int r = 0; r < rs.recordCount(); ++r)
-        ids << rs.textAt(r, 0);
-    return ids;
-}
-
-bool inRolledBack(benchmark::State& state, Connection& conn, const std::function<bool(QString*)>& work)
-{
-    if (!conn.begin()) {
-        state.SkipWithError(conn.lastError().toStdString().c_str());
-        return false;
-    }
-    QString error;
-    const bool ok = work(&error);
-    conn.rollback();
-    if (!ok)
-        state.SkipWithError(error.toStdString().c_str());
-    return ok;
+    return ColumnTexts(conn, QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE fAssetType = '1' AND "
+                                            "fUseStatus <> '3' ORDER BY fAssetId")
+                                 + conn.dialect().limit(n));
 }
 
 SplitRequest splitRequest(Connection& conn, const QString& id, int parts)
@@ -75,24 +43,24 @@ SplitRequest splitRequest(Connection& conn, const QString& id, int parts)
 
 void split100(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = prepare(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     const QString id = someAssets(*conn, 1).value(0);
     const SplitRequest request = splitRequest(*conn, id, 100);
     for (auto _ : state)
-        if (!inRolledBack(state, *conn, [&](QString* e) { return SaveSplit(*conn, request, nullptr, e); }))
+        if (!InRolledBack(state, *conn, [&](QString* e) { return SaveSplit(*conn, request, nullptr, e); }))
             return;
 }
 
 void rawInserts100(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = prepare(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     const QString id = someAssets(*conn, 1).value(0);
     for (auto _ : state) {
-        if (!inRolledBack(state, *conn, [&](QString* e) {
+        if (!InRolledBack(state, *conn, [&](QString* e) {
                 std::vector<TableRow> rows;
                 if (!ReadTableRows(*conn, QStringLiteral("tAssetsStock"), QStringLiteral("fAssetId"), {id}, &rows, e))
                     return false;
@@ -112,23 +80,23 @@ void rawInserts100(benchmark::State& state, Engine engine)
 
 void merge100(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = prepare(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     const QStringList ids = someAssets(*conn, 100);
     for (auto _ : state)
-        if (!inRolledBack(state, *conn, [&](QString* e) { return SaveMerge(*conn, ids, nullptr, e); }))
+        if (!InRolledBack(state, *conn, [&](QString* e) { return SaveMerge(*conn, ids, nullptr, e); }))
             return;
 }
 
 void rawMerge100(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = prepare(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     const QStringList ids = someAssets(*conn, 100);
     for (auto _ : state) {
-        if (!inRolledBack(state, *conn, [&](QString* e) {
+        if (!InRolledBack(state, *conn, [&](QString* e) {
                 std::vector<TableRow> rows;
                 if (!ReadTableRows(*conn, QStringLiteral("tAssetsStock"), QStringLiteral("fAssetId"), {ids.first()}, &rows, e))
                     return false;
@@ -150,7 +118,7 @@ void rawMerge100(benchmark::State& state, Engine engine)
 
 void fieldUpdate1000(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = prepare(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     const QStringList ids = someAssets(*conn, 1000);
@@ -161,18 +129,18 @@ void fieldUpdate1000(benchmark::State& state, Engine engine)
         changes.push_back(c);
     }
     for (auto _ : state)
-        if (!inRolledBack(state, *conn, [&](QString* e) { return SaveFieldChanges(*conn, ids, changes, e); }))
+        if (!InRolledBack(state, *conn, [&](QString* e) { return SaveFieldChanges(*conn, ids, changes, e); }))
             return;
 }
 
 void setBasedUpdate1000(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = prepare(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     const QString first = someAssets(*conn, 1000).value(0), last = someAssets(*conn, 1000).value(999);
     for (auto _ : state) {
-        if (!inRolledBack(state, *conn, [&](QString* e) {
+        if (!InRolledBack(state, *conn, [&](QString* e) {
                 for (const char* column : {"fRemark", "fSpecMod", "fSerial"})
                     if (!conn->exec(QStringLiteral("UPDATE tAssetsStock SET %1 = ? WHERE fAssetId BETWEEN ? AND ?")
                                         .arg(QLatin1String(column)),
@@ -188,26 +156,12 @@ void setBasedUpdate1000(benchmark::State& state, Engine engine)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    SetProgramFolder(home.path());
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        const struct {
-            const char* name;
-            void (*run)(benchmark::State&, Engine);
-        } cases[] = {{"Split_into_100", split100},           {"Raw_100_inserts_200_draws", rawInserts100},
-                     {"Merge_100", merge100},                {"Raw_merge_100", rawMerge100},
-                     {"FieldUpdate_1000x3", fieldUpdate1000}, {"SetBased_update_1000x3", setBasedUpdate1000}};
-        for (const auto& c : cases)
-            benchmark::RegisterBenchmark((c.name + suffix).c_str(), c.run, engine)->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    const Cases rawSplit = OnEachEngine("Raw_100_inserts_200_draws", rawInserts100);
+    OnEachEngine("Split_into_100", split100).Within(rawSplit, 3);
+    const Cases rawMerge = OnEachEngine("Raw_merge_100", rawMerge100);
+    OnEachEngine("Merge_100", merge100).Within(rawMerge, 3);
+    const Cases setBased = OnEachEngine("SetBased_update_1000x3", setBasedUpdate1000);
+    OnEachEngine("FieldUpdate_1000x3", fieldUpdate1000).Within(setBased, 3);
 }

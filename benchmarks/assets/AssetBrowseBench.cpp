@@ -5,7 +5,7 @@
 //     row), against the raw query of the same statement: target at most 2x;
 //   - the tree browse switching between two nodes of a 5,000-node category tree
 //     (each lists about 1,000 assets), and loading that tree.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
 #include "assets/forms/frm_Bus_AssetsBrowse.h"
 #include "assets/forms/frm_Bus_AssetsView.h"
@@ -16,11 +16,10 @@
 #include "search/TAVIXuclAssetSearch.h"
 #include "security/Rights.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -28,12 +27,11 @@ constexpr int kAssets = 100000;
 
 ConnectionPtr prepare(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return nullptr;
-    MainConnection = conn;
-    IsAccess = engine == Engine::Sqlite;
     CurrentUserId = QStringLiteral("admin");
+
     // The department with the most assets is hidden, as a group restriction says.
     const QString hidden = conn->scalar(QStringLiteral("SELECT fDepartId FROM tAssetsStock GROUP BY fDepartId "
                                                        "ORDER BY COUNT(*) DESC, fDepartId"))
@@ -76,7 +74,7 @@ void summaryFillOnly(benchmark::State& state, Engine engine)
     for (auto _ : state) {
         const ReportFillResult r = FillGridFromReportSet(grid, QStringLiteral("RS05000010"), tail, options);
         if (!r.ok) {
-            state.SkipWithError(r.error.toStdString().c_str());
+            Fail(state, r.error);
             return;
         }
     }
@@ -94,7 +92,7 @@ void summaryRaw(benchmark::State& state, Engine engine)
     const BoundStatement sql = form.GridSql;
     const int rows = form.fpSpread1->maxRows() - 1; // without the totals row
     for (auto _ : state)
-        if (!test::ReadRawQuery(state, *conn, sql.text, sql.values, rows))
+        if (!ReadRawQuery(state, *conn, sql.text, sql.values, rows))
             return;
     state.SetItemsProcessed(state.iterations() * rows);
 }
@@ -121,7 +119,7 @@ bool makeCategoryTree(benchmark::State& state, Connection& conn)
     }
     if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fStyleId = 'BT' || substr(fAssetId, length(fAssetId) - 1, 2)"))
         || !tx.commit()) {
-        state.SkipWithError(conn.lastError().toStdString().c_str());
+        Fail(state, conn);
         return false;
     }
     // A register that has changed this much has been analysed since.
@@ -167,33 +165,11 @@ void treeLoad(benchmark::State& state, Engine engine)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        benchmark::RegisterBenchmark(("Summary_Restricted_100k" + suffix).c_str(), summarySearch, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(2);
-        benchmark::RegisterBenchmark(("Summary_Restricted_100k_FillOnly" + suffix).c_str(), summaryFillOnly, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(2);
-        benchmark::RegisterBenchmark(("Summary_Restricted_100k_RawQuery" + suffix).c_str(), summaryRaw, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(2);
-        benchmark::RegisterBenchmark(("TreeBrowse_SwitchNode_5000Categories" + suffix).c_str(), treeSwitch, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(1);
-        benchmark::RegisterBenchmark(("TreeBrowse_LoadTree_5000Categories" + suffix).c_str(), treeLoad, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(1);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    const Cases raw = OnEachEngine("Summary_Restricted_100k_RawQuery", summaryRaw).MinTime(2);
+    OnEachEngine("Summary_Restricted_100k", summarySearch).MinTime(2).Within(raw, 2);
+    OnEachEngine("Summary_Restricted_100k_FillOnly", summaryFillOnly).MinTime(2);
+    OnEachEngine("TreeBrowse_SwitchNode_5000Categories", treeSwitch).MinTime(1);
+    OnEachEngine("TreeBrowse_LoadTree_5000Categories", treeLoad).MinTime(1);
 }

@@ -3,50 +3,41 @@
 //   - PowerLoadMe of one asset with 10 attached assets (every name looked up);
 //   - SaveMe of 1,000 new records in one transaction (ids drawn, calendar
 //     computed), rolled back after each pass so the register keeps its size.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
 #include "assets/AssetCollection.h"
-#include "core/AppPaths.h"
 #include "core/Globals.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
 constexpr int kAssets = 100000;
 const QString kMain = QStringLiteral("BENCHMAIN1");
 
+// One main asset with ten attached assets, in the categories and codes of the
+// register's first asset so that every name is found.
+bool addMainWithParts(Connection& conn)
+{
+    const QString source = conn.scalar(QStringLiteral("SELECT MIN(fAssetId) FROM tAssetsStock")).toString();
+    for (int i = 0; i <= 10; ++i) {
+        const QString id = i == 0 ? kMain : QStringLiteral("BENCHPART%1").arg(i, 2, 10, QLatin1Char('0'));
+        if (!conn.exec(QStringLiteral("INSERT INTO tAssetsStock (fAssetId, fBarCode, fStyleId, fKeeperId, fStoreSiteId, "
+                                      "fDepartId, fPurchaseId, fManufId, fSupplierId, fModSpec, fMoney, fFixYears, "
+                                      "fParentAssetID, fAssetType) SELECT ?, ?, fStyleId, fKeeperId, fStoreSiteId, "
+                                      "fDepartId, fPurchaseId, fManufId, fSupplierId, fModSpec, fMoney, fFixYears, ?, ? "
+                                      "FROM tAssetsStock WHERE fAssetId = ?"),
+                       {id, QStringLiteral("BB") + id, i == 0 ? QString() : kMain,
+                        i == 0 ? QStringLiteral("1") : QStringLiteral("2"), source}))
+            return false;
+    }
+    return true;
+}
+
 ConnectionPtr prepare(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
-    if (!conn)
-        return nullptr;
-    MainConnection = conn;
-    IsAccess = engine == Engine::Sqlite;
-    // One main asset with ten attached assets, in the categories and codes of the
-    // register's first asset so that every name is found.
-    if (conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock WHERE fAssetId = ?"), {kMain}).toInt() == 0) {
-        const QString source = conn->scalar(QStringLiteral("SELECT MIN(fAssetId) FROM tAssetsStock")).toString();
-        for (int i = 0; i <= 10; ++i) {
-            const QString id = i == 0 ? kMain : QStringLiteral("BENCHPART%1").arg(i, 2, 10, QLatin1Char('0'));
-            if (!conn->exec(QStringLiteral(
-                                "INSERT INTO tAssetsStock (fAssetId, fBarCode, fStyleId, fKeeperId, fStoreSiteId, "
-                                "fDepartId, fPurchaseId, fManufId, fSupplierId, fModSpec, fMoney, fFixYears, "
-                                "fParentAssetID, fAssetType) SELECT ?, ?, fStyleId, fKeeperId, fStoreSiteId, fDepartId, "
-                                "fPurchaseId, fManufId, fSupplierId, fModSpec, fMoney, fFixYears, ?, ? FROM "
-                                "tAssetsStock WHERE fAssetId = ?"),
-                            {id, QStringLiteral("BB") + id, i == 0 ? QString() : kMain,
-                             i == 0 ? QStringLiteral("1") : QStringLiteral("2"), source})) {
-                state.SkipWithError(conn->lastError().toStdString().c_str());
-                return nullptr;
-            }
-        }
-    }
-    return conn;
+    return MainRegister(state, engine, kAssets, "a main asset with ten parts", addMainWithParts);
 }
 
 void powerLoad(benchmark::State& state, Engine engine)
@@ -71,7 +62,7 @@ void saveBatch(benchmark::State& state, Engine engine)
     constexpr int kRecords = 1000;
     for (auto _ : state) {
         if (!conn->begin()) {
-            state.SkipWithError(conn->lastError().toStdString().c_str());
+            Fail(state, *conn);
             return;
         }
         cls_Bus_AssetsStock assets;
@@ -87,7 +78,7 @@ void saveBatch(benchmark::State& state, Engine engine)
             QString error;
             if (!assets.SaveMe(r, &error)) {
                 conn->rollback();
-                state.SkipWithError(error.toStdString().c_str());
+                Fail(state, error);
                 return;
             }
         }
@@ -98,23 +89,8 @@ void saveBatch(benchmark::State& state, Engine engine)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    SetProgramFolder(home.path());
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        benchmark::RegisterBenchmark(("PowerLoadMe_1_plus_10_of_100k" + suffix).c_str(), powerLoad, engine)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("SaveMe_1000_new_one_transaction" + suffix).c_str(), saveBatch, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(2);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases(); // while the application still runs
-    return 0;
+    OnEachEngine("PowerLoadMe_1_plus_10_of_100k", powerLoad);
+    OnEachEngine("SaveMe_1000_new_one_transaction", saveBatch).MinTime(2);
 }

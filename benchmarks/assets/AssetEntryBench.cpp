@@ -10,38 +10,25 @@
 //     drawn and the clock read per row, one INSERT each) in one transaction;
 //   - opening the entry form on a stored asset: load, bind and show.
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
 #include "assets/forms/AssetEntrySave.h"
 #include "assets/forms/frm_Bus_AssetsStockNew.h"
-#include "core/AppPaths.h"
 #include "core/Globals.h"
-#include "core/MessageHook.h"
 #include "core/SerialNumbers.h"
 #include "formkit/EditorForm.h"
 
 #include <QApplication>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
 constexpr int kAssets = 100000;
 constexpr int kCopies = 500;
-
-ConnectionPtr prepare(benchmark::State& state, Engine engine)
-{
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
-    if (!conn)
-        return nullptr;
-    MainConnection = conn;
-    IsAccess = engine == Engine::Sqlite;
-    return conn;
-}
 
 AssetRecordPtr recordLike(Connection& conn, const QString& source)
 {
@@ -65,7 +52,7 @@ bool dropBatch(benchmark::State& state, Connection& conn, const QString& batch)
     state.PauseTiming();
     const bool ok = conn.exec(QStringLiteral("DELETE FROM tAssetsStock WHERE fAddBatchNo = ?"), {batch});
     if (!ok)
-        state.SkipWithError(conn.lastError().toStdString().c_str());
+        Fail(state, conn);
     state.ResumeTiming();
     return ok;
 }
@@ -82,7 +69,7 @@ AssetRecordPtr sourceRecord(benchmark::State& state, Connection& conn)
 
 void saveBatch(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = prepare(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     const QString source = conn->scalar(QStringLiteral("SELECT MIN(fAssetId) FROM tAssetsStock")).toString();
@@ -105,7 +92,7 @@ void saveBatch(benchmark::State& state, Engine engine)
         const qint64 sentBefore = conn->statementsSent();
         state.ResumeTiming();
         if (SaveAssetEntry(records, request, &error) != EntrySaveResult::Saved) {
-            state.SkipWithError(error.toStdString().c_str());
+            Fail(state, error);
             return;
         }
         state.counters["statements_per_row"] = double(conn->statementsSent() - sentBefore) / (kCopies * 3);
@@ -124,7 +111,7 @@ struct RawRows {
 
 void rawInsert(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = prepare(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     AssetRecordPtr r = sourceRecord(state, *conn);
@@ -174,12 +161,12 @@ void rawInsert(benchmark::State& state, Engine engine)
                         q.bindValue(slot++, v);
                     }
                 if (!q.exec()) {
-                    state.SkipWithError(q.lastError().text().toStdString().c_str());
+                    Fail(state, q.lastError().text());
                     return;
                 }
             }
             if (!tx.commit()) {
-                state.SkipWithError(conn->lastError().toStdString().c_str());
+                Fail(state, *conn);
                 return;
             }
         }
@@ -191,7 +178,7 @@ void rawInsert(benchmark::State& state, Engine engine)
 
 void rowByRow(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = prepare(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     AssetRecordPtr r = sourceRecord(state, *conn);
@@ -207,12 +194,12 @@ void rowByRow(benchmark::State& state, Engine engine)
             r->dfBarcode = GetNextBarcode(*conn, r->dfStyleId, AssetStyleStandard);
             QString error;
             if (r->dfBarcode.isEmpty() || !writer.SaveMe(*r, &error)) {
-                state.SkipWithError(error.toStdString().c_str());
+                Fail(state, error);
                 return;
             }
         }
         if (!tx.commit()) {
-            state.SkipWithError(conn->lastError().toStdString().c_str());
+            Fail(state, *conn);
             return;
         }
         state.counters["statements_per_row"] = double(conn->statementsSent() - sentBefore) / (kCopies * 3);
@@ -224,7 +211,7 @@ void rowByRow(benchmark::State& state, Engine engine)
 
 void openForm(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = prepare(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     const QString id = conn->scalar(QStringLiteral("SELECT MIN(fAssetId) FROM tAssetsStock")).toString();
@@ -246,36 +233,14 @@ void openForm(benchmark::State& state, Engine engine)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    SetProgramFolder(home.path());
-    // No box waits for a person during a measurement.
-    SetMessageHandler([](const MessageRequest& request) {
-        fprintf(stderr, "box: %s\n", request.text.toUtf8().constData());
-        return MsgResult::Ok;
-    });
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        benchmark::RegisterBenchmark(("SaveAssetEntry_500_copies_x3_records" + suffix).c_str(), saveBatch, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(2);
-        benchmark::RegisterBenchmark(("RawMultiRowInsert_same_1500_rows_and_draws" + suffix).c_str(), rawInsert, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(2);
-        benchmark::RegisterBenchmark(("RowByRowSave_same_1500_rows" + suffix).c_str(), rowByRow, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(2);
-        benchmark::RegisterBenchmark(("OpenEntryForm_stored_asset" + suffix).c_str(), openForm, engine)
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    const Cases raw = OnEachEngine("RawMultiRowInsert_same_1500_rows_and_draws", rawInsert).MinTime(2);
+    OnEachEngine("SaveAssetEntry_500_copies_x3_records", saveBatch)
+        .MinTime(2)
+        .Within(raw, 3)
+        .Under(2)
+        .CounterAtMost("statements_per_row", 2);
+    OnEachEngine("RowByRowSave_same_1500_rows", rowByRow).MinTime(2);
+    OnEachEngine("OpenEntryForm_stored_asset", openForm);
 }

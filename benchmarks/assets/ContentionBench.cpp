@@ -4,22 +4,19 @@
 // through the entry form's save (ids from the same counter). Counted: draws and
 // saves that failed, and ids or barcodes issued twice (both must be 0), beside
 // the wall time of the whole run.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
 #include "assets/forms/AssetEntrySave.h"
-#include "core/AppPaths.h"
 #include "core/Globals.h"
-#include "core/MessageHook.h"
 #include "core/SerialNumbers.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -38,7 +35,7 @@ bool writeResult(const QString& path, int failures, const QStringList& codes)
     return out.flush() && (out.close(), out.error() == QFileDevice::NoError);
 }
 
-bool drawJob(const ConnectionPtr& conn, const QString& file, test::FreshRun* result)
+bool drawJob(const ConnectionPtr& conn, const QString& file, FreshRun* result)
 {
     QStringList codes;
     int failures = 0;
@@ -58,7 +55,7 @@ bool drawJob(const ConnectionPtr& conn, const QString& file, test::FreshRun* res
     return writeResult(file, failures, codes);
 }
 
-bool saveJob(const ConnectionPtr& conn, const QString& file, test::FreshRun* result)
+bool saveJob(const ConnectionPtr& conn, const QString& file, FreshRun* result)
 {
     MainConnection = conn;
     IsAccess = conn->isSqlite();
@@ -97,7 +94,7 @@ bool saveJob(const ConnectionPtr& conn, const QString& file, test::FreshRun* res
 
 void contention(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
+    ConnectionPtr conn = Database(state, engine, kAssets);
     if (!conn)
         return;
     QTemporaryDir out;
@@ -110,16 +107,17 @@ void contention(benchmark::State& state, Engine engine)
         for (int i = 0; i < kDrawers + kSavers; ++i) {
             files << out.filePath(QStringLiteral("run%1.txt").arg(i));
             const QString job = (i < kDrawers ? QStringLiteral("draw ") : QStringLiteral("save ")) + files.back();
-            procs.push_back(test::StartFreshProcess(job, conn->settings()));
+            procs.push_back(StartFreshProcess(job, &conn->settings()));
         }
         int failures = 0;
         QStringList ids;
         for (size_t i = 0; i < procs.size(); ++i) {
-            const test::FreshRun run = test::FinishFreshProcess(*procs[i]);
+            const FreshRun run = FinishFreshProcess(*procs[i]);
             QFile f(files[int(i)]);
             if (!run.ok || !f.open(QIODevice::ReadOnly)) {
-                state.SkipWithError(run.error.isEmpty() ? "a process gave no result" : run.error.toStdString().c_str());
+                Fail(state, run.error.isEmpty() ? QStringLiteral("a process gave no result") : run.error);
                 return;
+
             }
             QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             failures += lines.takeFirst().section(QLatin1Char(' '), 1).toInt();
@@ -142,34 +140,17 @@ void contention(benchmark::State& state, Engine engine)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    SetProgramFolder(home.path());
-    SetMessageHandler([](const MessageRequest& request) {
-        std::fprintf(stderr, "box: %s\n", request.text.toUtf8().constData());
-        return MsgResult::Ok;
+    SetFreshJob([](const QString& job, const ConnectionPtr& conn, FreshRun* result) {
+        const QString kind = job.section(QLatin1Char(' '), 0, 0);
+        const QString file = job.section(QLatin1Char(' '), 1);
+        return kind == QLatin1String("draw") ? drawJob(conn, file, result) : saveJob(conn, file, result);
     });
-    int exitCode = 0;
-    if (test::RunFreshProcessJob(
-            argc, argv,
-            [](const QString& job, const ConnectionPtr& conn, test::FreshRun* result) {
-                const QString kind = job.section(QLatin1Char(' '), 0, 0);
-                const QString file = job.section(QLatin1Char(' '), 1);
-                return kind == QLatin1String("draw") ? drawJob(conn, file, result) : saveJob(conn, file, result);
-            },
-            &exitCode))
-        return exitCode;
-    for (const auto& [engine, name] : test::BenchmarkEngines())
-        benchmark::RegisterBenchmark((std::string("Contention_8x500_draws_4x3x200_saves/") + name).c_str(), contention,
-                                     engine)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    OnEachEngine("Contention_8x500_draws_4x3x200_saves", contention)
+        .UseManualTime()
+        .Iterations(1)
+        .CounterAtMost("failures", 0)
+        .CounterAtMost("duplicate_ids", 0)
+        .CounterAtMost("duplicate_barcodes", 0);
 }

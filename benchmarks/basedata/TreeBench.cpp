@@ -5,25 +5,19 @@
 //   BM_BuildCategoryTreeOnly  the placing and the view alone, from rows read once
 //   BM_MoveSubtree        move a department with 999 descendants to another parent
 //                         and back (two moves per iteration)
-#include "BenchDb.h"
+#include "BenchRun.h"
 #include "basedata/CodeTree.h"
 #include "basedata/CodeTreeView.h"
 
-#include <QApplication>
-#include <benchmark/benchmark.h>
-
 using namespace temvora;
-using temvora::test::BenchmarkDatabase;
+using namespace temvora::bench;
 
 namespace {
 
 // Fills tStyle with 10 x 10 x 10 x 4 categories and tDepartment with two top
-// departments, one of which holds 9 x 10 x 10 descendants. Once per connection.
+// departments, one of which holds 9 x 10 x 10 descendants.
 bool prepareTrees(Connection& conn)
 {
-    static QSet<Connection*> done;
-    if (done.contains(&conn))
-        return true;
     if (!conn.exec("DELETE FROM tStyle") || !conn.exec("DELETE FROM tDepartment"))
         return false;
     Transaction tx(conn);
@@ -65,20 +59,23 @@ bool prepareTrees(Connection& conn)
         }
         return true;
     };
-    if (!depts(0, "DX", "A.DX.") || !tx.commit())
-        return false;
-    done.insert(&conn);
-    return true;
+    return depts(0, "DX", "A.DX.") && tx.commit();
 }
 
 ConnectionPtr treeDatabase(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = BenchmarkDatabase(state, engine, 10);
-    if (conn && !prepareTrees(*conn)) {
-        state.SkipWithError(("preparing the trees failed: " + conn->lastError().toStdString()).c_str());
-        return nullptr;
-    }
-    return conn;
+    return Database(state, engine, 10, "the trees", prepareTrees);
+}
+
+// The category tree's rows as the window reads them; false (and the case
+// skipped) when the read fails.
+bool readCategoryRows(benchmark::State& state, Connection& conn, std::vector<CodeTreeRow>& rows)
+{
+    QString error;
+    if (ReadCodeTreeRows(conn, TreeShapeOf(TreeKind::Category), &rows, &error))
+        return true;
+    state.SkipWithError("read failed");
+    return false;
 }
 
 void BM_ReadCategoryRows(benchmark::State& state, Engine engine)
@@ -88,11 +85,8 @@ void BM_ReadCategoryRows(benchmark::State& state, Engine engine)
         return;
     std::vector<CodeTreeRow> rows;
     for (auto _ : state) {
-        QString error;
-        if (!ReadCodeTreeRows(*conn, TreeShapeOf(TreeKind::Category), &rows, &error)) {
-            state.SkipWithError("read failed");
+        if (!readCategoryRows(state, *conn, rows))
             return;
-        }
         benchmark::DoNotOptimize(rows.data());
     }
     state.counters["nodes"] = double(rows.size());
@@ -106,11 +100,8 @@ void BM_LoadCategoryTree(benchmark::State& state, Engine engine)
     CodeTreeView tree;
     std::vector<CodeTreeRow> rows;
     for (auto _ : state) {
-        QString error;
-        if (!ReadCodeTreeRows(*conn, TreeShapeOf(TreeKind::Category), &rows, &error)) {
-            state.SkipWithError("read failed");
+        if (!readCategoryRows(state, *conn, rows))
             return;
-        }
         tree.load(rows, LayOutCodeTree(rows, SiblingOrder::ById), QStringLiteral("所有类别"), true);
     }
     state.counters["nodes"] = double(rows.size());
@@ -123,11 +114,8 @@ void BM_BuildCategoryTreeOnly(benchmark::State& state, Engine engine)
     if (!conn)
         return;
     std::vector<CodeTreeRow> rows;
-    QString error;
-    if (!ReadCodeTreeRows(*conn, TreeShapeOf(TreeKind::Category), &rows, &error)) {
-        state.SkipWithError("read failed");
+    if (!readCategoryRows(state, *conn, rows))
         return;
-    }
     CodeTreeView tree;
     for (auto _ : state)
         tree.load(rows, LayOutCodeTree(rows, SiblingOrder::ById), QStringLiteral("所有类别"), true);
@@ -144,7 +132,7 @@ void BM_MoveSubtree(benchmark::State& state, Engine engine)
         QString error;
         if (MoveCodeTreeNode(*conn, desc, "DX", "DT", &error) != TreeWrite::Done
             || MoveCodeTreeNode(*conn, desc, "DX", "A", &error) != TreeWrite::Done) {
-            state.SkipWithError(("move failed: " + error.toStdString()).c_str());
+            Fail(state, QStringLiteral("move failed: ") + error);
             return;
         }
     }
@@ -154,26 +142,10 @@ void BM_MoveSubtree(benchmark::State& state, Engine engine)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    for (const auto& [engine, name] : temvora::test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        benchmark::RegisterBenchmark(("BM_ReadCategoryRows" + suffix).c_str(), BM_ReadCategoryRows, engine)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_LoadCategoryTree" + suffix).c_str(), BM_LoadCategoryTree, engine)
-            ->Unit(benchmark::kMillisecond);
-        if (engine == Engine::Sqlite)
-            benchmark::RegisterBenchmark("BM_BuildCategoryTreeOnly", BM_BuildCategoryTreeOnly, engine)
-                ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_MoveSubtree" + suffix).c_str(), BM_MoveSubtree, engine)
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    temvora::test::ReleaseBenchmarkDatabases();
-    return 0;
+    const Cases read = OnEachEngine("BM_ReadCategoryRows", BM_ReadCategoryRows);
+    OnEachEngine("BM_LoadCategoryTree", BM_LoadCategoryTree).Within(read, 3);
+    Case("BM_BuildCategoryTreeOnly", [](benchmark::State& s) { BM_BuildCategoryTreeOnly(s, Engine::Sqlite); });
+    OnEachEngine("BM_MoveSubtree", BM_MoveSubtree);
 }

@@ -3,22 +3,18 @@
 // of 1,000 assets laid out and paginated against reading its rows raw, and the
 // device card built for each of 1,000 records against the raw reads of its three
 // lookups.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
 #include "bills/AssetDocSheets.h"
-#include "core/AppPaths.h"
 #include "core/Connection.h"
 #include "core/Globals.h"
-#include "core/MessageHook.h"
 #include "grid/SpreadModel.h"
 #include "grid/SpreadPageRenderer.h"
 
-#include <QApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -30,17 +26,9 @@ QString thousandAssetsSql(Connection& conn)
     return QStringLiteral("SELECT * FROM v_AssetsStock ORDER BY fAssetId") + conn.dialect().limit(kRecords);
 }
 
-ConnectionPtr docRegister(benchmark::State& state, Engine engine)
-{
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
-    if (conn)
-        MainConnection = conn;
-    return conn;
-}
-
 void appropriationBuild(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = docRegister(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     int pages = 0;
@@ -59,17 +47,17 @@ void appropriationBuild(benchmark::State& state, Engine engine)
 
 void appropriationRaw(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = docRegister(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     for (auto _ : state)
-        if (!test::ReadRawQuery(state, *conn, thousandAssetsSql(*conn), kRecords))
+        if (!ReadRawQuery(state, *conn, thousandAssetsSql(*conn), kRecords))
             return;
 }
 
 void deviceCardPaged(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = docRegister(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     Recordset records = conn->query(thousandAssetsSql(*conn));
@@ -78,7 +66,7 @@ void deviceCardPaged(benchmark::State& state, Engine engine)
         for (records.moveFirst(); !records.eof(); records.moveNext()) {
             const PrintBuild b = BuildDeviceCard(sheet, *conn, records);
             if (!b.error.isEmpty()) {
-                state.SkipWithError(b.error.toStdString().c_str());
+                Fail(state, b.error);
                 return;
             }
         }
@@ -89,7 +77,7 @@ void deviceCardPaged(benchmark::State& state, Engine engine)
 // The card's three lookups per record, read raw from forward-only queries.
 void deviceCardLookupsRaw(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = docRegister(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     Recordset records = conn->query(thousandAssetsSql(*conn));
@@ -108,7 +96,7 @@ void deviceCardLookupsRaw(benchmark::State& state, Engine engine)
             if (!conn->select(parts, {records.text(QStringLiteral("fAssetId"))}, readAll)
                 || !conn->select(maker, {records.text(QStringLiteral("fManufId"))}, readAll)
                 || !conn->select(agent, {records.text(QStringLiteral("fSupplierId"))}, readAll)) {
-                state.SkipWithError(conn->lastError().toStdString().c_str());
+                Fail(state, *conn);
                 return;
             }
         }
@@ -117,28 +105,10 @@ void deviceCardLookupsRaw(benchmark::State& state, Engine engine)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    SetProgramFolder(home.path());
-    SetMessageHandler([](const MessageRequest&) { return MsgResult::Ok; });
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        benchmark::RegisterBenchmark(("AppropriationSheet_1000_build_paginate" + suffix).c_str(), appropriationBuild, engine)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("AppropriationSheet_1000_raw_rows" + suffix).c_str(), appropriationRaw, engine)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("DeviceCard_1000_records_build" + suffix).c_str(), deviceCardPaged, engine)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("DeviceCard_1000_records_raw_lookups" + suffix).c_str(), deviceCardLookupsRaw, engine)
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    const Cases rawRows = OnEachEngine("AppropriationSheet_1000_raw_rows", appropriationRaw);
+    OnEachEngine("AppropriationSheet_1000_build_paginate", appropriationBuild).Within(rawRows, 2);
+    const Cases rawLookups = OnEachEngine("DeviceCard_1000_records_raw_lookups", deviceCardLookupsRaw);
+    OnEachEngine("DeviceCard_1000_records_build", deviceCardPaged).Within(rawLookups, 3);
 }

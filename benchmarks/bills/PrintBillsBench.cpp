@@ -2,60 +2,51 @@
 // PostgreSQL, over the 100,000-asset benchmark register: a bill of 1,000 lines
 // laid out and paginated as the preview does, against reading the same rows raw;
 // and the bill printed to a PDF file.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
 #include "bills/BillSheets.h"
-#include "core/AppPaths.h"
 #include "core/Globals.h"
-#include "core/MessageHook.h"
 #include "grid/SpreadModel.h"
 #include "grid/SpreadPageRenderer.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
 constexpr int kAssets = 100000;
 constexpr int kLines = 1000;
 const QString kBill = QStringLiteral("PRINTBENCH");
-QTemporaryDir* benchHome = nullptr;
 
-// The register with the 1,000-line transfer bill; nullptr (skipped) on failure.
+// The 1,000-line transfer bill.
+bool writeBill(Connection& conn)
+{
+    QString depart = conn.scalar(QStringLiteral("SELECT MIN(fDepartID) FROM tDepartment")).toString();
+    Transaction tx(conn);
+    bool ok = true;
+    if (depart.isEmpty()) {
+        depart = QStringLiteral("BENCHD");
+        ok = conn.exec(QStringLiteral("INSERT INTO tDepartment (fDepartID, fDepartName) VALUES (?, ?)"),
+                       {depart, QStringLiteral("基准部门")});
+    }
+    ok = ok && conn.exec(QStringLiteral("INSERT INTO tAssetMove (fID, fDepartId, fMoveDate) VALUES (?, ?, ?)"),
+                         {kBill, depart, QStringLiteral("2026-12-17")});
+    const Recordset ids = conn.query(QStringLiteral("SELECT fAssetId, fDepartId, fStoreSiteId FROM tAssetsStock "
+                                                    "ORDER BY fAssetId")
+                                     + conn.dialect().limit(kLines));
+    for (int r = 0; ok && r < ids.recordCount(); ++r)
+        ok = conn.exec(QStringLiteral("INSERT INTO tMoveList (fFID, fAssetId, fDepartId, fOldDepartId, fSiteId, "
+                                      "fOldSiteId, fMoveDate) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                       {kBill, ids.valueAt(r, 0), depart, ids.valueAt(r, 1), ids.valueAt(r, 2), ids.valueAt(r, 2),
+                        QStringLiteral("2026-12-17")});
+    return ok && ids.recordCount() == kLines && tx.commit();
+}
+
 ConnectionPtr billRegister(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
-    if (!conn)
-        return nullptr;
-    MainConnection = conn;
-    if (conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tMoveList WHERE fFID = ?"), {kBill}).toInt() == kLines)
-        return conn;
-    QString depart = conn->scalar(QStringLiteral("SELECT MIN(fDepartID) FROM tDepartment")).toString();
-    bool ok = conn->begin();
-    if (ok && depart.isEmpty()) {
-        depart = QStringLiteral("BENCHD");
-        ok = conn->exec(QStringLiteral("INSERT INTO tDepartment (fDepartID, fDepartName) VALUES (?, ?)"),
-                        {depart, QStringLiteral("基准部门")});
-    }
-    ok = ok && conn->exec(QStringLiteral("INSERT INTO tAssetMove (fID, fDepartId, fMoveDate) VALUES (?, ?, ?)"),
-                          {kBill, depart, QStringLiteral("2026-12-17")});
-    const Recordset ids = conn->query(QStringLiteral("SELECT fAssetId, fDepartId, fStoreSiteId FROM tAssetsStock "
-                                                     "ORDER BY fAssetId")
-                                      + conn->dialect().limit(kLines));
-    for (int r = 0; ok && r < ids.recordCount(); ++r)
-        ok = conn->exec(QStringLiteral("INSERT INTO tMoveList (fFID, fAssetId, fDepartId, fOldDepartId, fSiteId, "
-                                       "fOldSiteId, fMoveDate) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                        {kBill, ids.valueAt(r, 0), depart, ids.valueAt(r, 1), ids.valueAt(r, 2), ids.valueAt(r, 2),
-                         QStringLiteral("2026-12-17")});
-    if (!ok || ids.recordCount() != kLines || !conn->commit()) {
-        state.SkipWithError(("cannot write the bill: " + conn->lastError()).toStdString().c_str());
-        conn->rollback();
-        return nullptr;
-    }
-    return conn;
+    return MainRegister(state, engine, kAssets, "the transfer bill", writeBill);
 }
 
 void buildAndPaginate(benchmark::State& state, Engine engine)
@@ -83,7 +74,7 @@ void rawRows(benchmark::State& state, Engine engine)
     if (!conn)
         return;
     for (auto _ : state)
-        if (!test::ReadRawQuery(state, *conn, MoveBillRowsSql(), {kBill}, kLines))
+        if (!ReadRawQuery(state, *conn, MoveBillRowsSql(), {kBill}, kLines))
             return;
 }
 
@@ -94,11 +85,13 @@ void printPdf(benchmark::State& state, Engine engine)
         return;
     SpreadModel sheet;
     BuildMoveBillSheet(sheet, *conn, kBill, QStringLiteral("资产转移单"), QStringLiteral("单位"));
-    const QString path = benchHome->path() + QStringLiteral("/bill.pdf");
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bill.pdf"));
+
     for (auto _ : state) {
         QString error;
         if (!SpreadPageRenderer::printToPdf(sheet, path, &error)) {
-            state.SkipWithError(error.toStdString().c_str());
+            Fail(state, error);
             return;
         }
     }
@@ -106,27 +99,9 @@ void printPdf(benchmark::State& state, Engine engine)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    benchHome = &home;
-    SetProgramFolder(home.path());
-    SetMessageHandler([](const MessageRequest&) { return MsgResult::Ok; });
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        benchmark::RegisterBenchmark(("TransferBill_1000_build_paginate" + suffix).c_str(), buildAndPaginate, engine)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("TransferBill_1000_raw_rows" + suffix).c_str(), rawRows, engine)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("TransferBill_1000_print_pdf" + suffix).c_str(), printPdf, engine)
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    const Cases raw = OnEachEngine("TransferBill_1000_raw_rows", rawRows);
+    OnEachEngine("TransferBill_1000_build_paginate", buildAndPaginate).Within(raw, 2);
+    OnEachEngine("TransferBill_1000_print_pdf", printPdf);
 }

@@ -1,13 +1,12 @@
 // Bitmap conversions per call: a 10-character Chinese line at 72 dots drawn and
 // encoded into dot rows (target under 1 ms), the same as PCX, and a 1,000 x 600
 // canvas encoded as PCX and as dot rows.
+#include "BenchRun.h"
 #include "bitmapctl/BitmapEncoders.h"
 #include "bitmapctl/Dotwren.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
 
@@ -68,18 +67,10 @@ void BM_LargeCanvasToDotRows(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ChineseLineToDotRows)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ChineseLineToPcx)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LargeCanvasToPcx)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LargeCanvasToDotRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    Case("BM_ChineseLineToDotRows", BM_ChineseLineToDotRows).Unit(benchmark::kMicrosecond).Under(1e-3);
+    Case("BM_ChineseLineToPcx", BM_ChineseLineToPcx).Unit(benchmark::kMicrosecond);
+    Case("BM_LargeCanvasToPcx", BM_LargeCanvasToPcx).Unit(benchmark::kMicrosecond);
+    Case("BM_LargeCanvasToDotRows", BM_LargeCanvasToDotRows).Arg(0).Arg(1).Unit(benchmark::kMicrosecond);
 }

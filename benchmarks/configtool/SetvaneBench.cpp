@@ -4,11 +4,10 @@
 #include "core/IniFile.h"
 #include "core/ConfigFiles.h"
 #include "dbsetup/DbSetup.h"
+#include "BenchRun.h"
 #include "TestDb.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 using namespace temvora;
@@ -65,15 +64,10 @@ void BM_BuildDatabaseDirectly(benchmark::State& state)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    QCoreApplication app(argc, argv);
-    if (test::PostgresConfigured()) {
-        benchmark::RegisterBenchmark("BM_ServerModeCreate", BM_ServerModeCreate)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_BuildDatabaseDirectly", BM_BuildDatabaseDirectly)->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (!test::PostgresConfigured())
+        return;
+    const Cases direct = Case("BM_BuildDatabaseDirectly", BM_BuildDatabaseDirectly);
+    Case("BM_ServerModeCreate", BM_ServerModeCreate).Within(direct, 1.2);
 }

@@ -8,21 +8,17 @@
 //                           batch with stock listed oldest first, multi-select mode on
 //                           as the bills open it (target: at most 2x)
 //   BM_OpenBatchPickerSingle the same without the tick column (where the time goes)
-#include "BenchDb.h"
+#include "BenchRun.h"
 #include "consumables/BatchBillForms.h"
 #include "consumables/ItemBrowser.h"
 #include "consumables/stock/BatchBills.h"
 #include "consumables/stock/StockBillStore.h"
 #include "core/Globals.h"
-#include "core/RowWriter.h"
 #include "grid/SpreadGrid.h"
 #include "reportdef/RptSetGrid.h"
 
-#include <QApplication>
-#include <QSet>
-#include <benchmark/benchmark.h>
-
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -36,42 +32,40 @@ QString batchBenchNo(int i)
     return QStringLiteral("BN%1").arg(i, 6, 10, QLatin1Char('0'));
 }
 
+// 10 categories, 1,000 batch-model items and 100 stock batches of each.
+bool addBatches(Connection& conn)
+{
+    Transaction tx(conn);
+    return InsertRows(conn, QStringLiteral("tExpendableStyle"),
+                      {"fEStyleID", "fEStyleNo", "fEStyleName", "fParentID", "fParentIDPath"}, 10,
+                      [](int s) {
+                          return QVariantList{QStringLiteral("BS%1").arg(s), QStringLiteral("9%1").arg(s),
+                                              QStringLiteral("批次分类%1").arg(s), QStringLiteral("A"),
+                                              QStringLiteral("A.BS%1").arg(s)};
+                      })
+           && InsertRows(conn, QStringLiteral("tExpendableOrder"), {"fEID", "fENo", "fEName", "fEStyleID", "fEUnit"},
+                         BatchItems,
+                         [](int i) {
+                             return QVariantList{QStringLiteral("BI%1").arg(i), batchBenchNo(i),
+                                                 QStringLiteral("批次物品%1").arg(i), QStringLiteral("BS%1").arg(i % 10),
+                                                 QStringLiteral("个")};
+                         })
+           && InsertRows(conn, QStringLiteral("tExpendableStockOrder"), {"fESID", "fENo", "fEPrice", "fEQty", "fEDate"},
+                         BatchItems * BatchesPerItem,
+                         [](int b) {
+                             return QVariantList{QStringLiteral("BB%1").arg(b, 8, 10, QLatin1Char('0')),
+                                                 batchBenchNo(b % BatchItems), QStringLiteral("2.345"),
+                                                 QString::number(1 + b % 50),
+                                                 QStringLiteral("2009-%1-%2 10:00:00")
+                                                     .arg(1 + b % 12, 2, 10, QLatin1Char('0'))
+                                                     .arg(1 + b % 28, 2, 10, QLatin1Char('0'))};
+                         })
+           && tx.commit();
+}
+
 ConnectionPtr batchBenchDatabase(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, 10);
-    if (!conn)
-        return nullptr;
-    MainConnection = conn;
-    IsAccess = conn->isSqlite();
-    static QSet<Connection*> done;
-    if (done.contains(conn.get()))
-        return conn;
-    Transaction tx(*conn);
-    RowWriter styles(*conn, QStringLiteral("tExpendableStyle"));
-    for (int s = 0; s < 10; ++s)
-        styles.add({QStringLiteral("fEStyleID"), QStringLiteral("fEStyleNo"), QStringLiteral("fEStyleName"),
-                    QStringLiteral("fParentID"), QStringLiteral("fParentIDPath")},
-                   {QStringLiteral("BS%1").arg(s), QStringLiteral("9%1").arg(s), QStringLiteral("批次分类%1").arg(s),
-                    QStringLiteral("A"), QStringLiteral("A.BS%1").arg(s)});
-    RowWriter items(*conn, QStringLiteral("tExpendableOrder"));
-    for (int i = 0; i < BatchItems; ++i)
-        items.add({QStringLiteral("fEID"), QStringLiteral("fENo"), QStringLiteral("fEName"), QStringLiteral("fEStyleID"),
-                   QStringLiteral("fEUnit")},
-                  {QStringLiteral("BI%1").arg(i), batchBenchNo(i), QStringLiteral("批次物品%1").arg(i),
-                   QStringLiteral("BS%1").arg(i % 10), QStringLiteral("个")});
-    RowWriter batches(*conn, QStringLiteral("tExpendableStockOrder"));
-    for (int b = 0; b < BatchItems * BatchesPerItem; ++b)
-        batches.add({QStringLiteral("fESID"), QStringLiteral("fENo"), QStringLiteral("fEPrice"), QStringLiteral("fEQty"),
-                     QStringLiteral("fEDate")},
-                    {QStringLiteral("BB%1").arg(b, 8, 10, QLatin1Char('0')), batchBenchNo(b % BatchItems),
-                     QStringLiteral("2.345"), QString::number(1 + b % 50),
-                     QStringLiteral("2009-%1-%2 10:00:00").arg(1 + b % 12, 2, 10, QLatin1Char('0')).arg(1 + b % 28, 2, 10, QLatin1Char('0'))});
-    if (!styles.flush() || !items.flush() || !batches.flush() || !tx.commit()) {
-        state.SkipWithError(("preparing the batches failed: " + conn->lastError().toStdString()).c_str());
-        return nullptr;
-    }
-    done.insert(conn.get());
-    return conn;
+    return MainRegister(state, engine, 10, "the batches", addBatches);
 }
 
 bool clearBenchBatches(Connection& conn)
@@ -125,7 +119,7 @@ void BM_PostBatchGoodsIn(benchmark::State& state, Engine engine)
         state.ResumeTiming();
         const PostResult r = PostBatchBill(*conn, shape, saved.id, QStringLiteral("admin"));
         if (r.outcome != PostOutcome::Posted) {
-            state.SkipWithError(r.message.toStdString().c_str());
+            Fail(state, r.message);
             return;
         }
         state.PauseTiming();
@@ -152,11 +146,11 @@ void BM_ReadBatchListRaw(benchmark::State& state, Engine engine)
         grid, QStringLiteral("RS05000068"), frm_Exp_ExpendableSelectChukuOrder::BatchListCondition(StyleNodeKind::Root, "A"),
         options);
     if (!ran.ok) {
-        state.SkipWithError(("listing failed: " + ran.error.toStdString()).c_str());
+        Fail(state, QStringLiteral("listing failed: ") + ran.error);
         return;
     }
     for (auto _ : state)
-        if (!test::ReadRawQuery(state, *conn, ran.statement, ran.values, BatchItems * BatchesPerItem))
+        if (!ReadRawQuery(state, *conn, ran.statement, ran.values, BatchItems * BatchesPerItem))
             return;
     state.counters["rows"] = BatchItems * BatchesPerItem;
 }
@@ -193,24 +187,12 @@ void BM_OpenBatchPickerSingle(benchmark::State& state, Engine engine)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     CurrentUserId = QStringLiteral("admin");
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        for (const auto& [label, fn] :
-             {std::pair{"BM_InsertBatchesRaw", &BM_InsertBatchesRaw}, std::pair{"BM_PostBatchGoodsIn", &BM_PostBatchGoodsIn},
-              std::pair{"BM_ReadBatchListRaw", &BM_ReadBatchListRaw}, std::pair{"BM_OpenBatchPicker", &BM_OpenBatchPicker},
-              std::pair{"BM_OpenBatchPickerSingle", &BM_OpenBatchPickerSingle}})
-            benchmark::RegisterBenchmark((label + suffix).c_str(), fn, engine)->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    const Cases inserts = OnEachEngine("BM_InsertBatchesRaw", BM_InsertBatchesRaw);
+    OnEachEngine("BM_PostBatchGoodsIn", BM_PostBatchGoodsIn).Within(inserts, 3);
+    const Cases read = OnEachEngine("BM_ReadBatchListRaw", BM_ReadBatchListRaw);
+    OnEachEngine("BM_OpenBatchPicker", BM_OpenBatchPicker).Within(read, 2);
+    OnEachEngine("BM_OpenBatchPickerSingle", BM_OpenBatchPickerSingle);
 }

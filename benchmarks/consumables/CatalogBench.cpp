@@ -8,44 +8,22 @@
 //   BM_LoadStyleTreeWithItems  the tree loader with the batch-model item nodes
 //                           (target: at most 2x the raw read)
 //   BM_BuildStyleTreeOnly   the placing and the view alone, from rows read once
-#include "BenchDb.h"
+#include "BenchRun.h"
 #include "basedata/CodeTreeView.h"
 #include "consumables/ConsumableCatalog.h"
 #include "core/Globals.h"
 #include "grid/SpreadGrid.h"
 #include "reportdef/RptSetGrid.h"
 
-#include <QApplication>
-#include <QSet>
-#include <benchmark/benchmark.h>
-
 using namespace temvora;
-using temvora::test::BenchmarkDatabase;
+using namespace temvora::bench;
 
 namespace {
 
 constexpr int ItemCount = 100000;
 
-// Many rows per statement: 500 rows of the given width.
-bool insertRows(Connection& conn, const QString& head, int width, const std::vector<QVariantList>& rows)
-{
-    const QString one = u'(' + QStringList(width, QStringLiteral("?")).join(u',') + u')';
-    for (size_t at = 0; at < rows.size(); at += 500) {
-        const size_t n = std::min<size_t>(500, rows.size() - at);
-        QVariantList values;
-        for (size_t i = at; i < at + n; ++i)
-            values += rows[i];
-        if (!conn.exec(head + QStringList(int(n), one).join(u','), values))
-            return false;
-    }
-    return true;
-}
-
 bool prepareCatalogue(Connection& conn)
 {
-    static QSet<Connection*> done;
-    if (done.contains(&conn))
-        return true;
     Transaction tx(conn);
     if (!conn.exec("DELETE FROM tExpendableStyle") || !conn.exec("DELETE FROM tExpendable")
         || !conn.exec("DELETE FROM tExpendableOrder"))
@@ -69,9 +47,8 @@ bool prepareCatalogue(Connection& conn)
             }
         };
     add(0, "A", "A", QString());
-    if (!insertRows(conn, "INSERT INTO tExpendableStyle (fEStyleID, fEStyleNo, fEStyleName, fParentID, fParentIDPath) "
-                          "VALUES ",
-                    5, styles))
+    if (!InsertRows(conn, "tExpendableStyle", {"fEStyleID", "fEStyleNo", "fEStyleName", "fParentID", "fParentIDPath"},
+                    int(styles.size()), [&](int i) { return styles[size_t(i)]; }))
         return false;
     std::vector<QVariantList> general, batch;
     for (int i = 0; i < ItemCount; ++i) {
@@ -82,27 +59,16 @@ bool prepareCatalogue(Connection& conn)
                            QString::number(i % 7), QString::number((i % 13) * 0.25)});
         batch.push_back({k, no, QStringLiteral("物品%1").arg(i), leaf, QStringLiteral("规格"), QStringLiteral("个")});
     }
-    if (!insertRows(conn, "INSERT INTO tExpendable (fEID, fENo, fEName, fEStyleID, fESpecMod, fEUnit, fEQty, fEPrice) "
-                          "VALUES ",
-                    8, general)
-        || !insertRows(conn, "INSERT INTO tExpendableOrder (fEID, fENo, fEName, fEStyleID, fESpecMod, fEUnit) VALUES ",
-                       6, batch)
-        || !tx.commit())
-        return false;
-    done.insert(&conn);
-    return true;
+    return InsertRows(conn, "tExpendable", {"fEID", "fENo", "fEName", "fEStyleID", "fESpecMod", "fEUnit", "fEQty", "fEPrice"},
+                      ItemCount, [&](int i) { return general[size_t(i)]; })
+           && InsertRows(conn, "tExpendableOrder", {"fEID", "fENo", "fEName", "fEStyleID", "fESpecMod", "fEUnit"},
+                         ItemCount, [&](int i) { return batch[size_t(i)]; })
+           && tx.commit();
 }
 
 ConnectionPtr catalogueDatabase(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = BenchmarkDatabase(state, engine, 10);
-    if (conn && !prepareCatalogue(*conn)) {
-        state.SkipWithError(("preparing the catalogue failed: " + conn->lastError().toStdString()).c_str());
-        return nullptr;
-    }
-    MainConnection = conn;
-    IsAccess = conn && conn->isSqlite();
-    return conn;
+    return MainRegister(state, engine, 10, "the catalogue", prepareCatalogue);
 }
 
 ReportFillResult listRoot(SpreadGrid& grid, const ConnectionPtr& conn)
@@ -122,11 +88,11 @@ void BM_ReadItemListRaw(benchmark::State& state, Engine engine)
     SpreadGrid grid;
     const ReportFillResult ran = listRoot(grid, conn);
     if (!ran.ok) {
-        state.SkipWithError(("listing failed: " + ran.error.toStdString()).c_str());
+        Fail(state, QStringLiteral("listing failed: ") + ran.error);
         return;
     }
     for (auto _ : state)
-        if (!test::ReadRawQuery(state, *conn, ran.statement, ran.values, ItemCount))
+        if (!ReadRawQuery(state, *conn, ran.statement, ran.values, ItemCount))
             return;
     state.counters["rows"] = ItemCount;
 }
@@ -152,10 +118,10 @@ void BM_ReadStyleTreeRaw(benchmark::State& state, Engine engine)
     if (!conn)
         return;
     for (auto _ : state) {
-        if (!test::ReadRawQuery(state, *conn,
+        if (!ReadRawQuery(state, *conn,
                                 "SELECT fEStyleID, fEStyleNo, fEStyleName, fParentID, fParentIDPath FROM tExpendableStyle",
                                 5010)
-            || !test::ReadRawQuery(state, *conn, "SELECT fEID, fEName, fEStyleID FROM tExpendableOrder", ItemCount))
+            || !ReadRawQuery(state, *conn, "SELECT fEID, fEName, fEStyleID FROM tExpendableOrder", ItemCount))
             return;
     }
 }
@@ -169,7 +135,7 @@ void BM_LoadStyleTreeWithItems(benchmark::State& state, Engine engine)
     for (auto _ : state) {
         QString error;
         if (!LoadExpendableStyleTree(&tree, *conn, StyleOrder::ById, false, true, &error)) {
-            state.SkipWithError(("loading failed: " + error.toStdString()).c_str());
+            Fail(state, QStringLiteral("loading failed: ") + error);
             return;
         }
     }
@@ -198,30 +164,11 @@ void BM_BuildStyleTreeOnly(benchmark::State& state, Engine engine)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    for (const auto& [engine, name] : temvora::test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        benchmark::RegisterBenchmark(("BM_ReadItemListRaw" + suffix).c_str(), BM_ReadItemListRaw, engine)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_ListRootIntoGrid" + suffix).c_str(), BM_ListRootIntoGrid, engine)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_ReadStyleTreeRaw" + suffix).c_str(), BM_ReadStyleTreeRaw, engine)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_LoadStyleTreeWithItems" + suffix).c_str(), BM_LoadStyleTreeWithItems, engine)
-            ->Unit(benchmark::kMillisecond);
-        if (engine == Engine::Sqlite)
-            benchmark::RegisterBenchmark("BM_BuildStyleTreeOnly", BM_BuildStyleTreeOnly, engine)
-                ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The connection goes before the databases and the application.
-    MainConnection.reset();
-    temvora::test::ReleaseBenchmarkDatabases();
-    return 0;
+    const Cases listRaw = OnEachEngine("BM_ReadItemListRaw", BM_ReadItemListRaw);
+    OnEachEngine("BM_ListRootIntoGrid", BM_ListRootIntoGrid).Within(listRaw, 2);
+    const Cases treeRaw = OnEachEngine("BM_ReadStyleTreeRaw", BM_ReadStyleTreeRaw);
+    OnEachEngine("BM_LoadStyleTreeWithItems", BM_LoadStyleTreeWithItems).Within(treeRaw, 2);
+    Case("BM_BuildStyleTreeOnly", [](benchmark::State& s) { BM_BuildStyleTreeOnly(s, Engine::Sqlite); });
 }

@@ -1,24 +1,23 @@
 // In-out report benchmarks over 100,000 posted goods-in and issue lines (1,000
 // bills of 100 lines, 500 items in 50 categories, 20 suppliers, 20 departments),
 // on SQLite and (when a server is configured) PostgreSQL, the whole year as range.
-//   BM_SumRaw/<grouping>      the grouped sum statement read raw (baseline)
-//   BM_Summary/<grouping>     the summary window filled from the root (target: at most 2x)
-//   BM_DetailRaw/<grouping>   the detail statement read raw (baseline)
-//   BM_Detail/<grouping>      the detail window's grid filled from the root (target: at most 2x)
-#include "BenchDb.h"
+//   BM_Raw/Summary/<grouping>     the grouped sum statement read raw (baseline)
+//   BM_Window/Summary/<grouping>  the summary window filled from the root (target: at most 2x)
+//   BM_Raw/Detail/<grouping>      the detail statement read raw (baseline)
+//   BM_Window/Detail/<grouping>   the detail window's grid filled from the root (target: at most 2x)
+
+#include "BenchRun.h"
 #include "basedata/CodeTreeView.h"
 #include "consumables/reports/InOutReport.h"
 #include "consumables/reports/InOutReportForm.h"
 #include "core/Globals.h"
 #include "grid/SpreadGrid.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QRadioButton>
-#include <QSet>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -41,40 +40,32 @@ bool fillInOutTables(Connection& conn, const QString& bill, const QString& line,
                             .arg(InOutLines - 1));
 }
 
+// 50 categories, 500 items, 20 suppliers and 20 departments, and the year's posted
+// goods-in and issue bills.
+bool addInOutBills(Connection& conn)
+{
+    return conn.exec(QStringLiteral("INSERT INTO tExpendableStyle (fEStyleID, fEStyleNo, fEStyleName, fParentID, "
+                                    "fParentIDPath) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                                    "WHERE i < 49) SELECT 'C' || (100 + i), 'N' || (100 + i), '分类' || i, 'A', "
+                                    "'A.C' || (100 + i) FROM n"))
+           && conn.exec(QStringLiteral("INSERT INTO tExpendable (fEID, fENo, fEName, fEStyleID, fEUnit) WITH RECURSIVE "
+                                       "n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 499) SELECT 'I' || "
+                                       "(1000 + i), 'E' || (1000 + i), '物品' || i, 'C' || (100 + i % 50), '个' FROM n"))
+           && conn.exec(QStringLiteral("INSERT INTO tManufacturer (fManufId, fManufNo, fManufName) WITH RECURSIVE n(i) "
+                                       "AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19) SELECT 'M' || i, "
+                                       "'S' || (100 + i), '供应商' || i FROM n"))
+           && conn.exec(QStringLiteral("INSERT INTO tDepartment (fDepartID, fDepartNo, fDepartName, fParentID, "
+                                       "fParentIDPath) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                                       "WHERE i < 19) SELECT 'D' || i, 'P' || (100 + i), '部门' || i, 'A', 'A.' FROM n"))
+           && fillInOutTables(conn, QStringLiteral("tExpendableRuku"), QStringLiteral("tExpendableRukuDet"),
+                              QStringLiteral("fERukuID"), QStringLiteral("fERukuDate"), QStringLiteral("fSupplierId"))
+           && fillInOutTables(conn, QStringLiteral("tExpendableChuku"), QStringLiteral("tExpendableChukuDet"),
+                              QStringLiteral("fEChukuID"), QStringLiteral("fEChukuDate"), QStringLiteral("fEDepartId"));
+}
+
 ConnectionPtr inOutDatabase(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, 10);
-    if (!conn)
-        return nullptr;
-    static QSet<Connection*> done;
-    if (!done.contains(conn.get())) {
-        const bool ok =
-            conn->exec(QStringLiteral("INSERT INTO tExpendableStyle (fEStyleID, fEStyleNo, fEStyleName, fParentID, "
-                                      "fParentIDPath) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
-                                      "WHERE i < 49) SELECT 'C' || (100 + i), 'N' || (100 + i), '分类' || i, 'A', "
-                                      "'A.C' || (100 + i) FROM n"))
-            && conn->exec(QStringLiteral("INSERT INTO tExpendable (fEID, fENo, fEName, fEStyleID, fEUnit) WITH RECURSIVE "
-                                         "n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 499) SELECT 'I' || "
-                                         "(1000 + i), 'E' || (1000 + i), '物品' || i, 'C' || (100 + i % 50), '个' FROM n"))
-            && conn->exec(QStringLiteral("INSERT INTO tManufacturer (fManufId, fManufNo, fManufName) WITH RECURSIVE n(i) "
-                                         "AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19) SELECT 'M' || i, "
-                                         "'S' || (100 + i), '供应商' || i FROM n"))
-            && conn->exec(QStringLiteral("INSERT INTO tDepartment (fDepartID, fDepartNo, fDepartName, fParentID, "
-                                         "fParentIDPath) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
-                                         "WHERE i < 19) SELECT 'D' || i, 'P' || (100 + i), '部门' || i, 'A', 'A.' FROM n"))
-            && fillInOutTables(*conn, QStringLiteral("tExpendableRuku"), QStringLiteral("tExpendableRukuDet"),
-                               QStringLiteral("fERukuID"), QStringLiteral("fERukuDate"), QStringLiteral("fSupplierId"))
-            && fillInOutTables(*conn, QStringLiteral("tExpendableChuku"), QStringLiteral("tExpendableChukuDet"),
-                               QStringLiteral("fEChukuID"), QStringLiteral("fEChukuDate"), QStringLiteral("fEDepartId"));
-        if (!ok) {
-            state.SkipWithError(("preparing the bills failed: " + conn->lastError().toStdString()).c_str());
-            return nullptr;
-        }
-        done.insert(conn.get());
-    }
-    MainConnection = conn;
-    IsAccess = conn->isSqlite();
-    return conn;
+    return MainRegister(state, engine, 10, "the in-out bills", addInOutBills);
 }
 
 struct InOutCase {
@@ -102,9 +93,9 @@ void BM_InOutRaw(benchmark::State& state, Engine engine, InOutCase c)
     if (!conn)
         return;
     const BoundStatement st = inOutBaseline(*InOutReportShapeByForm(QString::fromLatin1(c.form)), c.grouping);
-    const int rows = conn->query(st.text, st.values).recordCount();
+    const int rows = RowCount(*conn, st);
     for (auto _ : state)
-        if (!test::ReadRawQuery(state, *conn, st.text, st.values, rows))
+        if (!ReadRawQuery(state, *conn, st, rows))
             return;
     state.counters["rows"] = rows;
 }
@@ -125,11 +116,8 @@ void BM_InOutWindow(benchmark::State& state, Engine engine, InOutCase c)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     const InOutCase cases[] = {
         {"Summary/Category", "frm_Exp_RukuSummaryReport", InOutGrouping::Category},
         {"Summary/Supplier", "frm_Exp_RukuSummaryReport", InOutGrouping::Party},
@@ -140,21 +128,11 @@ int main(int argc, char** argv)
         {"Detail/Department", "frm_Exp_ChukuDetailReport", InOutGrouping::Party},
         {"Detail/Bill", "frm_Exp_ChukuDetailReport", InOutGrouping::Bill},
     };
-    for (const auto& [engine, name] : temvora::test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        for (const InOutCase& c : cases) {
-            benchmark::RegisterBenchmark(("BM_Raw/" + std::string(c.name) + suffix).c_str(), BM_InOutRaw, engine, c)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
-            benchmark::RegisterBenchmark(("BM_Window/" + std::string(c.name) + suffix).c_str(), BM_InOutWindow, engine, c)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
-        }
+    for (const InOutCase& c : cases) {
+        const Cases raw = OnEachEngine("BM_Raw/" + std::string(c.name), [c](benchmark::State& s, Engine e) { BM_InOutRaw(s, e, c); })
+                              .Iterations(3);
+        OnEachEngine("BM_Window/" + std::string(c.name), [c](benchmark::State& s, Engine e) { BM_InOutWindow(s, e, c); })
+            .Iterations(3)
+            .Within(raw, 2);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    temvora::test::ReleaseBenchmarkDatabases();
-    return 0;
 }

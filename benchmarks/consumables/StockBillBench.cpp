@@ -5,16 +5,13 @@
 //   BM_RelativeUpdatesRaw  1,000 relative item updates in one transaction (baseline)
 //   BM_PostIssue           an issue bill of 1,000 lines posted (target: at most 3x)
 //   BM_PostGoodsIn         a goods-in bill of 1,000 lines posted (target: at most 3x)
-#include "BenchDb.h"
+#include "BenchRun.h"
 #include "consumables/stock/StockBillStore.h"
 #include "consumables/stock/StockPosting.h"
 #include "core/Globals.h"
 
-#include <QCoreApplication>
-#include <QSet>
-#include <benchmark/benchmark.h>
-
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -25,28 +22,21 @@ QString benchItemNo(int i)
     return QStringLiteral("B%1").arg(i, 6, 10, QLatin1Char('0'));
 }
 
+// The bills' 1,000 items, each with stock enough for every pass.
+bool addItems(Connection& conn)
+{
+    Transaction tx(conn);
+    for (int i = 0; i < LineCount; ++i)
+        if (!conn.exec(QStringLiteral("INSERT INTO tExpendable (fEID, fENo, fEName, fEUnit, fEQty, fEPrice) "
+                                      "VALUES (?, ?, ?, '个', 100000000, 2.5)"),
+                       {QStringLiteral("BI%1").arg(i), benchItemNo(i), QStringLiteral("物品%1").arg(i)}))
+            return false;
+    return tx.commit();
+}
+
 ConnectionPtr benchStockDatabase(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, 10);
-    if (!conn)
-        return nullptr;
-    static QSet<Connection*> done;
-    if (done.contains(conn.get()))
-        return conn;
-    Transaction tx(*conn);
-    for (int i = 0; i < LineCount; ++i)
-        if (!conn->exec(QStringLiteral("INSERT INTO tExpendable (fEID, fENo, fEName, fEUnit, fEQty, fEPrice) "
-                                       "VALUES (?, ?, ?, '个', 100000000, 2.5)"),
-                        {QStringLiteral("BI%1").arg(i), benchItemNo(i), QStringLiteral("物品%1").arg(i)})) {
-            state.SkipWithError(conn->lastError().toStdString().c_str());
-            return nullptr;
-        }
-    if (!tx.commit()) {
-        state.SkipWithError(conn->lastError().toStdString().c_str());
-        return nullptr;
-    }
-    done.insert(conn.get());
-    return conn;
+    return Database(state, engine, 10, "the items", addItems);
 }
 
 StockBillDraft benchDraft()
@@ -102,7 +92,7 @@ void BM_SaveBill(benchmark::State& state, Engine engine)
     for (auto _ : state) {
         const BillSaveResult r = SaveStockBill(*conn, shape, draft);
         if (r.outcome != BillSave::Saved) {
-            state.SkipWithError(r.message.toStdString().c_str());
+            Fail(state, r.message);
             return;
         }
         state.PauseTiming();
@@ -138,7 +128,7 @@ void benchPost(benchmark::State& state, Engine engine, StockBillKind kind)
         state.ResumeTiming();
         const PostResult r = PostStockBill(*conn, shape, saved.id, QStringLiteral("admin"));
         if (r.outcome != PostOutcome::Posted) {
-            state.SkipWithError(r.message.toStdString().c_str());
+            Fail(state, r.message);
             return;
         }
         state.PauseTiming();
@@ -159,20 +149,11 @@ void BM_PostGoodsIn(benchmark::State& state, Engine engine)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    QCoreApplication app(argc, argv);
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        for (const auto& [label, fn] : {std::pair{"BM_InsertLinesRaw", &BM_InsertLinesRaw}, std::pair{"BM_SaveBill", &BM_SaveBill},
-                                        std::pair{"BM_RelativeUpdatesRaw", &BM_RelativeUpdatesRaw},
-                                        std::pair{"BM_PostIssue", &BM_PostIssue}, std::pair{"BM_PostGoodsIn", &BM_PostGoodsIn}})
-            benchmark::RegisterBenchmark((label + suffix).c_str(), fn, engine)->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    const Cases inserts = OnEachEngine("BM_InsertLinesRaw", BM_InsertLinesRaw);
+    OnEachEngine("BM_SaveBill", BM_SaveBill).Within(inserts, 3);
+    const Cases updates = OnEachEngine("BM_RelativeUpdatesRaw", BM_RelativeUpdatesRaw);
+    OnEachEngine("BM_PostIssue", BM_PostIssue).Within(updates, 3);
+    OnEachEngine("BM_PostGoodsIn", BM_PostGoodsIn).Within(updates, 3);
 }

@@ -6,42 +6,19 @@
 //   BM_SummaryRoot      the movement of every category (target: at most 2x the baseline)
 //   BM_BatchListRaw     the batch stock list's statement read raw (baseline)
 //   BM_BatchListRoot    the batch stock list of every category (target: at most 2x)
-#include "BenchDb.h"
+#include "BenchRun.h"
 #include "consumables/reports/stock/StockMovement.h"
 #include "consumables/reports/stock/StockQuery.h"
 #include "core/Globals.h"
 
-#include <QCoreApplication>
-#include <QSet>
-#include <benchmark/benchmark.h>
-
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
 constexpr int ItemCount = 5000;
 constexpr int LinesPerKind = 25000;
 constexpr int BatchCount = 100000;
-constexpr int RowsPerInsert = 500;
-
-// Inserts count rows of table, RowsPerInsert to a statement, each row's values from row(i).
-bool insertRows(Connection& conn, const QString& table, const QStringList& columns, int count,
-                const std::function<QVariantList(int)>& row)
-{
-    const QString one = QStringLiteral("(") + QStringList(QList<QString>(columns.size(), QStringLiteral("?"))).join(',') + ')';
-    for (int start = 0; start < count; start += RowsPerInsert) {
-        const int n = std::min(RowsPerInsert, count - start);
-        QVariantList values;
-        QStringList rows;
-        for (int i = start; i < start + n; ++i) {
-            values += row(i);
-            rows << one;
-        }
-        if (!conn.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, columns.join(','), rows.join(',')), values))
-            return false;
-    }
-    return true;
-}
 
 QString benchDay(int i) { return QDate(2026, 1, 1).addDays(i % 360).toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -52,24 +29,24 @@ bool fillStock(Connection& conn)
         return QVariantList{QStringLiteral("C%1").arg(i), QStringLiteral("%1").arg(i, 3, 10, QChar('0')),
                             QStringLiteral("分类%1").arg(i), QStringLiteral("A"), QStringLiteral("A.C%1").arg(i)};
     };
-    if (!insertRows(conn, "tExpendableStyle", {"fEStyleID", "fEStyleNo", "fEStyleName", "fParentID", "fParentIDPath"}, 50, styles))
+    if (!InsertRows(conn, "tExpendableStyle", {"fEStyleID", "fEStyleNo", "fEStyleName", "fParentID", "fParentIDPath"}, 50, styles))
         return false;
     const auto item = [](int i) {
         return QVariantList{QStringLiteral("I%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("物品%1").arg(i),
                             QStringLiteral("C%1").arg(i % 50), QStringLiteral("个")};
     };
     const QStringList itemCols{"fEID", "fENo", "fEName", "fEStyleID", "fEUnit"};
-    if (!insertRows(conn, "tExpendable", itemCols, ItemCount, item)
-        || !insertRows(conn, "tExpendableOrder", itemCols, ItemCount, item)
+    if (!InsertRows(conn, "tExpendable", itemCols, ItemCount, item)
+        || !InsertRows(conn, "tExpendableOrder", itemCols, ItemCount, item)
         || !conn.exec("UPDATE tExpendable SET fEQty = 1000, fEPrice = 2.35"))
         return false;
     const char* kinds[] = {"Ruku", "Chuku", "Baofei", "Pandian"};
     for (const char* k : kinds) {
         const QString kind = QString::fromLatin1(k);
         const bool count = kind == QLatin1String("Pandian");
-        if (!insertRows(conn, "tExpendable" + kind, {"fE" + kind + "ID", "fE" + kind + "Date", "fState"}, LinesPerKind / 100,
+        if (!InsertRows(conn, "tExpendable" + kind, {"fE" + kind + "ID", "fE" + kind + "Date", "fState"}, LinesPerKind / 100,
                         [&](int i) { return QVariantList{kind + QString::number(i), benchDay(i * 7), i % 20 ? "1" : "0"}; })
-            || !insertRows(conn, "tExpendable" + kind + "Det",
+            || !InsertRows(conn, "tExpendable" + kind + "Det",
                            {"fE" + kind + "DetID", "fE" + kind + "ID", "fENo", "fEPrice", count ? "fEDifQty" : "fEQty"},
                            LinesPerKind, [&](int i) {
                                return QVariantList{kind + "D" + QString::number(i), kind + QString::number(i / 100),
@@ -78,7 +55,7 @@ bool fillStock(Connection& conn)
                            }))
             return false;
     }
-    if (!insertRows(conn, "tExpendableStockOrder", {"fESID", "fENo", "fEPrice", "fEQty", "fEDate"}, BatchCount, [](int i) {
+    if (!InsertRows(conn, "tExpendableStockOrder", {"fESID", "fENo", "fEPrice", "fEQty", "fEDate"}, BatchCount, [](int i) {
             return QVariantList{QStringLiteral("S%1").arg(i), QStringLiteral("N%1").arg(i % ItemCount), "1.10",
                                 QString::number(1 + i % 7), benchDay(i)};
         }))
@@ -86,21 +63,15 @@ bool fillStock(Connection& conn)
     return tx.commit();
 }
 
+// A working database has its planner statistics; a freshly filled one gets them here.
+bool fillAndAnalyse(Connection& conn)
+{
+    return fillStock(conn) && conn.execRaw(QStringLiteral("ANALYZE"));
+}
+
 ConnectionPtr benchReportDatabase(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, 12);
-    if (!conn)
-        return nullptr;
-    static QSet<Connection*> done;
-    if (done.contains(conn.get()))
-        return conn;
-    // A working database has its planner statistics; a freshly filled one gets them here.
-    if (!fillStock(*conn) || !conn->execRaw(QStringLiteral("ANALYZE"))) {
-        state.SkipWithError(conn->lastError().toStdString().c_str());
-        return nullptr;
-    }
-    done.insert(conn.get());
-    return conn;
+    return Database(state, engine, 12, "the stock", fillAndAnalyse);
 }
 
 const StockMovementQuery benchQuery{StockModel::General, QString(), QDate(2026, 4, 1), QDate(2026, 6, 30)};
@@ -120,7 +91,7 @@ void BM_AggregateRaw(benchmark::State& state, Engine engine)
     }
     const QString sql = QStringLiteral("SELECT fENo, SUM(q), SUM(m) FROM (%1) t GROUP BY fENo").arg(parts.join(" UNION ALL "));
     for (auto _ : state)
-        if (!test::ReadRawQuery(state, *conn, sql, ItemCount))
+        if (!ReadRawQuery(state, *conn, sql, ItemCount))
             return;
 }
 
@@ -132,7 +103,7 @@ void BM_DetailRoot(benchmark::State& state, Engine engine)
     for (auto _ : state) {
         const StockMovementResult r = ComputeExpendableStockDetail(*conn, benchQuery);
         if (!r.ok || r.rows.size() != size_t(ItemCount)) {
-            state.SkipWithError(r.error.toStdString().c_str());
+            Fail(state, r.error);
             return;
         }
     }
@@ -146,7 +117,7 @@ void BM_SummaryRoot(benchmark::State& state, Engine engine)
     for (auto _ : state) {
         const StockMovementResult r = ComputeExpendableStockSummary(*conn, benchQuery);
         if (!r.ok || r.rows.size() != 50u) {
-            state.SkipWithError(r.error.toStdString().c_str());
+            Fail(state, r.error);
             return;
         }
     }
@@ -160,7 +131,7 @@ void BM_BatchListRaw(benchmark::State& state, Engine engine)
     QVariantList params;
     const QString sql = StockQuerySql({StockModel::Batch, QString(), QString()}, &params);
     for (auto _ : state)
-        if (!test::ReadRawQuery(state, *conn, sql, params, BatchCount))
+        if (!ReadRawQuery(state, *conn, sql, params, BatchCount))
             return;
 }
 
@@ -172,7 +143,7 @@ void BM_BatchListRoot(benchmark::State& state, Engine engine)
     for (auto _ : state) {
         const StockQueryResult r = ReadStockQuery(*conn, {StockModel::Batch, QString(), QString()});
         if (!r.ok || r.lines.size() != size_t(BatchCount)) {
-            state.SkipWithError(r.error.toStdString().c_str());
+            Fail(state, r.error);
             return;
         }
     }
@@ -180,21 +151,11 @@ void BM_BatchListRoot(benchmark::State& state, Engine engine)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    QCoreApplication app(argc, argv);
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        for (const auto& [label, fn] : {std::pair{"BM_AggregateRaw", &BM_AggregateRaw}, std::pair{"BM_DetailRoot", &BM_DetailRoot},
-                                        std::pair{"BM_SummaryRoot", &BM_SummaryRoot},
-                                        std::pair{"BM_BatchListRaw", &BM_BatchListRaw},
-                                        std::pair{"BM_BatchListRoot", &BM_BatchListRoot}})
-            benchmark::RegisterBenchmark((label + suffix).c_str(), fn, engine)->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    const Cases aggregate = OnEachEngine("BM_AggregateRaw", BM_AggregateRaw);
+    OnEachEngine("BM_DetailRoot", BM_DetailRoot).Within(aggregate, 2);
+    OnEachEngine("BM_SummaryRoot", BM_SummaryRoot).Within(aggregate, 2);
+    const Cases batchRaw = OnEachEngine("BM_BatchListRaw", BM_BatchListRaw);
+    OnEachEngine("BM_BatchListRoot", BM_BatchListRoot).Within(batchRaw, 2);
 }

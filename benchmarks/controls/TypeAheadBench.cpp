@@ -1,9 +1,8 @@
 // The keeper picker rebuilds the initials of every keeper at each fill and walks
 // them at every key release; both must stay instant for lists of thousands.
+#include "BenchRun.h"
 #include "controls/PinyinTypeAhead.h"
 #include "core/Gbk.h"
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -37,7 +36,6 @@ void BM_RebuildInitials(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * names.size());
 }
-BENCHMARK(BM_RebuildInitials)->Arg(1000)->Arg(10000);
 
 void BM_LocateMiss(benchmark::State& state)
 {
@@ -48,8 +46,11 @@ void BM_LocateMiss(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(typeAhead.locate(typed));
 }
-BENCHMARK(BM_LocateMiss)->Arg(1000)->Arg(10000);
 
 } // namespace
 
-BENCHMARK_MAIN();
+void temvora::bench::RegisterBenchmarks()
+{
+    Case("BM_RebuildInitials", BM_RebuildInitials).Arg(1000).Arg(10000).Unit(benchmark::kNanosecond);
+    Case("BM_LocateMiss", BM_LocateMiss).Arg(1000).Arg(10000).Unit(benchmark::kNanosecond);
+}

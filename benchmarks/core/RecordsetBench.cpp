@@ -8,16 +8,14 @@
 //     text size of the data (counters peak_MB, text_MB, peak_per_text);
 //   - 10,000 LookupField calls on a warm connection.
 // The large database is built once per process and engine.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
 #include "core/Database.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlQuery>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -28,20 +26,15 @@ const QString kSelect = QStringLiteral(
     "fStoreSiteName, fKeeperName, fUseStatus, fStatusFlag, fFixYears, fMonthDepreciation, fTotalDepreciation, "
     "fAssetType_cn, fDepartIdPath, fWarrantyDate, fSupplierName FROM v_AssetsStock");
 
-ConnectionPtr connectionFor(benchmark::State& state, Engine engine)
-{
-    return test::BenchmarkDatabase(state, engine, kAssets);
-}
-
 void readIntoRecordset(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = connectionFor(state, engine);
+    ConnectionPtr conn = Database(state, engine, kAssets);
     if (!conn)
         return;
     for (auto _ : state) {
         const Recordset rs = conn->query(kSelect);
         if (rs.recordCount() != kAssets) {
-            state.SkipWithError(rs.error().toStdString().c_str());
+            Fail(state, rs.error());
             return;
         }
         benchmark::DoNotOptimize(rs.recordCount());
@@ -51,17 +44,17 @@ void readIntoRecordset(benchmark::State& state, Engine engine)
 }
 
 // The jobs of the fresh process.
-bool freshJob(const QString& job, const ConnectionPtr& conn, test::FreshRun* result)
+bool freshJob(const QString& job, const ConnectionPtr& conn, FreshRun* result)
 {
     if (job == QLatin1String("raw"))
-        return test::FreshRawQuery(*conn, kSelect, result);
+        return FreshRawQuery(*conn, kSelect, result);
     if (job != QLatin1String("recordset"))
         return false;
     QElapsedTimer timer;
     timer.start();
     const Recordset rs = conn->query(kSelect);
     result->seconds = double(timer.nsecsElapsed()) / 1e9;
-    result->peakBytes = test::PeakMemoryGrowth();
+    result->peakBytes = PeakMemoryGrowth();
     if (rs.recordCount() != kAssets) {
         result->error = rs.error();
         return false;
@@ -74,17 +67,17 @@ bool freshJob(const QString& job, const ConnectionPtr& conn, test::FreshRun* res
 
 void freshProcess(benchmark::State& state, Engine engine, const char* job)
 {
-    test::RunFreshIterations(state, QString::fromLatin1(job), connectionFor(state, engine));
+    RunFreshIterations(state, QString::fromLatin1(job), Database(state, engine, kAssets));
     state.SetItemsProcessed(state.iterations() * kAssets);
 }
 
 void iterateRawQuery(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = connectionFor(state, engine);
+    ConnectionPtr conn = Database(state, engine, kAssets);
     if (!conn)
         return;
     for (auto _ : state) {
-        if (!test::ReadRawQuery(state, *conn, kSelect, kAssets))
+        if (!ReadRawQuery(state, *conn, kSelect, kAssets))
             return;
     }
     state.SetItemsProcessed(state.iterations() * kAssets);
@@ -92,7 +85,7 @@ void iterateRawQuery(benchmark::State& state, Engine engine)
 
 void lookupFields(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = connectionFor(state, engine);
+    ConnectionPtr conn = Database(state, engine, kAssets);
     if (!conn)
         return;
     const Recordset keepers = conn->query(QStringLiteral("SELECT fKeepID FROM tKeeper ORDER BY fKeepID"));
@@ -116,37 +109,19 @@ void lookupFields(benchmark::State& state, Engine engine)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    QCoreApplication app(argc, argv);
-    int exitCode = 0;
-    if (test::RunFreshProcessJob(argc, argv, freshJob, &exitCode))
-        return exitCode;
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        benchmark::RegisterBenchmark(("Recordset_v_AssetsStock_100k_x20" + suffix).c_str(), readIntoRecordset, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(3);
-        benchmark::RegisterBenchmark(("RawQuery_v_AssetsStock_100k_x20" + suffix).c_str(), iterateRawQuery, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(3);
-        benchmark::RegisterBenchmark(("Recordset_v_AssetsStock_100k_x20_Fresh" + suffix).c_str(), freshProcess, engine,
-                                     "recordset")
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(5);
-        benchmark::RegisterBenchmark(("RawQuery_v_AssetsStock_100k_x20_Fresh" + suffix).c_str(), freshProcess, engine,
-                                     "raw")
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(5);
-        benchmark::RegisterBenchmark(("LookupField_x10000" + suffix).c_str(), lookupFields, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(3);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    test::ReleaseBenchmarkDatabases(); // while the application still runs
-    return 0;
+    SetFreshJob(freshJob);
+    const Cases raw = OnEachEngine("RawQuery_v_AssetsStock_100k_x20", iterateRawQuery).MinTime(3);
+    OnEachEngine("Recordset_v_AssetsStock_100k_x20", readIntoRecordset).MinTime(3).Within(raw, 1.3);
+    const Cases rawFresh = OnEachEngine("RawQuery_v_AssetsStock_100k_x20_Fresh",
+                                        [](benchmark::State& s, Engine e) { freshProcess(s, e, "raw"); })
+                               .UseManualTime()
+                               .Iterations(5);
+    OnEachEngine("Recordset_v_AssetsStock_100k_x20_Fresh", [](benchmark::State& s, Engine e) { freshProcess(s, e, "recordset"); })
+        .UseManualTime()
+        .Iterations(5)
+        .Within(rawFresh, 1.3)
+        .CounterWithin("peak_MB", "text_MB", 2);
+    OnEachEngine("LookupField_x10000", lookupFields).MinTime(3);
 }

@@ -3,17 +3,15 @@
 // detail report for the category root over every year, the list over the next
 // twelve months of end-of-depreciation, each with its grid filled, against
 // reading the same statement raw. Target: each within 2 times its raw query.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
 #include "core/Globals.h"
 #include "depreciation/AssetDetailQueries.h"
 #include "grid/SpreadGrid.h"
 #include "reportdef/RptSetGrid.h"
 
-#include <QApplication>
-#include <benchmark/benchmark.h>
-
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -35,7 +33,7 @@ BoundStatement listWhere()
 
 void detailReport(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
+    ConnectionPtr conn = Database(state, engine, kAssets);
     if (!conn)
         return;
     const BoundStatement s = detailStatement(*conn);
@@ -45,7 +43,7 @@ void detailReport(benchmark::State& state, Engine engine)
         grid.setMaxRows(0);
         Recordset rs = conn->query(s.text, s.values);
         if (!rs.isOpen()) {
-            state.SkipWithError(rs.error().toStdString().c_str());
+            Fail(state, rs.error());
             return;
         }
         grid.bindRecordset(rs, SpreadModel::BindHeaders::FromResult);
@@ -57,10 +55,9 @@ void detailReport(benchmark::State& state, Engine engine)
 
 void willQuitList(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
-    MainConnection = conn;
     const BoundStatement where = listWhere();
     SpreadGrid grid;
     ReportFillOptions o;
@@ -70,59 +67,45 @@ void willQuitList(benchmark::State& state, Engine engine)
     for (auto _ : state) {
         const ReportFillResult r = FillGridFromReportSet(grid, QStringLiteral("RS05000041"), where, o);
         if (!r.ok) {
-            state.SkipWithError(r.error.toStdString().c_str());
+            Fail(state, r.error);
             return;
         }
         rows = grid.maxRows();
         benchmark::DoNotOptimize(rows);
     }
-    MainConnection.reset();
     state.counters["rows"] = rows;
 }
 
 void raw(benchmark::State& state, Engine engine, bool list)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
     BoundStatement s = detailStatement(*conn);
     if (list) {
         // The statement the list's fill runs, taken from one fill.
-        MainConnection = conn;
         SpreadGrid grid;
         ReportFillOptions o;
         o.showErrors = false;
         s = FillGridFromReportSet(grid, QStringLiteral("RS05000041"), listWhere(), o).bound();
-        MainConnection.reset();
     }
-    const int count = conn->query(s.text, s.values).recordCount();
+    const int count = RowCount(*conn, s);
     for (auto _ : state)
-        if (!test::ReadRawQuery(state, *conn, s.text, s.values, count))
+        if (!ReadRawQuery(state, *conn, s, count))
             return;
     state.counters["rows"] = count;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("_100k/") + name;
-        const auto add = [](const std::string& title, auto fn) {
-            benchmark::RegisterBenchmark(title.c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
-        };
-        const Engine e = engine;
-        add("AssetDetail" + suffix, [e](benchmark::State& s) { detailReport(s, e); });
-        add("AssetDetailRaw" + suffix, [e](benchmark::State& s) { raw(s, e, false); });
-        add("WillQuitList" + suffix, [e](benchmark::State& s) { willQuitList(s, e); });
-        add("WillQuitListRaw" + suffix, [e](benchmark::State& s) { raw(s, e, true); });
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    test::ReleaseBenchmarkDatabases(); // while the application still runs
-    return 0;
+    const Cases detailRaw = OnEachEngine("AssetDetailRaw_100k", [](benchmark::State& s, Engine e) { raw(s, e, false); })
+                                .UseRealTime()
+                                .MinTime(1);
+    OnEachEngine("AssetDetail_100k", detailReport).UseRealTime().MinTime(1).Within(detailRaw, 2);
+    const Cases listRaw = OnEachEngine("WillQuitListRaw_100k", [](benchmark::State& s, Engine e) { raw(s, e, true); })
+                              .UseRealTime()
+                              .MinTime(1);
+    OnEachEngine("WillQuitList_100k", willQuitList).UseRealTime().MinTime(1).Within(listRaw, 2);
 }

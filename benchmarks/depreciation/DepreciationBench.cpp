@@ -9,17 +9,15 @@
 //     by "RS05000019"), against reading v_AssetBalanceCalcu raw.
 // Targets: the posting within 3 times the UPDATE, the calculation within 2 times
 // the raw read, on the same engine.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
 #include "assets/DepreciationMonths.h"
 #include "depreciation/DepreciationRun.h"
 #include "grid/SpreadGrid.h"
 #include "reportdef/RptSetGrid.h"
 
-#include <QApplication>
-#include <benchmark/benchmark.h>
-
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -28,20 +26,20 @@ constexpr int kAssets = 100000;
 // The register with every asset due in the open month (in service, not ended).
 ConnectionPtr dueRegister(benchmark::State& state, Engine engine, QString* period)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
+    ConnectionPtr conn = Database(state, engine, kAssets);
     if (!conn)
         return nullptr;
     QString error;
     const std::optional<QString> next = GetNextDepreciationMonth(*conn, &error);
     if (!next) {
-        state.SkipWithError(("no open month: " + error.toStdString()).c_str());
+        Fail(state, QStringLiteral("no open month: ") + error);
         return nullptr;
     }
     *period = *next;
     if (!conn->exec(QStringLiteral("UPDATE tAssetsStock SET fNextDepreciationTime = ?, fDepreciationEnd = '0', "
                                    "fUseStatus = '1', fEndDepreciationTime = '2099-12'"),
                     {*period})) {
-        state.SkipWithError(conn->lastError().toStdString().c_str());
+        Fail(state, *conn);
         return nullptr;
     }
     return conn;
@@ -58,14 +56,13 @@ void posting(benchmark::State& state, Engine engine)
         DepreciationRun run(*conn, DepreciationBasis::Months);
         QString error;
         if (!run.calculate(period, &error) || int(run.lines().size()) != kAssets) {
-            state.SkipWithError(QStringLiteral("the calculation of %1 gave %2 lines: %3")
-                                    .arg(period).arg(run.lines().size()).arg(error).toStdString().c_str());
+            Fail(state, QStringLiteral("the calculation of %1 gave %2 lines: %3").arg(period).arg(run.lines().size()).arg(error));
             return;
         }
         state.ResumeTiming();
         const DepreciationPostResult r = run.post(QStringLiteral("bench"), QStringLiteral("bench"));
         if (r.kind != DepreciationPostResult::Posted) {
-            state.SkipWithError(("the posting failed: " + r.error.toStdString()).c_str());
+            Fail(state, QStringLiteral("the posting failed: ") + r.error);
             return;
         }
         period = NextMonthOf(period); // every asset is due again in the next month
@@ -94,7 +91,7 @@ void setBasedUpdate(benchmark::State& state, Engine engine)
     for (auto _ : state) {
         int rows = 0;
         if (!conn->begin() || !conn->exec(sql, values, &rows) || rows != kAssets) {
-            state.SkipWithError(("the update failed: " + conn->lastError().toStdString()).c_str());
+            Fail(state, QStringLiteral("the update failed: ") + conn->lastError());
             conn->rollback();
             return;
         }
@@ -116,7 +113,7 @@ void calculation(benchmark::State& state, Engine engine)
     layout.connection = conn;
     layout.showErrors = false;
     if (!FillGridFromReportSet(grid, QStringLiteral("RS05000019"), QStringLiteral(" where 1=2"), layout).ok) {
-        state.SkipWithError("the grid definition does not load");
+        Fail(state, QStringLiteral("the grid definition does not load"));
         return;
     }
     for (auto _ : state) {
@@ -124,7 +121,7 @@ void calculation(benchmark::State& state, Engine engine)
         DepreciationRun run(*conn, DepreciationBasis::Months);
         QString error;
         if (!run.calculate(period, &error, &grid.sheet()) || int(run.lines().size()) != kAssets) {
-            state.SkipWithError(("the calculation failed: " + error.toStdString()).c_str());
+            Fail(state, QStringLiteral("the calculation failed: ") + error);
             return;
         }
         benchmark::DoNotOptimize(grid.maxRows());
@@ -139,36 +136,17 @@ void rawView(benchmark::State& state, Engine engine)
     if (!conn)
         return;
     for (auto _ : state)
-        if (!test::ReadRawQuery(state, *conn, QStringLiteral("SELECT * FROM v_AssetBalanceCalcu"), kAssets))
+        if (!ReadRawQuery(state, *conn, QStringLiteral("SELECT * FROM v_AssetBalanceCalcu"), kAssets))
             return;
     state.SetItemsProcessed(state.iterations() * kAssets);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        benchmark::RegisterBenchmark(("Calculate_100k" + suffix).c_str(), calculation, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(2);
-        benchmark::RegisterBenchmark(("RawView_100k" + suffix).c_str(), rawView, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(2);
-        benchmark::RegisterBenchmark(("Post_100k" + suffix).c_str(), posting, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(5);
-        benchmark::RegisterBenchmark(("SetBasedUpdate_100k" + suffix).c_str(), setBasedUpdate, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(5);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    test::ReleaseBenchmarkDatabases(); // while the application still runs
-    return 0;
+    const Cases raw = OnEachEngine("RawView_100k", rawView).MinTime(2);
+    OnEachEngine("Calculate_100k", calculation).MinTime(2).Within(raw, 2);
+    const Cases update = OnEachEngine("SetBasedUpdate_100k", setBasedUpdate).Iterations(5);
+    OnEachEngine("Post_100k", posting).Iterations(5).Within(update, 3);
 }

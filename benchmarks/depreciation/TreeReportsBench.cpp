@@ -4,17 +4,15 @@
 // reading the grouped aggregate queries it runs raw. The month reported and the
 // month before carry one posted depreciation row per asset. Target: each report
 // within 2 times its raw queries, on the same engine.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
 #include "depreciation/ReportTreeFrame.h"
 #include "depreciation/TreeReportForms.h"
 #include "depreciation/TreeReports.h"
 #include "grid/SpreadGrid.h"
 
-#include <QApplication>
-#include <benchmark/benchmark.h>
-
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -28,24 +26,22 @@ QDate reportMonth()
     return QDate(d.year(), d.month(), 1);
 }
 
-// The register with the report month and the month before posted for every asset.
-ConnectionPtr postedRegister(benchmark::State& state, Engine engine)
+// The report month and the month before posted for every asset.
+bool postTwoMonths(Connection& conn)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
-    if (!conn)
-        return nullptr;
     const QString month = reportMonth().toString(QStringLiteral("yyyy-MM"));
     const QString before = reportMonth().addMonths(-1).toString(QStringLiteral("yyyy-MM"));
-    if (conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tBalance WHERE fMonth = ?"), {month}).toInt() == 0) {
-        for (const QString& m : {before, month})
-            if (!conn->exec(QStringLiteral("INSERT INTO tBalance (fMonth, fAssetId, fMonthDepreciation) "
-                                           "SELECT ?, fAssetId, fMonthDepreciation FROM tAssetsStock"),
-                            {m})) {
-                state.SkipWithError(conn->lastError().toStdString().c_str());
-                return nullptr;
-            }
-    }
-    return conn;
+    for (const QString& m : {before, month})
+        if (!conn.exec(QStringLiteral("INSERT INTO tBalance (fMonth, fAssetId, fMonthDepreciation) "
+                                      "SELECT ?, fAssetId, fMonthDepreciation FROM tAssetsStock"),
+                       {m}))
+            return false;
+    return true;
+}
+
+ConnectionPtr postedRegister(benchmark::State& state, Engine engine)
+{
+    return Database(state, engine, kAssets, "posted months", postTwoMonths);
 }
 
 bool runReport(Report r, const NodeReportEngine& engine, NodeReportTable* table, QString* error)
@@ -86,7 +82,7 @@ void report(benchmark::State& state, Engine engine, Report r)
         NodeReportTable table;
         QString error;
         if (!runReport(r, e, &table, &error) || table.rows.empty()) {
-            state.SkipWithError(("the report failed: " + error.toStdString()).c_str());
+            Fail(state, QStringLiteral("the report failed: ") + error);
             return;
         }
         FillNodeReportGrid(grid, table);
@@ -108,45 +104,35 @@ void rawQueries(benchmark::State& state, Engine engine, Report r)
     NodeReportTable table;
     QString error;
     if (!runReport(r, e, &table, &error)) {
-        state.SkipWithError(error.toStdString().c_str());
+        Fail(state, error);
         return;
     }
     std::vector<int> counts;
     for (const BoundStatement& s : statements)
-        counts.push_back(conn->query(s.text, s.values).recordCount());
+        counts.push_back(RowCount(*conn, s));
     for (auto _ : state)
         for (size_t i = 0; i < statements.size(); ++i)
-            if (!test::ReadRawQuery(state, *conn, statements[i].text, statements[i].values, counts[i]))
+            if (!ReadRawQuery(state, *conn, statements[i], counts[i]))
                 return;
     state.counters["queries"] = double(statements.size());
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     const std::pair<Report, const char*> reports[] = {
         {Report::Depreciation, "DepreciationTable"}, {Report::Month, "MonthChange"},
         {Report::Year, "YearChange"}, {Report::AddDec, "IncreaseDecrease"}};
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("_100k/") + name;
-        for (const auto& [r, title] : reports) {
-            benchmark::RegisterBenchmark((std::string(title) + suffix).c_str(), report, engine, r)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->MinTime(1);
-            benchmark::RegisterBenchmark((std::string(title) + "Raw" + suffix).c_str(), rawQueries, engine, r)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->MinTime(1);
-        }
+    for (const auto& [r, title] : reports) {
+        const Report report_ = r;
+        const Cases raw = OnEachEngine(std::string(title) + "Raw_100k",
+                                       [report_](benchmark::State& s, Engine e) { rawQueries(s, e, report_); })
+                              .UseRealTime()
+                              .MinTime(1);
+        OnEachEngine(std::string(title) + "_100k", [report_](benchmark::State& s, Engine e) { report(s, e, report_); })
+            .UseRealTime()
+            .MinTime(1)
+            .Within(raw, 2);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    test::ReleaseBenchmarkDatabases(); // while the application still runs
-    return 0;
 }

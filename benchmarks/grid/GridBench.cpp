@@ -11,6 +11,7 @@
 //                       names, amounts (target: < 200 ms, or <= 2x BM_StdSortKeys)
 //   BM_StdSortKeys/<column>  std::sort of the same column's keys alone: the texts as
 //                       strings (the Chinese names in GBK bytes) or the amounts as numbers
+#include "BenchRun.h"
 #include "core/Connection.h"
 #include "core/Gbk.h"
 #include "core/Recordset.h"
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <algorithm>
 #include <malloc.h>
 
@@ -250,26 +250,17 @@ void BM_StdSortKeys(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReadAndFillGrid)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReadAndFillShownGrid)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FillGridOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RenderPdf1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_HeaderClickSort)
-    ->ArgNames({"column", "click"})
-    ->ArgsProduct({{CodeColumn, NameColumn, AmountColumn}, {1, 2}})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
-BENCHMARK(BM_StdSortKeys)->ArgName("column")->DenseRange(CodeColumn, NameColumn)->Arg(AmountColumn)
-    ->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const Cases read = Case("BM_ReadRows", BM_ReadRows).MinTime(2.0);
+    Case("BM_ReadAndFillGrid", BM_ReadAndFillGrid).MinTime(2.0).Within(read, 2);
+    Case("BM_ReadAndFillShownGrid", BM_ReadAndFillShownGrid).MinTime(2.0);
+    Case("BM_FillGridOnly", BM_FillGridOnly).MinTime(2.0).CounterWithin("grid_heap_MB", "text_MB", 3);
+    Case("BM_RenderPdf1000", BM_RenderPdf1000).MinTime(2.0);
+    Case("BM_HeaderClickSort", BM_HeaderClickSort)
+        .ArgNames({"column", "click"})
+        .ArgsProduct({{CodeColumn, NameColumn, AmountColumn}, {1, 2}})
+        .MinTime(1.0)
+        .Under(0.2);
+    Case("BM_StdSortKeys", BM_StdSortKeys).ArgName("column").DenseRange(CodeColumn, NameColumn).Arg(AmountColumn).MinTime(1.0);
 }

@@ -6,24 +6,22 @@
 //     size, and the peak memory of both in fresh processes;
 //   - a 10,000-row national-standard sheet imported, against a raw prepared
 //     INSERT of the same finished rows in one transaction.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
-#include "core/AppPaths.h"
 #include "core/Globals.h"
 #include "import/RegisterExport.h"
 #include "import/StandardTemplate.h"
 #include "platform/Workbook.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -33,14 +31,7 @@ QTemporaryDir* g_out = nullptr;
 
 ConnectionPtr prepareDb(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
-    if (!conn)
-        return nullptr;
-    MainConnection = conn;
-    IsAccess = engine == Engine::Sqlite;
-    conn->exec(QStringLiteral("DELETE FROM tBalanceHistory WHERE fYearMonth >= ?"),
-               {QDate::currentDate().toString(QStringLiteral("yyyy-MM"))});
-    return conn;
+    return MainRegister(state, engine, kAssets, "the current month open", OpenCurrentMonth);
 }
 
 QString outPath()
@@ -56,7 +47,7 @@ void exportRegister(benchmark::State& state, Engine engine)
     for (auto _ : state) {
         const RegisterExportResult r = ExportAssetsToExcel(*conn, outPath());
         if (r.outcome != RegisterExportResult::Written || r.rows != kAssets) {
-            state.SkipWithError(("export: " + r.error).toStdString().c_str());
+            Fail(state, QStringLiteral("export: ") + r.error);
             return;
         }
     }
@@ -70,7 +61,7 @@ void rawExportQuery(benchmark::State& state, Engine engine)
     if (!conn)
         return;
     for (auto _ : state)
-        if (!test::ReadRawQuery(state, *conn, RegisterExportSql(), kAssets))
+        if (!ReadRawQuery(state, *conn, RegisterExportSql(), kAssets))
             return;
 }
 
@@ -124,10 +115,10 @@ void bareWrite(benchmark::State& state, Engine engine)
     state.counters["file_MB"] = double(QFile(path).size()) / 1e6;
 }
 
-bool freshExportJob(const QString& job, const ConnectionPtr& conn, test::FreshRun* result)
+bool freshExportJob(const QString& job, const ConnectionPtr& conn, FreshRun* result)
 {
     if (job == QLatin1String("raw"))
-        return test::FreshRawQuery(*conn, RegisterExportSql(), result);
+        return FreshRawQuery(*conn, RegisterExportSql(), result);
     if (job != QLatin1String("export"))
         return false;
     QTemporaryDir dir;
@@ -135,7 +126,7 @@ bool freshExportJob(const QString& job, const ConnectionPtr& conn, test::FreshRu
     timer.start();
     const RegisterExportResult r = ExportAssetsToExcel(*conn, dir.filePath(QStringLiteral("x.xlsx")));
     result->seconds = double(timer.nsecsElapsed()) / 1e9;
-    result->peakBytes = test::PeakMemoryGrowth();
+    result->peakBytes = PeakMemoryGrowth();
     if (r.outcome != RegisterExportResult::Written) {
         result->error = r.error;
         return false;
@@ -145,7 +136,7 @@ bool freshExportJob(const QString& job, const ConnectionPtr& conn, test::FreshRu
 
 void freshExport(benchmark::State& state, Engine engine, const char* job)
 {
-    test::RunFreshIterations(state, QString::fromLatin1(job), prepareDb(state, engine));
+    RunFreshIterations(state, QString::fromLatin1(job), prepareDb(state, engine));
 }
 
 // --- the national-standard import ---------------------------------------------------------
@@ -175,7 +166,7 @@ SheetData standardSheet()
 bool removeStandard(benchmark::State& state, Connection& conn)
 {
     if (!conn.exec(QStringLiteral("DELETE FROM tAssetsStock WHERE fSerial LIKE 'SDIMP%'"))) {
-        state.SkipWithError(conn.lastError().toStdString().c_str());
+        Fail(state, conn);
         return false;
     }
     return true;
@@ -191,13 +182,10 @@ void importStandard(benchmark::State& state, Engine engine)
         ImportContext ctx{*conn, QStringLiteral("bench"), QStringLiteral("bench"), QString()};
         const StandardOutcome out = ImportStandardRows(ctx, sheet, true, {});
         if (out.result != ImportOutcome::Done || out.importedRows != kRows) {
-            state.SkipWithError(("import: " + out.error).toStdString().c_str());
+            Fail(state, QStringLiteral("import: ") + out.error);
             return;
         }
-        state.PauseTiming();
-        const bool ok = removeStandard(state, *conn);
-        state.ResumeTiming();
-        if (!ok)
+        if (!Untimed(state, [&] { return removeStandard(state, *conn); }))
             return;
     }
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -214,99 +202,39 @@ void rawStandardInsert(benchmark::State& state, Engine engine)
         state.SkipWithError("import");
         return;
     }
-    const QString columns = QStringLiteral(
+    const QStringList columns = QStringLiteral(
         "fAssetId,fBarCode,foldAssetId,fStyleId,fSerial,fBriefDscp,fMoney,fMonthDepreciation,fNumber,fKeeperId,"
         "fStoreSiteId,fDepartId,fPropertyRightID,fActiveUserId,fUseOfAssetId,fOrderDate,fAccountDate,fPurchaseId,"
         "fPurchaseNo,fModSpec,fInvoice,fRemainPrice,fAddBatchNo,fOverState,fFixYears,fMonths,fRemain,"
         "fTotalDepreciation,fAccountNo,fAccount,fParentAssetID,fAssetType,fService,fCycDays,fUseStatus,"
         "fDepreciationSn,fStartDepreciationTime,fNextDepreciationTime,fEndDepreciationTime,fDepreciationType,fUserId,"
-        "fUserName,fDate,fDepreciationEnd,fRemark,fSpecMod");
-    const int count = int(columns.count(QLatin1Char(','))) + 1;
-    std::vector<QVariantList> rows;
-    {
-        QSqlQuery q(conn->database());
-        q.setForwardOnly(true);
-        q.exec(QStringLiteral("SELECT %1 FROM tAssetsStock WHERE fSerial LIKE 'SDIMP%'").arg(columns));
-        while (q.next()) {
-            QVariantList v;
-            for (int c = 0; c < count; ++c)
-                v << q.value(c);
-            rows.push_back(v);
-        }
-    }
+        "fUserName,fDate,fDepreciationEnd,fRemark,fSpecMod").split(QLatin1Char(','));
+    const std::vector<QVariantList> rows = ReadRows(*conn, QStringLiteral("tAssetsStock"), columns, QStringLiteral("fSerial LIKE 'SDIMP%'"));
     if (rows.size() != size_t(kRows) || !removeStandard(state, *conn))
         return;
-    QStringList marks;
-    for (int c = 0; c < count; ++c)
-        marks << QStringLiteral("?");
-    const QString sql = QStringLiteral("INSERT INTO tAssetsStock (%1) VALUES (%2)").arg(columns, marks.join(QLatin1Char(',')));
-    for (auto _ : state) {
-        Transaction tx(*conn, Transaction::Immediate);
-        QSqlQuery q(conn->database());
-        q.prepare(sql);
-        for (const QVariantList& row : rows) {
-            for (int c = 0; c < count; ++c)
-                q.bindValue(c, row[c]);
-            if (!q.exec()) {
-                state.SkipWithError(q.lastError().text().toStdString().c_str());
-                return;
-            }
-        }
-        if (!tx.commit()) {
-            state.SkipWithError("commit");
+    const QString sql = InsertStatement(QStringLiteral("tAssetsStock"), columns);
+    for (auto _ : state)
+        if (!RawWriteRows(state, *conn, sql, rows) || !Untimed(state, [&] { return removeStandard(state, *conn); }))
             return;
-        }
-        state.PauseTiming();
-        const bool ok = removeStandard(state, *conn);
-        state.ResumeTiming();
-        if (!ok)
-            return;
-    }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    QCoreApplication app(argc, argv);
-    int exitCode = 0;
-    if (test::RunFreshProcessJob(argc, argv, freshExportJob, &exitCode))
-        return exitCode;
-    QTemporaryDir home;
-    QTemporaryDir out;
+    static QTemporaryDir out;
     g_out = &out;
-    SetProgramFolder(home.path());
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        benchmark::RegisterBenchmark(("ExportRegister_100k" + suffix).c_str(), exportRegister, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        benchmark::RegisterBenchmark(("RawExportQuery_100k" + suffix).c_str(), rawExportQuery, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        benchmark::RegisterBenchmark(("BareConstantMemoryWrite_100k" + suffix).c_str(), bareWrite, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        benchmark::RegisterBenchmark(("ExportRegister_100k_Fresh" + suffix).c_str(), freshExport, engine, "export")
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(1);
-        benchmark::RegisterBenchmark(("RawExportQuery_100k_Fresh" + suffix).c_str(), freshExport, engine, "raw")
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(1);
-        benchmark::RegisterBenchmark(("ImportStandard_10000_rows_into_100k" + suffix).c_str(), importStandard, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        benchmark::RegisterBenchmark(("RawInsert_same_10000_standard_rows" + suffix).c_str(), rawStandardInsert, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    SetFreshJob(freshExportJob);
+    const Cases rawQuery = OnEachEngine("RawExportQuery_100k", rawExportQuery).Iterations(3);
+    const Cases bare = OnEachEngine("BareConstantMemoryWrite_100k", bareWrite).Iterations(3);
+    OnEachEngine("ExportRegister_100k", exportRegister).Iterations(3).Within({rawQuery, bare}, 1.3);
+    OnEachEngine("ExportRegister_100k_Fresh", [](benchmark::State& s, Engine e) { freshExport(s, e, "export"); })
+        .UseManualTime()
+        .Iterations(1);
+    OnEachEngine("RawExportQuery_100k_Fresh", [](benchmark::State& s, Engine e) { freshExport(s, e, "raw"); })
+        .UseManualTime()
+        .Iterations(1);
+    const Cases raw = OnEachEngine("RawInsert_same_10000_standard_rows", rawStandardInsert).Iterations(3);
+    OnEachEngine("ImportStandard_10000_rows_into_100k", importStandard).Iterations(3).Within(raw, 3);
 }

@@ -5,23 +5,20 @@
 //     (the imported assets are deleted, untimed, after each pass);
 //   - reading that sheet from an .xlsx file, against a bare inflate-and-tokenise of
 //     the parts the reader reads; and the peak memory of reading 100,000 rows.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
-#include "core/AppPaths.h"
 #include "core/Globals.h"
 #include "import/AssetTemplate.h"
 #include "platform/Workbook.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
-#include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -88,24 +85,17 @@ QString sheetFile(int rows)
     return path;
 }
 
+// Depreciation may have been posted in the sample's months: the import needs the
+// current month open.
 ConnectionPtr prepare(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
-    if (!conn)
-        return nullptr;
-    MainConnection = conn;
-    IsAccess = engine == Engine::Sqlite;
-    // Depreciation may have been posted in the sample's months: the import needs
-    // the current month open.
-    conn->exec(QStringLiteral("DELETE FROM tBalanceHistory WHERE fYearMonth >= ?"),
-               {QDate::currentDate().toString(QStringLiteral("yyyy-MM"))});
-    return conn;
+    return MainRegister(state, engine, kAssets, "the current month open", OpenCurrentMonth);
 }
 
 bool removeImported(benchmark::State& state, Connection& conn)
 {
     if (!conn.exec(QStringLiteral("DELETE FROM tAssetsStock WHERE fSerial LIKE 'IMP%'"))) {
-        state.SkipWithError(conn.lastError().toStdString().c_str());
+        Fail(state, conn);
         return false;
     }
     return true;
@@ -120,7 +110,7 @@ bool load(benchmark::State& state, Loaded* out)
 {
     QString error;
     if (!ReadWorkbookSheet(sheetFile(kRows), QStringLiteral("Sheet1"), &out->sheet, &error)) {
-        state.SkipWithError(error.toStdString().c_str());
+        Fail(state, error);
         return false;
     }
     out->layout = ReadTemplateLayout(out->sheet);
@@ -137,13 +127,10 @@ void importSheet(benchmark::State& state, Engine engine)
         ImportContext ctx{*conn, QStringLiteral("bench"), QStringLiteral("bench"), QString()};
         const ImportOutcome out = ImportTemplateRows(ctx, data.sheet, data.layout, {true, false, true}, QString(), {});
         if (out.result != ImportOutcome::Done || out.importedRows != kRows) {
-            state.SkipWithError(("import: " + out.error).toStdString().c_str());
+            Fail(state, QStringLiteral("import: ") + out.error);
             return;
         }
-        state.PauseTiming();
-        const bool ok = removeImported(state, *conn);
-        state.ResumeTiming();
-        if (!ok)
+        if (!Untimed(state, [&] { return removeImported(state, *conn); }))
             return;
     }
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -171,17 +158,14 @@ void rawInsert(benchmark::State& state, Engine engine)
         QString error;
         for (const ImportedAssetRow& row : rows)
             if (!InsertImportedAsset(*conn, row, &error)) {
-                state.SkipWithError(error.toStdString().c_str());
+                Fail(state, error);
                 return;
             }
         if (!tx.commit()) {
-            state.SkipWithError(conn->lastError().toStdString().c_str());
+            Fail(state, *conn);
             return;
         }
-        state.PauseTiming();
-        const bool ok = removeImported(state, *conn);
-        state.ResumeTiming();
-        if (!ok)
+        if (!Untimed(state, [&] { return removeImported(state, *conn); }))
             return;
     }
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -194,7 +178,7 @@ void readSheet(benchmark::State& state)
         SheetData sheet;
         QString error;
         if (!ReadWorkbookSheet(path, QStringLiteral("Sheet1"), &sheet, &error) || sheet.rowCount() != state.range(0) + 1) {
-            state.SkipWithError(error.toStdString().c_str());
+            Fail(state, error);
             return;
         }
         benchmark::DoNotOptimize(sheet.text(2, 1));
@@ -247,92 +231,46 @@ void bareTokenise(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-double statusKb(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toDouble();
-    return 0;
-}
-
 // The peak resident memory of reading a 100,000-row sheet, in a fresh process (a
 // warm one would reuse memory it already holds): above what that process held
 // before the read.
 void readPeakMemory(benchmark::State& state)
 {
     const QString path = sheetFile(100000);
-    double peak = 0;
-    double held = 0;
+    FreshRun run;
     for (auto _ : state) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read-peak"), path});
-        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
-            state.SkipWithError("the reading process failed");
+        run = RunFreshProcess(QStringLiteral("read-peak ") + path, nullptr);
+        if (!run.ok) {
+            Fail(state, run.error);
             return;
         }
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 2) {
-            state.SkipWithError("the reading process gave no figures");
-            return;
-        }
-        peak = figures[0].toDouble() / 1024.0;
-        held = figures[1].toDouble() / 1024.0;
     }
-    state.counters["peak_MB"] = peak;
-    state.counters["held_MB"] = held;
+    state.counters["peak_MB"] = run.peakBytes / (1024.0 * 1024.0);
+    state.counters["held_MB"] = run.heldBytes / (1024.0 * 1024.0);
     state.counters["file_MB"] = double(QFile(path).size()) / (1024.0 * 1024.0);
 }
 
-// Child side: reads the sheet and prints the peak and the held memory growth (kB).
-int readPeakChild(const QString& path)
+// Fresh-process side: reads the sheet.
+bool readPeakJob(const QString& job, const ConnectionPtr&, FreshRun* result)
 {
-    const double before = statusKb("VmRSS:");
     SheetData sheet;
-    QString error;
-    if (!ReadWorkbookSheet(path, QStringLiteral("Sheet1"), &sheet, &error))
-        return 1;
-    const double held = statusKb("VmRSS:") - before;
-    const double peak = statusKb("VmHWM:") - before;
-    printf("%.0f %.0f\n", peak, held);
-    return sheet.rowCount() > 1 ? 0 : 1;
+    if (!ReadWorkbookSheet(job.section(QLatin1Char(' '), 1), QStringLiteral("Sheet1"), &sheet, &result->error))
+        return false;
+    result->peakBytes = PeakMemoryGrowth();
+    result->heldBytes = HeldMemoryGrowth();
+    return sheet.rowCount() > 1;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    QCoreApplication app(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], "--read-peak") == 0)
-        return readPeakChild(QString::fromLocal8Bit(argv[2]));
-    QTemporaryDir home;
-    QTemporaryDir files;
+    static QTemporaryDir files;
     g_files = &files;
-    SetProgramFolder(home.path());
-    benchmark::RegisterBenchmark("ReadPeakMemory_100000_rows", readPeakMemory)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("ReadSheet_xlsx", readSheet)->Arg(kRows)->Unit(benchmark::kMillisecond)->MinTime(3);
-    benchmark::RegisterBenchmark("BareInflateTokenise_xlsx", bareTokenise)
-        ->Arg(kRows)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(3);
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        benchmark::RegisterBenchmark(("ImportTemplate12_10000_rows_into_100k" + suffix).c_str(), importSheet, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        benchmark::RegisterBenchmark(("RawInsert_same_10000_rows" + suffix).c_str(), rawInsert, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    SetFreshJob(readPeakJob);
+    Case("ReadPeakMemory_100000_rows", readPeakMemory).Iterations(1).UseRealTime();
+    const Cases bare = Case("BareInflateTokenise_xlsx", bareTokenise).Arg(kRows).MinTime(3);
+    Case("ReadSheet_xlsx", readSheet).Arg(kRows).MinTime(3).Within(bare, 2);
+    const Cases raw = OnEachEngine("RawInsert_same_10000_rows", rawInsert).Iterations(3);
+    OnEachEngine("ImportTemplate12_10000_rows_into_100k", importSheet).Iterations(3).Within(raw, 3);
 }

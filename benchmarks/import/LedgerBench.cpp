@@ -6,20 +6,17 @@
 //   - a ledger (layout 1) list of 10,000 registered assets imported again, which
 //     refreshes them, with the scrap offer's count of the assets it did not meet,
 //     against 10,000 raw prepared single-row UPDATEs by fAssetId in one transaction.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
-#include "core/AppPaths.h"
 #include "core/Globals.h"
 #include "import/ImportLookups.h"
 #include "import/LedgerImports.h"
 #include "platform/Workbook.h"
 
-#include <QCoreApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -77,20 +74,10 @@ const SheetData& ledgerSheet()
     return sheet;
 }
 
-ConnectionPtr prepare(benchmark::State& state, Engine engine)
-{
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
-    if (!conn)
-        return nullptr;
-    MainConnection = conn;
-    IsAccess = engine == Engine::Sqlite;
-    return conn;
-}
-
 bool removeKingdee(benchmark::State& state, Connection& conn)
 {
     if (!conn.exec(QStringLiteral("DELETE FROM tAssetsStock WHERE foldAssetId LIKE 'KB%'"))) {
-        state.SkipWithError(conn.lastError().toStdString().c_str());
+        Fail(state, conn);
         return false;
     }
     return true;
@@ -102,7 +89,7 @@ bool importOnce(benchmark::State& state, Connection& conn, LedgerSource source, 
     ImportContext ctx{conn, QStringLiteral("bench"), QStringLiteral("bench"), QString()};
     const LedgerOutcome run = ImportLedgerRows(ctx, source, sheet, {}, {});
     if (run.result != ImportOutcome::Done || run.importedRows != kLines) {
-        state.SkipWithError(("import: " + run.error).toStdString().c_str());
+        Fail(state, QStringLiteral("import: ") + run.error);
         return false;
     }
     if (out)
@@ -112,16 +99,13 @@ bool importOnce(benchmark::State& state, Connection& conn, LedgerSource source, 
 
 void importKingdee(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = prepare(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn || !removeKingdee(state, *conn) || kingdeeSheet().rowCount() != kLines + 1)
         return;
     for (auto _ : state) {
         if (!importOnce(state, *conn, LedgerSource::KingdeeOld, kingdeeSheet()))
             return;
-        state.PauseTiming();
-        const bool ok = removeKingdee(state, *conn);
-        state.ResumeTiming();
-        if (!ok)
+        if (!Untimed(state, [&] { return removeKingdee(state, *conn); }))
             return;
     }
     state.SetItemsProcessed(state.iterations() * kLines);
@@ -130,51 +114,24 @@ void importKingdee(benchmark::State& state, Engine engine)
 // The rows the import wrote, read back, then written again by a raw prepared INSERT.
 void rawInsert(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = prepare(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn || !removeKingdee(state, *conn) || !importOnce(state, *conn, LedgerSource::KingdeeOld, kingdeeSheet()))
         return;
-    QStringList columns;
-    std::vector<QVariantList> rows;
-    const QString names = QStringLiteral(
-        "fAssetId, fBarCode, fStyleId, fMoney, fNumber, fMonthDepreciation, fKeeperId, fStoreSiteId, fDepartId, "
-        "fUseOfAssetId, fPurchaseId, fOrderDate, fAccountDate, fDate, foldAssetId, fModSpec, fSpecMod, fRemain, "
-        "fFixYears, fMonths, fTotalDepreciation, fDepreciationSn, fStartDepreciationTime, fNextDepreciationTime, "
-        "fEndDepreciationTime, fDepreciationEnd, fAccount, fSupply, fRemark, fAssetStatusId, fSerial, fBriefDscp, "
-        "fPurchaseNo, fInvoice, fRemainPrice, fAccountNo, fParentAssetID, fAssetType, fService, fCycDays, fUseStatus, "
-        "fStatusFlag, fDepreciationType, fUserId, fUserName, fAddBatchNo, fOverState, fPropertyRightID, fActiveUserId");
-    const int width = int(names.split(',').size());
-    conn->select(QStringLiteral("SELECT %1 FROM tAssetsStock WHERE foldAssetId LIKE 'KB%'").arg(names), {}, [&](QSqlQuery& q) {
-        while (q.next()) {
-            QVariantList v;
-            for (int c = 0; c < width; ++c)
-                v << q.value(c);
-            rows.push_back(v);
-        }
-        return true;
-    });
+    const QStringList columns = QStringLiteral(
+        "fAssetId,fBarCode,fStyleId,fMoney,fNumber,fMonthDepreciation,fKeeperId,fStoreSiteId,fDepartId,"
+        "fUseOfAssetId,fPurchaseId,fOrderDate,fAccountDate,fDate,foldAssetId,fModSpec,fSpecMod,fRemain,"
+        "fFixYears,fMonths,fTotalDepreciation,fDepreciationSn,fStartDepreciationTime,fNextDepreciationTime,"
+        "fEndDepreciationTime,fDepreciationEnd,fAccount,fSupply,fRemark,fAssetStatusId,fSerial,fBriefDscp,"
+        "fPurchaseNo,fInvoice,fRemainPrice,fAccountNo,fParentAssetID,fAssetType,fService,fCycDays,fUseStatus,"
+        "fStatusFlag,fDepreciationType,fUserId,fUserName,fAddBatchNo,fOverState,fPropertyRightID,fActiveUserId")
+                                    .split(QLatin1Char(','));
+    const std::vector<QVariantList> rows = ReadRows(*conn, QStringLiteral("tAssetsStock"), columns, QStringLiteral("foldAssetId LIKE 'KB%'"));
     if (!removeKingdee(state, *conn))
         return;
-    QStringList marks;
-    for (int c = 0; c < width; ++c)
-        marks << QStringLiteral("?");
-    const QString insert = QStringLiteral("INSERT INTO tAssetsStock (%1) VALUES (%2)").arg(names, marks.join(','));
-    for (auto _ : state) {
-        Transaction tx(*conn, Transaction::Immediate);
-        for (const QVariantList& row : rows)
-            if (!conn->exec(insert, row)) {
-                state.SkipWithError(conn->lastError().toStdString().c_str());
-                return;
-            }
-        if (!tx.commit()) {
-            state.SkipWithError(conn->lastError().toStdString().c_str());
+    const QString insert = InsertStatement(QStringLiteral("tAssetsStock"), columns);
+    for (auto _ : state)
+        if (!RawWriteRows(state, *conn, insert, rows) || !Untimed(state, [&] { return removeKingdee(state, *conn); }))
             return;
-        }
-        state.PauseTiming();
-        const bool ok = removeKingdee(state, *conn);
-        state.ResumeTiming();
-        if (!ok)
-            return;
-    }
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
@@ -185,7 +142,7 @@ bool registerLedger(benchmark::State& state, Connection& conn)
         return true;
     ImportLookups family(conn);
     if (!family.CreateStyleNo(QStringLiteral("9901"), QStringLiteral("台账营具"))) {
-        state.SkipWithError(family.lastError().toStdString().c_str());
+        Fail(state, family.lastError());
         return false;
     }
     return importOnce(state, conn, LedgerSource::LedgerLayout1, ledgerSheet());
@@ -193,7 +150,7 @@ bool registerLedger(benchmark::State& state, Connection& conn)
 
 void reimportLedger(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = prepare(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn || !registerLedger(state, *conn))
         return;
     size_t unmet = 0;
@@ -214,7 +171,7 @@ void reimportLedger(benchmark::State& state, Engine engine)
 
 void rawUpdates(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = prepare(state, engine);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn || !registerLedger(state, *conn))
         return;
     std::vector<QVariantList> rows;
@@ -227,47 +184,18 @@ void rawUpdates(benchmark::State& state, Engine engine)
                  });
     const QString update = QStringLiteral("UPDATE tAssetsStock SET fMoney = ?, fNumber = ?, fKeeperId = ?, fStoreSiteId = ?, "
                                           "fDepartId = ?, fModSpec = ?, fSpecMod = ? WHERE fAssetId = ?");
-    for (auto _ : state) {
-        Transaction tx(*conn, Transaction::Immediate);
-        for (const QVariantList& row : rows)
-            if (!conn->exec(update, row)) {
-                state.SkipWithError(conn->lastError().toStdString().c_str());
-                return;
-            }
-        if (!tx.commit()) {
-            state.SkipWithError(conn->lastError().toStdString().c_str());
+    for (auto _ : state)
+        if (!RawWriteRows(state, *conn, update, rows))
             return;
-        }
-    }
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    SetProgramFolder(home.path());
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        benchmark::RegisterBenchmark(("ImportKingdeeOld_10000_lines_into_100k" + suffix).c_str(), importKingdee, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        benchmark::RegisterBenchmark(("RawInsert_same_10000_rows" + suffix).c_str(), rawInsert, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        benchmark::RegisterBenchmark(("ReimportLedger1_10000_with_offer_count" + suffix).c_str(), reimportLedger, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        benchmark::RegisterBenchmark(("RawUpdate_10000_by_fAssetId" + suffix).c_str(), rawUpdates, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    const Cases inserts = OnEachEngine("RawInsert_same_10000_rows", rawInsert).Iterations(3);
+    OnEachEngine("ImportKingdeeOld_10000_lines_into_100k", importKingdee).Iterations(3).Within(inserts, 3);
+    const Cases updates = OnEachEngine("RawUpdate_10000_by_fAssetId", rawUpdates).Iterations(3);
+    OnEachEngine("ReimportLedger1_10000_with_offer_count", reimportLedger).Iterations(3).Within(updates, 3);
 }

@@ -2,12 +2,11 @@
 // bound and the whole stream generated: with ASCII data (every text in the
 // printer's fonts; target: 10,000 ZPL labels under 1 s, so under 100 us a label),
 // and with one Chinese text line, drawn by the real bitmap library each label.
+#include "BenchRun.h"
 #include "bitmapctl/Dotwren.h"
 #include "labels/generators/LabelGenerator.h"
 
 #include <QFile>
-#include <QGuiApplication>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
 using namespace temvora::labels;
@@ -84,17 +83,10 @@ void BM_ChineseLineLabel(benchmark::State& state)
 
 } // namespace
 
-// Argument: 0 ZPL, 1 EPL2, 2 TSPL, 3 TEC TPCL.
-BENCHMARK(BM_AsciiLabel)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ChineseLineLabel)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv)
+// Argument: 0 ZPL, 1 EPL2, 2 TSPL, 3 TEC TPCL. 10,000 ZPL labels with ASCII data
+// within a second: 100 us a label.
+void temvora::bench::RegisterBenchmarks()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    Case("BM_AsciiLabel", BM_AsciiLabel).DenseRange(0, 3).Unit(benchmark::kMicrosecond).Under(100e-6, 0);
+    Case("BM_ChineseLineLabel", BM_ChineseLineLabel).DenseRange(0, 3).Unit(benchmark::kMicrosecond);
 }

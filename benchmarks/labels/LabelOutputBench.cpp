@@ -6,16 +6,15 @@
 #include "labels/LabelTemplateStore.h"
 #include "labels/PrinterSettingsStore.h"
 
-#include "BenchDb.h"
+#include "BenchRun.h"
 #include "core/Globals.h"
 
-#include <QApplication>
 #include <QPageSize>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 using namespace temvora::labels;
 
 namespace {
@@ -24,10 +23,9 @@ constexpr int kLabels = 1000;
 
 void osPrinterToPdf(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, 10);
+    ConnectionPtr conn = MainRegister(state, engine, 10);
     if (!conn)
         return;
-    MainConnection = conn;
     const QString printer = QStringLiteral("Bench-PDF");
     conn->exec(QStringLiteral("DELETE FROM tPrinterSet WHERE PrinterName = ?"), {printer});
     conn->exec(QStringLiteral("INSERT INTO tPrinterSet (Manufacturer, PrinterName, fCurrent, fExtend01, fExtend02) "
@@ -62,7 +60,7 @@ void osPrinterToPdf(benchmark::State& state, Engine engine)
             values[9] = QStringLiteral("三楼机房");
             designer.SetDataSource(values);
             if (!designer.PrintLabel(&error)) {
-                state.SkipWithError(error.toStdString().c_str());
+                Fail(state, error);
                 return;
             }
         }
@@ -71,23 +69,11 @@ void osPrinterToPdf(benchmark::State& state, Engine engine)
                                                     benchmark::Counter::kIsRate);
     SetOsPrinterFactory({});
     SetLabelOutput({});
-    MainConnection.reset();
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    for (const auto& [engine, name] : test::BenchmarkEngines())
-        benchmark::RegisterBenchmark((std::string("OsPrinterPdf_1000Labels/") + name).c_str(), osPrinterToPdf, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    OnEachEngine("OsPrinterPdf_1000Labels", osPrinterToPdf).Iterations(3);
 }

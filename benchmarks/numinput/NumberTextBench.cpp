@@ -1,8 +1,7 @@
 // The rewrite of a pasted text grows with the text, not faster: 5,000 and 10,000
 // characters, against one plain scan of the same text.
+#include "BenchRun.h"
 #include "numinput/NumberText.h"
-
-#include <benchmark/benchmark.h>
 
 using namespace temvora::numinput;
 
@@ -39,6 +38,10 @@ void BM_PlainScan(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Normalise)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainScan)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+// Targets: 10,000 characters within 2.3 times 5,000 (linear), and within 20 times
+// one plain scan of the same text.
+void temvora::bench::RegisterBenchmarks()
+{
+    const Cases scan = Case("BM_PlainScan", BM_PlainScan).Arg(10000).Unit(benchmark::kMicrosecond);
+    Case("BM_Normalise", BM_Normalise).Arg(5000).Arg(10000).Unit(benchmark::kMicrosecond).Growing(5000, 10000, 2.3).Within(scan, 20);
+}

@@ -9,32 +9,25 @@
 // program run again for one fill; counters peak_MB, text_MB, peak_per_text).
 // Target: the fill with the totals row within 1.5 times the raw query on the same
 // engine, warm and fresh.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
 #include "grid/SpreadGrid.h"
 #include "reportdef/ReportSql.h"
 #include "reportdef/RptSetGrid.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QSqlQuery>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
 constexpr int kAssets = 100000;
 const QString kKey = QStringLiteral("RS05000010");
 
-ConnectionPtr connectionFor(benchmark::State& state, Engine engine)
-{
-    return test::BenchmarkDatabase(state, engine, kAssets);
-}
-
 void fillFromDefinition(benchmark::State& state, Engine engine, bool totals)
 {
-    ConnectionPtr conn = connectionFor(state, engine);
+    ConnectionPtr conn = Database(state, engine, kAssets);
     if (!conn)
         return;
     ReportFillOptions options;
@@ -45,7 +38,7 @@ void fillFromDefinition(benchmark::State& state, Engine engine, bool totals)
     for (auto _ : state) {
         const ReportFillResult r = FillGridFromReportSet(grid, kKey, QString(), options);
         if (!r.ok || grid.maxRows() < kAssets) {
-            state.SkipWithError(("the fill failed: " + r.error.toStdString()).c_str());
+            Fail(state, QStringLiteral("the fill failed: ") + r.error);
             return;
         }
         benchmark::DoNotOptimize(grid.maxRows());
@@ -55,7 +48,7 @@ void fillFromDefinition(benchmark::State& state, Engine engine, bool totals)
 
 void rawQuery(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = connectionFor(state, engine);
+    ConnectionPtr conn = Database(state, engine, kAssets);
     if (!conn)
         return;
     RptSetPtr definition = LoadReportSet(kKey, nullptr, conn);
@@ -65,19 +58,19 @@ void rawQuery(benchmark::State& state, Engine engine)
     }
     const QString sql = ReportSqlBuilder::BuildStatement(*definition, QString(), {}, conn->dialect());
     for (auto _ : state) {
-        if (!test::ReadRawQuery(state, *conn, sql, kAssets))
+        if (!ReadRawQuery(state, *conn, sql, kAssets))
             return;
     }
     state.SetItemsProcessed(state.iterations() * kAssets);
 }
 
-bool freshJob(const QString& job, const ConnectionPtr& conn, test::FreshRun* result)
+bool freshJob(const QString& job, const ConnectionPtr& conn, FreshRun* result)
 {
     if (job == QLatin1String("raw")) {
         RptSetPtr definition = LoadReportSet(kKey, nullptr, conn);
         if (!definition)
             return false;
-        return test::FreshRawQuery(*conn, ReportSqlBuilder::BuildStatement(*definition, QString(), {}, conn->dialect()),
+        return FreshRawQuery(*conn, ReportSqlBuilder::BuildStatement(*definition, QString(), {}, conn->dialect()),
                                    result);
     }
     if (job != QLatin1String("fill_totals"))
@@ -91,7 +84,7 @@ bool freshJob(const QString& job, const ConnectionPtr& conn, test::FreshRun* res
     timer.start();
     const ReportFillResult r = FillGridFromReportSet(grid, kKey, QString(), options);
     result->seconds = double(timer.nsecsElapsed()) / 1e9;
-    result->peakBytes = test::PeakMemoryGrowth();
+    result->peakBytes = PeakMemoryGrowth();
     if (!r.ok || grid.maxRows() < kAssets) {
         result->error = r.error;
         return false;
@@ -104,45 +97,28 @@ bool freshJob(const QString& job, const ConnectionPtr& conn, test::FreshRun* res
 
 void freshProcess(benchmark::State& state, Engine engine, const char* job)
 {
-    test::RunFreshIterations(state, QString::fromLatin1(job), connectionFor(state, engine));
+    RunFreshIterations(state, QString::fromLatin1(job), Database(state, engine, kAssets));
     state.SetItemsProcessed(state.iterations() * kAssets);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    int exitCode = 0;
-    if (test::RunFreshProcessJob(argc, argv, freshJob, &exitCode))
-        return exitCode;
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        benchmark::RegisterBenchmark(("FillGrid_RS05000010_100k" + suffix).c_str(), fillFromDefinition, engine, false)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(3);
-        benchmark::RegisterBenchmark(("FillGrid_RS05000010_100k_Totals" + suffix).c_str(), fillFromDefinition, engine,
-                                     true)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(3);
-        benchmark::RegisterBenchmark(("RawQuery_RS05000010_100k" + suffix).c_str(), rawQuery, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(3);
-        benchmark::RegisterBenchmark(("FillGrid_RS05000010_100k_Totals_Fresh" + suffix).c_str(), freshProcess, engine,
-                                     "fill_totals")
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(5);
-        benchmark::RegisterBenchmark(("RawQuery_RS05000010_100k_Fresh" + suffix).c_str(), freshProcess, engine, "raw")
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(5);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    test::ReleaseBenchmarkDatabases(); // while the application still runs
-    return 0;
+    SetFreshJob(freshJob);
+    const Cases raw = OnEachEngine("RawQuery_RS05000010_100k", rawQuery).MinTime(3);
+    OnEachEngine("FillGrid_RS05000010_100k", [](benchmark::State& s, Engine e) { fillFromDefinition(s, e, false); })
+        .MinTime(3);
+    OnEachEngine("FillGrid_RS05000010_100k_Totals", [](benchmark::State& s, Engine e) { fillFromDefinition(s, e, true); })
+        .MinTime(3)
+        .Within(raw, 1.5);
+    const Cases rawFresh =
+        OnEachEngine("RawQuery_RS05000010_100k_Fresh", [](benchmark::State& s, Engine e) { freshProcess(s, e, "raw"); })
+            .UseManualTime()
+            .Iterations(5);
+    OnEachEngine("FillGrid_RS05000010_100k_Totals_Fresh",
+                 [](benchmark::State& s, Engine e) { freshProcess(s, e, "fill_totals"); })
+        .UseManualTime()
+        .Iterations(5)
+        .Within(rawFresh, 1.5);
 }

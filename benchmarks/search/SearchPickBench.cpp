@@ -4,7 +4,7 @@
 // grid from the definition with them, with the first-load limit of 100 rows and
 // without; the raw query of the same statement with the same bound values is the
 // baseline. Target: the fill within 2 times the raw query on the same engine.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
 #include "controls/uclMultiState.h"
 #include "core/Globals.h"
@@ -12,12 +12,11 @@
 #include "search/frm_Comm_PowerSearchNew.h"
 #include "search/uclQorCommSearch.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -56,10 +55,9 @@ bool buildRows(ConditionBuilder& b)
 // the rows built and the dialog's fill, each pass.
 void searchPick(benchmark::State& state, Engine engine, bool top100, bool raw)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
-    MainConnection = conn;
     frm_Comm_PowerSearchNew dialog;
     dialog.inPPrptSetID = QStringLiteral("RS05000010");
     dialog.load();
@@ -83,7 +81,7 @@ void searchPick(benchmark::State& state, Engine engine, bool top100, bool raw)
         return;
     const BoundStatement statement = dialog.lastLoad();
     for (auto _ : state) {
-        if (raw ? !test::ReadRawQuery(state, *conn, statement.text, statement.values, expected) : !fill())
+        if (raw ? !ReadRawQuery(state, *conn, statement.text, statement.values, expected) : !fill())
             return;
     }
     state.SetItemsProcessed(state.iterations() * expected);
@@ -91,27 +89,15 @@ void searchPick(benchmark::State& state, Engine engine, bool top100, bool raw)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        for (const bool top100 : {true, false}) {
-            const std::string limit = top100 ? "_Top100" : "_All";
-            benchmark::RegisterBenchmark(("SearchPick5Rows" + limit + suffix).c_str(), searchPick, engine, top100, false)
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(top100 ? 1 : 3);
-            benchmark::RegisterBenchmark(("RawQuery5Rows" + limit + suffix).c_str(), searchPick, engine, top100, true)
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(top100 ? 1 : 3);
-        }
+    for (const bool top100 : {true, false}) {
+        const std::string limit = top100 ? "_Top100" : "_All";
+        const Cases raw = OnEachEngine("RawQuery5Rows" + limit,
+                                       [top100](benchmark::State& s, Engine e) { searchPick(s, e, top100, true); })
+                              .MinTime(top100 ? 1 : 3);
+        OnEachEngine("SearchPick5Rows" + limit, [top100](benchmark::State& s, Engine e) { searchPick(s, e, top100, false); })
+            .MinTime(top100 ? 1 : 3)
+            .Within(raw, 2);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
 }

@@ -4,18 +4,16 @@
 //     scans not in the check, so every path of the comparison is taken;
 //   - WriteStockCheckAssets for a check of all 100,000 assets of the register
 //     (read from v_HT470In, laid out in GBK, written through QSaveFile).
-#include "BenchDb.h"
+#include "BenchRun.h"
 
-#include "core/AppPaths.h"
 #include "core/Globals.h"
 #include "terminal/StockCheckCompare.h"
 #include "terminal/StockCheckFiles.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -55,27 +53,29 @@ void compare(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(n) * 2);
 }
 
+constexpr int kAssets = 100000;
+const QString kCheck = QStringLiteral("BENCHCHECK");
+
+// A check of every asset of the register.
+bool checkEveryAsset(Connection& conn)
+{
+    return conn.exec(QStringLiteral("INSERT INTO tStockCheckDet (fSubCheckID, fCheckID, fAssetID, fStoreId_theory, "
+                                    "fStoreId_Actual) SELECT fAssetId, ?, fAssetId, fStoreSiteId, '' FROM tAssetsStock"),
+                     {kCheck});
+}
+
 void writeAssets(benchmark::State& state, Engine engine)
 {
-    constexpr int kAssets = 100000;
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets, "a check of every asset", checkEveryAsset);
     if (!conn)
         return;
-    MainConnection = conn;
-    const QString check = QStringLiteral("BENCHCHECK");
-    if (conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tStockCheckDet WHERE fCheckID = ?"), {check}).toInt() == 0
-        && !conn->exec(QStringLiteral("INSERT INTO tStockCheckDet (fSubCheckID, fCheckID, fAssetID, fStoreId_theory, "
-                                      "fStoreId_Actual) SELECT fAssetId, ?, fAssetId, fStoreSiteId, '' FROM tAssetsStock"),
-                       {check})) {
-        state.SkipWithError(conn->lastError().toStdString().c_str());
-        return;
-    }
+    const QString check = kCheck;
     QTemporaryDir folder;
     for (auto _ : state) {
         int lines = 0;
         QString error;
         if (!WriteStockCheckAssets(*conn, check, folder.path(), &lines, &error) || lines < kAssets) {
-            state.SkipWithError(error.isEmpty() ? "too few lines" : error.toStdString().c_str());
+            Fail(state, error.isEmpty() ? QStringLiteral("too few lines") : error);
             return;
         }
     }
@@ -84,22 +84,10 @@ void writeAssets(benchmark::State& state, Engine engine)
 
 } // namespace
 
-int main(int argc, char** argv)
+// Targets: 100,000 plan rows against 100,000 scans within a second, and twice the
+// input at most twice the time.
+void temvora::bench::RegisterBenchmarks()
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    SetProgramFolder(home.path());
-    benchmark::RegisterBenchmark("CompareStockCheck_rows_and_scans", compare)
-        ->Arg(100000)
-        ->Arg(200000)
-        ->Unit(benchmark::kMillisecond);
-    for (const auto& [engine, name] : test::BenchmarkEngines())
-        benchmark::RegisterBenchmark((std::string("WriteAssetsTxt_100k/") + name).c_str(), writeAssets, engine)
-            ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    Case("CompareStockCheck_rows_and_scans", compare).Arg(100000).Arg(200000).Under(1, 100000).Growing(100000, 200000, 2);
+    OnEachEngine("WriteAssetsTxt_100k", writeAssets);
 }

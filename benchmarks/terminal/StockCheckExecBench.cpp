@@ -6,11 +6,9 @@
 //   - LoadInventoryFile + ProposeDisposal (the import and the proposal);
 //   - SaveStockCheck of the compared rows.
 // The register is the 100,000-asset benchmark database on SQLite.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
-#include "core/AppPaths.h"
 #include "core/Globals.h"
-#include "core/MessageHook.h"
 #include "terminal/frm_Bus_StockCheckExec.h"
 #include "terminal/StockCheckStore.h"
 
@@ -18,9 +16,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -34,22 +32,20 @@ struct Fixture {
     std::unique_ptr<frm_Bus_StockCheckExec> form;
 };
 
+bool addCheck(Connection& conn)
+{
+    return conn.exec(QStringLiteral("INSERT INTO tStockCheck (fCheckID, fMainTitle, fName, fUserID, fUserName, fIsOver) "
+                                    "VALUES (?, 'bench', 'bench', 'admin', 'admin', 0)"),
+                     {kCheck});
+}
+
 // The plan and its scan file for n lines; false (benchmark skipped) on failure.
 bool prepare(benchmark::State& state, int n, Fixture* f)
 {
-    f->conn = test::BenchmarkDatabase(state, Engine::Sqlite, kAssets);
+    f->conn = MainRegister(state, Engine::Sqlite, kAssets, "the check", addCheck);
     if (!f->conn)
         return false;
     Connection& conn = *f->conn;
-    MainConnection = f->conn;
-    IsAccess = true;
-    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tStockCheck WHERE fCheckID = ?"), {kCheck}).toInt() == 0
-        && !conn.exec(QStringLiteral("INSERT INTO tStockCheck (fCheckID, fMainTitle, fName, fUserID, fUserName, fIsOver) "
-                                     "VALUES (?, 'bench', 'bench', 'admin', 'admin', 0)"),
-                      {kCheck})) {
-        state.SkipWithError(conn.lastError().toStdString().c_str());
-        return false;
-    }
     const Recordset sites = conn.query(QStringLiteral("SELECT fStoreID, fStoreSiteNo, fStoreSiteName FROM tStoreSite"));
     const Recordset surplus =
         conn.query(QStringLiteral("SELECT fBarCode FROM tAssetsStock ORDER BY fAssetId") + conn.dialect().limit(n / 10));
@@ -152,7 +148,7 @@ void save(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         if (!f.conn->exec(QStringLiteral("DELETE FROM tStockCheckDet WHERE fCheckID = ?"), {kCheck})) {
-            state.SkipWithError(f.conn->lastError().toStdString().c_str());
+            Fail(state, *f.conn);
             return;
         }
         form->setGridRows(f.plan);
@@ -172,26 +168,10 @@ void save(benchmark::State& state)
 
 } // namespace
 
-int main(int argc, char** argv)
+// Targets: the import and proposal of 100,000 scans within 3 s, and of 200,000
+// within 2.3 times that.
+void temvora::bench::RegisterBenchmarks()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    SetProgramFolder(home.path());
-    SetMessageHandler([](const MessageRequest& request) {
-        std::fprintf(stderr, "box: %s\n", request.text.left(200).toUtf8().constData());
-        return MsgResult::Ok;
-    });
-    benchmark::RegisterBenchmark("StockCheckExec_import_and_propose", importAndPropose)
-        ->Arg(100000)
-        ->Arg(200000)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("StockCheckExec_save", save)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    Case("StockCheckExec_import_and_propose", importAndPropose).Arg(100000).Arg(200000).Under(3, 100000).Growing(100000, 200000, 2.3);
+    Case("StockCheckExec_save", save).Arg(100000).Arg(200000);
 }

@@ -7,47 +7,43 @@
 //   - the raw aggregate queries: the same statements, one per node, run on a bare
 //     QSqlQuery with every value read.
 // Target: the summary within 2 times the raw queries on the same engine.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
 #include "terminal/StockCheckReport.h"
 
-#include <QApplication>
 #include <QSqlQuery>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
 constexpr int kAssets = 100000;
 const QString kCheck = QStringLiteral("BENCHCHECK");
 
-// The large register with one check over every asset: a tenth missing, a tenth
-// surplus, a tenth not counted, the rest counted, each at its current site.
-ConnectionPtr checkDatabase(benchmark::State& state, Engine engine)
+// One check over every asset of the register: a tenth missing, a tenth surplus, a
+// tenth not counted, the rest counted, each at its current site.
+bool writeCheck(Connection& conn)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
-    if (!conn)
-        return nullptr;
-    if (conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tStockCheck WHERE fCheckID = ?"), {kCheck}).toInt() > 0)
-        return conn;
-    Transaction tx(*conn);
+    Transaction tx(conn);
     const bool ok =
-        conn->exec(QStringLiteral("INSERT INTO tStockCheck (fCheckID, fMainTitle, fName) VALUES (?, ?, ?)"),
-                   {kCheck, QStringLiteral("基准"), QStringLiteral("全部资产")})
-        && conn->exec(QStringLiteral(
+        conn.exec(QStringLiteral("INSERT INTO tStockCheck (fCheckID, fMainTitle, fName) VALUES (?, ?, ?)"),
+                  {kCheck, QStringLiteral("基准"), QStringLiteral("全部资产")})
+        && conn.exec(QStringLiteral(
                "INSERT INTO tStockCheckDet (fSubCheckID, fCheckID, fAssetID, fStoreId_theory, fStoreId_Actual, fStatus) "
                "SELECT 'B' || fAssetId, ?, fAssetId, fStoreSiteId, fStoreSiteId, "
                "CASE substr(fAssetId, length(fAssetId), 1) WHEN '1' THEN '1' WHEN '2' THEN '2' WHEN '3' THEN NULL "
                "ELSE '0' END FROM tAssetsStock"),
-                      {kCheck})
+                     {kCheck})
         && tx.commit();
-    if (!ok) {
-        state.SkipWithError(("the check cannot be written: " + conn->lastError().toStdString()).c_str());
-        return nullptr;
-    }
-    conn->execRaw(conn->isSqlite() ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE tStockCheckDet"));
-    return conn;
+    if (ok)
+        conn.execRaw(conn.isSqlite() ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE tStockCheckDet"));
+    return ok;
+}
+
+ConnectionPtr checkDatabase(benchmark::State& state, Engine engine)
+{
+    return Database(state, engine, kAssets, "the check", writeCheck);
 }
 
 const CodeTreeDimension& dimensionOf(int n)
@@ -68,7 +64,7 @@ void summary(benchmark::State& state, Engine engine, int dimension)
         QString error;
         if (!ComputeSummary(*conn, dimensionOf(dimension), kCheck, QStringLiteral("A"), true,
                             [&rows](const SummaryRow&) { ++rows; }, &totals, &error)) {
-            state.SkipWithError(("the summary failed: " + error.toStdString()).c_str());
+            Fail(state, QStringLiteral("the summary failed: ") + error);
             return;
         }
         benchmark::DoNotOptimize(totals.values[0]);
@@ -84,7 +80,7 @@ void rawAggregates(benchmark::State& state, Engine engine, int dimension)
     std::vector<SummaryNode> nodes;
     QString error;
     if (!ListSummaryNodes(*conn, dimensionOf(dimension).kind, QStringLiteral("A"), true, &nodes, &error)) {
-        state.SkipWithError(error.toStdString().c_str());
+        Fail(state, error);
         return;
     }
     std::vector<BoundStatement> statements;
@@ -115,27 +111,14 @@ void rawAggregates(benchmark::State& state, Engine engine, int dimension)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     const std::pair<int, const char*> dims[] = {{1, "Category"}, {2, "Department"}, {3, "Site"}};
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        for (const auto& [n, dim] : dims) {
-            const Engine e = engine;
-            const int d = n;
-            benchmark::RegisterBenchmark((std::string("StockCheckSummary_Root/") + dim + "/" + name).c_str(),
-                                         [e, d](benchmark::State& s) { summary(s, e, d); })
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((std::string("StockCheckRawAggregates_Root/") + dim + "/" + name).c_str(),
-                                         [e, d](benchmark::State& s) { rawAggregates(s, e, d); })
-                ->Unit(benchmark::kMillisecond);
-        }
+    for (const auto& [n, dim] : dims) {
+        const int d = n;
+        const Cases raw = OnEachEngine(std::string("StockCheckRawAggregates_Root/") + dim,
+                                       [d](benchmark::State& s, Engine e) { rawAggregates(s, e, d); });
+        OnEachEngine(std::string("StockCheckSummary_Root/") + dim, [d](benchmark::State& s, Engine e) { summary(s, e, d); })
+            .Within(raw, 2);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
 }

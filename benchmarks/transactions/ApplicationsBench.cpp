@@ -5,22 +5,18 @@
 //     header and rows, asset updates, the guarded mark);
 //   - each list filled with 10,000 applications against the raw query of the
 //     same rows.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
-#include "core/AppPaths.h"
 #include "core/Globals.h"
-#include "core/MessageHook.h"
 #include "grid/SpreadGrid.h"
 #include "reportdef/RptSetGrid.h"
 #include "transactions/applications/ApplyForms.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -30,12 +26,8 @@ constexpr int kApplications = 10000;
 
 QStringList benchAssets(Connection& conn)
 {
-    QStringList ids;
-    const Recordset rs = conn.query(QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE fUseStatus = '1' ORDER BY fAssetId")
-                                    + conn.dialect().limit(kRows));
-    for (int r = 0; r < rs.recordCount(); ++r)
-        ids << rs.textAt(r, 0);
-    return ids;
+    return ColumnTexts(conn, QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE fUseStatus = '1' ORDER BY fAssetId")
+                                 + conn.dialect().limit(kRows));
 }
 
 QString fileAudited(Connection& conn, ApplyKind kind, const QStringList& ids, QString* error)
@@ -69,16 +61,6 @@ QString fileAudited(Connection& conn, ApplyKind kind, const QStringList& ids, QS
     return saved.id;
 }
 
-bool rawDraw(Connection& conn, const char* key)
-{
-    const Recordset rs = conn.query(QStringLiteral("SELECT SN_ID, SN_Index FROM T_SysNo WHERE lower(SN_TableName) = lower(?)")
-                                        + conn.dialect().forUpdate(),
-                                    {QLatin1String(key)});
-    return rs.isOpen() && rs.recordCount() == 1
-           && conn.exec(QStringLiteral("UPDATE T_SysNo SET SN_Index = SN_Index + 1 WHERE SN_ID = ?"),
-                        {rs.value(QStringLiteral("SN_ID"))});
-}
-
 // The statements an execution of the kind runs, without the store around them.
 bool rawExecute(Connection& conn, ApplyKind kind, const QString& id, int batch)
 {
@@ -98,13 +80,13 @@ bool rawExecute(Connection& conn, ApplyKind kind, const QString& id, int batch)
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     switch (kind) {
     case ApplyKind::Quit:
-        ok = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetQuit WHERE fMemo = ?"), {id}).isValid() && rawDraw(conn, "tAssetQuit")
+        ok = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetQuit WHERE fMemo = ?"), {id}).isValid() && RawCounterDraw(conn, QStringLiteral("tAssetQuit"))
              && conn.exec(QStringLiteral("INSERT INTO tAssetQuit (fID, fQuitId, fDate, fUserId, fUserName, fAuditorId, fMemo, fIsOver) "
                                          "VALUES (?, 'Q1', ?, 'admin', 'u', 'admin', ?, 1)"),
                           {bill, today, id});
         for (int r = 0; ok && r < rows.recordCount(); ++r) {
             int affected = 0;
-            ok = rawDraw(conn, "tAssetQuitDet")
+            ok = RawCounterDraw(conn, QStringLiteral("tAssetQuitDet"))
                  && conn.exec(QStringLiteral("UPDATE tAssetsStock SET fQuitId = 'Q1', fUseStatus = '3', fQuitDate = ?, fOverState = 2 "
                                              "WHERE fAssetId = ? AND fUseStatus <> '3'"),
                               {d.dateTimeParam(QDateTime::currentDateTime()), rows.textAt(r, 1)}, &affected)
@@ -113,13 +95,13 @@ bool rawExecute(Connection& conn, ApplyKind kind, const QString& id, int batch)
         }
         break;
     case ApplyKind::Lend:
-        ok = rawDraw(conn, "tLendList") && rawDraw(conn, "tLendReport")
+        ok = RawCounterDraw(conn, QStringLiteral("tLendList")) && RawCounterDraw(conn, QStringLiteral("tLendReport"))
              && conn.exec(QStringLiteral("INSERT INTO tLendList (fID, fLendID, fAssetId, fPerson, fLendDate, fReturnPlanDate, "
                                          "fReturnFlag, fUserName, fDate, fAuditorId) VALUES (?, ?, ?, 'p', ?, NULL, 0, 'u', ?, '')"),
                           {bill + QStringLiteral("H"), bill, rows.textAt(0, 1), d.dateParam(QDate::currentDate()),
                            d.dateParam(QDate::currentDate())});
         for (int r = 0; ok && r < rows.recordCount(); ++r)
-            ok = rawDraw(conn, "tLendReport")
+            ok = RawCounterDraw(conn, QStringLiteral("tLendReport"))
                  && conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tLendReport o WHERE o.fAssetId = ? AND o.fReturnFlag = 0"),
                                 {rows.textAt(r, 1)})
                         .isValid()
@@ -133,7 +115,7 @@ bool rawExecute(Connection& conn, ApplyKind kind, const QString& id, int batch)
                                d.dateParam(QDate::currentDate()), d.dateParam(QDate::currentDate())});
         break;
     case ApplyKind::Move:
-        ok = rawDraw(conn, "tAssetMove")
+        ok = RawCounterDraw(conn, QStringLiteral("tAssetMove"))
              && conn.exec(QStringLiteral("INSERT INTO tAssetMove (fID, fDepartId, fMoveDate, fUserId, fUserName, fDate, fAuditorId) "
                                          "VALUES (?, 'D2', ?, 'admin', 'u', ?, 'admin')"),
                           {bill, today, today});
@@ -154,7 +136,7 @@ bool rawExecute(Connection& conn, ApplyKind kind, const QString& id, int batch)
         break;
     case ApplyKind::Repair:
         for (int r = 0; ok && r < rows.recordCount(); ++r)
-            ok = rawDraw(conn, "tRepair")
+            ok = RawCounterDraw(conn, QStringLiteral("tRepair"))
                  && conn.exec(QStringLiteral("INSERT INTO tRepair (fID, fAssetId, fRepairDate, fShop, fMoney, fRemark, fResult, "
                                              "fUserName, fDate, fAuditorId) VALUES (?, ?, ?, 's', 0, '', '0', 'u', ?, 'admin')"),
                               {bill + QString::number(r), rows.textAt(r, 1), d.dateTimeParam(QDateTime::currentDateTime()),
@@ -187,10 +169,9 @@ bool resetAssets(Connection& conn, ApplyKind kind, const QStringList& ids)
 
 void execute(benchmark::State& state, Engine engine, ApplyKind kind, bool raw)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
-    MainConnection = conn;
     const QStringList ids = benchAssets(*conn);
     if (ids.size() < kRows || !resetAssets(*conn, kind, ids)) {
         state.SkipWithError("too few assets in use");
@@ -203,18 +184,18 @@ void execute(benchmark::State& state, Engine engine, ApplyKind kind, bool raw)
         const QString id = fileAudited(*conn, kind, ids, &error);
         state.ResumeTiming();
         if (id.isEmpty()) {
-            state.SkipWithError(error.toStdString().c_str());
+            Fail(state, error);
             return;
         }
         if (raw) {
             if (!rawExecute(*conn, kind, id, ++batch)) {
-                state.SkipWithError(conn->lastError().toStdString().c_str());
+                Fail(state, *conn);
                 return;
             }
         } else {
             const ApplyExecuteResult r = ExecuteApplication(*conn, kind, id);
             if (!r.ok || !r.skipped.isEmpty()) {
-                state.SkipWithError(r.ok ? "assets passed over" : r.error.toStdString().c_str());
+                Fail(state, r.ok ? QStringLiteral("assets passed over") : r.error);
                 return;
             }
         }
@@ -222,7 +203,7 @@ void execute(benchmark::State& state, Engine engine, ApplyKind kind, bool raw)
         const bool reset = resetAssets(*conn, kind, ids);
         state.ResumeTiming();
         if (!reset) {
-            state.SkipWithError(conn->lastError().toStdString().c_str());
+            Fail(state, *conn);
             return;
         }
     }
@@ -246,12 +227,11 @@ bool ensureApplications(Connection& conn, ApplyKind kind)
 
 void listFill(benchmark::State& state, Engine engine, ApplyKind kind, bool raw, bool gridOnly)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
-    MainConnection = conn;
     if (!ensureApplications(*conn, kind)) {
-        state.SkipWithError(conn->lastError().toStdString().c_str());
+        Fail(state, *conn);
         return;
     }
     const int rows = int(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(ApplyTablesOf(kind).header)))
@@ -268,11 +248,11 @@ void listFill(benchmark::State& state, Engine engine, ApplyKind kind, bool raw, 
             probe.setMaxRows(0);
             if (!conn->select(fill.statement, fill.values,
                               [&](QSqlQuery& q) { return probe.bindQuery(q, SpreadModel::BindHeaders::Keep, &error); })) {
-                state.SkipWithError(error.toStdString().c_str());
+                Fail(state, error);
                 return;
             }
         } else if (raw) {
-            if (!test::ReadRawQuery(state, *conn, fill.statement, fill.values, rows))
+            if (!ReadRawQuery(state, *conn, fill.statement, fill.values, rows))
                 return;
         } else {
             form.Search();
@@ -287,39 +267,21 @@ void listFill(benchmark::State& state, Engine engine, ApplyKind kind, bool raw, 
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    SetProgramFolder(home.path());
     CurrentUserId = QStringLiteral("admin");
     CurrentUserName = QStringLiteral("系统管理员");
-    SetMessageHandler([](const MessageRequest&) { return MsgResult::Ok; });
     const std::pair<ApplyKind, const char*> kinds[] = {
         {ApplyKind::Quit, "Quit"}, {ApplyKind::Lend, "Lend"}, {ApplyKind::Move, "Move"}, {ApplyKind::Repair, "Repair"}};
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        for (const auto& [kind, kindName] : kinds) {
-            for (bool raw : {false, true}) {
-                const std::string tag = std::string(kindName) + (raw ? "_raw" : "");
-                benchmark::RegisterBenchmark(("ApplyExecute_1000_" + tag + suffix).c_str(), execute, engine, kind, raw)
-                    ->Unit(benchmark::kMillisecond)
-                    ->Iterations(3);
-                benchmark::RegisterBenchmark(("ApplyList_10000_" + tag + suffix).c_str(), listFill, engine, kind, raw, false)
-                    ->Unit(benchmark::kMillisecond)
-                    ->Iterations(3);
-            }
-        }
-        benchmark::RegisterBenchmark(("ApplyList_10000_Quit_grid_only" + suffix).c_str(), listFill, engine, ApplyKind::Quit,
-                                     false, true)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+    for (const auto& [k, kindName] : kinds) {
+        const ApplyKind kind = k;
+        WithRawOnEachEngine("ApplyExecute_1000_" + std::string(kindName), 2,
+                            [kind](benchmark::State& s, Engine e, bool raw) { execute(s, e, kind, raw); })
+            .Iterations(3);
+        WithRawOnEachEngine("ApplyList_10000_" + std::string(kindName), 1.5,
+                            [kind](benchmark::State& s, Engine e, bool raw) { listFill(s, e, kind, raw, false); })
+            .Iterations(3);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    OnEachEngine("ApplyList_10000_Quit_grid_only", [](benchmark::State& s, Engine e) { listFill(s, e, ApplyKind::Quit, false, true); })
+        .Iterations(3);
 }

@@ -6,11 +6,9 @@
 //   - the two lists filled with 1,000 bills against the raw query of their rows;
 //   - a scan file of 10 readings per row loaded into bills of 1,000 and 2,000 rows
 //     (the second should cost about twice the first: rows are found by a hash).
-#include "BenchDb.h"
+#include "BenchRun.h"
 
-#include "core/AppPaths.h"
 #include "core/Globals.h"
-#include "core/MessageHook.h"
 #include "grid/SpreadGrid.h"
 #include "reportdef/RptSetGrid.h"
 #include "transactions/scrap/ScrapBill.h"
@@ -19,13 +17,12 @@
 #include "transactions/transfer/TransferBill.h"
 #include "transactions/transfer/frm_Bas_RemoveView.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -33,31 +30,21 @@ constexpr int kAssets = 100000;
 constexpr int kRows = 1000;
 int rawBills = 0; // raw bills need numbers of their own across runs
 
-// The benchmark register as the main connection; nullptr (benchmark skipped) when
-// it cannot be built, or when withBills and the 1,000 list bills cannot be written.
+// The benchmark register as the main connection, with the 1,000 list bills when
+// withBills; nullptr (benchmark skipped) when either cannot be made.
 bool ensureBills(Connection& conn);
 ConnectionPtr openRegister(benchmark::State& state, Engine engine, bool withBills = false)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
-    if (!conn)
-        return nullptr;
-    MainConnection = conn;
-    if (withBills && !ensureBills(*conn)) {
-        state.SkipWithError(conn->lastError().toStdString().c_str());
-        return nullptr;
-    }
-    return conn;
+    return withBills ? MainRegister(state, engine, kAssets, "the list bills", ensureBills)
+                     : MainRegister(state, engine, kAssets);
 }
 
 QStringList assetsInUse(Connection& conn, int n, int offset)
 {
-    QStringList ids;
-    const Recordset rs = conn.query(QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE fUseStatus = '1' AND "
-                                                   "fOverState = 0 ORDER BY fAssetId")
-                                    + conn.dialect().limit(n + offset));
-    for (int r = offset; r < rs.recordCount(); ++r)
-        ids << rs.textAt(r, 0);
-    return ids;
+    return ColumnTexts(conn, QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE fUseStatus = '1' AND "
+                                            "fOverState = 0 ORDER BY fAssetId")
+                                 + conn.dialect().limit(n + offset))
+        .mid(offset);
 }
 
 // Puts the assets back as they were before a scrapping save and drops the bill.
@@ -71,17 +58,6 @@ bool resetScrapped(Connection& conn, const QStringList& ids, const QString& bill
             return false;
     return conn.exec(QStringLiteral("DELETE FROM tAssetQuitDet WHERE fFID = ?"), {bill})
            && conn.exec(QStringLiteral("DELETE FROM tAssetQuit WHERE fID = ?"), {bill}) && tx.commit();
-}
-
-// One raw counter draw: the row locked, read and advanced.
-bool rawDraw(Connection& conn, const QString& key)
-{
-    const Recordset rs = conn.query(QStringLiteral("SELECT SN_ID, SN_Index FROM T_SysNo WHERE lower(SN_TableName) = lower(?)")
-                                        + conn.dialect().forUpdate(),
-                                    {key});
-    return rs.isOpen() && rs.recordCount() == 1
-           && conn.exec(QStringLiteral("UPDATE T_SysNo SET SN_Index = SN_Index + 1 WHERE SN_ID = ?"),
-                        {rs.value(QStringLiteral("SN_ID"))});
 }
 
 void scrapSave(benchmark::State& state, Engine engine, bool raw)
@@ -110,12 +86,12 @@ void scrapSave(benchmark::State& state, Engine engine, bool raw)
         if (raw) {
             bill = QStringLiteral("RAW%1").arg(++rawBills);
             Transaction tx(*conn, Transaction::Immediate);
-            bool ok = rawDraw(*conn, QStringLiteral("tAssetQuit"))
+            bool ok = RawCounterDraw(*conn, QStringLiteral("tAssetQuit"))
                       && conn->exec(QStringLiteral("INSERT INTO tAssetQuit (fID, fQuitId, fDate, fUserId, fIsOver) "
                                                    "VALUES (?, ?, ?, ?, 0)"),
                                     {bill, h.quitId, h.date, h.userId});
             for (qsizetype i = 0; ok && i < ids.size(); ++i)
-                ok = rawDraw(*conn, QStringLiteral("tAssetQuitDet"))
+                ok = RawCounterDraw(*conn, QStringLiteral("tAssetQuitDet"))
                      && conn->exec(QStringLiteral("INSERT INTO tAssetQuitDet (fID, fFID, fAssetId, fCost, fIsExit, fMemo) "
                                                   "VALUES (?, ?, ?, 0, 1, ?)"),
                                    {bill + QString::number(i), bill, ids[i], rows[0].memo})
@@ -123,13 +99,13 @@ void scrapSave(benchmark::State& state, Engine engine, bool raw)
                                                   "fQuitDate = ? WHERE fAssetId = ?"),
                                    {h.quitId, conn->dialect().dateTimeParam(QDateTime::currentDateTime()), ids[i]});
             if (!ok || !tx.commit()) {
-                state.SkipWithError(conn->lastError().toStdString().c_str());
+                Fail(state, *conn);
                 return;
             }
         } else {
             const ScrapSaveResult saved = SaveScrapBill(*conn, h, rows);
             if (!saved.ok) {
-                state.SkipWithError(saved.error.toStdString().c_str());
+                Fail(state, saved.error);
                 return;
             }
             bill = saved.billId;
@@ -138,7 +114,7 @@ void scrapSave(benchmark::State& state, Engine engine, bool raw)
         const bool reset = resetScrapped(*conn, ids, bill);
         state.ResumeTiming();
         if (!reset) {
-            state.SkipWithError(conn->lastError().toStdString().c_str());
+            Fail(state, *conn);
             return;
         }
     }
@@ -166,7 +142,7 @@ void transferSave(benchmark::State& state, Engine engine, bool raw)
         if (raw) {
             Transaction tx(*conn, Transaction::Immediate);
             const QString bill = QStringLiteral("RAWM%1").arg(++rawBills);
-            bool ok = rawDraw(*conn, QStringLiteral("tAssetMove"));
+            bool ok = RawCounterDraw(*conn, QStringLiteral("tAssetMove"));
             for (qsizetype i = 0; ok && i < ids.size(); ++i) {
                 const Recordset old = conn->query(QStringLiteral("SELECT fDepartId, fStoreSiteId, fKeeperId, fActiveUserId "
                                                                  "FROM tAssetsStock WHERE fAssetId = ?")
@@ -188,13 +164,13 @@ void transferSave(benchmark::State& state, Engine engine, bool raw)
                                                  "fDate, fAuditorId) VALUES (?, ?, ?, ?, '', ?, '')"),
                                   {bill, h.departId, h.moveDate, h.userId, h.today});
             if (!ok || !tx.commit()) {
-                state.SkipWithError(conn->lastError().toStdString().c_str());
+                Fail(state, *conn);
                 return;
             }
         } else {
             const TransferSaveResult saved = SaveTransferBill(*conn, h, ids, ids);
             if (!saved.ok) {
-                state.SkipWithError(saved.error.toStdString().c_str());
+                Fail(state, saved.error);
                 return;
             }
         }
@@ -202,11 +178,9 @@ void transferSave(benchmark::State& state, Engine engine, bool raw)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-// 1,000 scrapping and 1,000 transfer bills, written once per database.
+// 1,000 scrapping and 1,000 transfer bills.
 bool ensureBills(Connection& conn)
 {
-    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetQuit WHERE fID LIKE 'LB%'")).toInt() >= kRows)
-        return true;
     Transaction tx(conn);
     for (int i = 0; i < kRows; ++i) {
         const QString day = QDate(2026, 1, 1).addDays(i % 300).toString(QStringLiteral("yyyy-MM-dd"));
@@ -237,7 +211,7 @@ void scrapList(benchmark::State& state, Engine engine, bool raw, bool empty)
     const QString statement = FillGridFromReportSet(*list.fpSpread1, QStringLiteral("RS05000017"), QString());
     for (auto _ : state) {
         if (raw) {
-            if (!test::ReadRawQuery(state, *conn, statement, bills))
+            if (!ReadRawQuery(state, *conn, statement, bills))
                 return;
         } else {
             list.Search();
@@ -260,7 +234,7 @@ void transferList(benchmark::State& state, Engine engine, bool raw)
     const BoundStatement statement = TransferListStatement({});
     for (auto _ : state) {
         if (raw) {
-            if (!test::ReadRawQuery(state, *conn, statement.text, statement.values, bills))
+            if (!ReadRawQuery(state, *conn, statement.text, statement.values, bills))
                 return;
         } else {
             list.ShowMoveBills();
@@ -329,40 +303,14 @@ void scans(benchmark::State& state, Engine engine)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    SetProgramFolder(home.path());
     CurrentUserId = QStringLiteral("admin");
-    SetMessageHandler([](const MessageRequest&) { return MsgResult::Ok; });
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        for (bool raw : {false, true}) {
-            const std::string kind = raw ? "_raw" : "";
-            benchmark::RegisterBenchmark(("ScrapSave_1000" + kind + suffix).c_str(), scrapSave, engine, raw)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("TransferSave_1000" + kind + suffix).c_str(), transferSave, engine, raw)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("ScrapList_1000" + kind + suffix).c_str(), scrapList, engine, raw, false)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("TransferList_1000" + kind + suffix).c_str(), transferList, engine, raw)
-                ->Unit(benchmark::kMillisecond);
-        }
-        benchmark::RegisterBenchmark(("GridLoad_1000_bills" + suffix).c_str(), bareGrid, engine)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("ScrapList_layout_only" + suffix).c_str(), scrapList, engine, false, true)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("ScrapScans_x10" + suffix).c_str(), scans, engine)
-            ->Arg(1000)
-            ->Arg(2000)
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    WithRawOnEachEngine("ScrapSave_1000", 2, scrapSave);
+    WithRawOnEachEngine("TransferSave_1000", 2, transferSave);
+    WithRawOnEachEngine("ScrapList_1000", 1.5, [](benchmark::State& s, Engine e, bool raw) { scrapList(s, e, raw, false); });
+    WithRawOnEachEngine("TransferList_1000", 1.5, transferList);
+    OnEachEngine("GridLoad_1000_bills", bareGrid);
+    OnEachEngine("ScrapList_layout_only", [](benchmark::State& s, Engine e) { scrapList(s, e, false, true); });
+    OnEachEngine("ScrapScans_x10", scans).Arg(1000).Arg(2000).Growing(1000, 2000, 2.2);
 }

@@ -5,24 +5,20 @@
 //     transaction;
 //   - both lists filled over 5,000 lending and 5,000 return bills against the raw
 //     query of their rows.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
-#include "core/AppPaths.h"
 #include "core/Globals.h"
-#include "core/MessageHook.h"
 #include "grid/SpreadGrid.h"
 #include "transactions/lending/LendBill.h"
 #include "transactions/lending/ReturnBill.h"
 #include "transactions/lending/frm_Bas_Lendreport.h"
 #include "transactions/lending/frm_Bas_ReturnReport.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
@@ -36,37 +32,16 @@ bool ensureListBills(Connection& conn);
 
 ConnectionPtr openLendingRegister(benchmark::State& state, Engine engine, bool withBills = false)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
-    if (!conn)
-        return nullptr;
-    MainConnection = conn;
-    if (withBills && !ensureListBills(*conn)) {
-        state.SkipWithError(conn->lastError().toStdString().c_str());
-        return nullptr;
-    }
-    return conn;
+    return withBills ? MainRegister(state, engine, kAssets, "the list bills", ensureListBills)
+                     : MainRegister(state, engine, kAssets);
 }
 
 // Assets in hand, from the end of the register (the list bills use its start).
 QStringList assetsInHand(Connection& conn, int n)
 {
-    QStringList ids;
-    const Recordset rs = conn.query(QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE fUseStatus = '1' AND "
-                                                   "COALESCE(fStatusFlag, '') <> '2' ORDER BY fAssetId DESC")
-                                    + conn.dialect().limit(n));
-    for (int r = 0; r < rs.recordCount(); ++r)
-        ids << rs.textAt(r, 0);
-    return ids;
-}
-
-bool rawLendDraw(Connection& conn, const QString& key)
-{
-    const Recordset rs = conn.query(QStringLiteral("SELECT SN_ID, SN_Index FROM T_SysNo WHERE lower(SN_TableName) = lower(?)")
-                                        + conn.dialect().forUpdate(),
-                                    {key});
-    return rs.isOpen() && rs.recordCount() == 1
-           && conn.exec(QStringLiteral("UPDATE T_SysNo SET SN_Index = SN_Index + 1 WHERE SN_ID = ?"),
-                        {rs.value(QStringLiteral("SN_ID"))});
+    return ColumnTexts(conn, QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE fUseStatus = '1' AND "
+                                            "COALESCE(fStatusFlag, '') <> '2' ORDER BY fAssetId DESC")
+                                 + conn.dialect().limit(n));
 }
 
 // Drops lending bills (and their return bills) written by a run and puts the assets back in hand.
@@ -99,14 +74,14 @@ LendBillHeader benchHeader()
 bool rawLend(Connection& conn, const QStringList& ids, int firstRow, int count, const QString& bill)
 {
     const Dialect& d = conn.dialect();
-    bool ok = rawLendDraw(conn, QStringLiteral("tLendList")) && rawLendDraw(conn, QStringLiteral("tLendReport"))
+    bool ok = RawCounterDraw(conn, QStringLiteral("tLendList")) && RawCounterDraw(conn, QStringLiteral("tLendReport"))
               && conn.exec(QStringLiteral("INSERT INTO tLendList (fID, fLendID, fAssetId, fPerson, fLendDate, fReturnPlanDate, "
                                           "fReturnFlag, fUserName, fDate, fAuditorId) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"),
                            {bill, bill, ids[firstRow], QStringLiteral("张三"), d.dateParam(Day), d.dateParam(Day.addDays(30)),
                             QStringLiteral("admin"), d.dateParam(Day), QStringLiteral("admin")});
     for (int i = firstRow; ok && i < firstRow + count; ++i) {
         int affected = 0;
-        ok = rawLendDraw(conn, QStringLiteral("tLendReport"))
+        ok = RawCounterDraw(conn, QStringLiteral("tLendReport"))
              && conn.exec(QStringLiteral("UPDATE tAssetsStock SET fStatusFlag = '2' WHERE fAssetId = ? AND "
                                          "COALESCE(fStatusFlag, '') <> '2'"),
                           {ids[i]}, &affected)
@@ -120,16 +95,27 @@ bool rawLend(Connection& conn, const QStringList& ids, int firstRow, int count, 
     return ok;
 }
 
-void lendSave(benchmark::State& state, Engine engine, bool raw)
+// The register with kRows assets in hand and none of them lent (ids gets them);
+// null (and the case skipped) when it has too few.
+ConnectionPtr openWithAssetsInHand(benchmark::State& state, Engine engine, QStringList& ids)
 {
     ConnectionPtr conn = openLendingRegister(state, engine);
     if (!conn)
-        return;
-    const QStringList ids = assetsInHand(*conn, kRows);
+        return nullptr;
+    ids = assetsInHand(*conn, kRows);
     if (ids.size() < kRows || !dropLending(*conn, ids)) {
         state.SkipWithError("too few assets in hand");
-        return;
+        return nullptr;
     }
+    return conn;
+}
+
+void lendSave(benchmark::State& state, Engine engine, bool raw)
+{
+    QStringList ids;
+    ConnectionPtr conn = openWithAssetsInHand(state, engine, ids);
+    if (!conn)
+        return;
     std::vector<LendBillRow> rows;
     for (const QString& id : ids)
         rows.push_back({QString(), id, id, QStringLiteral("2026-12-10"), QStringLiteral("2026-12-20")});
@@ -137,37 +123,28 @@ void lendSave(benchmark::State& state, Engine engine, bool raw)
         if (raw) {
             Transaction tx(*conn, Transaction::Immediate);
             if (!rawLend(*conn, ids, 0, kRows, QStringLiteral("RL%1").arg(++rawLendBills)) || !tx.commit()) {
-                state.SkipWithError(conn->lastError().toStdString().c_str());
+                Fail(state, *conn);
                 return;
             }
         } else {
             const LendSaveResult saved = SaveLendBill(*conn, benchHeader(), rows);
             if (!saved.ok) {
-                state.SkipWithError(saved.error.toStdString().c_str());
+                Fail(state, saved.error);
                 return;
             }
         }
-        state.PauseTiming();
-        const bool reset = dropLending(*conn, ids);
-        state.ResumeTiming();
-        if (!reset) {
-            state.SkipWithError("reset failed");
+        if (!Untimed(state, [&] { return dropLending(*conn, ids); }, "reset failed"))
             return;
-        }
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 void returnSave(benchmark::State& state, Engine engine, bool raw)
 {
-    ConnectionPtr conn = openLendingRegister(state, engine);
+    QStringList ids;
+    ConnectionPtr conn = openWithAssetsInHand(state, engine, ids);
     if (!conn)
         return;
-    const QStringList ids = assetsInHand(*conn, kRows);
-    if (ids.size() < kRows || !dropLending(*conn, ids)) {
-        state.SkipWithError("too few assets in hand");
-        return;
-    }
     constexpr int kLendBills = 20;
     std::vector<ReturnBillRow> rows;
     for (const QString& id : ids)
@@ -184,13 +161,13 @@ void returnSave(benchmark::State& state, Engine engine, bool raw)
         }
         state.ResumeTiming();
         if (!lent) {
-            state.SkipWithError(conn->lastError().toStdString().c_str());
+            Fail(state, *conn);
             return;
         }
         if (raw) {
             Transaction tx(*conn, Transaction::Immediate);
             const QString bill = QStringLiteral("RR%1").arg(rawLendBills);
-            bool ok = rawLendDraw(*conn, QStringLiteral("tReturnList")) && rawLendDraw(*conn, QStringLiteral("tReturnReport"))
+            bool ok = RawCounterDraw(*conn, QStringLiteral("tReturnList")) && RawCounterDraw(*conn, QStringLiteral("tReturnReport"))
                       && conn->exec(QStringLiteral("INSERT INTO tReturnList (fID, fReturnID, fAssetId, fPerson, fReturnDate, "
                                                    "fUserId, fDate, fAuditorId) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                                     {bill, bill, ids[0], QStringLiteral("李四"), d.dateParam(Day), QStringLiteral("admin"),
@@ -199,7 +176,7 @@ void returnSave(benchmark::State& state, Engine engine, bool raw)
             for (int i = 0; ok && i < kRows; ++i) {
                 const Recordset open = conn->query(
                     QStringLiteral("SELECT fLendList FROM tLendReport WHERE fAssetId = ? AND fReturnFlag = 0"), {ids[i]});
-                ok = open.isOpen() && open.recordCount() > 0 && rawLendDraw(*conn, QStringLiteral("tReturnReport"))
+                ok = open.isOpen() && open.recordCount() > 0 && RawCounterDraw(*conn, QStringLiteral("tReturnReport"))
                      && conn->exec(QStringLiteral("UPDATE tLendReport SET fReturnFlag = 1 WHERE fAssetId = ? AND fReturnFlag = 0"),
                                    {ids[i]})
                      && conn->exec(QStringLiteral("UPDATE tAssetsStock SET fStatusFlag = '1' WHERE fAssetId = ?"), {ids[i]})
@@ -216,33 +193,26 @@ void returnSave(benchmark::State& state, Engine engine, bool raw)
                                                      "o.fReturnFlag = 0)"),
                                       {b, b});
             if (!ok || !tx.commit()) {
-                state.SkipWithError(conn->lastError().toStdString().c_str());
+                Fail(state, *conn);
                 return;
             }
         } else {
             const ReturnSaveResult saved = SaveReturnBill(
                 *conn, ReturnBillHeader{QString(), QStringLiteral("李四"), Day, QStringLiteral("admin"), QStringLiteral("admin")}, rows);
             if (!saved.ok || saved.closedBills.size() != kLendBills) {
-                state.SkipWithError(saved.ok ? "bills not closed" : saved.error.toStdString().c_str());
+                Fail(state, saved.ok ? QStringLiteral("bills not closed") : saved.error);
                 return;
             }
         }
-        state.PauseTiming();
-        const bool reset = dropLending(*conn, ids);
-        state.ResumeTiming();
-        if (!reset) {
-            state.SkipWithError("reset failed");
+        if (!Untimed(state, [&] { return dropLending(*conn, ids); }, "reset failed"))
             return;
-        }
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-// 5,000 lending bills of two rows and 5,000 return bills of one row, written once per database.
+// 5,000 lending bills of two rows and 5,000 return bills of one row.
 bool ensureListBills(Connection& conn)
 {
-    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tLendList WHERE fLendID LIKE 'LL%'")).toInt() >= kListBills)
-        return true;
     const Recordset assets = conn.query(QStringLiteral("SELECT fAssetId, fBarCode FROM tAssetsStock ORDER BY fAssetId")
                                         + conn.dialect().limit(2 * kListBills));
     if (assets.recordCount() < 2 * kListBills)
@@ -277,6 +247,27 @@ bool ensureListBills(Connection& conn)
     return tx.commit();
 }
 
+// A list window's filling against the raw read of its statement; both must give
+// every bill of the register.
+template <typename Show, typename Sheet>
+void listLoop(benchmark::State& state, Connection& conn, const BoundStatement& statement, int bills, bool raw,
+              Show show, Sheet* sheet)
+{
+    for (auto _ : state) {
+        if (raw) {
+            if (!ReadRawQuery(state, conn, statement.text, statement.values, bills))
+                return;
+        } else {
+            show();
+            if (sheet->maxRows() != bills) {
+                state.SkipWithError("wrong row count");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * bills);
+}
+
 void lendList(benchmark::State& state, Engine engine, bool raw)
 {
     ConnectionPtr conn = openLendingRegister(state, engine, true);
@@ -288,19 +279,7 @@ void lendList(benchmark::State& state, Engine engine, bool raw)
     terms.useDates = false;
     const BoundStatement statement = LendListStatement(terms);
     const int bills = conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tLendList")).toInt();
-    for (auto _ : state) {
-        if (raw) {
-            if (!test::ReadRawQuery(state, *conn, statement.text, statement.values, bills))
-                return;
-        } else {
-            list.ShowLendBills();
-            if (list.fpSpreadLendList->maxRows() != bills) {
-                state.SkipWithError("wrong row count");
-                return;
-            }
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * bills);
+    listLoop(state, *conn, statement, bills, raw, [&list] { list.ShowLendBills(); }, list.fpSpreadLendList);
 }
 
 void returnList(benchmark::State& state, Engine engine, bool raw)
@@ -316,49 +295,16 @@ void returnList(benchmark::State& state, Engine engine, bool raw)
     terms.to = QDate(2027, 12, 31);
     const BoundStatement statement = ReturnListStatement(terms);
     const int bills = conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tReturnList")).toInt();
-    for (auto _ : state) {
-        if (raw) {
-            if (!test::ReadRawQuery(state, *conn, statement.text, statement.values, bills))
-                return;
-        } else {
-            list.ShowReturnBills();
-            if (list.fpSpreadLendList->maxRows() != bills) {
-                state.SkipWithError("wrong row count");
-                return;
-            }
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * bills);
+    listLoop(state, *conn, statement, bills, raw, [&list] { list.ShowReturnBills(); }, list.fpSpreadLendList);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    SetProgramFolder(home.path());
     CurrentUserId = QStringLiteral("admin");
-    SetMessageHandler([](const MessageRequest&) { return MsgResult::Ok; });
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        for (bool raw : {false, true}) {
-            const std::string kind = raw ? "_raw" : "";
-            benchmark::RegisterBenchmark(("LendSave_1000" + kind + suffix).c_str(), lendSave, engine, raw)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("ReturnSave_1000_closing_20" + kind + suffix).c_str(), returnSave, engine, raw)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("LendList_5000" + kind + suffix).c_str(), lendList, engine, raw)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("ReturnList_5000" + kind + suffix).c_str(), returnList, engine, raw)
-                ->Unit(benchmark::kMillisecond);
-        }
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    WithRawOnEachEngine("LendSave_1000", 2, lendSave);
+    WithRawOnEachEngine("ReturnSave_1000_closing_20", 2, returnSave);
+    WithRawOnEachEngine("LendList_5000", 1.5, lendList);
+    WithRawOnEachEngine("ReturnList_5000", 1.5, returnList);
 }

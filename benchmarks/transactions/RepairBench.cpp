@@ -5,36 +5,29 @@
 //   - the cost totals (one row per asset) against the raw totals query;
 //   - the send-scan save of 1,000 assets against its statements (counter draws,
 //     inserts, state updates) run raw in one transaction.
-#include "BenchDb.h"
+#include "BenchRun.h"
 
-#include "core/AppPaths.h"
 #include "core/Globals.h"
-#include "core/MessageHook.h"
 #include "grid/SpreadGrid.h"
 #include "transactions/repair/RepairQuery.h"
 #include "transactions/repair/RepairStore.h"
 #include "transactions/repair/frm_Bas_RepairQuery.h"
 #include "transactions/repair/frm_Bas_RepairTotal.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 using namespace temvora;
+using namespace temvora::bench;
 
 namespace {
 
 constexpr int kAssets = 100000;
-constexpr int kRecords = 200000;
 constexpr int kScans = 1000;
 
-// Two records per asset, written once per database by two set statements.
+// Two records per asset, written by two set statements.
 bool ensureRecords(Connection& conn)
 {
-    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tRepair WHERE fID LIKE 'BR%'")).toLongLong() >= kRecords)
-        return true;
     Transaction tx(conn, Transaction::Immediate);
     const QString add = QStringLiteral(
         "INSERT INTO tRepair (fID, fAssetId, fRepairDate, fShop, fMoney, fRemark, fResult, fUserName, fDate, fAuditorId) "
@@ -51,15 +44,7 @@ bool ensureRecords(Connection& conn)
 
 ConnectionPtr openRecords(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
-    if (!conn)
-        return nullptr;
-    MainConnection = conn;
-    if (!ensureRecords(*conn)) {
-        state.SkipWithError(conn->lastError().toStdString().c_str());
-        return nullptr;
-    }
-    return conn;
+    return MainRegister(state, engine, kAssets, "the repair records", ensureRecords);
 }
 
 int recordCount(Connection& conn) { return int(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tRepair")).toLongLong()); }
@@ -77,7 +62,7 @@ void queryFill(benchmark::State& state, Engine engine, bool raw)
     form.cmbfResult->setCurrentIndex(2);
     for (auto _ : state) {
         if (raw) {
-            if (!test::ReadRawQuery(state, *conn, s.text, s.values, rows))
+            if (!ReadRawQuery(state, *conn, s.text, s.values, rows))
                 return;
         } else if (!form.RunQuery() || form.fpSpread1->maxRows() != rows) {
             state.SkipWithError("the query did not list every record");
@@ -102,7 +87,7 @@ void queryGridOnly(benchmark::State& state, Engine engine)
         grid.setMaxRows(0);
         if (!conn->select(s.text, s.values,
                           [&](QSqlQuery& q) { return grid.bindQuery(q, SpreadModel::BindHeaders::Keep, &error); })) {
-            state.SkipWithError(error.toStdString().c_str());
+            Fail(state, error);
             return;
         }
     }
@@ -119,7 +104,7 @@ void totals(benchmark::State& state, Engine engine, bool raw)
     frm_Bas_RepairTotal form;
     for (auto _ : state) {
         if (raw) {
-            if (!test::ReadRawQuery(state, *conn, s.text, s.values, groups))
+            if (!ReadRawQuery(state, *conn, s.text, s.values, groups))
                 return;
         } else if (!form.ComputeTotals() || form.fpSpread1->maxRows() != groups + 1) {
             state.SkipWithError("the totals did not give one row per asset");
@@ -129,27 +114,14 @@ void totals(benchmark::State& state, Engine engine, bool raw)
     state.counters["rows"] = groups;
 }
 
-// One raw counter draw: the row locked, read and advanced.
-bool rawRepairDraw(Connection& conn)
-{
-    const Recordset rs = conn.query(QStringLiteral("SELECT SN_ID, SN_Index FROM T_SysNo WHERE lower(SN_TableName) = "
-                                                   "lower('tRepair')") + conn.dialect().forUpdate());
-    return rs.isOpen() && rs.recordCount() == 1
-           && conn.exec(QStringLiteral("UPDATE T_SysNo SET SN_Index = SN_Index + 1 WHERE SN_ID = ?"),
-                        {rs.value(QStringLiteral("SN_ID"))});
-}
-
 void sendSave(benchmark::State& state, Engine engine, bool raw)
 {
-    ConnectionPtr conn = test::BenchmarkDatabase(state, engine, kAssets);
+    ConnectionPtr conn = MainRegister(state, engine, kAssets);
     if (!conn)
         return;
-    MainConnection = conn;
-    QStringList ids;
-    const Recordset rs = conn->query(QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE fUseStatus = '1' ORDER BY fAssetId")
-                                     + conn->dialect().limit(kScans));
-    for (int r = 0; r < rs.recordCount(); ++r)
-        ids << rs.textAt(r, 0);
+    const QStringList ids = ColumnTexts(*conn, QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE fUseStatus = '1' "
+                                                              "ORDER BY fAssetId")
+                                                   + conn->dialect().limit(kScans));
     if (ids.size() < kScans) {
         state.SkipWithError("too few assets in use");
         return;
@@ -163,7 +135,7 @@ void sendSave(benchmark::State& state, Engine engine, bool raw)
             const QDateTime now = QDateTime::currentDateTime();
             bool ok = true;
             for (qsizetype i = 0; ok && i < ids.size(); ++i)
-                ok = rawRepairDraw(*conn)
+                ok = RawCounterDraw(*conn, QStringLiteral("tRepair"))
                      && conn->exec(QStringLiteral("INSERT INTO tRepair (fID, fAssetId, fRepairDate, fShop, fMoney, fRemark, "
                                                   "fResult, fUserName, fDate, fAuditorId) VALUES (?, ?, ?, '', ?, '', '0', ?, ?, '')"),
                                    {QStringLiteral("RAW%1-%2").arg(batch).arg(i), ids[i], conn->dialect().dateTimeParam(now),
@@ -172,13 +144,13 @@ void sendSave(benchmark::State& state, Engine engine, bool raw)
                      && conn->exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '2' WHERE fAssetId = ? AND fUseStatus <> '3'"),
                                    {ids[i]});
             if (!ok || !tx.commit()) {
-                state.SkipWithError(conn->lastError().toStdString().c_str());
+                Fail(state, *conn);
                 return;
             }
         } else {
             const RepairScanSaveResult saved = SaveRepairSends(*conn, ids);
             if (!saved.ok) {
-                state.SkipWithError(saved.error.toStdString().c_str());
+                Fail(state, saved.error);
                 return;
             }
         }
@@ -192,7 +164,7 @@ void sendSave(benchmark::State& state, Engine engine, bool raw)
         }
         state.ResumeTiming();
         if (!reset) {
-            state.SkipWithError(conn->lastError().toStdString().c_str());
+            Fail(state, *conn);
             return;
         }
     }
@@ -200,35 +172,11 @@ void sendSave(benchmark::State& state, Engine engine, bool raw)
 
 } // namespace
 
-int main(int argc, char** argv)
+void temvora::bench::RegisterBenchmarks()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    SetProgramFolder(home.path());
     CurrentUserId = QStringLiteral("admin");
-    SetMessageHandler([](const MessageRequest&) { return MsgResult::Ok; });
-    for (const auto& [engine, name] : test::BenchmarkEngines()) {
-        const std::string suffix = std::string("/") + name;
-        for (bool raw : {false, true}) {
-            const std::string kind = raw ? "_raw" : "";
-            benchmark::RegisterBenchmark(("RepairSendSave_1000" + kind + suffix).c_str(), sendSave, engine, raw)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("RepairQuery_200000" + kind + suffix).c_str(), queryFill, engine, raw)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
-            benchmark::RegisterBenchmark(("RepairTotals_100000" + kind + suffix).c_str(), totals, engine, raw)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
-        }
-        benchmark::RegisterBenchmark(("RepairQuery_200000_grid_only" + suffix).c_str(), queryGridOnly, engine)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    MainConnection.reset();
-    test::ReleaseBenchmarkDatabases();
-    return 0;
+    WithRawOnEachEngine("RepairSendSave_1000", 2, sendSave);
+    WithRawOnEachEngine("RepairQuery_200000", 1.5, queryFill).Iterations(3);
+    WithRawOnEachEngine("RepairTotals_100000", 1.5, totals).Iterations(3);
+    OnEachEngine("RepairQuery_200000_grid_only", queryGridOnly).Iterations(3);
 }

@@ -1,0 +1,377 @@
+// The benchmark registers and the raw baselines they are measured against.
+#include "BenchRun.h"
+
+#include "TestDb.h"
+#include "core/Globals.h"
+#include "core/RowWriter.h"
+
+#include "dbsetup/DbSetup.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <map>
+#include <set>
+#include <unistd.h>
+
+namespace temvora::bench {
+
+bool Fail(benchmark::State& state, const QString& message)
+{
+    state.SkipWithError(message.toStdString().c_str());
+    return false;
+}
+
+bool Fail(benchmark::State& state, const Connection& conn)
+{
+    return Fail(state, conn.lastError().isEmpty() ? QStringLiteral("the database refused") : conn.lastError());
+}
+
+namespace {
+
+struct Register {
+    ConnectionPtr conn;
+    QString pgName; // the server database this process made (dropped at the end)
+    QString error;
+    std::map<std::string, bool> setUps; // the set-ups run on it, and whether each succeeded
+};
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Registers by engine and size; the kept server registers under the engine -1.
+std::map<std::pair<int, int>, std::unique_ptr<Register>>& registers()
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<Register>> built;
+    return built;
+}
+
+dbsetup::BuildOptions largeOptions(int assetCount)
+{
+    dbsetup::BuildOptions options;
+    options.kind = dbsetup::DatabaseKind::Large;
+    options.assetCount = assetCount;
+    return options;
+}
+
+Register& built(Engine engine, int assetCount)
+{
+    auto& slot = registers()[{int(engine), assetCount}];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<Register>();
+    ConnectionSettings s;
+    if (engine == Engine::Sqlite) {
+        s.sqliteFile = folder().filePath(QStringLiteral("large_%1.dat").arg(assetCount));
+        if (!dbsetup::BuildSqliteDatabase(s.sqliteFile, largeOptions(assetCount), &slot->error))
+            return *slot;
+    } else {
+        slot->pgName = QStringLiteral("tvbench_%1_%2").arg(getpid()).arg(assetCount);
+        if (!dbsetup::CreatePostgresDatabase(test::PostgresServer(), slot->pgName, &slot->error))
+            return *slot;
+        s = test::PostgresServer();
+        s.database = slot->pgName;
+        ConnectionPtr builder = Connection::open(s, &slot->error);
+        if (!builder || !dbsetup::BuildDatabase(*builder, largeOptions(assetCount), &slot->error))
+            return *slot;
+    }
+    slot->conn = Connection::open(s, &slot->error);
+    return *slot;
+}
+
+ConnectionPtr opened(benchmark::State& state, Register& r)
+{
+    if (!r.conn)
+        Fail(state, QStringLiteral("building the register failed: ") + r.error);
+    return r.conn;
+}
+
+ConnectionPtr withSetUp(benchmark::State& state, Register& r, const char* name, const SetUp& setUp)
+{
+    ConnectionPtr conn = opened(state, r);
+    if (!conn)
+        return nullptr;
+    const auto done = r.setUps.find(name);
+    const bool ok = done != r.setUps.end() ? done->second : (r.setUps[name] = setUp(*conn));
+    if (!ok) {
+        Fail(state, QStringLiteral("setting up %1 failed: %2").arg(QLatin1String(name), conn->lastError()));
+        return nullptr;
+    }
+    return conn;
+}
+
+ConnectionPtr asMain(const ConnectionPtr& conn)
+{
+    MainConnection = conn;
+    IsAccess = conn && conn->isSqlite();
+    return conn;
+}
+
+// --- the kept server registers ---
+
+// What a kept register was built from: the scripts, the generator's count and
+// seed, and the month its sample data is dated from. A register of another shape
+// is built again.
+QString keptShape(int assetCount)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QStringList& names : {dbsetup::SchemaScriptNames(), dbsetup::DataScriptNames()})
+        for (const QString& name : names)
+            hash.addData(name.toUtf8() + '\n' + dbsetup::ScriptText(name).toUtf8());
+    const dbsetup::BuildOptions options = largeOptions(assetCount);
+    return QStringLiteral("temvora register of %1 assets, seed %2, dated %3, scripts %4")
+        .arg(assetCount)
+        .arg(options.seed)
+        .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM")), QString::fromLatin1(hash.result().toHex().left(16)));
+}
+
+QString keptName(int assetCount)
+{
+    return QStringLiteral("tvkept_%1").arg(assetCount);
+}
+
+ConnectionPtr serverAdmin(QString* error)
+{
+    ConnectionSettings s = test::PostgresServer();
+    s.database = QStringLiteral("postgres");
+    return Connection::open(s, error);
+}
+
+// Builds the kept register when the server has none of this shape; false with
+// *error when it cannot.
+bool ensureKept(int assetCount, QString* error)
+{
+    ConnectionPtr admin = serverAdmin(error);
+    if (!admin)
+        return false;
+    const QString name = keptName(assetCount), shape = keptShape(assetCount);
+    const QVariant stored = admin->scalar(
+        QStringLiteral("SELECT shobj_description(oid, 'pg_database') FROM pg_database WHERE datname = ?"), {name});
+    if (stored.toString() == shape)
+        return true;
+    std::fprintf(stderr, "building the kept register %s (%d assets)...\n", qPrintable(name), assetCount);
+    if (!dbsetup::CreatePostgresDatabase(test::PostgresServer(), name, error))
+        return false;
+    ConnectionSettings s = test::PostgresServer();
+    s.database = name;
+    {
+        ConnectionPtr builder = Connection::open(s, error);
+        dbsetup::BuildOptions options = largeOptions(assetCount);
+        options.progress = [](const QString& line) { std::fprintf(stderr, "  %s\n", qPrintable(line)); };
+        // A register in use for years has been vacuumed and analysed since its rows came.
+        if (!builder || !dbsetup::BuildDatabase(*builder, options, error) || !builder->execRaw(QStringLiteral("VACUUM ANALYZE"))) {
+            if (builder && error && error->isEmpty())
+                *error = builder->lastError();
+            return false;
+        }
+    }
+    // The mark of a finished build comes last: a build cut short is built again.
+    if (!admin->execRaw(QStringLiteral("COMMENT ON DATABASE %1 IS '%2'").arg(name, shape))) {
+        *error = admin->lastError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<std::pair<Engine, const char*>> Engines()
+{
+    std::vector<std::pair<Engine, const char*>> engines = {{Engine::Sqlite, "Sqlite"}};
+    if (test::PostgresConfigured())
+        engines.push_back({Engine::Postgres, "Postgres"});
+    return engines;
+}
+
+ConnectionPtr Database(benchmark::State& state, Engine engine, int assetCount)
+{
+    return opened(state, built(engine, assetCount));
+}
+
+ConnectionPtr Database(benchmark::State& state, Engine engine, int assetCount, const char* setUpName, const SetUp& setUp)
+{
+    return withSetUp(state, built(engine, assetCount), setUpName, setUp);
+}
+
+ConnectionPtr MainRegister(benchmark::State& state, Engine engine, int assetCount)
+{
+    return asMain(Database(state, engine, assetCount));
+}
+
+ConnectionPtr MainRegister(benchmark::State& state, Engine engine, int assetCount, const char* setUpName,
+                           const SetUp& setUp)
+{
+    return asMain(Database(state, engine, assetCount, setUpName, setUp));
+}
+
+ConnectionPtr KeptServerRegister(benchmark::State& state, int assetCount)
+{
+    auto& slot = registers()[{-1, assetCount}];
+    if (!slot) {
+        slot = std::make_unique<Register>();
+        if (ensureKept(assetCount, &slot->error)) {
+            slot->pgName = QStringLiteral("%1_run%2").arg(keptName(assetCount)).arg(getpid());
+            ConnectionSettings s = test::PostgresServer();
+            s.database = slot->pgName;
+            if (dbsetup::CreatePostgresDatabase(test::PostgresServer(), slot->pgName, &slot->error, keptName(assetCount)))
+                slot->conn = Connection::open(s, &slot->error);
+        }
+    }
+    return opened(state, *slot);
+}
+
+bool OpenCurrentMonth(Connection& conn)
+{
+    return conn.exec(QStringLiteral("DELETE FROM tBalanceHistory WHERE fYearMonth >= ?"),
+                     {QDate::currentDate().toString(QStringLiteral("yyyy-MM"))});
+}
+
+void ReleaseDatabases()
+
+{
+    MainConnection.reset();
+    for (auto& [key, r] : registers()) {
+        r->conn.reset();
+        if (!r->pgName.isEmpty())
+            dbsetup::DropPostgresDatabase(test::PostgresServer(), r->pgName, nullptr);
+    }
+    registers().clear();
+}
+
+// --- raw baselines ---
+
+bool ReadRawQuery(benchmark::State& state, Connection& conn, const QString& sql, int expectedRows)
+{
+    return ReadRawQuery(state, conn, sql, {}, expectedRows);
+}
+
+bool ReadRawQuery(benchmark::State& state, Connection& conn, const BoundStatement& statement, int expectedRows)
+{
+    return ReadRawQuery(state, conn, statement.text, statement.values, expectedRows);
+}
+
+bool ReadRawQuery(benchmark::State& state, Connection& conn, const QString& sql, const QVariantList& values,
+                  int expectedRows)
+{
+    QSqlQuery q(conn.database());
+    q.setForwardOnly(true);
+    bool ran = false;
+    if (values.isEmpty()) {
+        ran = q.exec(sql);
+    } else if (q.prepare(sql)) {
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        ran = q.exec();
+    }
+    if (!ran)
+        return Fail(state, QStringLiteral("the query failed: ") + q.lastError().text());
+    const int cols = q.record().count();
+    int rows = 0;
+    while (q.next()) {
+        for (int c = 0; c < cols; ++c) {
+            QVariant v = q.value(c);
+            benchmark::DoNotOptimize(v);
+        }
+        ++rows;
+    }
+    if (rows != expectedRows)
+        return Fail(state, QStringLiteral("the query gave %1 rows, not %2").arg(rows).arg(expectedRows));
+    return true;
+}
+
+int RowCount(Connection& conn, const BoundStatement& statement)
+{
+    const Recordset rs = conn.query(statement.text, statement.values);
+    return rs.isOpen() ? rs.recordCount() : -1;
+}
+
+QStringList ColumnTexts(Connection& conn, const QString& sql, const QVariantList& values)
+{
+    const Recordset rs = conn.query(sql, values);
+    QStringList texts;
+    for (int r = 0; r < rs.recordCount(); ++r)
+        texts << rs.textAt(r, 0);
+    return texts;
+}
+
+bool InsertRows(Connection& conn, const QString& table, const QStringList& columns, int count,
+                const std::function<QVariantList(int)>& row)
+{
+    RowWriter writer(conn, table);
+    for (int i = 0; i < count; ++i)
+        if (!writer.add(columns, row(i)))
+            return false;
+    return writer.flush();
+}
+
+bool RawWriteRows(benchmark::State& state, Connection& conn, const QString& sql, const std::vector<QVariantList>& rows)
+{
+    Transaction tx(conn, Transaction::Immediate);
+    QSqlQuery q(conn.database());
+    if (!q.prepare(sql))
+        return Fail(state, q.lastError().text());
+    for (const QVariantList& row : rows) {
+        for (int c = 0; c < row.size(); ++c)
+            q.bindValue(c, row[c]);
+        if (!q.exec())
+            return Fail(state, q.lastError().text());
+    }
+    return tx.commit() || Fail(state, conn);
+}
+
+std::vector<QVariantList> ReadRows(Connection& conn, const QString& table, const QStringList& columns, const QString& where)
+{
+    std::vector<QVariantList> rows;
+    conn.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns.join(QLatin1Char(',')), table, where), {},
+                [&](QSqlQuery& q) {
+                    while (q.next()) {
+                        QVariantList v;
+                        for (int c = 0; c < columns.size(); ++c)
+                            v << q.value(c);
+                        rows.push_back(v);
+                    }
+                    return true;
+                });
+    return rows;
+}
+
+QString InsertStatement(const QString& table, const QStringList& columns)
+{
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(QLatin1Char(',')), QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+}
+
+bool RawCounterDraw(Connection& conn, const QString& key)
+{
+    const Recordset rs = conn.query(QStringLiteral("SELECT SN_ID, SN_Index FROM T_SysNo WHERE lower(SN_TableName) = lower(?)")
+                                        + conn.dialect().forUpdate(),
+                                    {key});
+    return rs.isOpen() && rs.recordCount() == 1
+           && conn.exec(QStringLiteral("UPDATE T_SysNo SET SN_Index = SN_Index + 1 WHERE SN_ID = ?"),
+                        {rs.value(QStringLiteral("SN_ID"))});
+}
+
+bool InRolledBack(benchmark::State& state, Connection& conn, const std::function<bool(QString*)>& work)
+{
+    if (!conn.begin())
+        return Fail(state, conn);
+    QString error;
+    const bool ok = work(&error);
+    conn.rollback();
+    return ok || Fail(state, error.isEmpty() ? conn.lastError() : error);
+}
+
+bool Untimed(benchmark::State& state, const std::function<bool()>& work, const char* what)
+{
+    state.PauseTiming();
+    const bool ok = work();
+    state.ResumeTiming();
+    return ok || Fail(state, QString::fromUtf8(what));
+}
+
+} // namespace temvora::bench
