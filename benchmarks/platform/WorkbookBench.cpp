@@ -10,6 +10,8 @@
 #include "platform/Workbook.h"
 
 #include <QString>
+#include "BenchRun.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <sys/resource.h>
@@ -52,8 +54,15 @@ void readHostile(benchmark::State& state)
     state.counters["peak_MB"] = peakMb;
     state.counters["max_s"] = seconds;
 }
-BENCHMARK(readHostile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 } // namespace
 
-BENCHMARK_MAIN();
+// Any workbook is refused within 5 s and under 300 MB resident, whatever its
+// parts claim.
+void temvora::bench::RegisterBenchmarks()
+{
+    Case("readHostile", readHostile)
+        .DenseRange(0, 3)
+        .Iterations(3)
+        .Under(5)
+        .CounterAtMost("peak_MB", 300);
+}
