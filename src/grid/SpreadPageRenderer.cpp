@@ -322,13 +322,14 @@ void SpreadPageRenderer::drawCell(QPainter& p, int col, int row, const QRectF& r
     }
     const QFont cellFont = sheet_.cellFont(col, row);
     QFont font = twipsFont(cellFont, pointsOf(cellFont));
-    p.setFont(font);
-    p.setPen(setup_.printColor && f.foreColor.isValid() ? f.foreColor : QColor(Qt::black));
     const int flags = int(sheet_.cellAlignment(col, row)) | (f.wrap ? Qt::TextWordWrap : 0);
     const QRectF textRect = rect.adjusted(CellPadding.value, 0, -CellPadding.value, 0);
-    QString shown = sheet_.displayText(col, row);
-    if (!f.wrap && sheet_.showsNumber(col, row))
-        shown = FitNumberText(shown, QFontMetricsF(font), textRect.width());
+    const QString shown = sheet_.displayText(col, row);
+    // A number cannot wrap and must not be cut: it shrinks to its cell instead.
+    if (IsNumberText(shown))
+        font = FitNumberFont(font, shown, textRect.width());
+    p.setFont(font);
+    p.setPen(setup_.printColor && f.foreColor.isValid() ? f.foreColor : QColor(Qt::black));
     p.save();
     p.setClipRect(rect);
     p.drawText(textRect, flags, shown);

@@ -187,17 +187,25 @@ TEST_P(BillSheetsTest, FailingQueryNamesItsCauseAndKeepsTheCaptions)
 }
 
 // The repair bill's 6-wide cost column cannot hold a large total at 9 points: the
-// paper must still show every digit.
+// paper must still show every digit, and the sheet keeps its width.
 TEST_P(BillSheetsTest, WideAmountsArePrintedWhole)
 {
-    SpreadModel sheet;
-    BuildRepairBillSheet(sheet, db(),
-                         BoundStatement("SELECT '甲' AS fShop, '2026-03-05' AS fRepairDate, 'C1' AS fBarCode, 'n' AS fModSpec, "
-                                        "'x' AS fRemark, 1 AS fNumber, 98765.43 AS fAssetMoney, 123456.78 AS fMoney"),
-                         "资产维修单", "");
+    const auto build = [&](SpreadModel& sheet, const char* money, const char* cost) {
+        BuildRepairBillSheet(sheet, db(),
+                             BoundStatement(QStringLiteral("SELECT '甲' AS fShop, '2026-03-05' AS fRepairDate, 'C1' AS "
+                                                           "fBarCode, 'n' AS fModSpec, 'x' AS fRemark, 1 AS fNumber, "
+                                                           "%1 AS fAssetMoney, %2 AS fMoney").arg(money, cost)),
+                             "资产维修单", "");
+    };
+    SpreadModel sheet, narrow;
+    build(sheet, "98765.43", "123456.78");
+    build(narrow, "5", "1");
+    for (int c = 1; c <= sheet.maxCols(); ++c)
+        EXPECT_EQ(sheet.colWidth(c), narrow.colWidth(c)) << c;
     const QString pdf = home() + "/wide.pdf";
     QString error;
     ASSERT_TRUE(SpreadPageRenderer::printToPdf(sheet, pdf, &error)) << error.toStdString();
+    EXPECT_EQ(PdfPageCount(pdf), 1);
     // Right-aligned text too wide for its cell would run into the next column on its left.
     double moneyRight = -1, costLeft = -1;
     for (const PdfWord& w : PdfWords(pdf, 1, &error))

@@ -200,35 +200,61 @@ TEST(SpreadPageRenderer, TheTotalsRowNeverStandsAloneOnTheLastPage)
     EXPECT_EQ(plain.rowsOnPage(3), (std::vector<int>{7}));
 }
 
-TEST(SpreadPageRenderer, NumbersPrintRightAlignedOrAsTheOverflowMarkNeverCut)
+TEST(SpreadPageRenderer, NumbersPrintRightAlignedAndWholeInsideTheirCells)
 {
     QTemporaryDir dir;
     SpreadModel m;
-    m.setMaxCols(2);
-    m.setMaxRows(2);
+    m.setMaxCols(3);
+    m.setMaxRows(3);
     m.setColWidth(1, 30);
     m.setColWidth(2, 6);
+    m.setColWidth(3, 6);
     m.setShownDecimals(2, 2);
-    m.setText(1, 1, QStringLiteral("LEFT"));
-    m.setText(2, 1, QStringLiteral("2122578961.64"));
-    m.setText(1, 2, QStringLiteral("LEFT"));
-    m.setText(2, 2, QStringLiteral("7.5"));
+    // Too wide for their 6 units: numbers of a two-decimal column; in column 3 a
+    // right-aligned wrapping text cell (a quotient printed as its plain text) and a
+    // centred one.
+    struct Case {
+        int col;
+        const char* text;
+        const char* printed;
+        std::uint32_t format;
+        HAlign align;
+    } cases[] = {
+        {2, "2122578961.64", "2122578961.64", 0, HAlign::Default},
+        {2, "-98765.4321", "-98765.43", 0, HAlign::Default},
+        {2, "7.5", "7.50", 0, HAlign::Default},
+        {3, "3333.33333333333", "3333.33333333333", CellFormat::FHAlign | CellFormat::FWrap, HAlign::Right},
+        {3, "-0.666666666666667", "-0.666666666666667", CellFormat::FHAlign, HAlign::Center},
+    };
+    int row[4] = {0, 0, 0, 0};
+    for (const Case& c : cases) {
+        const int r = ++row[c.col];
+        m.setText(1, r, QStringLiteral("LEFT"));
+        m.setText(c.col, r, QString::fromLatin1(c.text));
+        CellFormat f;
+        f.hAlign = c.align;
+        f.wrap = true;
+        if (c.format)
+            m.setFormat(c.col, r, f, c.format);
+    }
     const QString pdf = dir.filePath(QStringLiteral("numbers.pdf"));
     QString error;
     ASSERT_TRUE(SpreadPageRenderer::printToPdf(m, pdf, &error)) << error.toStdString();
-    const QStringList pages = PdfPageTexts(pdf, &error);
-    ASSERT_EQ(pages.size(), 1) << error.toStdString();
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("###"))) << pages[0].toStdString();
-    EXPECT_FALSE(pages[0].contains(QStringLiteral("61.64"))) << "no tail of the number";
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("7.50")));
+    EXPECT_EQ(PdfPageCount(pdf), 1);
     EXPECT_EQ(m.text(2, 1), QStringLiteral("2122578961.64"));
 
-    // Right-aligned: the number ends near the right edge of its column (left
-    // margin, then 30 and 6 units of 120 twips), well right of its column's start.
+    // Every digit shows, within its column (left margin, then columns of 30, 6 and
+    // 6 units of 120 twips); a short number ends near the right edge.
     const auto boxes = wordBoxes(pdf, 1);
-    ASSERT_TRUE(boxes.contains(QStringLiteral("7.50")));
-    const double columnStart = (m.printSetup().marginLeft.value + 30 * 120) / 20.0;
-    const double columnEnd = columnStart + 6 * 120 / 20.0;
-    EXPECT_GT(boxes[QStringLiteral("7.50")].first, columnStart + 10);
-    EXPECT_LE(boxes[QStringLiteral("7.50")].second, columnEnd + 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const double columnStart = (m.printSetup().marginLeft.value + (30 + 6 * (c.col - 2)) * 120) / 20.0;
+        const double columnEnd = columnStart + 6 * 120 / 20.0;
+        const QString printed = QString::fromLatin1(c.printed);
+        ASSERT_TRUE(boxes.contains(printed)) << boxes.keys().join(' ').toStdString();
+        EXPECT_GE(boxes[printed].first, columnStart);
+        EXPECT_LE(boxes[printed].second, columnEnd);
+        if (printed == QLatin1String("7.50"))
+            EXPECT_GT(boxes[printed].first, columnStart + 10);
+    }
 }
