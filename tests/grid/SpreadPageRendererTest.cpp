@@ -183,6 +183,49 @@ TEST(SpreadPreview, PagesThroughTheSheetAndReportsPageChanges)
     EXPECT_EQ(preview.pageCurrent(), 1);
 }
 
+// A preview without page buttons shows every page it would print; one that pages
+// by screen shows only the screenful from its current page.
+TEST(SpreadPreview, ShowsEveryPageThatPrintsUnlessPagedByScreen)
+{
+    SpreadGrid grid;
+    buildSheet(grid.sheet());
+    SpreadPreview preview;
+    preview.resize(600, 800);
+    preview.setGrid(&grid);
+    preview.show();
+    ASSERT_EQ(preview.pageCount(), 3);
+    const auto inked = [&](int page) {
+        const QRect r = preview.pageRect(page);
+        if (r.isEmpty() || !preview.widget()->rect().contains(r))
+            return false;
+        const QImage desk = preview.widget()->grab(r).toImage();
+        for (int y = 0; y < desk.height(); ++y)
+            for (int x = 0; x < desk.width(); ++x)
+                if (qGray(desk.pixel(x, y)) < 100)
+                    return true;
+        return false;
+    };
+    struct Case {
+        bool byScreen;
+        int perScreen;
+        int current;
+        std::vector<int> shown;
+    } cases[] = {
+        {false, 1, 1, {1, 2, 3}},
+        {false, 2, 3, {1, 2, 3}},
+        {true, 1, 2, {2}},
+        {true, 2, 1, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.byScreen << "/" << c.perScreen << "/" << c.current);
+        preview.setPagedByScreen(c.byScreen);
+        preview.setPagesPerScreen(c.perScreen);
+        preview.setPageCurrent(c.current);
+        for (int page = 1; page <= 3; ++page)
+            EXPECT_EQ(inked(page), std::count(c.shown.begin(), c.shown.end(), page) == 1) << page;
+    }
+}
+
 TEST(SpreadPageRenderer, TheTotalsRowNeverStandsAloneOnTheLastPage)
 {
     SpreadModel m;
