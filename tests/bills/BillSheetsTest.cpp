@@ -218,6 +218,36 @@ TEST_P(BillSheetsTest, WideAmountsArePrintedWhole)
     EXPECT_LT(moneyRight, costLeft);
 }
 
+// The bill lines are laid out by GBK bytes: on paper each field starts at its byte
+// (read at half the line's 10 points), whatever the lengths of the names before it.
+TEST_P(BillSheetsTest, BillLinesPrintEachFieldAtItsByte)
+{
+    struct Case {
+        const char* name;
+        const char* department;  // of D2, the transfer's receiving department
+        const char* site;        // of S2, its first record's new site
+        Build build;
+        QStringList words;
+        std::vector<int> bytes;
+    } cases[] = {
+        {"transfer", "财务部", "二号库", move("MB1"), {"转入部门", "转入存放地", "日期"}, {1, 31, 89}},
+        {"transfer, other name lengths", "后勤保障部财务科", "A", move("MB1"), {"转入部门", "转入存放地", "日期"},
+         {1, 31, 89}},
+        {"scrapping", "财务部", "二号库", quit("QB1"), {"报废方式", "日期"}, {1, 85}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db().exec("UPDATE tDepartment SET fDepartName = ? WHERE fDepartID = 'D2'", {c.department}));
+        ASSERT_TRUE(db().exec("UPDATE tStoreSite SET fStoreSiteName = ? WHERE fStoreID = 'S2'", {c.site}));
+        SpreadModel sheet;
+        ASSERT_TRUE(c.build(sheet, db()).found);
+        const QString pdf = home() + "/line.pdf";
+        QString error;
+        ASSERT_TRUE(SpreadPageRenderer::printToPdf(sheet, pdf, &error)) << error.toStdString();
+        EXPECT_EQ(PdfLineColumns(pdf, 5, c.words, &error), c.bytes) << error.toStdString();
+    }
+}
+
 TEMVORA_INSTANTIATE_DB_TEST(BillSheetsTest);
 
 // Where the bill line's fields begin, counted in GBK bytes by Python's codec: the

@@ -167,6 +167,24 @@ TEST_P(ExpendableBillPrintoutTest, EmptyAmountsAreNamedAndWideAmountsPrintedWhol
     EXPECT_LT(priceRight, amountLeft);
 }
 
+// The goods-in bill line is laid out by GBK bytes: on paper "日期：" starts at byte
+// 43 and "单据编号：" at byte 76 (read at half the line's 10 points), whatever the
+// length of the buyer's name.
+TEST_P(ExpendableBillPrintoutTest, TheBillLinePrintsEachFieldAtItsByte)
+{
+    for (const QString& buyer : {QStringLiteral("张三"), QStringLiteral("Li"), kLongBuyer}) {
+        SCOPED_TRACE(buyer.toStdString());
+        ASSERT_TRUE(db().exec("UPDATE tKeeper SET fKeeperName = ? WHERE fKeepID = 'K1'", {buyer}));
+        SpreadModel sheet;
+        ASSERT_TRUE(layOut(sheet, ExpendableBillKind::GoodsIn, "RK1", "入库单").found);
+        const QString pdf = home() + "/line.pdf";
+        QString error;
+        ASSERT_TRUE(SpreadPageRenderer::printToPdf(sheet, pdf, &error)) << error.toStdString();
+        EXPECT_EQ(PdfLineColumns(pdf, 5, {"购买人", "日期", "单据编号"}, &error), (std::vector<int>{1, 43, 76}))
+            << error.toStdString();
+    }
+}
+
 TEST_P(ExpendableBillPrintoutTest, AFailingViewNamesItsCauseAndTheFormKeepsPrintOff)
 {
     ASSERT_TRUE(db().execRaw("DROP VIEW v_ExpendableRukuDetOrder"));

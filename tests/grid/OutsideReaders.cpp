@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 
 namespace temvora::test {
 
@@ -78,6 +80,34 @@ QStringList PdfPageTexts(const QString& path, QString* error)
     while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+std::vector<int> PdfLineColumns(const QString& path, double pitch, const QStringList& words, QString* error)
+{
+    // The word boxes, not the -layout text: that text gives a Chinese character one
+    // column and closes a gap of one blank, so it cannot tell bytes on paper.
+    const std::vector<PdfWord> all = PdfWords(path, 1, error);
+    for (const PdfWord& anchor : all) {
+        std::vector<int> columns;
+        double lineStart = anchor.xMin;
+        for (const PdfWord& w : all)
+            if (std::abs(w.yMin - anchor.yMin) < 1)
+                lineStart = std::min(lineStart, w.xMin);
+        for (const QString& word : words) {
+            const QString wanted = word.normalized(QString::NormalizationForm_KC);
+            const auto found = std::find_if(all.begin(), all.end(), [&](const PdfWord& w) {
+                return std::abs(w.yMin - anchor.yMin) < 1 && w.text.startsWith(wanted);
+            });
+            if (found == all.end())
+                break;
+            columns.push_back(int(std::lround((found->xMin - lineStart) / pitch)) + 1);
+        }
+        if (columns.size() == size_t(words.size()))
+            return columns;
+    }
+    if (error && error->isEmpty())
+        *error = QStringLiteral("no line holds ") + words.join(QLatin1Char(' '));
+    return {};
 }
 
 std::vector<PdfWord> PdfWords(const QString& path, int page, QString* error)
