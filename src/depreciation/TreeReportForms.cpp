@@ -252,6 +252,7 @@ void frm_Rpt_AssetDetailMonth::BuildMovementHeader(SpreadGrid& grid, bool keepRo
         } else {
             grid.setColWidth(c, 11);
             grid.setHAlign(c, -1, HAlign::Right);
+            grid.sheet().setValueKind(c, ValueKind::Number); // amounts, exported as numbers
         }
     }
 }
@@ -363,8 +364,10 @@ void frm_Rpt_AssetAddDecReport::BuildAddDecHeader(SpreadGrid& grid, bool keepRow
     const double widths[] = {15, 10, 9, 9, 8, 10, 9, 8, 8, 9, 9, 8, 8, 9};
     for (int c = 1; c <= 14; ++c) {
         grid.setColWidth(c, widths[c - 1]);
-        if (c > 1)
+        if (c > 1) {
             grid.setHAlign(c, -1, HAlign::Right);
+            grid.sheet().setValueKind(c, ValueKind::Number); // amounts, exported as numbers
+        }
     }
 }
 

@@ -209,6 +209,8 @@ TEST_P(StockReportFormsTest, SummaryExportPutsTheHeaderRowsFirst)
     EXPECT_EQ(rows[1].toArray()[2].toObject().value("v").toString(), "金额");
     EXPECT_EQ(rows[2].toArray()[0].toObject().value("v").toString(), "办公用品");
     EXPECT_EQ(rows[5].toArray()[0].toObject().value("v").toString(), "总计");
+    // Quantities and money go out as numbers a spreadsheet adds up.
+    EXPECT_EQ(NumbersWrittenAsText(book, 2), QStringList());
 }
 
 TEST_P(StockReportFormsTest, RegistersTheSixWindows)
@@ -292,6 +294,19 @@ TEST_P(StockQueryFormsTest, GeneralListsTheSubtreeWithATotalRow)
     EXPECT_EQ(column(*w.fpSpread1, 1), QStringList{"总计"});
     EXPECT_EQ(column(*w.fpSpread1, 7), QStringList{"0"});
     EXPECT_EQ(column(*w.fpSpread1, 8), QStringList{"0.00"});
+
+    // Exported, price, quantity and money are numbers; the item numbers stay text.
+    w.NodeClick(nodeOf(w.TreeView1, StyleNodeKind::Category, "1"));
+    const QString file = home() + "/stock.xlsx";
+    const SaveFileDialog::Handler previous =
+        SaveFileDialog::setHandler([&](const SaveFileRequest&) { return std::optional<QString>(file); });
+    w.ButtonClick("export");
+    SaveFileDialog::setHandler(previous);
+    QString error;
+    const QJsonObject book = ReadWorkbook(file, &error);
+    ASSERT_FALSE(book.isEmpty()) << error.toStdString();
+    EXPECT_EQ(NumbersWrittenAsText(book, 1, {5, 6, 7}), QStringList());
+    EXPECT_EQ(NumbersWrittenAsText(book, 1, {0}), (QStringList{"1,0: 1", "2,0: 2"}));
 
     w.TreeView1->setCurrentItem(nodeOf(w.TreeView1, StyleNodeKind::Category, "1"));
     const QString header = w.PrintHeaderMiddle();

@@ -554,6 +554,9 @@ TEST_P(DemoTreeReportsTest, FormsShowPrintAndExportInBothLanguages)
                         headerCells << cell.toObject().value(QStringLiteral("v")).toVariant().toString();
                 EXPECT_TRUE(headerCells.contains(QString::fromUtf8(c.header))) << headerCells.join(u'|').toStdString();
             }
+            // The changes' quantities and amounts go out as numbers a spreadsheet adds up.
+            if (c.headerRows == 2)
+                EXPECT_EQ(test::NumbersWrittenAsText(book, c.headerRows), QStringList());
             form->close();
         }
     }

@@ -1,6 +1,7 @@
 // Outside readers for workbooks and PDF files.
 #include "OutsideReaders.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -127,6 +128,25 @@ std::vector<PdfWord> PdfWords(const QString& path, int page, QString* error)
                          m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()});
     }
     return words;
+}
+
+QStringList NumbersWrittenAsText(const QJsonObject& book, int firstRow, const std::vector<int>& columns)
+{
+    QStringList out;
+    const QJsonArray rows = book.value(QStringLiteral("rows")).toArray();
+    for (int r = firstRow; r < rows.size(); ++r) {
+        const QJsonArray cells = rows.at(r).toArray();
+        for (int c = 0; c < cells.size(); ++c) {
+            if (!columns.empty() && std::find(columns.begin(), columns.end(), c) == columns.end())
+                continue;
+            const QJsonObject cell = cells.at(c).toObject();
+            bool number = false;
+            cell.value(QStringLiteral("v")).toString().trimmed().toDouble(&number);
+            if (cell.value(QStringLiteral("t")).toString() == QLatin1String("str") && number)
+                out << QStringLiteral("%1,%2: %3").arg(r).arg(c).arg(cell.value(QStringLiteral("v")).toString());
+        }
+    }
+    return out;
 }
 
 int PdfPageCount(const QString& path, QString* error)

@@ -17,6 +17,10 @@ namespace temvora::test {
 //    "hidden_cols": [...], "hidden_rows": [...]}
 // An empty object (and *error) when the file cannot be read.
 QJsonObject ReadWorkbook(const QString& path, QString* error = nullptr);
+// The cells of a read workbook, from row firstRow on (0-based) and in the given
+// columns (0-based; none: every column), that hold a text reading as a number:
+// what a spreadsheet cannot add up. As "row,col: text".
+QStringList NumbersWrittenAsText(const QJsonObject& book, int firstRow, const std::vector<int>& columns = {});
 
 // The text of each page of a PDF file (pdftotext -layout, split at form feeds).
 QStringList PdfPageTexts(const QString& path, QString* error = nullptr);
