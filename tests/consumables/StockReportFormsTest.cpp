@@ -25,6 +25,20 @@
 namespace temvora::test {
 namespace {
 
+// The workbook a window's "export" writes to file, as openpyxl reads it.
+template <class Window>
+QJsonObject exported(Window& w, const QString& file)
+{
+    const SaveFileDialog::Handler previous =
+        SaveFileDialog::setHandler([&](const SaveFileRequest&) { return std::optional<QString>(file); });
+    w.ButtonClick("export");
+    SaveFileDialog::setHandler(previous);
+    QString error;
+    const QJsonObject book = ReadWorkbook(file, &error);
+    EXPECT_FALSE(book.isEmpty()) << error.toStdString();
+    return book;
+}
+
 class StockReportFormsTest : public ConsumablesTest {
 protected:
     void SetUp() override
@@ -194,14 +208,7 @@ TEST_P(StockReportFormsTest, SummaryExportPutsTheHeaderRowsFirst)
     ASSERT_EQ(w.fpSpread1->maxRows(), 4);
     EXPECT_EQ(row(*w.fpSpread1, 1), (QStringList{"办公用品", "", "", "", "", "", "", "", ""}));
     EXPECT_EQ(row(*w.fpSpread1, 4), (QStringList{"总计", "52.5", "67.5", "", "", "2.5", "2.5", "50", "65"}));
-    const QString file = home() + "/summary.xlsx";
-    const SaveFileDialog::Handler previous =
-        SaveFileDialog::setHandler([&](const SaveFileRequest&) { return std::optional<QString>(file); });
-    w.ButtonClick("export");
-    SaveFileDialog::setHandler(previous);
-    QString error;
-    const QJsonObject book = ReadWorkbook(file, &error);
-    ASSERT_FALSE(book.isEmpty()) << error.toStdString();
+    const QJsonObject book = exported(w, home() + "/summary.xlsx");
     const QJsonArray rows = book.value("rows").toArray();
     ASSERT_GE(rows.size(), 6);
     EXPECT_EQ(rows[0].toArray()[0].toObject().value("v").toString(), "统计项目");
@@ -297,14 +304,7 @@ TEST_P(StockQueryFormsTest, GeneralListsTheSubtreeWithATotalRow)
 
     // Exported, price, quantity and money are numbers; the item numbers stay text.
     w.NodeClick(nodeOf(w.TreeView1, StyleNodeKind::Category, "1"));
-    const QString file = home() + "/stock.xlsx";
-    const SaveFileDialog::Handler previous =
-        SaveFileDialog::setHandler([&](const SaveFileRequest&) { return std::optional<QString>(file); });
-    w.ButtonClick("export");
-    SaveFileDialog::setHandler(previous);
-    QString error;
-    const QJsonObject book = ReadWorkbook(file, &error);
-    ASSERT_FALSE(book.isEmpty()) << error.toStdString();
+    const QJsonObject book = exported(w, home() + "/stock.xlsx");
     EXPECT_EQ(NumbersWrittenAsText(book, 1, {5, 6, 7}), QStringList());
     EXPECT_EQ(NumbersWrittenAsText(book, 1, {0}), (QStringList{"1,0: 1", "2,0: 2"}));
 
