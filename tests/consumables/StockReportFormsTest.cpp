@@ -200,6 +200,50 @@ TEST_P(StockReportFormsTest, PrintHeaderIsFixedWidthAndThePageShowsTheRows)
     EXPECT_TRUE(pages.front().contains("总计"));
 }
 
+// The long header line under the title (category, dates, print time) prints
+// inside the page's printing area, whole, in both languages.
+TEST_P(StockReportFormsTest, ThePrintedHeaderStaysInsideThePage)
+{
+    for (const bool english : {false, true}) {
+        IsEnglish = english;
+        SetRunLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
+        for (const StockReportLayout layout : {StockReportLayout::Detail, StockReportLayout::Summary}) {
+            SCOPED_TRACE(std::string(english ? "en " : "zh ") + (layout == StockReportLayout::Detail ? "detail" : "summary"));
+            StockReportWindow w(layout, StockModel::General);
+            setRange(w);
+            w.NodeClick(node(w, "1"));
+            const QString pdf = home() + "/header.pdf";
+            double left = 0, right = 0;
+            w.showPreview = [&](frm_Prt_PrintView& view) {
+                view.Timer1_Timer();
+                const SpreadModel& sheet = view.fpSpread1->sheet();
+                left = sheet.printSetup().marginLeft.value / 20.0;
+                right = (SpreadPageRenderer::a4Page(sheet.printSetup().orientation).width.value
+                         - sheet.printSetup().marginRight.value) / 20.0;
+                QString e;
+                EXPECT_TRUE(SpreadPageRenderer::printToPdf(sheet, pdf, &e)) << e.toStdString();
+            };
+            w.ButtonClick("print");
+            QString error;
+            const std::vector<PdfWord> words = PdfWords(pdf, 1, &error);
+            ASSERT_FALSE(words.empty()) << error.toStdString();
+            QStringList texts;
+            for (const PdfWord& word : words) {
+                texts << word.text;
+                EXPECT_GE(word.xMin, left - 0.5) << word.text.toStdString();
+                EXPECT_LE(word.xMax, right + 0.5) << word.text.toStdString();
+            }
+            const QString all = texts.join(QString());
+            // A word wholly off the paper is not read back at all: the line's first one is looked for.
+            EXPECT_TRUE(all.contains("分类")) << all.toStdString();
+            EXPECT_TRUE(all.contains(english ? "Time" : "打印时间")) << all.toStdString();
+            EXPECT_TRUE(all.contains(QString::number(QDate::currentDate().year()))) << all.toStdString();
+        }
+    }
+    IsEnglish = false;
+    SetRunLanguage(UiLanguage::Chinese);
+}
+
 TEST_P(StockReportFormsTest, SummaryExportPutsTheHeaderRowsFirst)
 {
     StockReportWindow w(StockReportLayout::Summary, StockModel::General);

@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <set>
 
 using namespace temvora;
 using temvora::test::PdfPageCount;
@@ -135,6 +137,75 @@ TEST(SpreadPageRenderer, PdfCarriesHeaderAndFooterOnEveryPageAndTheJoinedBlock)
     ASSERT_TRUE(boxes.contains(QStringLiteral("JOINED")));
     const double centre = (boxes[QStringLiteral("JOINED")].first + boxes[QStringLiteral("JOINED")].second) / 2;
     EXPECT_NEAR(centre, 134.0, 3.0);
+}
+
+// A right-aligned or centred header line longer than the printing area starts at
+// its left margin and breaks at blanks into the lines it needs, above the grid;
+// one that fits keeps its place; an underlined rule of blanks ends at the right
+// edge and takes no second line.
+TEST(SpreadPageRenderer, AHeaderLineLongerThanThePageStartsInsideItAndWraps)
+{
+    const QString blanks(40, QLatin1Char(' '));
+    const QString longLine = QStringLiteral("分类：ALPHA") + blanks + QStringLiteral("统计日期：BRAVO") + blanks
+                           + QStringLiteral("打印时间：CHARLIE") + blanks + QStringLiteral("DELTA");
+    const struct {
+        const char* zone;
+        QString text;
+        bool fits;
+    } cases[] = {
+        {"/r", longLine, false},
+        {"/c", longLine, false},
+        {"/r", QStringLiteral("打印时间：ECHO"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.text.toStdString());
+        QTemporaryDir dir;
+        SpreadModel m;
+        m.setMaxCols(1);
+        m.setMaxRows(1);
+        m.setColWidth(1, 20);
+        m.setText(1, 1, QStringLiteral("CELL"));
+        m.printSetup().marginLeft = Twips(1000);
+        m.printSetup().marginRight = Twips(1000);
+        m.printSetup().header = QStringLiteral("/fn\"Times\"/fz\"12\"/fu1RULE") + QString(280, QLatin1Char(' '))
+                              + QStringLiteral("/n/c/fu0/fz\"20\"TITLE/n") + QLatin1String(c.zone)
+                              + QStringLiteral("/fz\"11\"") + c.text + QStringLiteral("/n");
+        const QString pdf = dir.filePath(QStringLiteral("header.pdf"));
+        QString error;
+        ASSERT_TRUE(SpreadPageRenderer::printToPdf(m, pdf, &error)) << error.toStdString();
+        const auto words = temvora::test::PdfWords(pdf, 1, &error);
+        ASSERT_FALSE(words.empty()) << error.toStdString();
+        const double left = 1000 / 20.0;
+        const double right = SpreadPageRenderer::a4Page(PrintOrientation::Portrait).width.value / 20.0 - 1000 / 20.0;
+        QStringList printed;
+        double headerBottom = 0, cellTop = 0, ruleTop = 0, titleTop = 0;
+        std::set<int> lineTops;
+        for (const auto& w : words) {
+            if (w.text == QLatin1String("CELL")) {
+                cellTop = w.yMin;
+                continue;
+            }
+            if (w.text == QLatin1String("RULE"))
+                ruleTop = w.yMin;
+            else if (w.text == QLatin1String("TITLE"))
+                titleTop = w.yMin;
+            else
+                lineTops.insert(int(std::lround(w.yMin)));
+            printed << w.text;
+            EXPECT_GE(w.xMin, left - 0.5) << w.text.toStdString();
+            EXPECT_LE(w.xMax, right + 0.5) << w.text.toStdString();
+            headerBottom = std::max(headerBottom, w.yMax);
+            if (c.fits && w.text.contains(QStringLiteral("ECHO")))
+                EXPECT_NEAR(w.xMax, right, 3.0);
+        }
+        // Every word prints (the reader turns "：" into ":").
+        for (const QString& word : QString(c.text).replace(QStringLiteral("："), QStringLiteral(":")).split(
+                 QLatin1Char(' '), Qt::SkipEmptyParts))
+            EXPECT_TRUE(printed.contains(word)) << word.toStdString() << " in " << printed.join('|').toStdString();
+        EXPECT_EQ(lineTops.size() > 1, !c.fits);
+        EXPECT_LT(ruleTop, titleTop) << "the rule takes one line";
+        EXPECT_GT(cellTop, headerBottom) << "the grid starts below the whole header";
+    }
 }
 
 TEST(SpreadPageRenderer, CopiesAreSeparateJobsAndZeroCopiesPrintNothing)
