@@ -2,6 +2,9 @@
 # Installs what Temvora needs to build, test and run on Debian 12.
 set -euo pipefail
 
+# fonts-wqy-zenhei carries WenQuanYi Zen Hei Mono too, whose Latin letters and
+# blanks are half a Chinese character wide: bill lines laid out by GBK bytes print
+# in it and line up (fonts-noto-cjk's Noto Sans Mono CJK SC serves where present).
 packages=(
   build-essential cmake ninja-build ccache pkg-config git lld
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev libgl-dev

@@ -33,31 +33,6 @@ int AppendBillSheetRow(SpreadModel& sheet, double height)
     return row;
 }
 
-void WidenColumnsToFitNumbers(SpreadModel& sheet, const std::vector<int>& columns)
-{
-    for (const int c : columns) {
-        qsizetype longest = 0;
-        for (int r = 2; r <= sheet.maxRows(); ++r)
-            longest = std::max(longest, sheet.text(c, r).size());
-        const double needed = std::ceil((0.81 * double(longest) + 0.7) * 10) / 10;
-        if (needed > sheet.colWidth(c))
-            sheet.setColWidth(c, needed);
-    }
-}
-
-namespace {
-
-void widenBillNumberColumns(SpreadModel& sheet, const BillSheetKind& kind)
-{
-    std::vector<int> numbers;
-    for (int c = 1; c <= int(kind.columns.size()); ++c)
-        if (kind.columns[size_t(c - 1)].cell == BillCell::Number)
-            numbers.push_back(c);
-    WidenColumnsToFitNumbers(sheet, numbers);
-}
-
-} // namespace
-
 QString BillDateText(const Recordset& rows, const QString& field)
 {
     const QDate d = rows.date(field);
@@ -184,7 +159,6 @@ void LayOutBillRecords(SpreadModel& sheet, const BillSheetKind& kind, Recordset&
         sheet.addCellSpan(1, row, kind.totalJoin, 1);
     }
 
-    widenBillNumberColumns(sheet, kind);
     if (!layout.found || (layout.records == 0 && !kind.signaturesWithoutRecords))
         return;
     const QString labels[2][2] = {{kind.firstSignLeft, kind.firstSignRight},

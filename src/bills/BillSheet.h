@@ -101,12 +101,6 @@ void FinishBillSheet(SpreadModel& sheet, const BillSheetKind& kind, const QStrin
 // title (16 pt), and the bill line (10 pt) followed by blanks.
 QString BillPageHeader(const QString& organisation, const QString& title, const QString& billLine, int blanks);
 
-// A number printed cut is a wrong number: each of the columns whose values or
-// total (rows 2 on) are wider than the column is widened to fit. The face that
-// stands for "宋体_GB2312" draws digits 0.6 em wide, 0.81 character widths at 9
-// points, and a cell keeps a blank each side.
-void WidenColumnsToFitNumbers(SpreadModel& sheet, const std::vector<int>& columns);
-
 // A date of a row as "yyyy-MM-dd"; empty when absent or unreadable.
 QString BillDateText(const Recordset& rows, const QString& field);
 

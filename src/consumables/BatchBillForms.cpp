@@ -75,6 +75,7 @@ frm_Exp_ExpendableSelectChukuOrder::frm_Exp_ExpendableSelectChukuOrder(QWidget* 
     : ItemPickerBase(QStringLiteral("frm_Exp_ExpendableSelectChukuOrder"), QStringLiteral("RS05000068"), true, parent)
 {
     browser()->withTotals = false;
+    browser()->priceDecimals = BatchPricePlaces;
 }
 
 BoundStatement frm_Exp_ExpendableSelectChukuOrder::BatchListCondition(StyleNodeKind kind, const QString& id)
@@ -171,6 +172,7 @@ void BatchBillForm::layOutLines(const BoundStatement& condition)
 {
     if (!linesInCode()) {
         StockBillForm::layOutLines(condition);
+        fpSpread2->setShownDecimals(fpSpread2->findColById(QStringLiteral("dfEPrice")), BatchPricePlaces);
         return;
     }
     LayoutBatchBillLineGrid();
@@ -194,7 +196,7 @@ void BatchBillForm::layOutLines(const BoundStatement& condition)
         for (int c = 1; c <= cols; ++c) {
             QString text = rs.textAt(i, c - 1);
             if (c == 7)
-                text = rs.valueAt(i, 6).isNull() ? QString() : QString::number(rs.valueAt(i, 6).toDouble(), 'f', 3);
+                text = rs.valueAt(i, 6).isNull() ? QString() : QString::number(rs.valueAt(i, 6).toDouble(), 'f', BatchPricePlaces);
             else if (c == 8)
                 text = ScaledText(StoredScaled(rs.valueAt(i, 7), QtyPlaces), QtyPlaces);
             else if (c == 9)
@@ -264,7 +266,7 @@ void BatchBillForm::FillExpendableBillLine(const Recordset& row, int rowIndex, i
     if (shape().kind == StockBillKind::GoodsIn)
         return; // price and quantity are typed
     const QString price =
-        ScaledText(StoredScaled(row.valueAt(rowIndex, row.indexOf(QStringLiteral("fEPrice"))), 3), 3);
+        ScaledText(StoredScaled(row.valueAt(rowIndex, row.indexOf(QStringLiteral("fEPrice"))), BatchPricePlaces), BatchPricePlaces);
     const QString rest =
         ScaledText(StoredScaled(row.valueAt(rowIndex, row.indexOf(QStringLiteral("fEQty"))), QtyPlaces), QtyPlaces);
     setCell(fpSpread2, QStringLiteral("dfEPrice"), gridRow, price);

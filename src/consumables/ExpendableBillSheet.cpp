@@ -193,7 +193,6 @@ BillLayout LayOutExpendableBill(SpreadModel& sheet, Connection& conn, Expendable
             conn.query(QString::fromLatin1(source.linesSql), {head.value(QString::fromLatin1(source.idColumn))});
         if (!failed(lines)) {
             layOutExpendableLines(sheet, lines, layout);
-            WidenColumnsToFitNumbers(sheet, {6, 7, kExpendableMoneyCol});
             layOutExpendableSignatures(sheet);
         }
     }

@@ -60,6 +60,13 @@ void ItemBrowser::layOutEmpty()
 {
     ReportFillOptions options;
     FillGridFromReportSet(*fpSpread1, reportKey_, QStringLiteral(" where 1=2"), options);
+    showPriceDecimals();
+}
+
+void ItemBrowser::showPriceDecimals()
+{
+    if (priceDecimals >= 0)
+        fpSpread1->setShownDecimals(fpSpread1->findColById(QStringLiteral("dfEPrice")), priceDecimals);
 }
 
 BoundStatement ItemBrowser::fill(const BoundStatement& condition)
@@ -68,6 +75,7 @@ BoundStatement ItemBrowser::fill(const BoundStatement& condition)
     ReportFillOptions options;
     options.totals = withTotals;
     const ReportFillResult r = FillGridFromReportSet(*fpSpread1, reportKey_, condition, options);
+    showPriceDecimals();
     if (chkMultiSelectMode->isChecked())
         InsertTickColumn(*fpSpread1, TickCol);
     QApplication::restoreOverrideCursor();

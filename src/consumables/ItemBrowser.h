@@ -46,6 +46,9 @@ public:
     BoundStatement fill(const BoundStatement& condition);
     // The totals row under the list (the batch picker lists without one).
     bool withTotals = true;
+    // The decimals of the price column ("dfEPrice"); -1: as its definition shows
+    // money. The batch picker shows a batch's price with its three.
+    int priceDecimals = -1;
     // Multi-select mode is on and the tick column is in place.
     bool multiSelect() const;
     // A row's cell of the column with that id ("dfEID"); "" when there is none.
@@ -59,6 +62,7 @@ signals:
 
 private:
     void multiSelectClicked();
+    void showPriceDecimals();
 
     QString reportKey_;
 };

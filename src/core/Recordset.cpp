@@ -482,17 +482,32 @@ QString Recordset::toText(const QVariant& v)
         return v.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
-            return QString::number(qint64(d));
-        // The shortest text that reads back as the same number, never an exponent.
-        return QString::number(d, 'f', QLocale::FloatingPointShortest);
+        return numberText(v.toDouble());
     }
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     default:
         return v.toString();
     }
+}
+
+QString Recordset::numberText(double d)
+{
+    if (!std::isfinite(d) || d == 0)
+        return QStringLiteral("0");
+    if (d == std::floor(d) && std::fabs(d) < 1e15)
+        return QString::number(qint64(d));
+    const int magnitude = int(std::floor(std::log10(std::fabs(d))));
+    QString t = QString::number(d, 'f', std::clamp(14 - magnitude, 0, 15));
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    if (t == QLatin1String("-0"))
+        t = QStringLiteral("0");
+    return t;
 }
 
 QString Recordset::text(int column) const

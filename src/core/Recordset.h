@@ -86,6 +86,11 @@ public:
 
     // Turns any stored value into the program's text form (see text()).
     static QString toText(const QVariant& v);
+    // The plain text of a number: at most 15 significant digits, all a double holds
+    // for certain, so an amount reads as it was stored and never as the noise of
+    // its binary form (282.275, not 282.27500000000003); no exponent, no trailing
+    // zeros; "0" for what is no finite number.
+    static QString numberText(double value);
 
 private:
     bool open_ = false;

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QStringList>
+#include <cmath>
 
 namespace temvora::dbsetup {
 
@@ -59,9 +60,12 @@ bool AddSampleBills(Connection& conn, const QDate& today, QString* error)
                                          "fMemo, fIsOver) VALUES (?, '0000000001', ?, 'admin', ?, 'admin', ?, 1)"),
                           {closed, iso(today.addMonths(-3)), QStringLiteral("系统管理员"), QStringLiteral("年度报废")}))
             return fail(conn, error);
-        for (int r = 0; r < scrapped.recordCount(); ++r)
-            if (!addRow(closed, scrapped.textAt(r, 0), scrapped.valueAt(r, 1).toDouble() * 0.05, 1, QStringLiteral("新增")))
+        // A residual value of 5 % of the asset's value, in whole cents as every amount is kept.
+        for (int r = 0; r < scrapped.recordCount(); ++r) {
+            const double residual = double(std::llround(scrapped.valueAt(r, 1).toDouble() * 5.0)) / 100.0;
+            if (!addRow(closed, scrapped.textAt(r, 0), residual, 1, QStringLiteral("新增")))
                 return fail(conn, error);
+        }
     }
     // An open bill: three assets chosen, none ticked yet.
     QString open;

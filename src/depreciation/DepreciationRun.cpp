@@ -147,8 +147,9 @@ bool DepreciationRun::calculate(const QString& period, QString* error, SpreadMod
     // One field per column of the sheet, in its order; the run needs the asset,
     // the amount and the total whatever the sheet shows.
     QStringList ids;
+    const int laidOut = sheet ? sheet->maxCols() : 0;
     if (sheet)
-        for (int c = 1; c <= sheet->maxCols(); ++c)
+        for (int c = 1; c <= laidOut; ++c)
             ids << sheet->colId(c);
     else
         for (const char* id : kGridColumns)
@@ -230,6 +231,11 @@ bool DepreciationRun::calculate(const QString& period, QString* error, SpreadMod
             return true;
         });
     });
+    // The fields the run needs beyond the sheet's own columns have no heading:
+    // they are read, not shown.
+    if (sheet)
+        for (int c = laidOut + 1; c <= sheet->maxCols(); ++c)
+            sheet->setColWidth(c, 0);
     if (!ok) {
         lines_.clear();
         if (error)

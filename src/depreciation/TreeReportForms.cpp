@@ -252,6 +252,7 @@ void frm_Rpt_AssetDetailMonth::BuildMovementHeader(SpreadGrid& grid, bool keepRo
         } else {
             grid.setColWidth(c, 11);
             grid.setHAlign(c, -1, HAlign::Right);
+            grid.sheet().setValueKind(c, ValueKind::Number); // amounts, exported as numbers
         }
     }
 }
@@ -360,11 +361,15 @@ void frm_Rpt_AssetAddDecReport::BuildAddDecHeader(SpreadGrid& grid, bool keepRow
     const QStringList four = {QStringLiteral("期初"), QStringLiteral("增加"), QStringLiteral("减少"), QStringLiteral("期末")};
     setHeaderGroup(grid, 7, 4, QStringLiteral("累计折旧"), four);
     setHeaderGroup(grid, 11, 4, QStringLiteral("净值"), four);
+    // "在建工程转入" is wider than its column: the captions' row holds it in two lines.
+    grid.setRowHeight(SpreadHeader + 1, 2 * grid.sheet().defaultRowHeight());
     const double widths[] = {15, 10, 9, 9, 8, 10, 9, 8, 8, 9, 9, 8, 8, 9};
     for (int c = 1; c <= 14; ++c) {
         grid.setColWidth(c, widths[c - 1]);
-        if (c > 1)
+        if (c > 1) {
             grid.setHAlign(c, -1, HAlign::Right);
+            grid.sheet().setValueKind(c, ValueKind::Number); // amounts, exported as numbers
+        }
     }
 }
 

@@ -73,13 +73,37 @@ Qt::Alignment CellFormat::alignment() const
     return a;
 }
 
-QString FitNumberText(const QString& text, const QFontMetricsF& metrics, qreal width)
+bool IsNumberText(const QString& text)
 {
-    if (metrics.horizontalAdvance(text) <= width)
-        return text;
-    const qreal mark = metrics.horizontalAdvance(QLatin1Char('#'));
-    const int count = mark > 0 ? std::max(1, int(width / mark)) : 1;
-    return QString(count, QLatin1Char('#'));
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    QLocale::c().toDouble(t, &ok);
+    return ok;
+}
+
+QFont FitNumberFont(const QFont& font, const QString& text, qreal width)
+{
+    QFont f = font;
+    qreal advance = QFontMetricsF(f).horizontalAdvance(text);
+    if (advance <= width || advance <= 0)
+        return f;
+    // Glyph widths do not scale exactly with the size (hinting), so step down from
+    // the proportional size until the text fits.
+    const bool pixels = f.pixelSize() > 0;
+    qreal size = pixels ? f.pixelSize() : f.pointSizeF();
+    size = std::max(qreal(1), size * std::max(qreal(0), width) / advance);
+    for (;;) {
+        if (pixels)
+            f.setPixelSize(std::max(1, int(size)));
+        else
+            f.setPointSizeF(size);
+        advance = QFontMetricsF(f).horizontalAdvance(text);
+        if (advance <= width || size <= 1)
+            return f;
+        size = std::max(qreal(1), size * 0.95);
+    }
 }
 
 } // namespace temvora

@@ -10,8 +10,6 @@
 #include <QString>
 #include <cstdint>
 
-class QFontMetricsF;
-
 namespace temvora {
 
 enum class CellType {
@@ -76,9 +74,12 @@ struct CellFormat {
     Qt::Alignment alignment() const;
 };
 
-// What a cell showing a number paints in width: the text when it fits, otherwise
-// the overflow mark, as many "#" as fit (at least one), as spreadsheets do, so a
-// number too wide for its column is never shown cut to a wrong value.
-QString FitNumberText(const QString& text, const QFontMetricsF& metrics, qreal width);
+// Whether a cell's text is one number as a whole ("3333.33333333333", "-12"), which
+// must never be shown cut: what is left of a cut number reads as another number.
+bool IsNumberText(const QString& text);
+
+// The font a number is painted in within width: the font itself when the text fits,
+// otherwise the same face made just small enough that every digit shows.
+QFont FitNumberFont(const QFont& font, const QString& text, qreal width);
 
 } // namespace temvora

@@ -12,14 +12,24 @@ namespace {
 // Candidates per font kind, best first; the first installed one wins.
 const QStringList& candidatesFor(const QString& name)
 {
-    // TrueType faces first: the PDF files keep their text extractable (the OpenType
-    // CJK faces lose digits after Latin letters in the text layer).
-    static const QStringList song = {"AR PL UMing CN", "WenQuanYi Zen Hei", "Noto Serif CJK SC",
-                                     "Source Han Serif SC", "Noto Sans CJK SC"};
-    static const QStringList kai = {"AR PL UKai CN", "AR PL KaitiM GB", "WenQuanYi Zen Hei",
-                                    "Noto Serif CJK SC", "Noto Sans CJK SC"};
-    static const QStringList hei = {"WenQuanYi Zen Hei", "WenQuanYi Micro Hei", "Noto Sans CJK SC",
-                                    "Source Han Sans SC"};
+    // The Chinese system faces the printouts name (宋体, 楷体_GB2312, 仿宋, 黑体) are
+    // fixed-pitch: a Latin letter or a blank is exactly half a Chinese character, so
+    // lines laid out by GBK bytes line up on paper. Only a half-width monospaced CJK
+    // face keeps that; a proportional one draws a blank a third as wide and every
+    // field after a name moves with the name's length. TrueType faces come first:
+    // the PDF files keep their text extractable (the OpenType CJK faces lose digits
+    // after Latin letters in the text layer).
+    static const QStringList fixedPitch = {"WenQuanYi Zen Hei Mono", "Noto Sans Mono CJK SC", "Source Han Mono SC"};
+    static const QStringList song = fixedPitch + QStringList{"AR PL UMing CN", "WenQuanYi Zen Hei",
+                                                             "Noto Serif CJK SC", "Source Han Serif SC",
+                                                             "Noto Sans CJK SC"};
+    static const QStringList kai = fixedPitch + QStringList{"AR PL UKai CN", "AR PL KaitiM GB", "WenQuanYi Zen Hei",
+                                                            "Noto Serif CJK SC", "Noto Sans CJK SC"};
+    static const QStringList hei = fixedPitch + QStringList{"WenQuanYi Zen Hei", "WenQuanYi Micro Hei",
+                                                            "Noto Sans CJK SC", "Source Han Sans SC"};
+    // Proportional Chinese faces stay proportional.
+    static const QStringList yahei = {"WenQuanYi Zen Hei", "WenQuanYi Micro Hei", "Noto Sans CJK SC",
+                                      "Source Han Sans SC"};
     static const QStringList times = {"Liberation Serif", "Times New Roman", "Nimbus Roman",
                                       "TeX Gyre Termes", "DejaVu Serif", "Noto Serif CJK SC"};
     static const QStringList arial = {"Liberation Sans", "Arial", "Nimbus Sans", "DejaVu Sans",
@@ -28,12 +38,14 @@ const QStringList& candidatesFor(const QString& name)
                                         "DejaVu Sans Mono"};
     static const QStringList none;
     const QString n = name.trimmed().toLower();
+    if (n.contains(u"雅黑") || n.startsWith(u"microsoft yahei") || n.startsWith(u"微软"))
+        return yahei;
     if (n.isEmpty() || n.contains(u"宋") || n.contains(u"仿宋") || n == u"simsun" || n == u"nsimsun"
         || n == u"fangsong" || n == u"fangsong_gb2312")
         return song;
     if (n.contains(u"楷") || n.startsWith(u"kaiti"))
         return kai;
-    if (n.contains(u"黑") || n.contains(u"雅黑") || n == u"simhei" || n == u"microsoft yahei")
+    if (n.contains(u"黑") || n == u"simhei")
         return hei;
     if (n.startsWith(u"times"))
         return times;

@@ -1,6 +1,8 @@
 // Font names as the printouts and sheets name them ("宋体", "宋体_GB2312",
 // "楷体_GB2312", "黑体", "Times", "Times New Roman", ...) mapped onto the fonts
-// installed here. Every resolved font falls back to a face that holds Chinese, so a
+// installed here. The fixed-pitch Chinese faces map onto a half-width monospaced
+// CJK face, so texts padded by GBK bytes line up; proportional faces stay
+// proportional. Every resolved font falls back to a face that holds Chinese, so a
 // Chinese text never prints as boxes whatever face was asked for.
 #pragma once
 

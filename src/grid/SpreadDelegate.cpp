@@ -70,9 +70,10 @@ void SpreadDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
         const SpreadModel& sheet = grid_->sheet();
         const bool wrap = sheet.cellFormat(index.column(), index.row() + 1).wrap;
         const QRect textRect = r.adjusted(2, 0, -2, 0);
-        QString shown = index.data(Qt::DisplayRole).toString();
-        if (!wrap && sheet.showsNumber(index.column(), index.row() + 1))
-            shown = FitNumberText(shown, QFontMetricsF(p->font()), textRect.width());
+        const QString shown = index.data(Qt::DisplayRole).toString();
+        // A number cannot wrap and must not be cut: it shrinks to its cell instead.
+        if (IsNumberText(shown))
+            p->setFont(FitNumberFont(p->font(), shown, textRect.width()));
         p->setClipRect(r);
         p->drawText(textRect, int(align) | (wrap ? Qt::TextWordWrap : 0), shown);
     }

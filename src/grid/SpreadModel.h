@@ -104,8 +104,7 @@ public:
     QString displayText(int col, int row) const;
     // Whether a data cell shows a number: a number cell type, or a plain cell
     // holding a number in a column filled with numbers or given shown decimals.
-    // Such a cell is right-aligned by default and shows an overflow mark ("###")
-    // where the number does not fit.
+    // Such a cell is right-aligned by default.
     bool showsNumber(int col, int row) const;
     // The alignment a cell is painted with: its format's, Default resolved as text
     // left and numbers right.

@@ -43,6 +43,83 @@ QFont markupFont(const MarkupFont& m)
     return f;
 }
 
+// One printed line of a header zone: the runs' texts (or parts of them) in order.
+struct ZonePiece {
+    const MarkupRun* run;
+    QString text;
+};
+using ZoneLine = std::vector<ZonePiece>;
+
+// The printed lines of a zone. A centred or right-aligned zone wider than the
+// printing area would start left of it: it starts at the left margin instead and
+// breaks at blanks into the lines it needs (the blanks at a break are dropped).
+// A left zone keeps its one line: it starts at the margin, and its long rules of
+// blanks end at the right edge.
+std::vector<ZoneLine> zoneLines(const std::vector<MarkupRun>& runs, int zone, int page, int pageCount, double room)
+{
+    ZoneLine whole;
+    double width = 0;
+    for (const MarkupRun& run : runs) {
+        whole.push_back({&run, run.textOn(page, pageCount)});
+        width += QFontMetricsF(markupFont(run.font)).horizontalAdvance(whole.back().text);
+    }
+    if (zone == MarkupLine::Left || width <= room)
+        return {whole};
+    std::vector<ZoneLine> lines(1);
+    double used = 0;
+    ZoneLine blanks; // the blanks since the last word, placed once a word follows on the same line
+    double blanksWidth = 0;
+    const auto append = [](ZoneLine& line, const MarkupRun* run, const QString& text) {
+        if (!line.empty() && line.back().run == run)
+            line.back().text += text;
+        else
+            line.push_back({run, text});
+    };
+    for (const ZonePiece& piece : whole) {
+        const QFontMetricsF fm(markupFont(piece.run->font));
+        const QString& t = piece.text;
+        for (qsizetype i = 0; i < t.size();) {
+            const bool blank = t.at(i) == QLatin1Char(' ');
+            qsizetype j = i;
+            while (j < t.size() && (t.at(j) == QLatin1Char(' ')) == blank)
+                ++j;
+            const QString token = t.mid(i, j - i);
+            const double w = fm.horizontalAdvance(token);
+            if (blank) {
+                append(blanks, piece.run, token);
+                blanksWidth += w;
+            } else if (!lines.back().empty() && used + blanksWidth + w > room) {
+                lines.emplace_back();
+                append(lines.back(), piece.run, token);
+                used = w;
+                blanks.clear();
+                blanksWidth = 0;
+            } else {
+                if (!lines.back().empty()) {
+                    for (const ZonePiece& b : blanks)
+                        append(lines.back(), b.run, b.text);
+                    used += blanksWidth;
+                }
+                used += w;
+                append(lines.back(), piece.run, token);
+                blanks.clear();
+                blanksWidth = 0;
+            }
+            i = j;
+        }
+    }
+    return lines;
+}
+
+// How many printed lines a markup line takes.
+int printedLines(const MarkupLine& line, int page, int pageCount, double room)
+{
+    size_t n = 1;
+    for (int z = 0; z < 3; ++z)
+        n = std::max(n, zoneLines(line.zones[size_t(z)], z, page, pageCount, room).size());
+    return int(n);
+}
+
 double pointsOf(const QFont& f)
 {
     return f.pointSizeF() > 0 ? f.pointSizeF() : 9.0;
@@ -77,6 +154,7 @@ SpreadPageRenderer::SpreadPageRenderer(const SpreadModel& sheet, PageGeometry pa
 
 double SpreadPageRenderer::markupHeight(const std::vector<MarkupLine>& lines) const
 {
+    const double room = page_.width.value - setup_.marginLeft.value - setup_.marginRight.value;
     double h = 0;
     for (const MarkupLine& line : lines) {
         double lineH = QFontMetricsF(markupFont(line.lineFont)).height();
@@ -85,6 +163,7 @@ double SpreadPageRenderer::markupHeight(const std::vector<MarkupLine>& lines) co
             for (const auto& zone : line.zones)
                 for (const MarkupRun& run : zone)
                     lineH = std::max(lineH, QFontMetricsF(markupFont(run.font)).height());
+            lineH *= printedLines(line, 1, 1, room);
         }
         h += lineH;
     }
@@ -246,34 +325,41 @@ double SpreadPageRenderer::drawMarkup(QPainter& p, const std::vector<MarkupLine>
                 }
         }
         const double baseline = y + ascent;
+        int printed = 1;
         for (int z = 0; z < 3; ++z) {
-            const auto& runs = line.zones[size_t(z)];
-            double width = 0;
-            for (const MarkupRun& run : runs)
-                width += QFontMetricsF(markupFont(run.font)).horizontalAdvance(run.textOn(page, pageCount()));
-            double x = left;
-            if (z == MarkupLine::Center)
-                x = left + (right - left - width) / 2;
-            else if (z == MarkupLine::Right)
-                x = right - width;
-            for (const MarkupRun& run : runs) {
-                const QFont f = markupFont(run.font);
-                const QFontMetricsF fm(f);
-                const QString text = run.textOn(page, pageCount());
-                const double w = fm.horizontalAdvance(text);
-                p.setFont(f);
-                p.setPen(Qt::black);
-                p.drawText(QPointF(x, baseline), text);
-                // Decorations are drawn as lines so that they cover blanks too.
-                const double thick = std::max(LineWidth, fm.lineWidth());
-                if (run.font.underline)
-                    p.fillRect(QRectF(x, baseline + fm.underlinePos(), w, thick), Qt::black);
-                if (run.font.strike)
-                    p.fillRect(QRectF(x, baseline - fm.strikeOutPos(), w, thick), Qt::black);
-                x += w;
+            const std::vector<ZoneLine> zoneLs =
+                zoneLines(line.zones[size_t(z)], z, page, pageCount(), right - left);
+            printed = std::max(printed, int(zoneLs.size()));
+            for (size_t k = 0; k < zoneLs.size(); ++k) {
+                const ZoneLine& pieces = zoneLs[k];
+                const double base = baseline + double(k) * (ascent + descent);
+                double width = 0;
+                for (const ZonePiece& piece : pieces)
+                    width += QFontMetricsF(markupFont(piece.run->font)).horizontalAdvance(piece.text);
+                double x = left;
+                if (z == MarkupLine::Center)
+                    x = left + std::max(0.0, (right - left - width) / 2);
+                else if (z == MarkupLine::Right)
+                    x = std::max(left, right - width);
+                for (const ZonePiece& piece : pieces) {
+                    const MarkupRun& run = *piece.run;
+                    const QFont f = markupFont(run.font);
+                    const QFontMetricsF fm(f);
+                    const double w = fm.horizontalAdvance(piece.text);
+                    p.setFont(f);
+                    p.setPen(Qt::black);
+                    p.drawText(QPointF(x, base), piece.text);
+                    // Decorations are drawn as lines so that they cover blanks too.
+                    const double thick = std::max(LineWidth, fm.lineWidth());
+                    if (run.font.underline)
+                        p.fillRect(QRectF(x, base + fm.underlinePos(), w, thick), Qt::black);
+                    if (run.font.strike)
+                        p.fillRect(QRectF(x, base - fm.strikeOutPos(), w, thick), Qt::black);
+                    x += w;
+                }
             }
         }
-        y = baseline + descent;
+        y = baseline + descent + double(printed - 1) * (ascent + descent);
     }
     p.restore();
     return y;
@@ -323,13 +409,14 @@ void SpreadPageRenderer::drawCell(QPainter& p, int col, int row, const QRectF& r
     }
     const QFont cellFont = sheet_.cellFont(col, row);
     QFont font = twipsFont(cellFont, pointsOf(cellFont));
-    p.setFont(font);
-    p.setPen(setup_.printColor && f.foreColor.isValid() ? f.foreColor : QColor(Qt::black));
     const int flags = int(sheet_.cellAlignment(col, row)) | (f.wrap ? Qt::TextWordWrap : 0);
     const QRectF textRect = rect.adjusted(CellPadding.value, 0, -CellPadding.value, 0);
-    QString shown = sheet_.displayText(col, row);
-    if (!f.wrap && sheet_.showsNumber(col, row))
-        shown = FitNumberText(shown, QFontMetricsF(font), textRect.width());
+    const QString shown = sheet_.displayText(col, row);
+    // A number cannot wrap and must not be cut: it shrinks to its cell instead.
+    if (IsNumberText(shown))
+        font = FitNumberFont(font, shown, textRect.width());
+    p.setFont(font);
+    p.setPen(setup_.printColor && f.foreColor.isValid() ? f.foreColor : QColor(Qt::black));
     p.save();
     p.setClipRect(rect);
     p.drawText(textRect, flags, shown);

@@ -8,7 +8,8 @@
 
 namespace temvora {
 
-// The area that paints the pages shown, side by side on a grey desk.
+// The area that paints the pages shown on a grey desk: in rows of pagesPerScreen,
+// every page or only the current screenful.
 class SpreadPreview::Pages : public QWidget {
 public:
     explicit Pages(SpreadPreview* owner) : QWidget(owner), owner_(owner) {}
@@ -24,28 +25,52 @@ public:
         return {int(g.width.pixels(dpi)), int(g.height.pixels(dpi))};
     }
 
+    // The pages on the desk, first and last.
+    std::pair<int, int> shown() const
+    {
+        const int count = owner_->pageCount();
+        if (count == 0)
+            return {1, 0};
+        if (owner_->byScreen_)
+            return {owner_->current_, std::min(count, owner_->current_ + owner_->perScreen_ - 1)};
+        return {1, count};
+    }
+
+    QRect pageRect(int page) const
+    {
+        const auto [first, last] = shown();
+        if (page < first || page > last)
+            return {};
+        const QSize size = pagePixels();
+        const int n = std::max(1, owner_->perScreen_);
+        const int at = page - first;
+        return {Gap + (at % n) * (size.width() + Gap), Gap + (at / n) * (size.height() + Gap), size.width(),
+                size.height()};
+    }
+
     void relayout()
     {
         const QSize page = pagePixels();
         const int n = std::max(1, owner_->perScreen_);
-        resize(Gap + n * (page.width() + Gap), page.height() + 2 * Gap);
+        const auto [first, last] = shown();
+        const int rows = std::max(1, (last - first + n) / n);
+        resize(Gap + n * (page.width() + Gap), Gap + rows * (page.height() + Gap));
         update();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter p(this);
         p.fillRect(rect(), QColor(128, 128, 128));
         if (!owner_->renderer_)
             return;
-        const QSize page = pagePixels();
         const double dpi = logicalDpiX() * owner_->zoom_;
-        for (int i = 0; i < owner_->perScreen_; ++i) {
-            const int number = owner_->current_ + i;
-            if (number > owner_->renderer_->pageCount())
-                break;
-            const QRect r(Gap + i * (page.width() + Gap), Gap, page.width(), page.height());
+        const auto [first, last] = shown();
+        for (int number = first; number <= last; ++number) {
+            const QRect r = pageRect(number);
+            if (!r.adjusted(0, 0, 3, 3).intersects(event->rect()))
+                continue;
             p.fillRect(r.translated(3, 3), QColor(64, 64, 64));
             p.fillRect(r, Qt::white);
             p.save();
@@ -127,7 +152,12 @@ void SpreadPreview::setPageCurrent(int page)
     if (page == current_)
         return;
     current_ = page;
-    pages_->update();
+    if (byScreen_) {
+        pages_->relayout();
+    } else {
+        const QRect r = pages_->pageRect(current_);
+        ensureVisible(r.center().x(), r.top(), r.width() / 2, Pages::Gap);
+    }
     emit pageChange(current_);
 }
 
@@ -135,6 +165,17 @@ void SpreadPreview::setPagesPerScreen(int pages)
 {
     perScreen_ = std::max(1, pages);
     pages_->relayout();
+}
+
+void SpreadPreview::setPagedByScreen(bool on)
+{
+    byScreen_ = on;
+    pages_->relayout();
+}
+
+QRect SpreadPreview::pageRect(int page) const
+{
+    return pages_->pageRect(page);
 }
 
 void SpreadPreview::setZoom(double zoom)

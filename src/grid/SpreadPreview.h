@@ -1,7 +1,9 @@
 // SpreadPreview: the page preview of a grid's printed sheet, the companion that the
 // print windows place beside their (never shown) page grid. It shows the pages the
-// printer would print, pagesPerScreen() of them side by side starting at
-// pageCurrent(), and tells the form when the page shown changes.
+// printer would print: every page, pagesPerScreen() side by side in rows one below
+// the other, so a window without page buttons still shows all that prints; or, for
+// a window that pages with buttons, only the pagesPerScreen() pages starting at
+// pageCurrent(). It tells the form when the current page changes.
 #pragma once
 
 #include "grid/SpreadPageRenderer.h"
@@ -39,6 +41,12 @@ public:
     void setPageCurrent(int page);
     int pagesPerScreen() const { return perScreen_; }
     void setPagesPerScreen(int pages);
+    // Off (the default): every page is shown and the current page is scrolled to.
+    // On: only the screenful of pages from the current one.
+    bool pagedByScreen() const { return byScreen_; }
+    void setPagedByScreen(bool on);
+    // Where a page is drawn on the scrolled desk (empty when it is not shown).
+    QRect pageRect(int page) const;
 
     // --- presentation ---------------------------------------------------------------------
     double zoom() const { return zoom_; }
@@ -58,6 +66,7 @@ private:
     Pages* pages_;
     int current_ = 1;
     int perScreen_ = 1;
+    bool byScreen_ = false;
     double zoom_ = 0.75;
 };
 

@@ -1,6 +1,8 @@
 // Value conversions of the report definitions and their grids.
 #include "reportdef/ReportValues.h"
 
+#include "core/Recordset.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -201,20 +203,7 @@ QString FormatTwoDecimals(const QString& text)
 
 QString PlainNumber(double value)
 {
-    if (!std::isfinite(value) || value == 0)
-        return QStringLiteral("0");
-    const int magnitude = int(std::floor(std::log10(std::fabs(value))));
-    const int decimals = std::max(0, 14 - magnitude);
-    QString s = QString::number(value, 'f', std::min(decimals, 15));
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s;
+    return Recordset::numberText(value);
 }
 
 QVariant TextParam(const QString& text)

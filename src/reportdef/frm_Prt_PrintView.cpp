@@ -79,6 +79,8 @@ void frm_Prt_PrintView::buildUi()
     fspview1 = new SpreadPreview(this);
     fspview1->setObjectName(QStringLiteral("fspview1"));
     fspview1->setProperty("Tag", QStringLiteral("#width#height"));
+    // The page buttons move through the pages a screenful at a time.
+    fspview1->setPagedByScreen(true);
     layout->addWidget(fspview1, 1);
     connect(fspview1, &SpreadPreview::pageChange, this, [this](int) {
         UpdatePageLabel();

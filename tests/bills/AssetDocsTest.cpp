@@ -11,6 +11,7 @@
 #include "core/Globals.h"
 #include "formkit/FormRegistry.h"
 #include "grid/SpreadGrid.h"
+#include "grid/SpreadPageRenderer.h"
 #include "grid/SpreadPreview.h"
 #include "reportdef/PrinterDialog.h"
 
@@ -139,6 +140,24 @@ TEST_P(AssetDocsTest, DeviceCardPriceListAndMakerBlock)
             EXPECT_EQ(sheet.rowHeight(r), 24);
         }
         EXPECT_EQ(sheet.printSetup().header, "/n/n/c/fu0/fn\"宋体_GB2312\"/fz\"18\"资产设备卡/n");
+        if (!*c.price)
+            continue;
+        // On paper the price shows whole inside its cell, the quotient's many digits too.
+        const QString pdf = home() + "/card.pdf";
+        QString error;
+        ASSERT_TRUE(SpreadPageRenderer::printToPdf(sheet, pdf, &error)) << error.toStdString();
+        double left = sheet.printSetup().marginLeft.value;
+        for (int col = 1; col < 6; ++col)
+            left += Twips::fromCharUnits(sheet.colWidth(col)).value;
+        const double right = left + Twips::fromCharUnits(sheet.colWidth(6)).value;
+        bool found = false;
+        for (const PdfWord& w : PdfWords(pdf, 1, &error))
+            if (w.text == QString::fromLatin1(c.price)) {
+                found = true;
+                EXPECT_GE(w.xMin, Twips(left).points());
+                EXPECT_LE(w.xMax, Twips(right).points());
+            }
+        EXPECT_TRUE(found) << error.toStdString();
     }
 }
 

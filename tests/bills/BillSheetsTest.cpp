@@ -187,17 +187,25 @@ TEST_P(BillSheetsTest, FailingQueryNamesItsCauseAndKeepsTheCaptions)
 }
 
 // The repair bill's 6-wide cost column cannot hold a large total at 9 points: the
-// paper must still show every digit.
+// paper must still show every digit, and the sheet keeps its width.
 TEST_P(BillSheetsTest, WideAmountsArePrintedWhole)
 {
-    SpreadModel sheet;
-    BuildRepairBillSheet(sheet, db(),
-                         BoundStatement("SELECT '甲' AS fShop, '2026-03-05' AS fRepairDate, 'C1' AS fBarCode, 'n' AS fModSpec, "
-                                        "'x' AS fRemark, 1 AS fNumber, 98765.43 AS fAssetMoney, 123456.78 AS fMoney"),
-                         "资产维修单", "");
+    const auto build = [&](SpreadModel& sheet, const char* money, const char* cost) {
+        BuildRepairBillSheet(sheet, db(),
+                             BoundStatement(QStringLiteral("SELECT '甲' AS fShop, '2026-03-05' AS fRepairDate, 'C1' AS "
+                                                           "fBarCode, 'n' AS fModSpec, 'x' AS fRemark, 1 AS fNumber, "
+                                                           "%1 AS fAssetMoney, %2 AS fMoney").arg(money, cost)),
+                             "资产维修单", "");
+    };
+    SpreadModel sheet, narrow;
+    build(sheet, "98765.43", "123456.78");
+    build(narrow, "5", "1");
+    for (int c = 1; c <= sheet.maxCols(); ++c)
+        EXPECT_EQ(sheet.colWidth(c), narrow.colWidth(c)) << c;
     const QString pdf = home() + "/wide.pdf";
     QString error;
     ASSERT_TRUE(SpreadPageRenderer::printToPdf(sheet, pdf, &error)) << error.toStdString();
+    EXPECT_EQ(PdfPageCount(pdf), 1);
     // Right-aligned text too wide for its cell would run into the next column on its left.
     double moneyRight = -1, costLeft = -1;
     for (const PdfWord& w : PdfWords(pdf, 1, &error))
@@ -208,6 +216,36 @@ TEST_P(BillSheetsTest, WideAmountsArePrintedWhole)
     ASSERT_GT(moneyRight, 0) << error.toStdString();
     ASSERT_GT(costLeft, 0);
     EXPECT_LT(moneyRight, costLeft);
+}
+
+// The bill lines are laid out by GBK bytes: on paper each field starts at its byte
+// (read at half the line's 10 points), whatever the lengths of the names before it.
+TEST_P(BillSheetsTest, BillLinesPrintEachFieldAtItsByte)
+{
+    struct Case {
+        const char* name;
+        const char* department;  // of D2, the transfer's receiving department
+        const char* site;        // of S2, its first record's new site
+        Build build;
+        QStringList words;
+        std::vector<int> bytes;
+    } cases[] = {
+        {"transfer", "财务部", "二号库", move("MB1"), {"转入部门", "转入存放地", "日期"}, {1, 31, 89}},
+        {"transfer, other name lengths", "后勤保障部财务科", "A", move("MB1"), {"转入部门", "转入存放地", "日期"},
+         {1, 31, 89}},
+        {"scrapping", "财务部", "二号库", quit("QB1"), {"报废方式", "日期"}, {1, 85}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db().exec("UPDATE tDepartment SET fDepartName = ? WHERE fDepartID = 'D2'", {c.department}));
+        ASSERT_TRUE(db().exec("UPDATE tStoreSite SET fStoreSiteName = ? WHERE fStoreID = 'S2'", {c.site}));
+        SpreadModel sheet;
+        ASSERT_TRUE(c.build(sheet, db()).found);
+        const QString pdf = home() + "/line.pdf";
+        QString error;
+        ASSERT_TRUE(SpreadPageRenderer::printToPdf(sheet, pdf, &error)) << error.toStdString();
+        EXPECT_EQ(PdfLineColumns(pdf, 5, c.words, &error), c.bytes) << error.toStdString();
+    }
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(BillSheetsTest);

@@ -136,6 +136,37 @@ TEST_P(BatchBillFormsTest, ThePickerOffersBatchesWithStockOldestFirst)
     EXPECT_EQ(picker.OutPPIDClass->ids(), (std::vector<QString>{"A", "B"}));
 }
 
+// A batch's price shows its three decimals, money two, in the picker, on the
+// scrap lines and in the bill list.
+TEST_P(BatchBillFormsTest, PricesShowThreeDecimalsAndMoneyTwo)
+{
+    addBatch("A", "E1", "2", "5", "2009-03-01 10:00:00");
+    addBatch("B", "E1", "2.5", "4", "2009-03-05 09:00:00");
+    const auto shown = [](const SpreadGrid* grid, const char* id) {
+        QStringList out;
+        const int col = grid->findColById(QString::fromLatin1(id));
+        for (int row = 1; row <= grid->maxRows(); ++row)
+            out << (col > 0 ? grid->displayText(col, row) : QString());
+        return out;
+    };
+    frm_Exp_ExpendableSelectChukuOrder picker;
+    test::whenShown<frm_Exp_ExpendableSelectChukuOrder>([&](frm_Exp_ExpendableSelectChukuOrder* p) {
+        EXPECT_EQ(shown(p->grid(), "dfEPrice"), (QStringList{"2.000", "2.500"}));
+        EXPECT_EQ(shown(p->grid(), "dfEMoney"), (QStringList{"10.00", "10.00"}));
+        p->close();
+    });
+    picker.exec();
+
+    frm_Exp_ExpendableBaofeiOrder scrap;
+    pressBatch(scrap.Toolbar1, "add");
+    scrap.addPickedLines({"A", "B"});
+    pressBatch(scrap.Toolbar1, "save");
+    chooseBill(scrap, 1);
+    EXPECT_EQ(shown(scrap.fpSpread2, "dfEPrice"), (QStringList{"2.000", "2.500"}));
+    EXPECT_EQ(shown(scrap.fpSpread2, "dfEMoney"), (QStringList{"2.00", "2.50"}));
+    EXPECT_EQ(shown(scrap.fpSpread1, "dsumfEMoney"), QStringList{"4.50"});
+}
+
 TEST_P(BatchBillFormsTest, AnIssueBillDrawsOnThePickedBatches)
 {
     addBatch("A", "E1", "2", "5", "2009-03-01 10:00:00");

@@ -16,6 +16,7 @@
 #include "formkit/FormRegistry.h"
 #include "core/Gbk.h"
 #include "grid/SpreadGrid.h"
+#include "grid/SpreadPageRenderer.h"
 #include "grid/SpreadPreview.h"
 #include "reportdef/PrinterDialog.h"
 
@@ -147,8 +148,41 @@ TEST_P(ExpendableBillPrintoutTest, EmptyAmountsAreNamedAndWideAmountsPrintedWhol
     EXPECT_EQ(sheet.text(6, 5), "");
     EXPECT_EQ(sheet.text(8, 6), "123456789.10");
     EXPECT_EQ(sheet.text(8, 7), "123456809.09"); // 19.99 + 0 + 123456789.10
-    EXPECT_GT(sheet.colWidth(6), 8);
-    EXPECT_GT(sheet.colWidth(8), 9);
+    // The sheet keeps its width: the wide amounts shrink to their cells on paper.
+    SpreadModel plain;
+    layOut(plain, ExpendableBillKind::GoodsIn, "RK0", "入库单");
+    for (int c = 1; c <= sheet.maxCols(); ++c)
+        EXPECT_EQ(sheet.colWidth(c), plain.colWidth(c)) << c;
+    const QString pdf = home() + "/wide.pdf";
+    QString error;
+    ASSERT_TRUE(SpreadPageRenderer::printToPdf(sheet, pdf, &error)) << error.toStdString();
+    EXPECT_EQ(PdfPageCount(pdf), 1);
+    double priceRight = -1, amountLeft = -1;
+    for (const PdfWord& w : PdfWords(pdf, 1, &error))
+        if (w.text.startsWith("1234567.89"))
+            priceRight = w.xMax;
+        else if (w.text == "123456789.10")
+            amountLeft = w.xMin;
+    ASSERT_GT(priceRight, 0) << error.toStdString();
+    EXPECT_LT(priceRight, amountLeft);
+}
+
+// The goods-in bill line is laid out by GBK bytes: on paper "日期：" starts at byte
+// 43 and "单据编号：" at byte 76 (read at half the line's 10 points), whatever the
+// length of the buyer's name.
+TEST_P(ExpendableBillPrintoutTest, TheBillLinePrintsEachFieldAtItsByte)
+{
+    for (const QString& buyer : {QStringLiteral("张三"), QStringLiteral("Li"), kLongBuyer}) {
+        SCOPED_TRACE(buyer.toStdString());
+        ASSERT_TRUE(db().exec("UPDATE tKeeper SET fKeeperName = ? WHERE fKeepID = 'K1'", {buyer}));
+        SpreadModel sheet;
+        ASSERT_TRUE(layOut(sheet, ExpendableBillKind::GoodsIn, "RK1", "入库单").found);
+        const QString pdf = home() + "/line.pdf";
+        QString error;
+        ASSERT_TRUE(SpreadPageRenderer::printToPdf(sheet, pdf, &error)) << error.toStdString();
+        EXPECT_EQ(PdfLineColumns(pdf, 5, {"购买人", "日期", "单据编号"}, &error), (std::vector<int>{1, 43, 76}))
+            << error.toStdString();
+    }
 }
 
 TEST_P(ExpendableBillPrintoutTest, AFailingViewNamesItsCauseAndTheFormKeepsPrintOff)

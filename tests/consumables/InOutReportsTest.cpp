@@ -22,6 +22,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRadioButton>
 #include <QToolBar>
@@ -333,6 +334,14 @@ TEST_P(InOutReportsTest, TheWindowPrintsAndExportsItsGrid)
     const QString json = QString::fromUtf8(QJsonDocument(book).toJson());
     EXPECT_TRUE(json.contains("3.13")) << json.toStdString();
     EXPECT_TRUE(json.contains("供应商名称"));
+    // Prices, quantities and money go out as numbers; the item numbers stay text.
+    const QJsonArray header = book.value("rows").toArray().at(0).toArray();
+    std::vector<int> amounts;
+    for (int c = 0; c < header.size(); ++c)
+        if (QStringList{"单价", "数量", "金额"}.contains(header.at(c).toObject().value("v").toString()))
+            amounts.push_back(c);
+    EXPECT_EQ(amounts.size(), 3u);
+    EXPECT_EQ(test::NumbersWrittenAsText(book, 1, amounts), QStringList());
 
     const QString pdf = home() + "/inout.pdf";
     QString title;

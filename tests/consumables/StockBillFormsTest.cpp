@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -265,6 +266,53 @@ TEST_P(StockBillFormsTest, ACountLineTakesTheCountedQuantityAndPrintsAndExports)
     press(form.Toolbar1, "checkin");
     EXPECT_EQ(boxes->texts(), QStringList{"登帐完毕！"});
     EXPECT_EQ(stock("E1").toDouble(), 7.0);
+}
+
+// Prices and money show two decimals, right-aligned, in the bill list and on
+// the lines of every bill window.
+TEST_P(StockBillFormsTest, MoneyShowsTwoDecimalsRightAligned)
+{
+    frm_Exp_ExpendableRuku in;
+    frm_Exp_ExpendableChuku out;
+    frm_Exp_ExpendableBaofei scrap;
+    frm_Exp_ExpendablePanDian count;
+    const struct {
+        StockBillForm* form;
+        QStringList lineMoney;
+        const char* listMoney;
+    } cases[] = {
+        {&in, {"dfEPrice", "dfEMoney"}, "dsumfEMoney"},
+        {&out, {"dfEPrice", "dfEMoney"}, "dsumfEMoney"},
+        {&scrap, {"dfEPrice", "dfEMoney"}, "dsumfEMoney"},
+        {&count, {"dfEPrice", "dfEDifMoney"}, "dsumfEDifMoney"},
+    };
+    const QRegularExpression twoDecimals(QStringLiteral("^-?\\d+\\.\\d\\d$"));
+    const auto expectMoney = [&](const SpreadGrid* grid, const QString& id) {
+        const int col = grid->findColById(id);
+        ASSERT_GT(col, 0) << id.toStdString();
+        ASSERT_GE(grid->maxRows(), 1) << id.toStdString();
+        for (int row = 1; row <= grid->maxRows(); ++row) {
+            const QString shown = grid->displayText(col, row);
+            EXPECT_TRUE(twoDecimals.match(shown).hasMatch()) << id.toStdString() << " " << shown.toStdString();
+            EXPECT_EQ(grid->sheet().cellAlignment(col, row) & Qt::AlignHorizontal_Mask, Qt::AlignRight) << id.toStdString();
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form->objectName().toStdString());
+        press(c.form->Toolbar1, "add");
+        c.form->addPickedLines({"I1", "I2"});
+        for (int row = 1; row <= 2; ++row) {
+            chooseLine(*c.form, row);
+            c.form->txtfEQty->setText("1");
+            emit c.form->txtfEQty->editingFinished();
+        }
+        press(c.form->Toolbar1, "save");
+        ASSERT_EQ(c.form->mode(), ModeSave) << boxes->texts().join(" | ").toStdString();
+        chooseBill(*c.form, 1);
+        for (const QString& id : c.lineMoney)
+            expectMoney(c.form->fpSpread2, id);
+        expectMoney(c.form->fpSpread1, QString::fromLatin1(c.listMoney));
+    }
 }
 
 TEST(StockBillsRegistration, TheMenuFindsTheBillWindows)

@@ -25,6 +25,20 @@
 namespace temvora::test {
 namespace {
 
+// The workbook a window's "export" writes to file, as openpyxl reads it.
+template <class Window>
+QJsonObject exported(Window& w, const QString& file)
+{
+    const SaveFileDialog::Handler previous =
+        SaveFileDialog::setHandler([&](const SaveFileRequest&) { return std::optional<QString>(file); });
+    w.ButtonClick("export");
+    SaveFileDialog::setHandler(previous);
+    QString error;
+    const QJsonObject book = ReadWorkbook(file, &error);
+    EXPECT_FALSE(book.isEmpty()) << error.toStdString();
+    return book;
+}
+
 class StockReportFormsTest : public ConsumablesTest {
 protected:
     void SetUp() override
@@ -186,6 +200,50 @@ TEST_P(StockReportFormsTest, PrintHeaderIsFixedWidthAndThePageShowsTheRows)
     EXPECT_TRUE(pages.front().contains("总计"));
 }
 
+// The long header line under the title (category, dates, print time) prints
+// inside the page's printing area, whole, in both languages.
+TEST_P(StockReportFormsTest, ThePrintedHeaderStaysInsideThePage)
+{
+    for (const bool english : {false, true}) {
+        IsEnglish = english;
+        SetRunLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
+        for (const StockReportLayout layout : {StockReportLayout::Detail, StockReportLayout::Summary}) {
+            SCOPED_TRACE(std::string(english ? "en " : "zh ") + (layout == StockReportLayout::Detail ? "detail" : "summary"));
+            StockReportWindow w(layout, StockModel::General);
+            setRange(w);
+            w.NodeClick(node(w, "1"));
+            const QString pdf = home() + "/header.pdf";
+            double left = 0, right = 0;
+            w.showPreview = [&](frm_Prt_PrintView& view) {
+                view.Timer1_Timer();
+                const SpreadModel& sheet = view.fpSpread1->sheet();
+                left = sheet.printSetup().marginLeft.value / 20.0;
+                right = (SpreadPageRenderer::a4Page(sheet.printSetup().orientation).width.value
+                         - sheet.printSetup().marginRight.value) / 20.0;
+                QString e;
+                EXPECT_TRUE(SpreadPageRenderer::printToPdf(sheet, pdf, &e)) << e.toStdString();
+            };
+            w.ButtonClick("print");
+            QString error;
+            const std::vector<PdfWord> words = PdfWords(pdf, 1, &error);
+            ASSERT_FALSE(words.empty()) << error.toStdString();
+            QStringList texts;
+            for (const PdfWord& word : words) {
+                texts << word.text;
+                EXPECT_GE(word.xMin, left - 0.5) << word.text.toStdString();
+                EXPECT_LE(word.xMax, right + 0.5) << word.text.toStdString();
+            }
+            const QString all = texts.join(QString());
+            // A word wholly off the paper is not read back at all: the line's first one is looked for.
+            EXPECT_TRUE(all.contains("分类")) << all.toStdString();
+            EXPECT_TRUE(all.contains(english ? "Time" : "打印时间")) << all.toStdString();
+            EXPECT_TRUE(all.contains(QString::number(QDate::currentDate().year()))) << all.toStdString();
+        }
+    }
+    IsEnglish = false;
+    SetRunLanguage(UiLanguage::Chinese);
+}
+
 TEST_P(StockReportFormsTest, SummaryExportPutsTheHeaderRowsFirst)
 {
     StockReportWindow w(StockReportLayout::Summary, StockModel::General);
@@ -194,14 +252,7 @@ TEST_P(StockReportFormsTest, SummaryExportPutsTheHeaderRowsFirst)
     ASSERT_EQ(w.fpSpread1->maxRows(), 4);
     EXPECT_EQ(row(*w.fpSpread1, 1), (QStringList{"办公用品", "", "", "", "", "", "", "", ""}));
     EXPECT_EQ(row(*w.fpSpread1, 4), (QStringList{"总计", "52.5", "67.5", "", "", "2.5", "2.5", "50", "65"}));
-    const QString file = home() + "/summary.xlsx";
-    const SaveFileDialog::Handler previous =
-        SaveFileDialog::setHandler([&](const SaveFileRequest&) { return std::optional<QString>(file); });
-    w.ButtonClick("export");
-    SaveFileDialog::setHandler(previous);
-    QString error;
-    const QJsonObject book = ReadWorkbook(file, &error);
-    ASSERT_FALSE(book.isEmpty()) << error.toStdString();
+    const QJsonObject book = exported(w, home() + "/summary.xlsx");
     const QJsonArray rows = book.value("rows").toArray();
     ASSERT_GE(rows.size(), 6);
     EXPECT_EQ(rows[0].toArray()[0].toObject().value("v").toString(), "统计项目");
@@ -209,6 +260,8 @@ TEST_P(StockReportFormsTest, SummaryExportPutsTheHeaderRowsFirst)
     EXPECT_EQ(rows[1].toArray()[2].toObject().value("v").toString(), "金额");
     EXPECT_EQ(rows[2].toArray()[0].toObject().value("v").toString(), "办公用品");
     EXPECT_EQ(rows[5].toArray()[0].toObject().value("v").toString(), "总计");
+    // Quantities and money go out as numbers a spreadsheet adds up.
+    EXPECT_EQ(NumbersWrittenAsText(book, 2), QStringList());
 }
 
 TEST_P(StockReportFormsTest, RegistersTheSixWindows)
@@ -292,6 +345,12 @@ TEST_P(StockQueryFormsTest, GeneralListsTheSubtreeWithATotalRow)
     EXPECT_EQ(column(*w.fpSpread1, 1), QStringList{"总计"});
     EXPECT_EQ(column(*w.fpSpread1, 7), QStringList{"0"});
     EXPECT_EQ(column(*w.fpSpread1, 8), QStringList{"0.00"});
+
+    // Exported, price, quantity and money are numbers; the item numbers stay text.
+    w.NodeClick(nodeOf(w.TreeView1, StyleNodeKind::Category, "1"));
+    const QJsonObject book = exported(w, home() + "/stock.xlsx");
+    EXPECT_EQ(NumbersWrittenAsText(book, 1, {5, 6, 7}), QStringList());
+    EXPECT_EQ(NumbersWrittenAsText(book, 1, {0}), (QStringList{"1,0: 1", "2,0: 2"}));
 
     w.TreeView1->setCurrentItem(nodeOf(w.TreeView1, StyleNodeKind::Category, "1"));
     const QString header = w.PrintHeaderMiddle();

@@ -317,15 +317,30 @@ TEST_P(SampleDataTest, NoTextIsMisreadAndMoneyIsInWholeCents)
                           {QStringLiteral("网背"), QStringLiteral("皮面"), QStringLiteral("四门"), QStringLiteral("双门")})
                   .toInt(), 0);
 
-    // Every amount reads back as cents, whatever the engine stores.
+    // Every amount reads back as cents, whatever the engine stores (prices of
+    // consumables may carry a third decimal and are left out).
     const QRegularExpression centsText(QStringLiteral("^-?\\d+(\\.\\d{1,2})?$"));
-    const Recordset money = db().query(QStringLiteral(
-        "SELECT fMoney, fRemainPrice, fMonthDepreciation, fTotalDepreciation, fNAV FROM tAssetsStock"));
-    ASSERT_EQ(money.recordCount(), 315);
-    for (int r = 0; r < money.recordCount(); ++r)
-        for (int c = 0; c < money.fieldCount(); ++c)
-            EXPECT_TRUE(centsText.match(money.textAt(r, c)).hasMatch())
-                << money.fieldName(c).toStdString() << " = " << money.textAt(r, c).toStdString();
+    const struct {
+        const char* select;
+        int rows;  // -1: any number
+    } amounts[] = {
+        {"SELECT fMoney, fRemainPrice, fMonthDepreciation, fTotalDepreciation, fNAV FROM tAssetsStock", 315},
+        {"SELECT fCost FROM tAssetQuitDet", -1},
+        {"SELECT fCost FROM tAssetQuitApplyDet", -1},
+        {"SELECT fMoney FROM tRepair WHERE fMoney IS NOT NULL", -1},
+        {"SELECT fMoney, fMonthDepreciation, fTotalDepreciation FROM tBalance", -1},
+    };
+    for (const auto& a : amounts) {
+        const Recordset money = db().query(QString::fromLatin1(a.select));
+        ASSERT_TRUE(money.isOpen()) << a.select;
+        EXPECT_GT(money.recordCount(), 0) << a.select;
+        if (a.rows >= 0)
+            EXPECT_EQ(money.recordCount(), a.rows) << a.select;
+        for (int r = 0; r < money.recordCount(); ++r)
+            for (int c = 0; c < money.fieldCount(); ++c)
+                EXPECT_TRUE(centsText.match(money.textAt(r, c)).hasMatch())
+                    << a.select << ": " << money.fieldName(c).toStdString() << " = " << money.textAt(r, c).toStdString();
+    }
 }
 
 TEST_P(SampleDataTest, UsersAndGroupsShipWithHashedPasswords)

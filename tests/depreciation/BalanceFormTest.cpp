@@ -124,6 +124,10 @@ TEST_P(BalanceFormTest, ButtonsFollowTheCalculationAndThePosting)
     EXPECT_EQ(cell(form, "dfMonth", 1), QStringLiteral("2024-03"));
     EXPECT_EQ(cell(form, "dfMonthDepreciation", 2), QStringLiteral("158.33"));
     EXPECT_EQ(cell(form, "dfTotalDepreciation", 2), QStringLiteral("158.33"));
+    // What the run reads beyond the laid-out columns (the asset id) is not shown headless.
+    for (int c = 1; c <= form.fpSpread1->maxCols(); ++c)
+        if (!form.fpSpread1->colHidden(c))
+            EXPECT_FALSE(form.fpSpread1->headerText(c).trimmed().isEmpty()) << "column " << c;
     EXPECT_FALSE(enabled(form, "balance"));
     EXPECT_TRUE(enabled(form, "save"));
     EXPECT_FALSE(form.isRunning());

@@ -537,8 +537,31 @@ TEST_P(DemoTreeReportsTest, FormsShowPrintAndExportInBothLanguages)
             }
             EXPECT_TRUE(pages.join(QString()).contains(QStringLiteral("合计")));
             // Landscape: the fourteen columns fit across one sheet.
-            if (QLatin1String(c.name) == QLatin1String("adddec"))
+            if (QLatin1String(c.name) == QLatin1String("adddec")) {
                 EXPECT_EQ(pages.size(), 1);
+                // The long caption prints whole inside its header cell: below its
+                // group's caption, above the first row.
+                double groupBottom = -1, firstRowTop = -1;
+                QString caption;
+                std::vector<test::PdfWord> parts;
+                for (const test::PdfWord& w : test::PdfWords(pdf, 1, &error)) {
+                    if (w.text == QStringLiteral("原值"))
+                        groupBottom = w.yMax;
+                    else if (w.text == QStringLiteral("电子设备"))
+                        firstRowTop = w.yMin;
+                    else if (QStringLiteral("在建工程转入").contains(w.text))
+                        parts.push_back(w);
+                }
+                ASSERT_GT(groupBottom, 0) << error.toStdString();
+                ASSERT_GT(firstRowTop, groupBottom);
+                std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.yMin < b.yMin; });
+                for (const test::PdfWord& w : parts) {
+                    caption += w.text;
+                    EXPECT_GE(w.yMin, groupBottom) << w.text.toStdString();
+                    EXPECT_LE(w.yMax, firstRowTop) << w.text.toStdString();
+                }
+                EXPECT_EQ(caption, QStringLiteral("在建工程转入"));
+            }
 
             const QString xlsx = dir.filePath(QStringLiteral("%1_%2.xlsx").arg(QLatin1String(c.name), english ? "en" : "zh"));
             const auto previous = SaveFileDialog::setHandler([&](const SaveFileRequest&) { return std::optional(xlsx); });
@@ -554,6 +577,9 @@ TEST_P(DemoTreeReportsTest, FormsShowPrintAndExportInBothLanguages)
                         headerCells << cell.toObject().value(QStringLiteral("v")).toVariant().toString();
                 EXPECT_TRUE(headerCells.contains(QString::fromUtf8(c.header))) << headerCells.join(u'|').toStdString();
             }
+            // The changes' quantities and amounts go out as numbers a spreadsheet adds up.
+            if (c.headerRows == 2)
+                EXPECT_EQ(test::NumbersWrittenAsText(book, c.headerRows), QStringList());
             form->close();
         }
     }

@@ -1,9 +1,12 @@
 // Outside readers for workbooks and PDF files.
 #include "OutsideReaders.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 
 namespace temvora::test {
 
@@ -80,6 +83,34 @@ QStringList PdfPageTexts(const QString& path, QString* error)
     return pages;
 }
 
+std::vector<int> PdfLineColumns(const QString& path, double pitch, const QStringList& words, QString* error)
+{
+    // The word boxes, not the -layout text: that text gives a Chinese character one
+    // column and closes a gap of one blank, so it cannot tell bytes on paper.
+    const std::vector<PdfWord> all = PdfWords(path, 1, error);
+    for (const PdfWord& anchor : all) {
+        std::vector<int> columns;
+        double lineStart = anchor.xMin;
+        for (const PdfWord& w : all)
+            if (std::abs(w.yMin - anchor.yMin) < 1)
+                lineStart = std::min(lineStart, w.xMin);
+        for (const QString& word : words) {
+            const QString wanted = word.normalized(QString::NormalizationForm_KC);
+            const auto found = std::find_if(all.begin(), all.end(), [&](const PdfWord& w) {
+                return std::abs(w.yMin - anchor.yMin) < 1 && w.text.startsWith(wanted);
+            });
+            if (found == all.end())
+                break;
+            columns.push_back(int(std::lround((found->xMin - lineStart) / pitch)) + 1);
+        }
+        if (columns.size() == size_t(words.size()))
+            return columns;
+    }
+    if (error && error->isEmpty())
+        *error = QStringLiteral("no line holds ") + words.join(QLatin1Char(' '));
+    return {};
+}
+
 std::vector<PdfWord> PdfWords(const QString& path, int page, QString* error)
 {
     QByteArray out;
@@ -97,6 +128,25 @@ std::vector<PdfWord> PdfWords(const QString& path, int page, QString* error)
                          m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()});
     }
     return words;
+}
+
+QStringList NumbersWrittenAsText(const QJsonObject& book, int firstRow, const std::vector<int>& columns)
+{
+    QStringList out;
+    const QJsonArray rows = book.value(QStringLiteral("rows")).toArray();
+    for (int r = firstRow; r < rows.size(); ++r) {
+        const QJsonArray cells = rows.at(r).toArray();
+        for (int c = 0; c < cells.size(); ++c) {
+            if (!columns.empty() && std::find(columns.begin(), columns.end(), c) == columns.end())
+                continue;
+            const QJsonObject cell = cells.at(c).toObject();
+            bool number = false;
+            cell.value(QStringLiteral("v")).toString().trimmed().toDouble(&number);
+            if (cell.value(QStringLiteral("t")).toString() == QLatin1String("str") && number)
+                out << QStringLiteral("%1,%2: %3").arg(r).arg(c).arg(cell.value(QStringLiteral("v")).toString());
+        }
+    }
+    return out;
 }
 
 int PdfPageCount(const QString& path, QString* error)

@@ -17,9 +17,18 @@ namespace temvora::test {
 //    "hidden_cols": [...], "hidden_rows": [...]}
 // An empty object (and *error) when the file cannot be read.
 QJsonObject ReadWorkbook(const QString& path, QString* error = nullptr);
+// The cells of a read workbook, from row firstRow on (0-based) and in the given
+// columns (0-based; none: every column), that hold a text reading as a number:
+// what a spreadsheet cannot add up. As "row,col: text".
+QStringList NumbersWrittenAsText(const QJsonObject& book, int firstRow, const std::vector<int>& columns = {});
 
 // The text of each page of a PDF file (pdftotext -layout, split at form feeds).
 QStringList PdfPageTexts(const QString& path, QString* error = nullptr);
+// Where words start on the first line of the first page of a PDF file that holds
+// them all: the distance from the line's first text in pitches (points), counted
+// from 1, which is a word's GBK byte position when pitch is half a Chinese
+// character. Empty (and *error) when no line holds every word.
+std::vector<int> PdfLineColumns(const QString& path, double pitch, const QStringList& words, QString* error = nullptr);
 // The words of one page of a PDF file with their boxes in points, origin at the
 // top-left corner of the paper (pdftotext -bbox). Empty (and *error) on failure.
 struct PdfWord {

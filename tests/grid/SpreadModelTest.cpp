@@ -514,21 +514,31 @@ TEST(SpreadModel, NumbersShowRightAlignedWithTheirDecimalsWhileTheStoredTextStay
     EXPECT_EQ(horizontal(4, 1), Qt::AlignLeft);    // an alignment set on purpose wins
 }
 
-TEST(SpreadModel, ANumberTooWideForItsCellShowsTheOverflowMark)
+TEST(SpreadModel, ANumberTooWideForItsCellShrinksAndKeepsEveryDigit)
 {
-    QFont font;
-    font.setPixelSize(12);
-    const QFontMetricsF fm(font);
-    const QString number = QStringLiteral("2122578961.64");
-    const qreal wide = fm.horizontalAdvance(number);
-    EXPECT_EQ(FitNumberText(number, fm, wide + 1), number);
-    for (qreal width : {wide - 1, wide / 2, 1.0}) {
-        const QString shown = FitNumberText(number, fm, width);
-        EXPECT_FALSE(shown.isEmpty());
-        EXPECT_EQ(shown.count(QLatin1Char('#')), shown.size()) << shown.toStdString();
-        if (shown.size() > 1)
-            EXPECT_LE(fm.horizontalAdvance(shown), width);
+    for (const bool pixels : {true, false}) {
+        QFont font;
+        if (pixels)
+            font.setPixelSize(180);
+        else
+            font.setPointSizeF(9);
+        const QString number = QStringLiteral("3333.33333333333");
+        const qreal wide = QFontMetricsF(font).horizontalAdvance(number);
+        EXPECT_EQ(FitNumberFont(font, number, wide + 1), font);
+        for (qreal width : {wide - 1, wide / 2, wide / 5}) {
+            const QFont fitted = FitNumberFont(font, number, width);
+            EXPECT_EQ(fitted.family(), font.family());
+            EXPECT_LE(QFontMetricsF(fitted).horizontalAdvance(number), width) << width;
+            // Just small enough: not far below what the width allows.
+            EXPECT_GT(QFontMetricsF(fitted).horizontalAdvance(number), width * 0.8) << width;
+        }
     }
+    struct { const char* text; bool number; } cases[] = {
+        {"3333.33333333333", true}, {"-12", true}, {" 6217.70 ", true}, {"1,234.50", true},
+        {"", false}, {"2024-01-28", false}, {"1400x700", false}, {"DY00000002", false}, {"合计", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsNumberText(QString::fromUtf8(c.text)), c.number) << c.text;
 }
 
 TEST(SpreadModel, AGridCopyShowsAgainTheRowsTheSourceShows)

@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <set>
 
 using namespace temvora;
 using temvora::test::PdfPageCount;
@@ -137,6 +139,75 @@ TEST(SpreadPageRenderer, PdfCarriesHeaderAndFooterOnEveryPageAndTheJoinedBlock)
     EXPECT_NEAR(centre, 134.0, 3.0);
 }
 
+// A right-aligned or centred header line longer than the printing area starts at
+// its left margin and breaks at blanks into the lines it needs, above the grid;
+// one that fits keeps its place; an underlined rule of blanks ends at the right
+// edge and takes no second line.
+TEST(SpreadPageRenderer, AHeaderLineLongerThanThePageStartsInsideItAndWraps)
+{
+    const QString blanks(40, QLatin1Char(' '));
+    const QString longLine = QStringLiteral("分类：ALPHA") + blanks + QStringLiteral("统计日期：BRAVO") + blanks
+                           + QStringLiteral("打印时间：CHARLIE") + blanks + QStringLiteral("DELTA");
+    const struct {
+        const char* zone;
+        QString text;
+        bool fits;
+    } cases[] = {
+        {"/r", longLine, false},
+        {"/c", longLine, false},
+        {"/r", QStringLiteral("打印时间：ECHO"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.text.toStdString());
+        QTemporaryDir dir;
+        SpreadModel m;
+        m.setMaxCols(1);
+        m.setMaxRows(1);
+        m.setColWidth(1, 20);
+        m.setText(1, 1, QStringLiteral("CELL"));
+        m.printSetup().marginLeft = Twips(1000);
+        m.printSetup().marginRight = Twips(1000);
+        m.printSetup().header = QStringLiteral("/fn\"Times\"/fz\"12\"/fu1RULE") + QString(280, QLatin1Char(' '))
+                              + QStringLiteral("/n/c/fu0/fz\"20\"TITLE/n") + QLatin1String(c.zone)
+                              + QStringLiteral("/fz\"11\"") + c.text + QStringLiteral("/n");
+        const QString pdf = dir.filePath(QStringLiteral("header.pdf"));
+        QString error;
+        ASSERT_TRUE(SpreadPageRenderer::printToPdf(m, pdf, &error)) << error.toStdString();
+        const auto words = temvora::test::PdfWords(pdf, 1, &error);
+        ASSERT_FALSE(words.empty()) << error.toStdString();
+        const double left = 1000 / 20.0;
+        const double right = SpreadPageRenderer::a4Page(PrintOrientation::Portrait).width.value / 20.0 - 1000 / 20.0;
+        QStringList printed;
+        double headerBottom = 0, cellTop = 0, ruleTop = 0, titleTop = 0;
+        std::set<int> lineTops;
+        for (const auto& w : words) {
+            if (w.text == QLatin1String("CELL")) {
+                cellTop = w.yMin;
+                continue;
+            }
+            if (w.text == QLatin1String("RULE"))
+                ruleTop = w.yMin;
+            else if (w.text == QLatin1String("TITLE"))
+                titleTop = w.yMin;
+            else
+                lineTops.insert(int(std::lround(w.yMin)));
+            printed << w.text;
+            EXPECT_GE(w.xMin, left - 0.5) << w.text.toStdString();
+            EXPECT_LE(w.xMax, right + 0.5) << w.text.toStdString();
+            headerBottom = std::max(headerBottom, w.yMax);
+            if (c.fits && w.text.contains(QStringLiteral("ECHO")))
+                EXPECT_NEAR(w.xMax, right, 3.0);
+        }
+        // Every word prints (the reader turns "：" into ":").
+        for (const QString& word : QString(c.text).replace(QStringLiteral("："), QStringLiteral(":")).split(
+                 QLatin1Char(' '), Qt::SkipEmptyParts))
+            EXPECT_TRUE(printed.contains(word)) << word.toStdString() << " in " << printed.join('|').toStdString();
+        EXPECT_EQ(lineTops.size() > 1, !c.fits);
+        EXPECT_LT(ruleTop, titleTop) << "the rule takes one line";
+        EXPECT_GT(cellTop, headerBottom) << "the grid starts below the whole header";
+    }
+}
+
 TEST(SpreadPageRenderer, CopiesArePagesOfOneJobAndZeroCopiesPrintNothing)
 {
     QTemporaryDir dir;
@@ -187,6 +258,49 @@ TEST(SpreadPreview, PagesThroughTheSheetAndReportsPageChanges)
     EXPECT_EQ(preview.pageCurrent(), 1);
 }
 
+// A preview without page buttons shows every page it would print; one that pages
+// by screen shows only the screenful from its current page.
+TEST(SpreadPreview, ShowsEveryPageThatPrintsUnlessPagedByScreen)
+{
+    SpreadGrid grid;
+    buildSheet(grid.sheet());
+    SpreadPreview preview;
+    preview.resize(600, 800);
+    preview.setGrid(&grid);
+    preview.show();
+    ASSERT_EQ(preview.pageCount(), 3);
+    const auto inked = [&](int page) {
+        const QRect r = preview.pageRect(page);
+        if (r.isEmpty() || !preview.widget()->rect().contains(r))
+            return false;
+        const QImage desk = preview.widget()->grab(r).toImage();
+        for (int y = 0; y < desk.height(); ++y)
+            for (int x = 0; x < desk.width(); ++x)
+                if (qGray(desk.pixel(x, y)) < 100)
+                    return true;
+        return false;
+    };
+    struct Case {
+        bool byScreen;
+        int perScreen;
+        int current;
+        std::vector<int> shown;
+    } cases[] = {
+        {false, 1, 1, {1, 2, 3}},
+        {false, 2, 3, {1, 2, 3}},
+        {true, 1, 2, {2}},
+        {true, 2, 1, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.byScreen << "/" << c.perScreen << "/" << c.current);
+        preview.setPagedByScreen(c.byScreen);
+        preview.setPagesPerScreen(c.perScreen);
+        preview.setPageCurrent(c.current);
+        for (int page = 1; page <= 3; ++page)
+            EXPECT_EQ(inked(page), std::count(c.shown.begin(), c.shown.end(), page) == 1) << page;
+    }
+}
+
 TEST(SpreadPageRenderer, TheTotalsRowNeverStandsAloneOnTheLastPage)
 {
     SpreadModel m;
@@ -204,35 +318,61 @@ TEST(SpreadPageRenderer, TheTotalsRowNeverStandsAloneOnTheLastPage)
     EXPECT_EQ(plain.rowsOnPage(3), (std::vector<int>{7}));
 }
 
-TEST(SpreadPageRenderer, NumbersPrintRightAlignedOrAsTheOverflowMarkNeverCut)
+TEST(SpreadPageRenderer, NumbersPrintRightAlignedAndWholeInsideTheirCells)
 {
     QTemporaryDir dir;
     SpreadModel m;
-    m.setMaxCols(2);
-    m.setMaxRows(2);
+    m.setMaxCols(3);
+    m.setMaxRows(3);
     m.setColWidth(1, 30);
     m.setColWidth(2, 6);
+    m.setColWidth(3, 6);
     m.setShownDecimals(2, 2);
-    m.setText(1, 1, QStringLiteral("LEFT"));
-    m.setText(2, 1, QStringLiteral("2122578961.64"));
-    m.setText(1, 2, QStringLiteral("LEFT"));
-    m.setText(2, 2, QStringLiteral("7.5"));
+    // Too wide for their 6 units: numbers of a two-decimal column; in column 3 a
+    // right-aligned wrapping text cell (a quotient printed as its plain text) and a
+    // centred one.
+    struct Case {
+        int col;
+        const char* text;
+        const char* printed;
+        std::uint32_t format;
+        HAlign align;
+    } cases[] = {
+        {2, "2122578961.64", "2122578961.64", 0, HAlign::Default},
+        {2, "-98765.4321", "-98765.43", 0, HAlign::Default},
+        {2, "7.5", "7.50", 0, HAlign::Default},
+        {3, "3333.33333333333", "3333.33333333333", CellFormat::FHAlign | CellFormat::FWrap, HAlign::Right},
+        {3, "-0.666666666666667", "-0.666666666666667", CellFormat::FHAlign, HAlign::Center},
+    };
+    int row[4] = {0, 0, 0, 0};
+    for (const Case& c : cases) {
+        const int r = ++row[c.col];
+        m.setText(1, r, QStringLiteral("LEFT"));
+        m.setText(c.col, r, QString::fromLatin1(c.text));
+        CellFormat f;
+        f.hAlign = c.align;
+        f.wrap = true;
+        if (c.format)
+            m.setFormat(c.col, r, f, c.format);
+    }
     const QString pdf = dir.filePath(QStringLiteral("numbers.pdf"));
     QString error;
     ASSERT_TRUE(SpreadPageRenderer::printToPdf(m, pdf, &error)) << error.toStdString();
-    const QStringList pages = PdfPageTexts(pdf, &error);
-    ASSERT_EQ(pages.size(), 1) << error.toStdString();
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("###"))) << pages[0].toStdString();
-    EXPECT_FALSE(pages[0].contains(QStringLiteral("61.64"))) << "no tail of the number";
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("7.50")));
+    EXPECT_EQ(PdfPageCount(pdf), 1);
     EXPECT_EQ(m.text(2, 1), QStringLiteral("2122578961.64"));
 
-    // Right-aligned: the number ends near the right edge of its column (left
-    // margin, then 30 and 6 units of 120 twips), well right of its column's start.
+    // Every digit shows, within its column (left margin, then columns of 30, 6 and
+    // 6 units of 120 twips); a short number ends near the right edge.
     const auto boxes = wordBoxes(pdf, 1);
-    ASSERT_TRUE(boxes.contains(QStringLiteral("7.50")));
-    const double columnStart = (m.printSetup().marginLeft.value + 30 * 120) / 20.0;
-    const double columnEnd = columnStart + 6 * 120 / 20.0;
-    EXPECT_GT(boxes[QStringLiteral("7.50")].first, columnStart + 10);
-    EXPECT_LE(boxes[QStringLiteral("7.50")].second, columnEnd + 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const double columnStart = (m.printSetup().marginLeft.value + (30 + 6 * (c.col - 2)) * 120) / 20.0;
+        const double columnEnd = columnStart + 6 * 120 / 20.0;
+        const QString printed = QString::fromLatin1(c.printed);
+        ASSERT_TRUE(boxes.contains(printed)) << boxes.keys().join(' ').toStdString();
+        EXPECT_GE(boxes[printed].first, columnStart);
+        EXPECT_LE(boxes[printed].second, columnEnd);
+        if (printed == QLatin1String("7.50"))
+            EXPECT_GT(boxes[printed].first, columnStart + 10);
+    }
 }

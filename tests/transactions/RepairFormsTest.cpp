@@ -20,6 +20,7 @@
 #include "transactions/repair/frm_Bas_RepairEdit.h"
 #include "transactions/repair/frm_Bas_RepairQuery.h"
 #include "transactions/repair/frm_Bas_RepairTotal.h"
+#include "transactions/transfer/frm_Bas_Remove.h"
 
 #include "basedata/TreeSelectButtons.h"
 #include "controls/uclAuditorSelect.h"
@@ -35,6 +36,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -287,6 +289,52 @@ TEST_P(RepairFormsTest, QueryFindsWholeDaysUnderAnyLocaleAndGuardsThePrint)
     EXPECT_EQ(query.fpSpread1->maxRows(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tRepair WHERE fID = 'R2'")), 0);
     EXPECT_EQ(state("A2"), QStringLiteral("2"));
+}
+
+// Every money column of the lists and editors shows two decimals, right-aligned,
+// and no shown column lacks its heading (the repair view has more columns than
+// the query lists).
+TEST_P(RepairFormsTest, MoneyShowsTwoDecimalsAndEveryShownColumnItsHeading)
+{
+    if (IsSkipped())
+        return;
+    addRecord("R1", "A1", "2026-12-01T10:00:00", "甲修理厂", 80.5);
+    addRecord("R2", "A2", "2026-12-01T11:00:00", "甲修理厂", 12);
+    test::MessageRecorder boxes;
+    frm_Bas_RepairQuery query;
+    query.cmbfResult->setCurrentIndex(2);
+    ASSERT_TRUE(query.RunQuery());
+    frm_Bas_Repair picker;
+    ASSERT_TRUE(picker.RunQuery());
+    frm_Bas_Remove move;
+    move.AddAssetIds({QStringLiteral("A1"), QStringLiteral("A2")});
+    const struct {
+        const char* name;
+        const SpreadGrid* grid;
+        const char* heading;
+    } cases[] = {
+        {"repair query", query.fpSpread1, "维修费用"},
+        {"repair picker", picker.fpSpread1, "资产原值"},
+        {"transfer editor", move.fpSpread1, "资产原值"},
+    };
+    const QRegularExpression twoDecimals(QStringLiteral("^\\d{1,3}(,?\\d{3})*\\.\\d\\d$"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SpreadGrid& grid = *c.grid;
+        int money = 0;
+        for (int col = 1; col <= grid.maxCols(); ++col) {
+            if (!grid.colHidden(col))
+                EXPECT_FALSE(grid.headerText(col).trimmed().isEmpty()) << "column " << col << " of " << grid.maxCols();
+            if (grid.headerText(col) == QString::fromUtf8(c.heading))
+                money = col;
+        }
+        ASSERT_GT(money, 0);
+        ASSERT_GE(grid.maxRows(), 2);
+        for (int row = 1; row <= grid.maxRows(); ++row) {
+            EXPECT_TRUE(twoDecimals.match(grid.displayText(money, row)).hasMatch()) << grid.displayText(money, row).toStdString();
+            EXPECT_EQ(grid.sheet().cellAlignment(money, row) & Qt::AlignHorizontal_Mask, Qt::AlignRight) << row;
+        }
+    }
 }
 
 TEST_P(RepairFormsTest, TotalsPerAssetWithTotalRowExportAndDoubleClick)

@@ -203,6 +203,7 @@ void AssetOperationForm::InitEightColumnGrid(SpreadGrid* grid)
         grid->setColWidth(c, columns[c - 1].width);
     }
     grid->setColHidden(1, true);
+    grid->setShownDecimals(7, 2); // the original value is money
     grid->setLocked(-1, -1, true);
 }
 

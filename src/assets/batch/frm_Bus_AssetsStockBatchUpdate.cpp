@@ -43,12 +43,13 @@ struct Column {
     const char* header;
     const char* source;
     double width;
+    int decimals = -1; // a money column shows two
 };
 
 constexpr Column kAssetColumns[] = {
     {"资产ID", "fAssetId", 0},        {"资产条码", "fBarCode", 12},   {"资产名称", "fModSpec", 20},
     {"资产分类", "fStyleName", 16},   {"规格型号", "fSpecMod", 20},   {"使用部门", "fDepartName", 10},
-    {"存放地", "fStoreSiteName", 10}, {"原值", "fMoney", 8},          {"入帐日期", "fAccountDate", 10},
+    {"存放地", "fStoreSiteName", 10}, {"原值", "fMoney", 8, 2},       {"入帐日期", "fAccountDate", 10},
     {"购入日期", "fOrderDate", 10},
 };
 constexpr Column kChangeColumns[] = {
@@ -66,6 +67,7 @@ void layOut(SpreadGrid* grid, const Column (&columns)[N])
         grid->setColWidth(c, columns[c - 1].width);
         if (columns[c - 1].width == 0)
             grid->setColHidden(c, true);
+        grid->setShownDecimals(c, columns[c - 1].decimals);
     }
     grid->setLocked(-1, -1, true);
     grid->setOperationMode(OperationMode::SingleSelect);

@@ -27,6 +27,7 @@ struct HistoryColumn {
     const char* heading;
     double width;
     const char* column;
+    int decimals = -1; // money shows two, on the card and in its reprint
 };
 
 const HistoryColumn kMoveColumns[] = {
@@ -39,7 +40,7 @@ const HistoryColumn kMoveColumns[] = {
 
 const HistoryColumn kRepairColumns[] = {
     {"资产编号", 0, "fAssetId"}, {"报修日期", 10, "fRepairDate"}, {"维修方", 16, "fShop"},
-    {"维修费用", 10, "fMoney"},  {"故障说明", 16, "fRemark"},     {"已修复", 8, "fResult"},
+    {"维修费用", 10, "fMoney", 2}, {"故障说明", 16, "fRemark"},     {"已修复", 8, "fResult"},
     {"录入日期", 10, "fDate"},   {"录入人", 10, "fUsername"},
 };
 
@@ -53,6 +54,7 @@ void layOutHistory(SpreadGrid* grid, const HistoryColumn (&columns)[N])
         const int col = int(i) + 1;
         sheet.setHeaderText(col, QString::fromUtf8(columns[i].heading));
         sheet.setColWidth(col, columns[i].width);
+        sheet.setShownDecimals(col, columns[i].decimals);
     }
     CellFormat locked;
     locked.locked = true;

@@ -10,6 +10,7 @@
 #include "grid/SpreadModel.h"
 #include "grid/SpreadPageRenderer.h"
 #include "reportdef/PrinterDialog.h"
+#include "reportdef/ReportValues.h"
 
 #include <QImage>
 #include <QPrinter>
@@ -45,8 +46,10 @@ struct PlainCell {
     QString caption;
     QString column;
     bool date;
+    bool money;
     PlainCell(const char* c, const char* col)
-        : caption(QString::fromUtf8(c)), column(ordinaryCardColumn(col)), date(column == QLatin1String("fAccountDate"))
+        : caption(QString::fromUtf8(c)), column(ordinaryCardColumn(col)), date(column == QLatin1String("fAccountDate")),
+          money(column == QLatin1String("fMoney"))
     {
     }
 };
@@ -57,7 +60,8 @@ QString plainValue(const CardRowValues& row, const PlainCell& cell)
         const QDate d = row.date(cell.column);
         return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
     }
-    return row.text(cell.column);
+    // The original value is money: two decimals, as the card on screen shows it.
+    return cell.money ? reportdef::FormatTwoDecimals(row.text(cell.column)) : row.text(cell.column);
 }
 
 // The asset's own photo from its per-record cache file, or no picture.

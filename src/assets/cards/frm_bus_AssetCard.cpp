@@ -4,6 +4,7 @@
 #include "assets/TagBinding.h"
 #include "core/Globals.h"
 #include "formkit/Theme.h"
+#include "reportdef/ReportValues.h"
 #include "security/FormParts.h"
 
 #include <QCheckBox>
@@ -96,6 +97,8 @@ void frm_bus_AssetCard::showCard()
     }
     const QDate booked = DataSource.date(QStringLiteral("fAccountDate"));
     field(QStringLiteral("fAccountDate"))->setText(booked.isValid() ? booked.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+    QLineEdit* money = field(QStringLiteral("fMoney"));
+    money->setText(reportdef::FormatTwoDecimals(money->text()));
     const QPixmap pm = imgfPicture->pixmap();
     if (!pm.isNull()) {
         chkPrint->setChecked(true);

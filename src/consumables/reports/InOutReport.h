@@ -52,7 +52,7 @@ struct InOutColumn {
     double width = 10;
     int decimals = -1;        // a number column with that many decimals; -1 text
     bool staticText = false;
-    bool rightAligned = false; // quantities: text with their own decimals
+    bool rightAligned = false; // quantities: their own decimals, numbers in an export
 };
 std::vector<InOutColumn> InOutReportColumns(const InOutReportShape& shape, InOutGrouping grouping, bool english);
 

@@ -31,6 +31,19 @@
 
 namespace temvora {
 
+namespace {
+
+// Quantities keep the decimals they were written with, so they are text cells;
+// they still are numbers, and an export writes them so.
+void markQuantities(SpreadModel& sheet, const std::vector<InOutColumn>& cols)
+{
+    for (int c = 0; c < int(cols.size()); ++c)
+        if (cols[size_t(c)].rightAligned)
+            sheet.setValueKind(c + 1, ValueKind::Number);
+}
+
+} // namespace
+
 InOutReportForm::InOutReportForm(const InOutReportShape& shape, QWidget* parent) : QWidget(parent), shape_(shape)
 {
     setObjectName(shape_.formName);
@@ -303,6 +316,7 @@ void InOutReportForm::RunExpendableInOutReport()
             values[size_t(c)] = c < cells.size() ? QVariant(cells[c]) : QVariant(QString());
         return true;
     });
+    markQuantities(fpSpread1->sheet(), InOutReportColumns(shape_, grouping_, IsEnglish));
     run.step();
 }
 

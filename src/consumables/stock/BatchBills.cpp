@@ -18,8 +18,6 @@ namespace temvora {
 
 namespace {
 
-constexpr int BatchPricePlaces = 3;
-
 PostResult batchOutcome(PostOutcome outcome, const QString& message, const QString& itemNo = QString())
 {
     PostResult r;

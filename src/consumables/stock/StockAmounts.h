@@ -13,6 +13,8 @@ namespace temvora {
 
 inline constexpr int QtyPlaces = 4;
 inline constexpr int PricePlaces = 2;
+// A batch of the batch stock model keeps its goods-in price with three decimals.
+inline constexpr int BatchPricePlaces = 3;
 
 // A typed amount: blanks around it allowed, digits with at most places decimals,
 // a leading "-" only when negative is allowed; the empty text is 0. nullopt for

@@ -20,6 +20,7 @@ void LayOutBillColumns(SpreadGrid& grid, const std::vector<BillColumn>& columns)
         grid.setColId(i + 1, QString::fromUtf8(c.id));
         // A shown column is never narrower than its heading (the English ones are long).
         grid.setColWidth(i + 1, c.width > 0 ? std::max(c.width, double(GbkLength(header) + 1)) : 0);
+        grid.setShownDecimals(i + 1, c.decimals);
     }
 }
 

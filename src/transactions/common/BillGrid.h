@@ -19,7 +19,11 @@ struct BillColumn {
     const char* en;
     double width;
     const char* id = "";
+    int decimals = -1;  // an amount's column shows its numbers with these decimals
 };
+
+// Decimals of a column of money.
+inline constexpr int MoneyDecimals = 2;
 
 // Gives the grid exactly these columns (headers in the run's language) and no rows.
 void LayOutBillColumns(SpreadGrid& grid, const std::vector<BillColumn>& columns);

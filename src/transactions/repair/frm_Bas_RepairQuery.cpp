@@ -59,7 +59,7 @@ const std::vector<BillColumn>& repairQueryColumns()
         {"系统编号", "No", 0},          {"资产编号", "Asset ID", 0},     {"资产条码", "Barcode", 10},
         {"类型编号", "Style No", 0},    {"资产分类", "Style", 10},       {"单位", "Department", 0},
         {"资产名称", "Spec", 16},       {"使用年限", "Years", 10},       {"报修日期", "Repair Date", 10},
-        {"维修方", "Repair Man", 16},   {"故障说明", "Memo", 16},        {"维修费用", "Repair Cost", 10},
+        {"维修方", "Repair Man", 16},   {"故障说明", "Memo", 16},        {"维修费用", "Repair Cost", 10, "", MoneyDecimals},
         {"修复状态", "Repaired", 0},    {"已修复", "Repaired", 10},      {"登记人ID", "UserID", 0},
         {"登记人", "User", 10},         {"登记日期", "Regist Date", 10}, {"审核人ID", "Auditor ID", 0},
     };
@@ -241,6 +241,9 @@ bool frm_Bas_RepairQuery::RunQuery()
         ShowError(error.isEmpty() ? MainConnection->lastError() : error, QString(), this);
         return false;
     }
+    // The view's columns after the list's own have no heading: they are filled, not shown.
+    for (int c = int(repairQueryColumns().size()) + 1; c <= fpSpread1->maxCols(); ++c)
+        fpSpread1->setColHidden(c, true);
     const QString yes = Tr2("是", "Yes"), no = Tr2("否", "No");
     // The view gives the Chinese words already; a cell is rewritten only where it differs.
     for (int r = 1; r <= fpSpread1->maxRows(); ++r) {

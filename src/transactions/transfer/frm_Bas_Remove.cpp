@@ -56,7 +56,7 @@ const std::vector<BillColumn>& moveColumns()
         {"类型名称", "StyleName", 10, "fStyleName"},
         {"资产名称", "Spec", 15, "fModSpec"},
         {"规格型号", "SpecMod", 15, "fSpecMod"},
-        {"资产原值", "Asset Original Value", 10, "fMoney"},
+        {"资产原值", "Asset Original Value", 10, "fMoney", MoneyDecimals},
         {"使用年限", "Expriation", 10, "fFixYears"},
         {"使用部门Id", "DepartMentId", 0, "fDepartId"},
         {"使用部门名称", "DepartMentName", 10, "fDepartName"},

@@ -101,6 +101,41 @@ TEST_P(BatchFormsTest, MergeFormListsEachSourceOnceAndRefusesASecondMerge)
     EXPECT_TRUE(boxes.contains(QStringLiteral("已经合并完成，不可重复合并！")));
 }
 
+// The original value of the merge and field-update lists is money: two
+// decimals, right-aligned, whatever decimals it was stored with.
+TEST_P(BatchFormsTest, OriginalValuesShowTwoDecimals)
+{
+    const QStringList ids = plainAssets(2);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fMoney = 6217.7 WHERE fAssetId = ?"), {ids[0]}));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fMoney = 15 WHERE fAssetId = ?"), {ids[1]}));
+    frm_Bus_AssetsMerge merge;
+    merge.addAssetIds(ids);
+    frm_Bus_AssetsStockBatchUpdate update;
+    update.addAssetIds(ids);
+    const struct {
+        const char* name;
+        const SpreadGrid* grid;
+        int col;
+        QStringList shown;
+    } cases[] = {
+        {"merge sources", merge.fpSpread1, 7, {"6217.70", "15.00"}},
+        {"merged asset", merge.fpSpread2, 7, {"6232.70"}},
+        {"field update", update.fpSpread1, 8, {"6217.70", "15.00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList shown;
+        for (int r = 1; r <= c.grid->maxRows(); ++r) {
+            shown << c.grid->displayText(c.col, r);
+            EXPECT_EQ(c.grid->sheet().cellAlignment(c.col, r) & Qt::AlignHorizontal_Mask, Qt::AlignRight) << r;
+        }
+        shown.sort();
+        QStringList expected = c.shown;
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+    }
+}
+
 TEST_P(BatchFormsTest, DetachFormDetachesEverythingListed)
 {
     const QStringList ids = plainAssets(3);

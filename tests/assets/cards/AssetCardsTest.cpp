@@ -281,7 +281,7 @@ TEST_P(AssetCardsTest, OrdinaryCardBrowsesWithPhotoFrames)
         EXPECT_EQ(card.portrait(), s.portrait) << s.barcode;
         EXPECT_EQ(card.imgfPicture->geometry(), s.frame) << s.barcode;
         EXPECT_EQ(card.field(QStringLiteral("fAccountDate"))->text(), QStringLiteral("2010-03-05"));
-        EXPECT_EQ(card.field(QStringLiteral("fMoney"))->text(), QStringLiteral("1234.5"));
+        EXPECT_EQ(card.field(QStringLiteral("fMoney"))->text(), QStringLiteral("1234.50"));
         if (next->isEnabled())
             next->trigger();
     }
@@ -441,7 +441,7 @@ TEST_P(AssetCardsTest, OrdinaryCardSheetsTakeTheirLayoutAndOwnPhoto)
             ASSERT_TRUE(BuildOrdinaryCardSheet(sheet, rs, c.photo, c.portrait, &error));
             EXPECT_TRUE(sheet.cellPicture(c.photoCol, c.photoRow).isNull()) << "never the photo of the page before";
             EXPECT_EQ(sheet.text(2, 1), QStringLiteral("0602"));
-            EXPECT_EQ(sheet.text(2, 6), QStringLiteral("1234.5"));
+            EXPECT_EQ(sheet.text(2, 6), QStringLiteral("1234.50"));
         } else {
             EXPECT_EQ(sheet.text(1, 8), QStringLiteral("资产领用及变动情况见背面"));
             EXPECT_EQ(sheet.text(4, 3), QStringLiteral("2010-03-05"));
@@ -473,7 +473,7 @@ TEST_P(AssetCardsTest, CardsOfResultsWithOtherColumnsShowTheirOwnValues)
         EXPECT_EQ(ordinary.text(2, 1), QString::fromLatin1(c.barcode));
         EXPECT_EQ(ordinary.text(4, 1), QString::fromUtf8(c.name));
         EXPECT_EQ(ordinary.text(4, 3), QStringLiteral("2010-03-05"));
-        EXPECT_EQ(ordinary.text(2, 5), QStringLiteral("1234.5"));
+        EXPECT_EQ(ordinary.text(2, 5), QStringLiteral("1234.50"));
         ASSERT_TRUE(BuildStandardCard(standard, c.rs, 6, &error)) << error.toStdString();
         EXPECT_EQ(standard.text(2, 1), QString::fromLatin1(c.barcode));
         EXPECT_EQ(standard.text(2, 2), QString::fromUtf8(c.name));

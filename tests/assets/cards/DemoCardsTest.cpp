@@ -7,6 +7,7 @@
 #include "TestDb.h"
 #include "assets/cards/frm_bus_AssetCard.h"
 #include "assets/cards/frm_bus_AssetCardStandard.h"
+#include "bills/BillPrintForms.h"
 #include "core/Globals.h"
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadModel.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <map>
 #include <set>
@@ -93,6 +95,37 @@ TEST_P(DemoCardsTest, CardAssetsShowBothPhotoShapesAndHistoriesUpToTheirPlace)
     EXPECT_GT(portrait, 2);
     EXPECT_GT(landscape, 2);
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// The repair costs of a card's history show two decimals, right-aligned, and
+// its reprint prints them so.
+TEST_P(DemoCardsTest, RepairCostsShowAndReprintWithTwoDecimals)
+{
+    Recordset rs = db().query(QStringLiteral(
+        "SELECT * FROM v_AssetsStock WHERE fAssetId IN (SELECT fAssetId FROM tRepair WHERE fMoney > 0) "
+        "ORDER BY fBarCode"));
+    ASSERT_GE(rs.recordCount(), 1);
+    test::MessageRecorder boxes;
+    frm_bus_AssetCard card;
+    card.setDataSource(rs);
+    card.show();
+    const SpreadModel& repairs = card.fpSpread2->sheet();
+    ASSERT_EQ(repairs.headerText(4), QStringLiteral("维修费用"));
+    frm_Prt_PrintMove reprint;
+    reprint.setProperty("inPPRptTitle", QStringLiteral("资产维修记录"));
+    reprint.setProperty("inPPSpreadGrid", QVariant::fromValue<QObject*>(card.fpSpread2));
+    reprint.buildNow();
+    const QRegularExpression twoDecimals(QStringLiteral("^\\d+\\.\\d\\d$"));
+    int costs = 0;
+    for (const SpreadModel* sheet : std::initializer_list<const SpreadModel*>{&repairs, &reprint.fpSpread1->sheet()})
+        for (int r = 1; r <= sheet->maxRows(); ++r) {
+            if (sheet->text(4, r).isEmpty())
+                continue;
+            ++costs;
+            EXPECT_TRUE(twoDecimals.match(sheet->displayText(4, r)).hasMatch()) << sheet->displayText(4, r).toStdString();
+            EXPECT_EQ(sheet->cellAlignment(4, r) & Qt::AlignHorizontal_Mask, Qt::AlignRight) << r;
+        }
+    EXPECT_GE(costs, 2);
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(DemoCardsTest);

@@ -119,7 +119,9 @@ void StockQueryWindow::LayoutStockQueryGrid(SpreadGrid& grid, bool keepRows) con
         grid.setHeaderText(c, Tr2(cols[c - 1].zh, cols[c - 1].en));
         grid.setColWidth(c, cols[c - 1].width);
     }
-    // Quantities are decimal and stay as written; prices and money show two places.
+    // Quantities are decimal and stay as written (numbers all the same, in an
+    // export); prices and money show two places.
+    grid.sheet().setValueKind(7, ValueKind::Number);
     grid.setTypeNumber(6, -1, 2, false);
     grid.setTypeNumber(8, -1, 2, false);
 }

@@ -175,7 +175,9 @@ void StockReportWindow::FormatReportGrid(SpreadGrid& grid, bool keepRows) const
         grid.setHeaderText(c + 1, Tr2("金额", "Money"), 2);
         grid.setColWidth(c, detail ? 6 : 7);
         grid.setColWidth(c + 1, detail ? 8 : 9);
-        // Quantities are decimal and stay as written; money shows two places.
+        // Quantities are decimal and stay as written (numbers all the same, in an
+        // export); money shows two places.
+        grid.sheet().setValueKind(c, ValueKind::Number);
         grid.setTypeNumber(c + 1, -1, 2, false);
     }
 }
