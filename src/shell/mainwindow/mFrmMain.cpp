@@ -10,6 +10,7 @@
 #include "formkit/FormRegistry.h"
 #include "formkit/SharedWidgets.h"
 #include "formkit/Theme.h"
+#include "formkit/WindowFit.h"
 #include "grid/SpreadGrid.h"
 #include "shell/mainwindow/ExternalTools.h"
 #include "shell/mainwindow/MainMenu.h"
@@ -504,26 +505,36 @@ QWidget* mFrmMain::openForm(const QString& formName, OpenKind kind, const std::f
     if (modal) {
         if (!form->isWindow())
             form->setParent(this, form->windowFlags() | Qt::Dialog);
+        FitWindowToGridsWhenShown(form, geometry());
         runModal(form);
         return nullptr;
     }
     form->setAttribute(Qt::WA_DeleteOnClose);
     if (child) {
         const bool maximized = form->windowState() & Qt::WindowMaximized;
+        // A child window takes the size its layout asks for, which for a list is
+        // far too small: the size the form gave itself counts.
+        const QSize own = form->testAttribute(Qt::WA_Resized) ? form->size().expandedTo(form->minimumSizeHint())
+                                                              : QSize();
         QMdiSubWindow* sub = mdi_->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         // A form that closes itself (its exit button) takes its child window along.
         connect(form, &QObject::destroyed, sub, &QWidget::close);
-        if (maximized)
+        if (maximized) {
             sub->showMaximized();
-        else
+        } else {
             sub->show();
+            if (own.isValid())
+                sub->resize(sub->size() - form->size() + own);
+            FitWindowToGrids(sub, mdi_->viewport()->rect());
+        }
         if (raise)
             mdi_->setActiveSubWindow(sub);
         return form;
     }
     if (!form->isWindow())
         form->setParent(this, form->windowFlags() | Qt::Window);
+    FitWindowToGridsWhenShown(form, geometry());
     form->show();
     if (raise) {
         form->raise();
