@@ -84,6 +84,29 @@ TEST(DateBox, TheTextBoxStartsDisabledWhileTheDropDownWorks)
     EXPECT_FALSE(box.findChild<QToolButton*>("dtpDate")->isEnabled());
 }
 
+// A date the operator can change (picking or typing) is shown as a live box
+// shows it; only a box whose drop-down is dead too, by setEnabled(false) or a
+// disabled window around it, shows its date greyed.
+TEST(DateBox, AWorkingBoxLooksLiveAndADeadOneGreyed)
+{
+    const auto look = [](void (*set)(QWidget& holder, TAVIXuclDataSelect& box)) {
+        QWidget holder;
+        auto* box = new TAVIXuclDataSelect(&holder);
+        box->setText("2024-1-5");
+        set(holder, *box);
+        holder.show();
+        return textBox(*box)->grab().toImage();
+    };
+    const QImage typing = look([](QWidget&, TAVIXuclDataSelect& b) { b.setEnabled(true); });
+    const QImage plain = look([](QWidget&, TAVIXuclDataSelect& b) { b.setEnabled(false); b.setEnabled(true); });
+    const QImage greyed = look([](QWidget&, TAVIXuclDataSelect& b) { b.setEnabled(false); });
+    EXPECT_EQ(plain, typing);
+    EXPECT_NE(greyed, typing);
+    EXPECT_EQ(look([](QWidget&, TAVIXuclDataSelect&) {}), typing) << "picking only";
+    EXPECT_EQ(look([](QWidget&, TAVIXuclDataSelect& b) { b.pickDate(QDate(2024, 1, 5)); }), typing) << "picked";
+    EXPECT_EQ(look([](QWidget& h, TAVIXuclDataSelect&) { h.setEnabled(false); }), greyed) << "in a disabled window";
+}
+
 TEST(DateBox, TypedTextIsReadAsTypedAndATypedNonDateIsRefusedOnLeaving)
 {
     MessageRecorder boxes;

@@ -7,6 +7,7 @@
 #include "GbkChecker.h"
 #include "MessageRecorder.h"
 #include "OutsideReaders.h"
+#include "PictureLook.h"
 #include "SimRun.h"
 
 #include "basedata/TreeSelectButtons.h"
@@ -19,6 +20,7 @@
 #include "grid/SpreadGrid.h"
 #include "linkctl/Pravlink.h"
 #include "terminal/Ht470.h"
+#include "transactions/applications/ApplyForms.h"
 #include "transactions/scrap/frm_Bus_AssetQuit.h"
 #include "transactions/scrap/frm_Bus_AssetQuitView.h"
 #include "transactions/transfer/frm_Bas_Remove.h"
@@ -317,6 +319,30 @@ TEST_P(BillFormsTest, TransferBillSavesAndListsShowIt)
     EXPECT_FALSE(shown.toolbarAction(QStringLiteral("save"))->isVisible());
     view.DeleteMoveBill();
     EXPECT_TRUE(boxes.contains(QStringLiteral("该转移单已有转移明细，不可删除！")));
+}
+
+// The print command of the bill and application windows shows a picture that
+// reads as live while it works.
+TEST_P(BillFormsTest, PrintCommandsLookLive)
+{
+    if (IsSkipped())
+        return;
+    test::MessageRecorder boxes;
+    std::vector<std::unique_ptr<QWidget>> windows;
+    windows.emplace_back(new frm_Bus_AssetQuitView);
+    windows.emplace_back(new frm_Bus_AssetQuit);
+    for (ApplyKind kind : {ApplyKind::Quit, ApplyKind::Lend, ApplyKind::Move, ApplyKind::Repair}) {
+        windows.emplace_back(new ApplyListForm(kind, nullptr));
+        windows.emplace_back(new ApplyEditorForm(kind, nullptr));
+    }
+    for (const auto& w : windows) {
+        QAction* print = nullptr;
+        for (QAction* a : w->findChildren<QAction*>())
+            if (a->objectName() == QLatin1String("print"))
+                print = a;
+        ASSERT_NE(print, nullptr) << w->objectName().toStdString();
+        EXPECT_GT(test::DarkShare(print->icon()), 0.2) << w->objectName().toStdString();
+    }
 }
 
 TEST_P(BillFormsTest, ScrapListFindsOneDayAndExports)

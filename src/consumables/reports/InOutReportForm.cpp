@@ -10,6 +10,7 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Recordset.h"
+#include "formkit/CommandIcons.h"
 #include "formkit/GridTheme.h"
 #include "formkit/Theme.h"
 #include "formkit/ToolbarMode.h"
@@ -52,7 +53,7 @@ InOutReportForm::InOutReportForm(const InOutReportShape& shape, QWidget* parent)
     AddStandardButtons(Toolbar1, {QStringLiteral("exit")});
     ToolbarButton(Toolbar1, QStringLiteral("print"))->setText(security::Tr2("打印", "Print"));
     ToolbarButton(Toolbar1, QStringLiteral("exit"))->setText(security::Tr2("退出", "Exit"));
-    ToolbarButton(Toolbar1, QStringLiteral("print"))->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    ToolbarButton(Toolbar1, QStringLiteral("print"))->setIcon(PrinterIcon());
     ToolbarButton(Toolbar1, QStringLiteral("export"))->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
     ToolbarButton(Toolbar1, QStringLiteral("exit"))->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     SetButtonToolbarLook(Toolbar1);

@@ -1,5 +1,6 @@
 // The transfer bill editor.
 #include "transactions/transfer/frm_Bas_Remove.h"
+#include "formkit/CommandIcons.h"
 
 #include "basedata/TreeSelectButtons.h"
 #include "controls/ProgressSession.h"
@@ -41,7 +42,7 @@ const BillEditorKind& moveKind()
     static const BillEditorKind k{
         "frm_Bas_Remove", "资产转移", "Assets Move", "转移信息", "Basic infomation", "详细列表", "List", "fpSpread1",
         {{"save", "转移", "", 0, QStyle::SP_DialogSaveButton},
-         {"movebill", "打印单据", "", 0, QStyle::SP_FileIcon},
+         {"movebill", "打印单据", "", 0, PrinterPicture},
          {"exit", "退出", "Exit", 0, QStyle::SP_DialogCloseButton}},
         {{"loadin", "从采集器导入数据", ""}, {"loadoutdepart", "导出部门到采集器", ""}, {"clear", "清除采集器数据", ""}},
         false};
