@@ -76,6 +76,7 @@ void DecorateTreeToolbar(QToolBar* toolbar)
         {"save", QStyle::SP_DialogSaveButton},   {"cancel", QStyle::SP_DialogCancelButton},
         {"delete", QStyle::SP_TrashIcon},        {"print", PrinterPicture},
         {"exit", QStyle::SP_DialogCloseButton},  {"select", QStyle::SP_DialogApplyButton},
+        {"import", QStyle::SP_DialogOpenButton}, {"export", QStyle::SP_DriveFDIcon},
     };
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar->setIconSize(QSize(20, 20));
