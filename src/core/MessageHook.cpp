@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,14 +28,49 @@ MsgResult firstButton(MsgButtons b)
     return MsgResult::Ok;
 }
 
+// The window a box opens centred over: its parent's while that is on the
+// screen. A box of no parent, or of a window not shown yet, would open at the
+// screen's corner; it opens over the active window, or else the main window.
+QWidget* ownerOfBox(QWidget* parent)
+{
+    if (parent && parent->window()->isVisible())
+        return parent;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w) && w->isVisible())
+            return w;
+    return parent;
+}
+
+// The box takes its final size as it is shown, after the dialog has placed it
+// by the smaller size it had before: it centres itself again on that size.
+class CentredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (QWidget* owner = parentWidget(); owner && owner->window()->isVisible()) {
+            const QRect frame = frameGeometry();
+            move(pos() + owner->window()->frameGeometry().center() - frame.center());
+        }
+    }
+};
+
 MsgResult defaultHandler(const MessageRequest& r)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         std::fprintf(stderr, "[%s] %s\n", r.title.toLocal8Bit().constData(), r.text.toLocal8Bit().constData());
         return firstButton(r.buttons);
     }
-    QMessageBox box(r.parent);
-    box.setWindowTitle(r.title);
+    CentredBox box(ownerOfBox(r.parent));
+    // A box asked for without a title carries the product title, as every other
+    // box of the program does (the window system would show the program's file
+    // name).
+    box.setWindowTitle(r.title.isEmpty() ? AppTitle : r.title);
     // Texts joined by a line feed and a carriage return (in either order) show as
     // one line break.
     QString shown = r.text;
@@ -74,7 +110,7 @@ MsgResult defaultHandler(const MessageRequest& r)
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
         QFont titleFont = box.font();
         titleFont.setBold(true);
-        const int wanted = qMax(280, QFontMetrics(titleFont).horizontalAdvance(r.title) * 13 / 10 + 160);
+        const int wanted = qMax(280, QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) * 13 / 10 + 160);
         grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
     }

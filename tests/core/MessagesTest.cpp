@@ -319,6 +319,52 @@ TEST(MessageBoxes, RealBoxSpeaksTheRunsLanguage)
     }
 }
 
+// A box without a title of its own carries the product title, and a box whose
+// parent is not on the screen (none, or a window not shown yet) opens centred
+// over the main window, not at the screen's corner.
+TEST(MessageBoxes, ABoxOpensTitledAndCentredOverTheMainWindow)
+{
+    QMainWindow main;
+    main.setGeometry(300, 200, 900, 600);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    auto* shown = new QLineEdit(&main);
+    QWidget notYetShown;
+    const MessageHandler previous = SetMessageHandler({});
+    struct Case {
+        const char* name;
+        QWidget* parent;
+        QString title;
+        QString seenTitle;
+    };
+    const Case cases[] = {
+        {"no parent", nullptr, QString(), AppTitle},
+        {"a window not shown yet", &notYetShown, QString(), AppTitle},
+        {"a child of the main window", shown, QStringLiteral("提示"), QStringLiteral("提示")},
+    };
+    for (const Case& c : cases) {
+        QString title;
+        QPoint centre;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            title = box->windowTitle();
+            centre = box->frameGeometry().center();
+            box->button(QMessageBox::Ok)->click();
+        });
+        MessageRequest r;
+        r.text = QStringLiteral("Error!");
+        r.title = c.title;
+        r.parent = c.parent;
+        ShowMessage(r);
+        EXPECT_EQ(title, c.seenTitle) << c.name;
+        EXPECT_LE((centre - main.frameGeometry().center()).manhattanLength(), 4) << c.name;
+    }
+    SetMessageHandler(previous);
+}
+
 TEST(MessageBoxes, ALongListScrollsInsideABoxThatFitsTheScreen)
 {
     const MessageHandler previous = SetMessageHandler({});
