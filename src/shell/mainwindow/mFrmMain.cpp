@@ -70,6 +70,40 @@ private:
     QEventLoop* loop_;
 };
 
+// Paints the work area with the background picture scaled to cover it, its
+// proportions kept, again whenever the area changes size. What overflows is cut
+// at the left and the top: the picture's mark and name sit at its bottom right.
+class CoverBackground : public QObject {
+public:
+    CoverBackground(QMdiArea* area, const QPixmap& picture) : QObject(area), area_(area), picture_(picture)
+    {
+        area->viewport()->installEventFilter(this);
+        paint();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            paint();
+        return false;
+    }
+
+private:
+    void paint()
+    {
+        const QSize room = area_->viewport()->size();
+        if (room.isEmpty())
+            return;
+        const QPixmap scaled = picture_.scaled(room, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        area_->setBackground(QBrush(scaled.copy(scaled.width() - room.width(), scaled.height() - room.height(),
+                                                room.width(), room.height())));
+    }
+
+    QMdiArea* area_;
+    QPixmap picture_;
+};
+
 void runModal(QWidget* form)
 {
     QPointer<QWidget> guard(form);
@@ -186,7 +220,10 @@ void mFrmMain::load()
         applyEnglishCaptions();
 
     const QPixmap background(ProgramPath(QStringLiteral("images/BackGround.jpg")));
-    mdi_->setBackground(background.isNull() ? QBrush(ThemeBackground) : QBrush(background));
+    if (background.isNull())
+        mdi_->setBackground(QBrush(ThemeBackground));
+    else
+        new CoverBackground(mdi_, background);
 
     setPanelText(QStringLiteral("msg"), IsAccess ? QStringLiteral("服务器: Local")
                                                  : QStringLiteral("服务器:") + DbServerName);
