@@ -9,6 +9,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QScreen>
+#include <QStyle>
+#include <QtMath>
 #include <cstdio>
 
 namespace temvora {
@@ -121,9 +126,32 @@ MsgResult defaultHandler(const MessageRequest& r)
             list->setReadOnly(true);
             list->setLineWrapMode(QPlainTextEdit::NoWrap);
             list->setPlainText(r.lines.join(QLatin1Char('\n')));
-            const int lineHeight = list->fontMetrics().lineSpacing();
-            list->setFixedHeight(lineHeight * qMin<qsizetype>(12, r.lines.size()) + 2 * list->frameWidth() + 8);
-            list->setMinimumWidth(420);
+            // Twelve lines at most show at once; a shorter list shows whole, and a
+            // list as wide as its widest line (within the screen) needs no
+            // horizontal scroll bar. Bars are only offered where something is
+            // hidden: one put up while the list was still unsized would stay.
+            const QFontMetrics metrics = list->fontMetrics();
+            const int margins = 2 * (list->frameWidth() + qCeil(list->document()->documentMargin())) + 1;
+            const bool scrolls = r.lines.size() > 12;
+            const int barWidth = scrolls ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+            int widest = 0;
+            for (const QString& line : r.lines)
+                widest = qMax(widest, metrics.horizontalAdvance(line));
+            const int room = box.screen()->availableGeometry().width() * 4 / 5;
+            const int width = qBound(420, widest + margins + barWidth + metrics.averageCharWidth(), room);
+            const bool wide = widest + margins + barWidth > width;
+            list->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+            list->setHorizontalScrollBarPolicy(wide ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+            const int barHeight = wide ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+            // The lines as the list lays them out: a line in a fallback font (Chinese
+            // in a Latin font) stands taller than the font's own line spacing.
+            int shown = 0;
+            QTextBlock block = list->document()->firstBlock();
+            for (int i = 0; i < 12 && block.isValid(); ++i, block = block.next())
+                shown += qMax(metrics.lineSpacing(),
+                              qCeil(list->document()->documentLayout()->blockBoundingRect(block).height()));
+            list->setFixedHeight(shown + margins + barHeight);
+            list->setMinimumWidth(width);
             // Under the text, above the buttons.
             if (auto* buttonBox = box.findChild<QDialogButtonBox*>()) {
                 grid->removeWidget(buttonBox);
@@ -166,6 +194,14 @@ MsgResult ShowMessage(const QString& text, const QString& title, MsgIcon icon, M
     r.title = title;
     r.icon = icon;
     r.buttons = buttons;
+    return ShowMessage(r);
+}
+
+MsgResult ShowListMessage(const QString& text, const QStringList& lines)
+{
+    MessageRequest r;
+    r.text = text;
+    r.lines = lines;
     return ShowMessage(r);
 }
 

@@ -365,41 +365,46 @@ TEST(MessageBoxes, ABoxOpensTitledAndCentredOverTheMainWindow)
     SetMessageHandler(previous);
 }
 
+// A list scrolls inside a box that fits the screen only when it is longer than
+// the box shows; a short list shows whole.
 TEST(MessageBoxes, ALongListScrollsInsideABoxThatFitsTheScreen)
 {
     const MessageHandler previous = SetMessageHandler({});
-    QStringList lines;
-    for (int i = 1; i <= 10000; ++i)
-        lines << QStringLiteral("第%1行：条码 X%1 不在资产库中").arg(i);
-    struct Seen {
-        int height = 0, screenHeight = 0, listLines = 0;
-        bool buttonInside = false, scrolls = false;
-    } seen;
-    QTimer::singleShot(0, [&seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        seen.height = box->frameGeometry().height();
-        seen.screenHeight = box->screen()->availableGeometry().height();
-        if (auto* list = box->findChild<QPlainTextEdit*>(QStringLiteral("lstLines"))) {
-            seen.listLines = list->document()->blockCount();
-            seen.scrolls = list->verticalScrollBar()->maximum() > 0;
-        }
-        if (const QString dir = qEnvironmentVariable("TEMVORA_RENDER_DIR"); !dir.isEmpty())
-            box->grab().save(dir + QStringLiteral("/message-long-list.png"));
-        QAbstractButton* ok = box->buttons().value(0);
-        seen.buttonInside = ok && box->rect().contains(QRect(ok->mapTo(box, QPoint(0, 0)), ok->size()));
-        if (ok)
-            ok->click();
-    });
-    MessageRequest r;
-    r.text = QStringLiteral("以下 10000 条扫描记录未导入：");
-    r.lines = lines;
-    EXPECT_EQ(ShowMessage(r), MsgResult::Ok);
+    for (const auto& [count, scrolls] : {std::pair{10000, true}, std::pair{3, false}, std::pair{12, false}}) {
+        QStringList lines;
+        for (int i = 1; i <= count; ++i)
+            lines << QStringLiteral("第%1行：条码 X%1 不在资产库中").arg(i);
+        struct Seen {
+            int height = 0, screenHeight = 0, listLines = 0;
+            bool buttonInside = false, scrolls = false;
+        } seen;
+        QTimer::singleShot(0, [&seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen.height = box->frameGeometry().height();
+            seen.screenHeight = box->screen()->availableGeometry().height();
+            QApplication::processEvents(); // the scroll bars settle on the shown size
+            if (auto* list = box->findChild<QPlainTextEdit*>(QStringLiteral("lstLines"))) {
+                seen.listLines = list->document()->blockCount();
+                seen.scrolls = list->verticalScrollBar()->maximum() > 0;
+            }
+            if (const QString dir = qEnvironmentVariable("TEMVORA_RENDER_DIR"); !dir.isEmpty())
+                box->grab().save(dir + QStringLiteral("/message-list-%1.png").arg(seen.listLines));
+            QAbstractButton* ok = box->buttons().value(0);
+            seen.buttonInside = ok && box->rect().contains(QRect(ok->mapTo(box, QPoint(0, 0)), ok->size()));
+            if (ok)
+                ok->click();
+        });
+        MessageRequest r;
+        r.text = QStringLiteral("以下 %1 条扫描记录未导入：").arg(count);
+        r.lines = lines;
+        EXPECT_EQ(ShowMessage(r), MsgResult::Ok);
+        EXPECT_EQ(seen.listLines, count);
+        EXPECT_EQ(seen.scrolls, scrolls) << count;
+        EXPECT_TRUE(seen.buttonInside) << count;
+        EXPECT_GT(seen.height, 0);
+        EXPECT_LT(seen.height, seen.screenHeight);
+    }
     SetMessageHandler(previous);
-    EXPECT_EQ(seen.listLines, 10000);
-    EXPECT_TRUE(seen.scrolls);
-    EXPECT_TRUE(seen.buttonInside);
-    EXPECT_GT(seen.height, 0);
-    EXPECT_LT(seen.height, seen.screenHeight);
 }

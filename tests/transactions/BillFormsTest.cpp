@@ -201,16 +201,18 @@ TEST_P(BillFormsTest, ScrapBillTalksToTheTerminal)
     EXPECT_EQ(GbkDecode(first.mid(140, 20)).trimmed(), QStringLiteral("信息部"));
 
     // The terminal's scans: BC2 found, BC3 added ticked (its second reading then
-    // finds the new row), BC5 (scrapped) and an unknown code refused, BC1 not scanned.
+    // finds the new row), BC5 (scrapped) and two unknown codes (one holding a comma)
+    // refused, one a line, BC1 not scanned.
     QFile scan(terminal.filePath(QStringLiteral("Scrap.txt")));
     ASSERT_TRUE(scan.open(QIODevice::WriteOnly));
-    scan.write("BC2\r\nBC3,BC5\r\n\"ZZ9\"\r\nBC3\r\n");
+    scan.write("BC2\r\nBC3,BC5\r\n\"ZZ9\",\"A0001,X\"\r\nBC3\r\n");
     scan.close();
     form.chooseImportType = [](QWidget*) { return 0; };
     boxes.clear();
     form.terminalAction(QStringLiteral("loadin"))->trigger();
     EXPECT_TRUE(boxes.contains(QStringLiteral("数据导入完成!"))) << boxes.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(boxes.contains(QStringLiteral("ZZ9")));
+    EXPECT_EQ(boxes.linesOf(QStringLiteral("找不到该条码对应的资产信息！")),
+              (QStringList{QStringLiteral("BC5"), QStringLiteral("ZZ9"), QStringLiteral("A0001,X")}));
     const int bar = form.col("dfBarCode"), tick = form.col("dfIsExit"), memo = form.col("dfMemo");
     EXPECT_EQ(column(*form.fpsDetail, bar), (QStringList{QStringLiteral("BC1"), QStringLiteral("BC2"), QStringLiteral("BC3")}));
     EXPECT_EQ(column(*form.fpsDetail, tick), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1")}));
@@ -248,7 +250,7 @@ TEST_P(BillFormsTest, WinCeFolderRoadAndDataScope)
     depart.close();
     QFile list(QDir(folder.path()).filePath(QStringLiteral("MoveList.txt")));
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write("BC1\r\nBC1\r\nBC6\r\nBC5,BC2\r\n");
+    list.write("BC1\r\nBC1\r\nBC6\r\nBC5,BC2,\"A0001,X\"\r\n");
     list.close();
     frm_Bas_Remove move;
     move.cmbTerminal->setCurrentText(QStringLiteral("WinCE"));
@@ -256,10 +258,12 @@ TEST_P(BillFormsTest, WinCeFolderRoadAndDataScope)
     EXPECT_FALSE(move.terminalAction(QStringLiteral("clear"))->isVisible());
     move.terminalAction(QStringLiteral("loadin"))->trigger();
     EXPECT_EQ(move.uclDepartmentSelect1->TextID(), QStringLiteral("D3"));
-    EXPECT_EQ(move.lastScan().scanned, 5);
+    EXPECT_EQ(move.lastScan().scanned, 6);
     EXPECT_EQ(move.lastScan().taken, 2);
-    EXPECT_EQ(move.lastScan().refused, (QStringList{QStringLiteral("BC6"), QStringLiteral("BC5")}));
-    EXPECT_TRUE(boxes.contains(QStringLiteral("扫描记录：5条，导入有效记录：2条。")));
+    const QStringList refused{QStringLiteral("BC6"), QStringLiteral("BC5"), QStringLiteral("A0001,X")};
+    EXPECT_EQ(move.lastScan().refused, refused);
+    EXPECT_TRUE(boxes.contains(QStringLiteral("扫描记录：6条，导入有效记录：2条。")));
+    EXPECT_EQ(boxes.linesOf(QStringLiteral("扫描记录：6条")), refused); // one a line
 
     // The scrapping picker's look-up holds to the scope too.
     frm_Bus_AssetQuit quit;

@@ -526,9 +526,8 @@ bool frm_Bas_Lendreportlist::LoadLendScanFile(const QString& folder)
     if (!lastScan_.refused.isEmpty())
         text += QStringLiteral("\n")
                 + Tr2("未导入（无此资产、已借出、已报废或不在权限范围内）：",
-                      "Not taken (no such asset, lent, scrapped or outside your scope): ")
-                + lastScan_.refused.join(QLatin1Char(','));
-    ShowMessage(text);
+                      "Not taken (no such asset, lent, scrapped or outside your scope): ");
+    ShowListMessage(text, lastScan_.refused);
     return true;
 }
 

@@ -579,7 +579,7 @@ bool frm_Bus_AssetQuit::LoadQuitScanFile(const QString& name, const QString& fol
         return false;
     }
     if (!refused.isEmpty()) // no such asset, scrapped already, or outside the operator's data scope
-        ShowMessage(QStringLiteral("找不到该条码对应的资产信息！") + QLatin1Char('\n') + refused.join(QLatin1Char(',')));
+        ShowListMessage(QStringLiteral("找不到该条码对应的资产信息！"), refused);
     ShowMessage(Tr2("数据导入完成!", "The data imported!"));
     return true;
 }

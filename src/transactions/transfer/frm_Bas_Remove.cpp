@@ -379,9 +379,8 @@ bool frm_Bas_Remove::LoadMoveScanFiles(const QString& folder)
     }
     QString text = QStringLiteral("扫描记录：%1条，导入有效记录：%2条。").arg(lastScan_.scanned).arg(lastScan_.taken);
     if (!lastScan_.refused.isEmpty())
-        text += QStringLiteral("\n") + Tr2("未导入（无此资产、已报废或不在权限范围内）：", "Not taken (no such asset, scrapped or outside your scope): ")
-                + lastScan_.refused.join(QLatin1Char(','));
-    ShowMessage(text);
+        text += QStringLiteral("\n") + Tr2("未导入（无此资产、已报废或不在权限范围内）：", "Not taken (no such asset, scrapped or outside your scope): ");
+    ShowListMessage(text, lastScan_.refused);
     return true;
 }
 
