@@ -5,6 +5,7 @@
 
 #include "controls/TAVIXuclDataSelect.h"
 #include "core/Globals.h"
+#include "core/ResText.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -136,6 +137,37 @@ TEST(DateBox, TypedTextIsReadAsTypedAndATypedNonDateIsRefusedOnLeaving)
     // Typing stops at ten characters.
     QTest::keyClicks(textBox(*box), "99");
     EXPECT_EQ(box->text(), "2024-5-319");
+}
+
+// The drop-down calendar speaks the run's language, whatever the workstation's
+// locale: its month and the names of the days.
+TEST(DateBox, TheCalendarSpeaksTheRunsLanguage)
+{
+    const UiLanguage saved = RunLanguage();
+    struct Case {
+        UiLanguage language;
+        QString month, monday;
+    };
+    const Case cases[] = {{UiLanguage::Chinese, QStringLiteral("十二月"), QStringLiteral("周一")},
+                          {UiLanguage::English, QStringLiteral("December"), QStringLiteral("Mon")}};
+    for (const Case& c : cases) {
+        SetRunLanguage(c.language);
+        ApplyRunLocale();
+        TAVIXuclDataSelect box;
+        box.setText("2026-12-5");
+        box.show();
+        box.dropDown();
+        const auto* month = box.calendar()->findChild<QToolButton*>("qt_calendar_monthbutton");
+        ASSERT_NE(month, nullptr);
+        EXPECT_EQ(month->text(), c.month);
+        const QAbstractItemModel* days = box.calendar()->findChild<QTableView*>()->model();
+        QStringList header;
+        for (int col = 0; col < days->columnCount(); ++col)
+            header << days->data(days->index(0, col)).toString();
+        EXPECT_TRUE(header.contains(c.monday)) << header.join(' ').toStdString();
+    }
+    SetRunLanguage(saved);
+    ApplyRunLocale();
 }
 
 TEST(DateBox, TheMessageFollowsTheLanguage)
