@@ -46,7 +46,7 @@ PrintFormFrame::PrintFormFrame(const QString& formName, QWidget* parent)
     : QDialog(parent), printer_(QPrinter::HighResolution)
 {
     setObjectName(formName);
-    setWindowTitle(QStringLiteral("打印预览"));
+    setWindowTitle(PrintPreviewTitle());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -272,6 +272,7 @@ TEST_P(WarrantyRemindersTest, PrintoutShowsEveryCellWholeInsideItsColumn)
         IsEnglish = english;
         SetRunLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
         frm_Prt_PrintWarrantyReminder page;
+        EXPECT_EQ(page.windowTitle(), english ? "Print Preview" : "打印预览");
         page.inPPRptTitle = "即将过保资产报表";
         page.BuildPage(WarrantyReminderSql);
         const SpreadModel& sheet = page.fpSpread1->sheet();
