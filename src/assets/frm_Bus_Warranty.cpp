@@ -226,6 +226,7 @@ void WarrantyListForm::LoadList()
             fpSpread1->setText(i + 2, row, kColumns[i].date ? FormatDate(value) : value);
         }
     }
+    fpSpread1->widenColumnsToContent(); // serial numbers and amounts show whole
 }
 
 void WarrantyListForm::chkSelectAll_Click()

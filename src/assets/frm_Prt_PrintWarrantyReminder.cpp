@@ -59,7 +59,7 @@ frm_Prt_PrintWarrantyReminder::frm_Prt_PrintWarrantyReminder(QWidget* parent)
     : QDialog(parent), printer_(QPrinter::HighResolution)
 {
     setObjectName(QStringLiteral("frm_Prt_PrintWarrantyReminder"));
-    setWindowTitle(QStringLiteral("打印预览"));
+    setWindowTitle(PrintPreviewTitle());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

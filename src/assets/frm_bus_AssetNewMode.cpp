@@ -225,11 +225,7 @@ void frm_bus_AssetNewMode::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Escape) {
-        event->accept(); // no key cancels the dialog
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    QDialog::keyPressEvent(event); // Esc cancels, as in every other dialog
 }
 
 } // namespace temvora

@@ -1,6 +1,7 @@
 // The code-tree view.
 #include "basedata/CodeTreeView.h"
 
+#include "formkit/CommandIcons.h"
 #include "formkit/Theme.h"
 #include "formkit/ToolbarMode.h"
 
@@ -73,15 +74,16 @@ void DecorateTreeToolbar(QToolBar* toolbar)
     static const std::pair<const char*, QStyle::StandardPixmap> pictures[] = {
         {"add", QStyle::SP_FileDialogNewFolder}, {"update", QStyle::SP_FileDialogDetailedView},
         {"save", QStyle::SP_DialogSaveButton},   {"cancel", QStyle::SP_DialogCancelButton},
-        {"delete", QStyle::SP_TrashIcon},        {"print", QStyle::SP_FileIcon},
+        {"delete", QStyle::SP_TrashIcon},        {"print", PrinterPicture},
         {"exit", QStyle::SP_DialogCloseButton},  {"select", QStyle::SP_DialogApplyButton},
+        {"import", QStyle::SP_DialogOpenButton}, {"export", QStyle::SP_DriveFDIcon},
     };
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar->setIconSize(QSize(20, 20));
     SetButtonToolbarLook(toolbar);
     for (const auto& [key, picture] : pictures) {
         if (QAction* button = ToolbarButton(toolbar, QString::fromLatin1(key)))
-            button->setIcon(toolbar->style()->standardIcon(picture));
+            button->setIcon(CommandPicture(toolbar->style(), picture));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "formkit/CommandIcons.h"
 #include "formkit/GridTheme.h"
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
@@ -30,8 +31,8 @@ struct FrameToolKey {
     const char* themeIcon;
 };
 const FrameToolKey kFrameToolKeys[] = {
-    {"print", "打印", QStyle::SP_FileIcon, "document-print"},
-    {"printsetup", "打印设置", QStyle::SP_FileIcon, "document-print"},
+    {"print", "打印", PrinterPicture, "document-print"},
+    {"printsetup", "打印设置", PrinterPicture, "document-print"},
     {"exit", "退出", QStyle::SP_DialogCloseButton, "application-exit"},
 };
 
@@ -46,7 +47,7 @@ PrintFormFrame::PrintFormFrame(const QString& formName, QWidget* parent)
     : QDialog(parent), printer_(QPrinter::HighResolution)
 {
     setObjectName(formName);
-    setWindowTitle(QStringLiteral("打印预览"));
+    setWindowTitle(PrintPreviewTitle());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -57,7 +58,7 @@ PrintFormFrame::PrintFormFrame(const QString& formName, QWidget* parent)
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     Toolbar1->setIconSize(QSize(20, 20));
     for (const FrameToolKey& k : kFrameToolKeys) {
-        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(k.themeIcon), style()->standardIcon(k.icon));
+        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(k.themeIcon), CommandPicture(style(), k.icon));
         QAction* a = Toolbar1->addAction(icon, QString::fromUtf8(k.caption));
         const QString key = QString::fromLatin1(k.key);
         a->setObjectName(key);

@@ -17,6 +17,7 @@ int main(int argc, char** argv)
     args.removeFirst();
     const bool serverMode = setvane::IsServerModeCommandLine(args);
     IsEnglish = DeriveIsEnglish();
+    ApplyRunLocale();
     InstallQtTranslations();
     int rc = 0;
     {

@@ -8,6 +8,7 @@
 #include "core/Messages.h"
 #include "formkit/EditorForm.h"
 #include "formkit/GridTheme.h"
+#include "formkit/WindowFit.h"
 #include "formkit/ToolbarMode.h"
 #include "grid/SpreadGrid.h"
 #include "grid/TickColumn.h"
@@ -40,6 +41,7 @@ ItemPickerBase::ItemPickerBase(const QString& formName, const QString& reportKey
     layout->addWidget(browser_, 1);
     layout->addLayout(bar);
     resize(900, 560);
+    FitWindowToGridsWhenShown(this);
 
     connect(browser_, &ItemBrowser::nodeClicked, this, &ItemPickerBase::listNode);
     connect(Toolbar1, &QToolBar::actionTriggered, this, [this](QAction* button) {

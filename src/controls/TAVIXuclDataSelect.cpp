@@ -33,7 +33,7 @@ TAVIXuclDataSelect::TAVIXuclDataSelect(QWidget* parent)
     // At most ten characters typed; a text the host writes is shown whole.
     txtDate_->setProperty("MaxLength", 10);
     InstallKeyFilter(txtDate_);
-    txtDate_->setEnabled(false);
+    setTyping(false);
     dtpDate_->setObjectName(QStringLiteral("dtpDate"));
     dtpDate_->setArrowType(Qt::DownArrow);
     dtpDate_->setFocusPolicy(Qt::NoFocus);
@@ -53,7 +53,7 @@ TAVIXuclDataSelect::TAVIXuclDataSelect(QWidget* parent)
     // A date typed by the operator is checked as the box is left, so a mistake is
     // seen while it can still be mended; the text itself stays as typed.
     connect(txtDate_, &QLineEdit::editingFinished, this, [this] {
-        if (txtDate_->isEnabled())
+        if (Enabled())
             checkDate(true);
     });
 
@@ -132,13 +132,23 @@ bool TAVIXuclDataSelect::sqlValue(const Dialect& dialect, QVariant* value, bool 
 
 bool TAVIXuclDataSelect::Enabled() const
 {
-    return txtDate_->isEnabled();
+    return txtDate_->isEnabled() && !txtDate_->isReadOnly();
+}
+
+void TAVIXuclDataSelect::setTyping(bool on)
+{
+    // A box that only takes picked dates is read-only rather than disabled: the
+    // date it shows is live (the drop-down changes it) and must not look greyed.
+    // It keeps out of the focus chain as a disabled box does.
+    txtDate_->setReadOnly(!on);
+    txtDate_->setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void TAVIXuclDataSelect::setEnabled(bool enabled)
 {
     // Only the two inner controls: disabling the whole widget through QWidget
     // greys both as well, and enabling it again restores what was set here.
+    setTyping(enabled);
     txtDate_->setEnabled(enabled);
     dtpDate_->setEnabled(enabled);
 }

@@ -3,9 +3,10 @@
 // goes to the database is taken through sqlValue(), which hands over a date value
 // (never the text) and refuses a typed text that is not a date, with a message.
 //
-// The box starts as the designs have it: the text box disabled, the drop-down
-// enabled, so the operator can pick a date but not type one until the host writes
-// setEnabled(true).
+// The box starts as the designs have it: the text box closed to typing, the
+// drop-down enabled, so the operator can pick a date but not type one until the
+// host writes setEnabled(true). While the drop-down works the date is shown in
+// the live colours; setEnabled(false), or a disabled ancestor, greys both.
 #pragma once
 
 #include <QDateTime>
@@ -81,6 +82,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setTyping(bool on);
+
     QLineEdit* txtDate_;
     QToolButton* dtpDate_;
     QFrame* popup_;

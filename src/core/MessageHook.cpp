@@ -5,9 +5,15 @@
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QScreen>
+#include <QStyle>
+#include <QtMath>
 #include <cstdio>
 
 namespace temvora {
@@ -27,14 +33,49 @@ MsgResult firstButton(MsgButtons b)
     return MsgResult::Ok;
 }
 
+// The window a box opens centred over: its parent's while that is on the
+// screen. A box of no parent, or of a window not shown yet, would open at the
+// screen's corner; it opens over the active window, or else the main window.
+QWidget* ownerOfBox(QWidget* parent)
+{
+    if (parent && parent->window()->isVisible())
+        return parent;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w) && w->isVisible())
+            return w;
+    return parent;
+}
+
+// The box takes its final size as it is shown, after the dialog has placed it
+// by the smaller size it had before: it centres itself again on that size.
+class CentredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (QWidget* owner = parentWidget(); owner && owner->window()->isVisible()) {
+            const QRect frame = frameGeometry();
+            move(pos() + owner->window()->frameGeometry().center() - frame.center());
+        }
+    }
+};
+
 MsgResult defaultHandler(const MessageRequest& r)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         std::fprintf(stderr, "[%s] %s\n", r.title.toLocal8Bit().constData(), r.text.toLocal8Bit().constData());
         return firstButton(r.buttons);
     }
-    QMessageBox box(r.parent);
-    box.setWindowTitle(r.title);
+    CentredBox box(ownerOfBox(r.parent));
+    // A box asked for without a title carries the product title, as every other
+    // box of the program does (the window system would show the program's file
+    // name).
+    box.setWindowTitle(r.title.isEmpty() ? AppTitle : r.title);
     // Texts joined by a line feed and a carriage return (in either order) show as
     // one line break.
     QString shown = r.text;
@@ -74,7 +115,7 @@ MsgResult defaultHandler(const MessageRequest& r)
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
         QFont titleFont = box.font();
         titleFont.setBold(true);
-        const int wanted = qMax(280, QFontMetrics(titleFont).horizontalAdvance(r.title) * 13 / 10 + 160);
+        const int wanted = qMax(280, QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) * 13 / 10 + 160);
         grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
     }
@@ -85,9 +126,32 @@ MsgResult defaultHandler(const MessageRequest& r)
             list->setReadOnly(true);
             list->setLineWrapMode(QPlainTextEdit::NoWrap);
             list->setPlainText(r.lines.join(QLatin1Char('\n')));
-            const int lineHeight = list->fontMetrics().lineSpacing();
-            list->setFixedHeight(lineHeight * qMin<qsizetype>(12, r.lines.size()) + 2 * list->frameWidth() + 8);
-            list->setMinimumWidth(420);
+            // Twelve lines at most show at once; a shorter list shows whole, and a
+            // list as wide as its widest line (within the screen) needs no
+            // horizontal scroll bar. Bars are only offered where something is
+            // hidden: one put up while the list was still unsized would stay.
+            const QFontMetrics metrics = list->fontMetrics();
+            const int margins = 2 * (list->frameWidth() + qCeil(list->document()->documentMargin())) + 1;
+            const bool scrolls = r.lines.size() > 12;
+            const int barWidth = scrolls ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+            int widest = 0;
+            for (const QString& line : r.lines)
+                widest = qMax(widest, metrics.horizontalAdvance(line));
+            const int room = box.screen()->availableGeometry().width() * 4 / 5;
+            const int width = qBound(420, widest + margins + barWidth + metrics.averageCharWidth(), room);
+            const bool wide = widest + margins + barWidth > width;
+            list->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+            list->setHorizontalScrollBarPolicy(wide ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+            const int barHeight = wide ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+            // The lines as the list lays them out: a line in a fallback font (Chinese
+            // in a Latin font) stands taller than the font's own line spacing.
+            int shown = 0;
+            QTextBlock block = list->document()->firstBlock();
+            for (int i = 0; i < 12 && block.isValid(); ++i, block = block.next())
+                shown += qMax(metrics.lineSpacing(),
+                              qCeil(list->document()->documentLayout()->blockBoundingRect(block).height()));
+            list->setFixedHeight(shown + margins + barHeight);
+            list->setMinimumWidth(width);
             // Under the text, above the buttons.
             if (auto* buttonBox = box.findChild<QDialogButtonBox*>()) {
                 grid->removeWidget(buttonBox);
@@ -130,6 +194,14 @@ MsgResult ShowMessage(const QString& text, const QString& title, MsgIcon icon, M
     r.title = title;
     r.icon = icon;
     r.buttons = buttons;
+    return ShowMessage(r);
+}
+
+MsgResult ShowListMessage(const QString& text, const QStringList& lines)
+{
+    MessageRequest r;
+    r.text = text;
+    r.lines = lines;
     return ShowMessage(r);
 }
 

@@ -38,6 +38,10 @@ MsgResult ShowMessage(const MessageRequest& request);
 MsgResult ShowMessage(const QString& text, const QString& title = AppTitle,
                       MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok);
 
+// A box of the product title whose text heads a list of items, one a line
+// (items such as barcodes may hold commas, so they are never joined into text).
+MsgResult ShowListMessage(const QString& text, const QStringList& lines);
+
 // Replaces the handler; returns the previous one. An empty handler restores the default.
 MessageHandler SetMessageHandler(MessageHandler handler);
 

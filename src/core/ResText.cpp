@@ -341,6 +341,13 @@ QString LoadResText(const QString& source, const QString& defaultText)
     return FindResString(id).value_or(defaultText);
 }
 
+void ApplyRunLocale()
+{
+    QLocale::setDefault(RunLanguage() == UiLanguage::English
+                            ? QLocale(QLocale::English, QLocale::UnitedStates)
+                            : QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China));
+}
+
 bool InstallQtTranslations()
 {
     static QTranslator* installed = nullptr;

@@ -56,6 +56,12 @@ QString LoadResText(const QString& source, const QString& defaultText);
 // "english". The start-up stores this in IsEnglish.
 bool DeriveIsEnglish();
 
+// Makes the run's language the default locale (zh_CN in Chinese, en_US in
+// English), whatever the workstation's own: what Qt shows by locale, such as the
+// calendars' month and day names and the file dialogs' dates, then speaks the
+// language its translated buttons speak. Widgets made before keep their locale.
+void ApplyRunLocale();
+
 // Loads Qt's own translations (the texts of standard buttons, message boxes, file,
 // folder and print dialogs) for the run's language: Chinese loads qtbase_zh_CN
 // from Qt's translations folder, English needs none. Installing again replaces

@@ -8,6 +8,7 @@
 #include "controls/uclProgressWithCaption.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "formkit/CommandIcons.h"
 #include "formkit/FormResize.h"
 #include "formkit/GridTheme.h"
 #include "formkit/KeyFilter.h"
@@ -114,12 +115,12 @@ void ReportTreeFrame::buildUi()
     const std::pair<const char*, QStyle::StandardPixmap> icons[] = {
         {"history", QStyle::SP_FileDialogDetailedView}, {"calculate", QStyle::SP_BrowserReload},
         {"save", QStyle::SP_DialogSaveButton},           {"export", QStyle::SP_DialogSaveButton},
-        {"print", QStyle::SP_FileIcon},                  {"exit", QStyle::SP_DialogCloseButton}};
+        {"print", PrinterPicture},                  {"exit", QStyle::SP_DialogCloseButton}};
     for (const ReportTreeMember::Button& b : member_.toolbar) {
         QAction* a = AddToolbarButton(Toolbar1, b.key, IsEnglish && !b.english.isEmpty() ? b.english : b.caption);
         for (const auto& [key, icon] : icons)
             if (b.key == QLatin1String(key))
-                a->setIcon(style()->standardIcon(icon));
+                a->setIcon(CommandPicture(style(), icon));
         const QString key = b.key;
         connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
     }

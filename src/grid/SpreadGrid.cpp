@@ -6,10 +6,13 @@
 #include "grid/SpreadHeaderView.h"
 #include "grid/SpreadPageRenderer.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QImageReader>
 #include <QItemSelectionModel>
 #include <QPrinter>
+#include <algorithm>
+#include <cmath>
 
 namespace temvora {
 
@@ -87,6 +90,73 @@ double SpreadGrid::pixelsPerCharUnit() const
 double SpreadGrid::pixelsPerPoint() const
 {
     return logicalDpiY() / 72.0;
+}
+
+// --- widths from content ------------------------------------------------------------------------
+
+namespace {
+
+// A cheap measure of how wide a stored text shows: a Chinese character (a
+// multi-byte UTF-8 sequence) counts two, any other character one. It picks the few
+// rows of a column worth measuring with the font.
+int roughWidth(QUtf8StringView text)
+{
+    int n = 0;
+    for (const char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80)
+            n += 1;
+        else if ((b & 0xC0) == 0xC0)
+            n += 2;
+    }
+    return n;
+}
+
+} // namespace
+
+void SpreadGrid::widenColumnsToContent(double maxTextUnits)
+{
+    // Room beside the text: the painted inset on both sides, the grid line and a
+    // little air, so a text never touches its cell's edge.
+    constexpr double Pad = 10;
+    constexpr size_t Candidates = 12;
+    const double unit = pixelsPerCharUnit();
+    if (unit <= 0)
+        return;
+    const int rows = maxRows();
+    for (int c = 1; c <= maxCols(); ++c) {
+        const double current = model_->colWidth(c);
+        if (current <= 0)
+            continue;
+        double widest = 0;
+        // The rows whose texts look widest, then measured as they show.
+        std::vector<std::pair<int, int>> best; // (rough width, row), widest first
+        for (int r = 1; r <= rows; ++r) {
+            const int w = roughWidth(model_->textUtf8(c, r));
+            if (w == 0 || (best.size() == Candidates && w <= best.back().first))
+                continue;
+            const auto at = std::find_if(best.begin(), best.end(), [w](const auto& b) { return b.first < w; });
+            best.insert(at, {w, r});
+            if (best.size() > Candidates)
+                best.pop_back();
+        }
+        bool numbers = !best.empty();
+        for (const auto& [rough, r] : best) {
+            widest = std::max(widest, QFontMetricsF(model_->cellFont(c, r)).horizontalAdvance(model_->displayText(c, r)));
+            numbers = numbers && model_->showsNumber(c, r);
+        }
+        double wanted = (widest + Pad) / unit;
+        if (!numbers)
+            wanted = std::min(wanted, std::max(current, maxTextUnits));
+        if (wanted > current)
+            model_->setColWidth(c, std::ceil(wanted * 2) / 2);
+    }
+    if (rows > 0 && model_->colWidth(0) > 0) {
+        const double wanted =
+            (QFontMetricsF(model_->defaultFont()).horizontalAdvance(QString::number(rows)) + Pad) / unit;
+        if (wanted > model_->colWidth(0))
+            model_->setColWidth(0, std::ceil(wanted * 2) / 2);
+    }
 }
 
 // --- view synchronisation --------------------------------------------------------------------

@@ -124,6 +124,12 @@ public:
     void setColWidth(int col, double units) { model_->setColWidth(col, units); }
     bool colHidden(int col) const { return model_->colHidden(col); }
     void setColHidden(int col, bool hidden);
+    // Widens every shown column that is narrower than the values it shows (its
+    // data rows, a totals row included) to fit them, and the row-header column to
+    // its last row's number. A column that shows numbers
+    // grows as far as its widest number needs; a text column to at most
+    // maxTextUnits. Nothing is ever narrowed.
+    void widenColumnsToContent(double maxTextUnits = 40);
     bool colHeadersVisible() const { return model_->colHeadersVisible(); }
     void setColHeadersVisible(bool on) { model_->setColHeadersVisible(on); }
     bool rowHeadersVisible() const { return model_->rowHeadersVisible(); }

@@ -28,6 +28,11 @@ QString PrintDoneMessage(const QPrinter& printer)
                      : QStringLiteral("打印作业已发送至打印机！");
 }
 
+QString PrintPreviewTitle()
+{
+    return IsEnglish ? QStringLiteral("Print Preview") : QStringLiteral("打印预览");
+}
+
 bool RunPrinterDialog(QPrinter& printer, QWidget* parent)
 {
     if (current())

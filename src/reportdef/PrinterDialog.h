@@ -21,6 +21,9 @@ bool RunPrinterDialog(QPrinter& printer, QWidget* parent);
 // operator is told the file that was written.
 QString PrintDoneMessage(const QPrinter& printer);
 
+// The title of the print preview windows, in the run's language.
+QString PrintPreviewTitle();
+
 using PrinterDialogFunction = std::function<bool(QPrinter& printer, QWidget* parent)>;
 // Replaces the dialog; returns the previous one. An empty function restores the
 // system's printer dialog.

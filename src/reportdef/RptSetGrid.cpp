@@ -163,6 +163,10 @@ ReportFillResult FillGridFromReportSet(SpreadGrid& grid, const QString& key, con
     if (options.totals)
         addTotalsRow(grid);
     grid.setColWidth(0, 6);
+    // The definition's widths are the least a column gets: a value wider than its
+    // column (a long code, a large amount, the total) widens it rather than being
+    // cut or shown as "###".
+    grid.widenColumnsToContent();
     result.ok = true;
     return result;
 }

@@ -43,7 +43,7 @@ const ToolKey kToolKeys[] = {
 frm_Prt_PrintView::frm_Prt_PrintView(QWidget* parent) : QDialog(parent), printer_(QPrinter::HighResolution)
 {
     setObjectName(QStringLiteral("frm_Prt_PrintView"));
-    setWindowTitle(QStringLiteral("打印预览"));
+    setWindowTitle(PrintPreviewTitle());
     buildUi();
     // Load only prepares: the rows arrive in the first tick, so the form shows its
     // loading caption while the query runs.

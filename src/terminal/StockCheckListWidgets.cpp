@@ -1,6 +1,7 @@
 // What the stock-check windows build themselves from.
 #include "terminal/StockCheckListWidgets.h"
 
+#include "formkit/CommandIcons.h"
 #include "formkit/Theme.h"
 #include "core/Messages.h"
 #include "core/ResText.h"
@@ -52,7 +53,7 @@ QToolBar* MakeKeyedToolbar(const char* name, std::initializer_list<KeyedButton> 
     for (const KeyedButton& b : buttons) {
         const QString key = QString::fromLatin1(b.key);
         QAction* a = AddToolbarButton(toolbar, key, b.caption, b.tag);
-        a->setIcon(parent->style()->standardIcon(b.picture));
+        a->setIcon(CommandPicture(parent->style(), b.picture));
         QObject::connect(a, &QAction::triggered, parent, [onClick, key] { onClick(key); });
     }
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

@@ -4,6 +4,7 @@
 #include "basedata/CodeTreeView.h"
 #include "core/Messages.h"
 #include "core/MessageHook.h"
+#include "formkit/CommandIcons.h"
 #include "formkit/KeyFilter.h"
 #include "formkit/Theme.h"
 #include "formkit/ToolbarMode.h"
@@ -74,7 +75,7 @@ StockCheckReportFrame::StockCheckReportFrame(const QString& formName, const QStr
     Toolbar1 = MakeKeyedToolbar("Toolbar1",
                                 {{"calculate", QStringLiteral("统计"), QString(), QStyle::SP_BrowserReload},
                                  {"export", QStringLiteral("导出"), QString(), QStyle::SP_DialogSaveButton},
-                                 {"print", QStringLiteral("打印"), QString(), QStyle::SP_FileIcon},
+                                 {"print", QStringLiteral("打印"), QString(), PrinterPicture},
                                  {"exit", QStringLiteral("退出"), QString(), QStyle::SP_DialogCloseButton}},
                                 [this](const QString& key) { Toolbar1_ButtonClick(key); }, this);
     root->addWidget(Toolbar1);

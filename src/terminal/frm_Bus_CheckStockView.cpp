@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/MessageHook.h"
 #include "core/ResText.h"
+#include "formkit/CommandIcons.h"
 #include "formkit/FormRegistry.h"
 #include "formkit/GridTheme.h"
 #include "formkit/KeyFilter.h"
@@ -68,7 +69,7 @@ frm_Bus_CheckStockView::frm_Bus_CheckStockView(QWidget* parent) : QWidget(parent
                                  table("check", 21211, QStyle::SP_DialogApplyButton),
                                  table("manual", 21111, QStyle::SP_FileDialogListView),
                                  table("delete", 30405, QStyle::SP_TrashIcon),
-                                 table("print", 30412, QStyle::SP_FileIcon),
+                                 table("print", 30412, PrinterPicture),
                                  table("exit", 30406, QStyle::SP_DialogCloseButton)},
                                 [this](const QString& key) { Toolbar1_ButtonClick(key); }, this);
     root->addWidget(Toolbar1);

@@ -119,10 +119,16 @@ TEST_F(AddModeDialog, CancelEscapeAndCloseBoxOpenNothing)
     {
         frm_bus_AssetNewMode dialog;
         dialog.show();
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-        EXPECT_TRUE(dialog.isVisible()) << "no key cancels the dialog";
         QTest::mouseClick(dialog.imgCancel(), Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible());
+    }
+    // Esc closes the dialog wherever the focus is, the count box included.
+    for (bool inCountBox : {false, true}) {
+        frm_bus_AssetNewMode dialog;
+        dialog.show();
+        QTest::mouseClick(dialog.optAddType(1), Qt::LeftButton);
+        QTest::keyClick(inCountBox ? static_cast<QWidget*>(dialog.txtfNumber()) : &dialog, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible()) << inCountBox;
     }
     {
         frm_bus_AssetNewMode dialog;

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QDir>
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -190,6 +191,27 @@ TEST_P(WarrantyRemindersTest, ConfirmingNothingChangesNothingAndAFailureChangesN
     EXPECT_EQ(flagOf("W-today"), "0");
 }
 
+// Every value of the list shows whole in its column: long barcodes, serial
+// numbers and amounts widen theirs.
+TEST_P(WarrantyRemindersTest, EveryValueShowsWholeInItsColumn)
+{
+    if (IsSkipped())
+        return;
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fSerial = ?, fMoney = ? WHERE fBarCode = 'W-today'"),
+                          {QStringLiteral("SNW3ZP9R79QK2T"), 23500000}));
+    test::MessageRecorder boxes;
+    frm_Bus_WarrantyReminder list;
+    list.show();
+    ASSERT_GT(list.fpSpread1->maxRows(), 0);
+    const SpreadGrid& grid = *list.fpSpread1;
+    for (int c = 2; c <= grid.maxCols(); ++c)
+        for (int r = 1; r <= grid.maxRows(); ++r) {
+            const QString shown = grid.displayText(c, r);
+            EXPECT_LE(QFontMetricsF(grid.sheet().cellFont(c, r)).horizontalAdvance(shown), grid.columnWidth(c) - 4)
+                << grid.headerText(c).toStdString() << " row " << r << ": " << shown.toStdString();
+        }
+}
+
 TEST_P(WarrantyRemindersTest, FlagsAreNotWrittenWhenTheirTransactionCannotBegin)
 {
     if (IsSkipped())
@@ -274,6 +296,7 @@ TEST_P(WarrantyRemindersTest, PrintoutShowsEveryCellWholeInsideItsColumn)
         IsEnglish = english;
         SetRunLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
         frm_Prt_PrintWarrantyReminder page;
+        EXPECT_EQ(page.windowTitle(), english ? "Print Preview" : "打印预览");
         page.inPPRptTitle = "即将过保资产报表";
         page.BuildPage(WarrantyReminderSql);
         const SpreadModel& sheet = page.fpSpread1->sheet();

@@ -150,6 +150,21 @@ TEST_P(ManufacturerTest, ImportKeyOpensTheTemplateImportAndReloadsTheList)
     EXPECT_EQ(form->list()->rowCount(), before + 1);
 }
 
+// Every command of the toolbar, import and export included, shows a picture
+// above its caption and stands as tall as its neighbours.
+TEST_P(ManufacturerTest, EveryCommandHasAPictureAndTheSameHeight)
+{
+    auto form = open();
+    QToolBar* bar = form->toolbar();
+    const int height = bar->widgetForAction(ToolbarButton(bar, "add"))->height();
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator())
+            continue;
+        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+        EXPECT_EQ(bar->widgetForAction(a)->height(), height) << a->objectName().toStdString();
+    }
+}
+
 TEST_P(ManufacturerTest, UnknownStoredKindIsShownAndKept)
 {
     ASSERT_TRUE(db().exec("INSERT INTO tManufacturer (fManufId, fManufNo, fManufName, fManufType) "

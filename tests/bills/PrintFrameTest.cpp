@@ -112,8 +112,9 @@ TEST_P(PrintFrameTest, CancelledDialogIsReportedAndNothingPrinted)
         EXPECT_EQ(printed, 0);
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_TRUE(boxes.texts()[0].endsWith("[Toolbar1]")) << boxes.texts()[0].toStdString();
-        // The printout itself stays Chinese in both languages.
-        EXPECT_EQ(form.windowTitle(), "打印预览");
+        // The printout itself stays Chinese in both languages; the window's title
+        // is the run's.
+        EXPECT_EQ(form.windowTitle(), english ? "Print Preview" : "打印预览");
         EXPECT_EQ(form.toolbarAction("printsetup")->text(), "打印设置");
         EXPECT_EQ(form.fpSpread1->getText(2, 1), "条码");
         form.show();

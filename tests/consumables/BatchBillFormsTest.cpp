@@ -27,6 +27,7 @@
 #include <QToolBar>
 #include <QTreeWidgetItem>
 #include <QTreeWidgetItemIterator>
+#include <QHeaderView>
 #include <gtest/gtest.h>
 
 using namespace temvora;
@@ -112,11 +113,16 @@ TEST_P(BatchBillFormsTest, ThePickerOffersBatchesWithStockOldestFirst)
     addBatch("Z", "E1", "1", "0", "2009-02-01 09:00:00");
     addBatch("C", "E2", "1", "1.5", "2009-03-01 10:00:00");
     addBatch("D", "E4", "3", "2", "2009-01-01 08:00:00");
-    frm_Exp_ExpendableSelectChukuOrder picker;
+    // Opened from a bill of a main window with room enough, it shows every column.
+    QWidget owner;
+    owner.setGeometry(0, 0, 1600, 1000);
+    frm_Exp_ExpendableSelectChukuOrder picker(&owner);
     picker.inPPIsMultiSelect = true;
     picker.inPPIsClassRtn = true;
     picker.SelectNoZero = true;
-    test::whenShown<frm_Exp_ExpendableSelectChukuOrder>([](frm_Exp_ExpendableSelectChukuOrder* p) {
+    test::whenShown<frm_Exp_ExpendableSelectChukuOrder>([&owner](frm_Exp_ExpendableSelectChukuOrder* p) {
+        EXPECT_LE(p->grid()->horizontalHeader()->length(), p->grid()->viewport()->width());
+        EXPECT_TRUE(owner.geometry().contains(p->frameGeometry()));
         // Root: every batch with stock; equal stamps by batch id.
         EXPECT_EQ(batchColumn(p->grid(), "dfESID"), (QStringList{"D", "A", "C", "B"}));
         EXPECT_EQ(batchColumn(p->grid(), "dfEQty"), (QStringList{"2", "5", "1.5", "4"}));

@@ -272,7 +272,7 @@ TEST_P(ExpendableBillPrintoutTest, PrintedToPdfAndReadBack)
         ASSERT_TRUE(QTest::qWaitFor([&] { return form.built(); }, 3000));
         EXPECT_EQ(boxes->count(), 0);
         EXPECT_GE(form.fspview1->pageCount(), 1);
-        EXPECT_EQ(form.windowTitle(), "打印预览");
+        EXPECT_EQ(form.windowTitle(), english ? "Print Preview" : "打印预览");
         EXPECT_EQ(form.toolbarAction("print")->text(), "打印");
 
         form.toolbarAction("print")->trigger();

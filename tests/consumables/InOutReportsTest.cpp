@@ -5,6 +5,7 @@
 #include "ConsumablesFixture.h"
 #include "../grid/OutsideReaders.h"
 #include "WhenShown.h"
+#include "ButtonLook.h"
 #include "consumables/reports/InOutReport.h"
 #include "consumables/reports/InOutReportForm.h"
 #include "consumables/reports/InOutReportsRegistration.h"
@@ -311,6 +312,25 @@ TEST_P(InOutReportsTest, TheWindowReportsTheClickedNodeOnly)
     // A picked future date goes back to today.
     form.DTPEndDate->setDate(QDate::currentDate().addDays(3));
     EXPECT_EQ(form.DTPEndDate->date(), QDate::currentDate());
+}
+
+TEST_P(InOutReportsTest, TheToolbarSitsBelowTheGridAtTheRightOnAWhiteGrid)
+{
+    for (const InOutReportShape& shape : InOutReportShapes()) {
+        InOutReportForm form(shape);
+        form.show();
+        const std::string name = shape.formName.toStdString();
+        QStringList keys;
+        for (QAction* a : form.Toolbar1->actions())
+            keys << (a->isSeparator() ? QStringLiteral("|") : ToolbarKeyOf(a));
+        EXPECT_EQ(keys, (QStringList{"export", "|", "print", "|", "exit"})) << name;
+        const QRect bar(form.Toolbar1->mapTo(&form, QPoint(0, 0)), form.Toolbar1->size());
+        const QRect grid(form.fpSpread1->mapTo(&form, QPoint(0, 0)), form.fpSpread1->size());
+        EXPECT_GE(bar.top(), grid.bottom()) << name;
+        EXPECT_GE(bar.right(), grid.right() - 8) << name;
+        EXPECT_EQ(form.fpSpread1->gridStyle().grayArea, QColor(Qt::white)) << name;
+        test::ExpectCommandButtons(form.Toolbar1, name);
+    }
 }
 
 TEST_P(InOutReportsTest, TheWindowPrintsAndExportsItsGrid)

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -146,6 +147,28 @@ TEST_P(StockBillFormsTest, AGoodsInBillIsAddedPickedTypedSavedAndPosted)
     press(form.Toolbar1, "update");
     EXPECT_EQ(boxes->texts(), QStringList{"已登帐，不可修改！"});
     EXPECT_FALSE(form.kit()->isEditing());
+}
+
+// The catalogue numbers items with twelve digits: a picked line shows its number
+// in full on every bill.
+TEST_P(StockBillFormsTest, APickedLineShowsItsWholeItemNumber)
+{
+    addItem(StockModel::General, "I3", "010101000003", "S1", "10", "2.25");
+    std::unique_ptr<StockBillForm> forms[] = {std::make_unique<frm_Exp_ExpendableRuku>(),
+                                              std::make_unique<frm_Exp_ExpendableChuku>(),
+                                              std::make_unique<frm_Exp_ExpendableBaofei>(),
+                                              std::make_unique<frm_Exp_ExpendablePanDian>()};
+    for (const auto& form : forms) {
+        form->show();
+        press(form->Toolbar1, "add");
+        form->addPickedLines({"I3"});
+        const SpreadGrid* lines = form->fpSpread2;
+        const int no = lines->findColById("dfENo");
+        ASSERT_EQ(lines->maxRows(), 1) << form->objectName().toStdString();
+        EXPECT_LE(QFontMetricsF(lines->sheet().cellFont(no, 1)).horizontalAdvance(lines->displayText(no, 1)),
+                  lines->columnWidth(no) - 4)
+            << form->objectName().toStdString();
+    }
 }
 
 TEST_P(StockBillFormsTest, AFailedSaveKeepsTheScreenAndWritesNothing)

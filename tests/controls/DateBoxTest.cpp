@@ -5,6 +5,7 @@
 
 #include "controls/TAVIXuclDataSelect.h"
 #include "core/Globals.h"
+#include "core/ResText.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -84,6 +85,29 @@ TEST(DateBox, TheTextBoxStartsDisabledWhileTheDropDownWorks)
     EXPECT_FALSE(box.findChild<QToolButton*>("dtpDate")->isEnabled());
 }
 
+// A date the operator can change (picking or typing) is shown as a live box
+// shows it; only a box whose drop-down is dead too, by setEnabled(false) or a
+// disabled window around it, shows its date greyed.
+TEST(DateBox, AWorkingBoxLooksLiveAndADeadOneGreyed)
+{
+    const auto look = [](void (*set)(QWidget& holder, TAVIXuclDataSelect& box)) {
+        QWidget holder;
+        auto* box = new TAVIXuclDataSelect(&holder);
+        box->setText("2024-1-5");
+        set(holder, *box);
+        holder.show();
+        return textBox(*box)->grab().toImage();
+    };
+    const QImage typing = look([](QWidget&, TAVIXuclDataSelect& b) { b.setEnabled(true); });
+    const QImage plain = look([](QWidget&, TAVIXuclDataSelect& b) { b.setEnabled(false); b.setEnabled(true); });
+    const QImage greyed = look([](QWidget&, TAVIXuclDataSelect& b) { b.setEnabled(false); });
+    EXPECT_EQ(plain, typing);
+    EXPECT_NE(greyed, typing);
+    EXPECT_EQ(look([](QWidget&, TAVIXuclDataSelect&) {}), typing) << "picking only";
+    EXPECT_EQ(look([](QWidget&, TAVIXuclDataSelect& b) { b.pickDate(QDate(2024, 1, 5)); }), typing) << "picked";
+    EXPECT_EQ(look([](QWidget& h, TAVIXuclDataSelect&) { h.setEnabled(false); }), greyed) << "in a disabled window";
+}
+
 TEST(DateBox, TypedTextIsReadAsTypedAndATypedNonDateIsRefusedOnLeaving)
 {
     MessageRecorder boxes;
@@ -113,6 +137,37 @@ TEST(DateBox, TypedTextIsReadAsTypedAndATypedNonDateIsRefusedOnLeaving)
     // Typing stops at ten characters.
     QTest::keyClicks(textBox(*box), "99");
     EXPECT_EQ(box->text(), "2024-5-319");
+}
+
+// The drop-down calendar speaks the run's language, whatever the workstation's
+// locale: its month and the names of the days.
+TEST(DateBox, TheCalendarSpeaksTheRunsLanguage)
+{
+    const UiLanguage saved = RunLanguage();
+    struct Case {
+        UiLanguage language;
+        QString month, monday;
+    };
+    const Case cases[] = {{UiLanguage::Chinese, QStringLiteral("十二月"), QStringLiteral("周一")},
+                          {UiLanguage::English, QStringLiteral("December"), QStringLiteral("Mon")}};
+    for (const Case& c : cases) {
+        SetRunLanguage(c.language);
+        ApplyRunLocale();
+        TAVIXuclDataSelect box;
+        box.setText("2026-12-5");
+        box.show();
+        box.dropDown();
+        const auto* month = box.calendar()->findChild<QToolButton*>("qt_calendar_monthbutton");
+        ASSERT_NE(month, nullptr);
+        EXPECT_EQ(month->text(), c.month);
+        const QAbstractItemModel* days = box.calendar()->findChild<QTableView*>()->model();
+        QStringList header;
+        for (int col = 0; col < days->columnCount(); ++col)
+            header << days->data(days->index(0, col)).toString();
+        EXPECT_TRUE(header.contains(c.monday)) << header.join(' ').toStdString();
+    }
+    SetRunLanguage(saved);
+    ApplyRunLocale();
 }
 
 TEST(DateBox, TheMessageFollowsTheLanguage)

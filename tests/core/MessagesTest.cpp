@@ -319,41 +319,92 @@ TEST(MessageBoxes, RealBoxSpeaksTheRunsLanguage)
     }
 }
 
+// A box without a title of its own carries the product title, and a box whose
+// parent is not on the screen (none, or a window not shown yet) opens centred
+// over the main window, not at the screen's corner.
+TEST(MessageBoxes, ABoxOpensTitledAndCentredOverTheMainWindow)
+{
+    QMainWindow main;
+    main.setGeometry(300, 200, 900, 600);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    auto* shown = new QLineEdit(&main);
+    QWidget notYetShown;
+    const MessageHandler previous = SetMessageHandler({});
+    struct Case {
+        const char* name;
+        QWidget* parent;
+        QString title;
+        QString seenTitle;
+    };
+    const Case cases[] = {
+        {"no parent", nullptr, QString(), AppTitle},
+        {"a window not shown yet", &notYetShown, QString(), AppTitle},
+        {"a child of the main window", shown, QStringLiteral("提示"), QStringLiteral("提示")},
+    };
+    for (const Case& c : cases) {
+        QString title;
+        QPoint centre;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            title = box->windowTitle();
+            centre = box->frameGeometry().center();
+            box->button(QMessageBox::Ok)->click();
+        });
+        MessageRequest r;
+        r.text = QStringLiteral("Error!");
+        r.title = c.title;
+        r.parent = c.parent;
+        ShowMessage(r);
+        EXPECT_EQ(title, c.seenTitle) << c.name;
+        EXPECT_LE((centre - main.frameGeometry().center()).manhattanLength(), 4) << c.name;
+    }
+    SetMessageHandler(previous);
+}
+
+// A list scrolls inside a box that fits the screen only when it is longer than
+// the box shows; a short list shows whole.
 TEST(MessageBoxes, ALongListScrollsInsideABoxThatFitsTheScreen)
 {
     const MessageHandler previous = SetMessageHandler({});
-    QStringList lines;
-    for (int i = 1; i <= 10000; ++i)
-        lines << QStringLiteral("第%1行：条码 X%1 不在资产库中").arg(i);
-    struct Seen {
-        int height = 0, screenHeight = 0, listLines = 0;
-        bool buttonInside = false, scrolls = false;
-    } seen;
-    QTimer::singleShot(0, [&seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        seen.height = box->frameGeometry().height();
-        seen.screenHeight = box->screen()->availableGeometry().height();
-        if (auto* list = box->findChild<QPlainTextEdit*>(QStringLiteral("lstLines"))) {
-            seen.listLines = list->document()->blockCount();
-            seen.scrolls = list->verticalScrollBar()->maximum() > 0;
-        }
-        if (const QString dir = qEnvironmentVariable("TEMVORA_RENDER_DIR"); !dir.isEmpty())
-            box->grab().save(dir + QStringLiteral("/message-long-list.png"));
-        QAbstractButton* ok = box->buttons().value(0);
-        seen.buttonInside = ok && box->rect().contains(QRect(ok->mapTo(box, QPoint(0, 0)), ok->size()));
-        if (ok)
-            ok->click();
-    });
-    MessageRequest r;
-    r.text = QStringLiteral("以下 10000 条扫描记录未导入：");
-    r.lines = lines;
-    EXPECT_EQ(ShowMessage(r), MsgResult::Ok);
+    for (const auto& [count, scrolls] : {std::pair{10000, true}, std::pair{3, false}, std::pair{12, false}}) {
+        QStringList lines;
+        for (int i = 1; i <= count; ++i)
+            lines << QStringLiteral("第%1行：条码 X%1 不在资产库中").arg(i);
+        struct Seen {
+            int height = 0, screenHeight = 0, listLines = 0;
+            bool buttonInside = false, scrolls = false;
+        } seen;
+        QTimer::singleShot(0, [&seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen.height = box->frameGeometry().height();
+            seen.screenHeight = box->screen()->availableGeometry().height();
+            QApplication::processEvents(); // the scroll bars settle on the shown size
+            if (auto* list = box->findChild<QPlainTextEdit*>(QStringLiteral("lstLines"))) {
+                seen.listLines = list->document()->blockCount();
+                seen.scrolls = list->verticalScrollBar()->maximum() > 0;
+            }
+            if (const QString dir = qEnvironmentVariable("TEMVORA_RENDER_DIR"); !dir.isEmpty())
+                box->grab().save(dir + QStringLiteral("/message-list-%1.png").arg(seen.listLines));
+            QAbstractButton* ok = box->buttons().value(0);
+            seen.buttonInside = ok && box->rect().contains(QRect(ok->mapTo(box, QPoint(0, 0)), ok->size()));
+            if (ok)
+                ok->click();
+        });
+        MessageRequest r;
+        r.text = QStringLiteral("以下 %1 条扫描记录未导入：").arg(count);
+        r.lines = lines;
+        EXPECT_EQ(ShowMessage(r), MsgResult::Ok);
+        EXPECT_EQ(seen.listLines, count);
+        EXPECT_EQ(seen.scrolls, scrolls) << count;
+        EXPECT_TRUE(seen.buttonInside) << count;
+        EXPECT_GT(seen.height, 0);
+        EXPECT_LT(seen.height, seen.screenHeight);
+    }
     SetMessageHandler(previous);
-    EXPECT_EQ(seen.listLines, 10000);
-    EXPECT_TRUE(seen.scrolls);
-    EXPECT_TRUE(seen.buttonInside);
-    EXPECT_GT(seen.height, 0);
-    EXPECT_LT(seen.height, seen.screenHeight);
 }

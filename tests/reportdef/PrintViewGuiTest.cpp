@@ -277,7 +277,7 @@ TEST_P(PrintViewGuiTest, UnknownKeyOrModeIsReported)
         EXPECT_TRUE(boxes.contains("请指定数据的获取模式，当前模式为：7"));
         EXPECT_TRUE(pagesOf(view).headerLines(1).join('\n').contains("BarCode"));
         EXPECT_EQ(view.toolbarAction("print")->text(), "Print");
-        EXPECT_EQ(view.windowTitle(), "打印预览");
+        EXPECT_EQ(view.windowTitle(), "Print Preview");
     }
 }
 

@@ -8,6 +8,8 @@
 #include "grid/SpreadGrid.h"
 #include "reportdef/RptSetGrid.h"
 
+#include <QFontMetricsF>
+
 using namespace temvora;
 
 class ReportFillTest : public test::DbTest {
@@ -117,6 +119,45 @@ TEST_P(ReportFillTest, AssetListingShowsStateTextsIdsAndTotals)
     for (int c : {money, number, monthly})
         EXPECT_EQ(sheet.cellAlignment(c, 1) & Qt::AlignHorizontal_Mask, Qt::AlignRight) << c;
     EXPECT_EQ(sheet.cellAlignment(2, 1) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+}
+
+// A value wider than its column widens the column rather than being cut or shown
+// as "###": long codes, a large amount and the total of the amounts; a very long
+// text stops at a bound, and nothing narrower than its definition shrinks.
+TEST_P(ReportFillTest, ValuesWiderThanTheirColumnsWidenThem)
+{
+    addDepartment();
+    addAsset("A000000001", "01000000000001", "D000000001", 23500000, "1", "1");
+    addAsset("A000000002", "BC2", "D000000001", 8600000, "1", "1");
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fSerial = ?, fModSpec = ? WHERE fAssetId = ?"),
+                          {QStringLiteral("SNLJLLSTCU6DU01"), QString(120, QChar(0x8BBE)), QStringLiteral("A000000002")}));
+    SpreadGrid grid;
+    grid.show();
+    ASSERT_FALSE(FillGridFromReportSet(grid, "RS05000010", " where fDepartId = 'D000000001' order by fBarCode", false,
+                                       true).isEmpty());
+    ASSERT_EQ(grid.maxRows(), 3);
+    const int name = col(grid, "dfmodspec");
+    std::vector<double> defined;
+    const RptSetPtr definition = cls_Sys_RptSet().LoadMe("RS05000010");
+    for (const RptSetDetPtr& c : definition->columns())
+        if (c->isSelected())
+            defined.push_back(c->dRsd_IsVisible ? c->dRsd_Width : 0);
+    ASSERT_EQ(int(defined.size()), grid.maxCols());
+    for (int c = 1; c <= grid.maxCols(); ++c) {
+        if (grid.colHidden(c))
+            continue;
+        EXPECT_GE(grid.colWidth(c), defined[size_t(c - 1)]) << c;
+        if (c == name)
+            continue;
+        for (int r = 1; r <= grid.maxRows(); ++r) {
+            const QString shown = grid.displayText(c, r);
+            const double room = grid.columnWidth(c) - 4; // the cell's painted inset
+            EXPECT_LE(QFontMetricsF(grid.sheet().cellFont(c, r)).horizontalAdvance(shown), room)
+                << grid.headerText(c).toStdString() << " row " << r << ": " << shown.toStdString();
+        }
+    }
+    EXPECT_EQ(grid.displayText(col(grid, "dfMoney"), 3), "32100000.00");
+    EXPECT_LE(grid.colWidth(name), 40);
 }
 
 TEST_P(ReportFillTest, AReadThatStopsOnAnErrorLeavesNoRows)

@@ -52,4 +52,12 @@ bool MessageRecorder::contains(const QString& text) const
     return false;
 }
 
+QStringList MessageRecorder::linesOf(const QString& text) const
+{
+    for (const MessageRequest& r : shown)
+        if (r.text.contains(text))
+            return r.lines;
+    return {};
+}
+
 } // namespace temvora::test

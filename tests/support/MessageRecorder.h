@@ -26,6 +26,7 @@ public:
 
     QStringList texts() const;
     bool contains(const QString& text) const;   // a box whose text contains text
+    QStringList linesOf(const QString& text) const; // the list of the first such box
     int count() const { return int(shown.size()); }
     void clear() { shown.clear(); }
 

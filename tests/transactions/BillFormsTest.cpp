@@ -8,6 +8,7 @@
 #include "GbkChecker.h"
 #include "MessageRecorder.h"
 #include "OutsideReaders.h"
+#include "PictureLook.h"
 #include "SimRun.h"
 
 #include "basedata/TreeSelectButtons.h"
@@ -20,6 +21,7 @@
 #include "grid/SpreadGrid.h"
 #include "linkctl/Pravlink.h"
 #include "terminal/Ht470.h"
+#include "transactions/applications/ApplyForms.h"
 #include "transactions/lending/frm_Bas_Lendreportlist.h"
 #include "transactions/lending/frm_Bas_ReturnReportList.h"
 #include "transactions/repair/RepairScanForms.h"
@@ -210,16 +212,18 @@ TEST_P(BillFormsTest, ScrapBillTalksToTheTerminal)
     EXPECT_EQ(GbkDecode(first.mid(140, 20)).trimmed(), QStringLiteral("信息部"));
 
     // The terminal's scans: BC2 found, BC3 added ticked (its second reading then
-    // finds the new row), BC5 (scrapped) and an unknown code refused, BC1 not scanned.
+    // finds the new row), BC5 (scrapped) and two unknown codes (one holding a comma)
+    // refused, one a line, BC1 not scanned.
     QFile scan(terminal.filePath(QStringLiteral("Scrap.txt")));
     ASSERT_TRUE(scan.open(QIODevice::WriteOnly));
-    scan.write("BC2\r\nBC3,BC5\r\n\"ZZ9\"\r\nBC3\r\n");
+    scan.write("BC2\r\nBC3,BC5\r\n\"ZZ9\",\"A0001,X\"\r\nBC3\r\n");
     scan.close();
     form.chooseImportType = [](QWidget*) { return 0; };
     boxes.clear();
     form.terminalAction(QStringLiteral("loadin"))->trigger();
     EXPECT_TRUE(boxes.contains(QStringLiteral("数据导入完成!"))) << boxes.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(boxes.contains(QStringLiteral("ZZ9")));
+    EXPECT_EQ(boxes.linesOf(QStringLiteral("找不到该条码对应的资产信息！")),
+              (QStringList{QStringLiteral("BC5"), QStringLiteral("ZZ9"), QStringLiteral("A0001,X")}));
     const int bar = form.col("dfBarCode"), tick = form.col("dfIsExit"), memo = form.col("dfMemo");
     EXPECT_EQ(column(*form.fpsDetail, bar), (QStringList{QStringLiteral("BC1"), QStringLiteral("BC2"), QStringLiteral("BC3")}));
     EXPECT_EQ(column(*form.fpsDetail, tick), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1")}));
@@ -257,7 +261,7 @@ TEST_P(BillFormsTest, WinCeFolderRoadAndDataScope)
     depart.close();
     QFile list(QDir(folder.path()).filePath(QStringLiteral("MoveList.txt")));
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write("BC1\r\nBC1\r\nBC6\r\nBC5,BC2\r\n");
+    list.write("BC1\r\nBC1\r\nBC6\r\nBC5,BC2,\"A0001,X\"\r\n");
     list.close();
     frm_Bas_Remove move;
     move.cmbTerminal->setCurrentText(QStringLiteral("WinCE"));
@@ -265,10 +269,12 @@ TEST_P(BillFormsTest, WinCeFolderRoadAndDataScope)
     EXPECT_FALSE(move.terminalAction(QStringLiteral("clear"))->isVisible());
     move.terminalAction(QStringLiteral("loadin"))->trigger();
     EXPECT_EQ(move.uclDepartmentSelect1->TextID(), QStringLiteral("D3"));
-    EXPECT_EQ(move.lastScan().scanned, 5);
+    EXPECT_EQ(move.lastScan().scanned, 6);
     EXPECT_EQ(move.lastScan().taken, 2);
-    EXPECT_EQ(move.lastScan().refused, (QStringList{QStringLiteral("BC6"), QStringLiteral("BC5")}));
-    EXPECT_TRUE(boxes.contains(QStringLiteral("扫描记录：5条，导入有效记录：2条。")));
+    const QStringList refused{QStringLiteral("BC6"), QStringLiteral("BC5"), QStringLiteral("A0001,X")};
+    EXPECT_EQ(move.lastScan().refused, refused);
+    EXPECT_TRUE(boxes.contains(QStringLiteral("扫描记录：6条，导入有效记录：2条。")));
+    EXPECT_EQ(boxes.linesOf(QStringLiteral("扫描记录：6条")), refused); // one a line
 
     // The scrapping picker's look-up holds to the scope too.
     frm_Bus_AssetQuit quit;
@@ -328,6 +334,30 @@ TEST_P(BillFormsTest, TransferBillSavesAndListsShowIt)
     EXPECT_FALSE(shown.toolbarAction(QStringLiteral("save"))->isVisible());
     view.DeleteMoveBill();
     EXPECT_TRUE(boxes.contains(QStringLiteral("该转移单已有转移明细，不可删除！")));
+}
+
+// The print command of the bill and application windows shows a picture that
+// reads as live while it works.
+TEST_P(BillFormsTest, PrintCommandsLookLive)
+{
+    if (IsSkipped())
+        return;
+    test::MessageRecorder boxes;
+    std::vector<std::unique_ptr<QWidget>> windows;
+    windows.emplace_back(new frm_Bus_AssetQuitView);
+    windows.emplace_back(new frm_Bus_AssetQuit);
+    for (ApplyKind kind : {ApplyKind::Quit, ApplyKind::Lend, ApplyKind::Move, ApplyKind::Repair}) {
+        windows.emplace_back(new ApplyListForm(kind, nullptr));
+        windows.emplace_back(new ApplyEditorForm(kind, nullptr));
+    }
+    for (const auto& w : windows) {
+        QAction* print = nullptr;
+        for (QAction* a : w->findChildren<QAction*>())
+            if (a->objectName() == QLatin1String("print"))
+                print = a;
+        ASSERT_NE(print, nullptr) << w->objectName().toStdString();
+        EXPECT_GT(test::DarkShare(print->icon()), 0.2) << w->objectName().toStdString();
+    }
 }
 
 TEST_P(BillFormsTest, ScrapListFindsOneDayAndExports)

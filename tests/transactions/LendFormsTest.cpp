@@ -343,6 +343,7 @@ TEST_P(LendFormsTest, PickersAndScansHoldToTheDataScope)
     form.cmbTerminal->setCurrentText(QStringLiteral("WinCE"));
     form.terminalAction(QStringLiteral("loadin"))->trigger();
     EXPECT_EQ(form.lastScan().refused, QStringList{QStringLiteral("BC6")});
+    EXPECT_EQ(boxes.linesOf(QStringLiteral("扫描记录")), QStringList{QStringLiteral("BC6")});
     fillHeader(form);
     form.txtBarcode->setText(QStringLiteral("BC6"));
     EXPECT_FALSE(form.AddLendRowByBarcode());

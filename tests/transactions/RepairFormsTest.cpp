@@ -109,7 +109,7 @@ TEST_P(RepairFormsTest, ScansSendAndBringBackAssets)
     const auto sim = test::StartConfiguredTerminalSim(terminal.path(), !isSqlite());
     ASSERT_TRUE(sim);
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3' WHERE fAssetId = 'A5'")));
-    writeFile(terminal.filePath(QStringLiteral("Repair.txt")), "BC1\r\nBC1\r\nBC5,\"ZZ9\"\r\n  BC6\r\nBC2\r\n");
+    writeFile(terminal.filePath(QStringLiteral("Repair.txt")), "BC1\r\nBC1\r\nBC5,\"ZZ9,X\"\r\n  BC6\r\nBC2\r\n");
     test::MessageRecorder boxes;
     {
         frm_Bas_RepairLoad send;
@@ -120,7 +120,9 @@ TEST_P(RepairFormsTest, ScansSendAndBringBackAssets)
         EXPECT_TRUE(boxes.contains(QStringLiteral("扫描记录：6条，导入有效记录：2条。")))
             << boxes.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(send.lastCounts().duplicates, 1);
-        EXPECT_EQ(send.lastCounts().refused, (QStringList{QStringLiteral("BC5"), QStringLiteral("ZZ9"), QStringLiteral("BC6")}));
+        const QStringList refused{QStringLiteral("BC5"), QStringLiteral("ZZ9,X"), QStringLiteral("BC6")};
+        EXPECT_EQ(send.lastCounts().refused, refused);
+        EXPECT_EQ(boxes.linesOf(QStringLiteral("扫描记录：6条")), refused); // one a line
         EXPECT_EQ(column(*send.fpSpread1, 2), (QStringList{QStringLiteral("BC1"), QStringLiteral("BC2")}));
         EXPECT_EQ(send.fpSpread1->getText(8, 1), QStringLiteral("信息部"));
         // Loading again adds nothing; a removed row comes back at the end and is not saved twice.

@@ -13,7 +13,12 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QTabWidget>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
 
 namespace temvora {
 
@@ -51,8 +56,73 @@ frm_bus_AssetCardStandard::frm_bus_AssetCardStandard(QWidget* parent)
     for (int i = 0; i < 11; ++i) {
         SetGridTheme(fpSpreadAssetStyle[size_t(i)]);
         SetFrameBackColor(frmInfo[size_t(i)]);
+        fpSpreadAssetStyle[size_t(i)]->viewport()->installEventFilter(this);
     }
     applyCardTheme();
+}
+
+void frm_bus_AssetCardStandard::showEvent(QShowEvent* event)
+{
+    AssetCardDialog::showEvent(event);
+    if (!fitted_) {
+        fitted_ = true;
+        fitLargestCard();
+    }
+}
+
+bool frm_bus_AssetCardStandard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        for (int i = 0; i < 11; ++i)
+            if (watched == fpSpreadAssetStyle[size_t(i)]->viewport() && i == cardType_)
+                spreadAcross(i);
+    return AssetCardDialog::eventFilter(watched, event);
+}
+
+void frm_bus_AssetCardStandard::fitLargestCard()
+{
+    const SpreadGrid* shown = fpSpreadAssetStyle[size_t(std::max(0, SSTabCard->currentIndex()))];
+    const QFont font = shown->sheet().defaultFont();
+    double wide = 0, tall = 0;
+    for (int type = 0; type <= 10; ++type) {
+        const StandardCardSizes sizes = StandardCardSizesOf(type, font);
+        wide = std::max(wide, std::accumulate(sizes.widths.begin(), sizes.widths.end(), 0.0) * shown->pixelsPerCharUnit());
+        tall = std::max(tall, std::accumulate(sizes.heights.begin(), sizes.heights.end(), 0.0) * shown->pixelsPerPoint());
+    }
+    // One pixel a row or column for the grid lines, and room for a vertical
+    // scroll bar should a long remark make a row taller.
+    const int lackWide = int(std::ceil(wide)) + 12 + style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                       - shown->viewport()->width();
+    const int lackTall = int(std::ceil(tall)) + 22 - shown->viewport()->height();
+    const QSize grow(std::max(0, lackWide), std::max(0, lackTall));
+    if (grow.width() == 0 && grow.height() == 0)
+        return;
+    const QPoint centre = frameGeometry().center();
+    setCardSize(width() + grow.width(), height() + grow.height());
+    QRect placed = frameGeometry();
+    placed.moveCenter(centre);
+    if (const QScreen* screen = this->screen()) {
+        const QRect room = screen->availableGeometry();
+        placed.moveLeft(std::max(room.left(), std::min(placed.left(), room.right() + 1 - placed.width())));
+        placed.moveTop(std::max(room.top(), std::min(placed.top(), room.bottom() + 1 - placed.height())));
+    }
+    move(placed.topLeft());
+}
+
+void frm_bus_AssetCardStandard::spreadAcross(int index)
+{
+    SpreadGrid* grid = fpSpreadAssetStyle[size_t(index)];
+    const StandardCardSizes sizes = StandardCardSizesOf(index, grid->sheet().defaultFont());
+    if (sizes.widths.empty() || grid->maxCols() != int(sizes.widths.size()))
+        return;
+    const double used = std::accumulate(sizes.widths.begin(), sizes.widths.end(), 0.0);
+    // Half a unit spare for the grid lines.
+    const double spare = std::max(0.0, grid->viewport()->width() / grid->pixelsPerCharUnit() - used - 0.5);
+    // The first value column takes it: the second holds the photo, which would
+    // be drawn out of its proportions.
+    const int wider = ExtendPairOf(index).first;
+    for (int c = 1; c <= grid->maxCols(); ++c)
+        grid->setColWidth(c, sizes.widths[size_t(c - 1)] + (c == wider ? spare : 0));
 }
 
 const CardRowOverlay* frm_bus_AssetCardStandard::savedOf(const QString& assetId) const
@@ -82,6 +152,7 @@ void frm_bus_AssetCardStandard::showCard()
     const bool built = BuildStandardCard(fpSpreadAssetStyle[size_t(cardType_)]->sheet(), DataSource, cardType_, &error,
                                          savedOf(currentAssetId()));
     drawing_ = false;
+    spreadAcross(cardType_);
     if (!built)
         ShowError(QStringLiteral("无法预览卡片！错误为：") + error, QString(), this);
 }

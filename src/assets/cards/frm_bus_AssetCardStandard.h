@@ -31,10 +31,19 @@ public:
 
 protected:
     void showCard() override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void setPrintInputs(QWidget* form) override;
 
 private:
+    // The card's value columns share the sheet's spare width on screen, so the
+    // card fills its frame; the printed card keeps its own widths.
+    void spreadAcross(int index);
+    // Grows the window until the largest card type fits its frame.
+    void fitLargestCard();
+
+    bool fitted_ = false;
     int cardType_ = 99;
     bool drawing_ = false;
     QHash<QString, CardRowOverlay> saved_;

@@ -10,11 +10,13 @@
 #include "security/FormParts.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -235,6 +237,108 @@ const CardCells& cardCellsOf(const StandardLayout& layout)
     return all[size_t(&layout - standardLayouts().data())];
 }
 
+// "D9" -> (4, 9).
+std::pair<int, int> cellAddress(const char* name)
+{
+    const QString s = QString::fromLatin1(name);
+    return {s.at(0).unicode() - 'A' + 1, s.mid(1).toInt()};
+}
+
+// Text measures in points at any screen resolution (a character unit of the
+// sheet is 6 points), so the screen and the printed card agree.
+class PointMetrics {
+public:
+    explicit PointMetrics(const QFont& font) : device_(makeDevice()), metrics_(font, &device_) {}
+    double width(const QString& text) const { return metrics_.horizontalAdvance(text); }
+    double lineHeight() const { return metrics_.height(); }
+    double wrappedHeight(const QString& text, double width) const
+    {
+        return metrics_.boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignCenter | Qt::TextWordWrap, text).height();
+    }
+
+private:
+    static QImage makeDevice()
+    {
+        QImage image(8, 8, QImage::Format_Mono);
+        image.setDotsPerMeterX(2835); // 72 dots per inch: a dot is a point
+        image.setDotsPerMeterY(2835);
+        return image;
+    }
+    QImage device_;
+    QFontMetricsF metrics_;
+};
+
+// A layout's sizes with room for every caption in the sheet's font: a caption
+// keeps to one line unless its cell wraps, and a wrapped one breaks only at its
+// blanks. The layout's own sizes are the least a column or row gets; a caption
+// that needs more widens the last column of its block, or heightens its block's
+// rows alike.
+StandardCardSizes fittedSizesOf(const StandardLayout& layout, const QFont& font)
+{
+    constexpr double UnitPoints = 6;  // one character unit
+    constexpr double SidePad = 6;     // the cell's inset on both sides and its line
+    constexpr double TopPad = 3;
+    StandardCardSizes sizes{layout.widths, std::vector<double>(size_t(layout.rows), layout.height)};
+    for (const auto& [row, points] : layout.heights)
+        sizes.heights[size_t(row - 1)] = points;
+    struct Block {
+        int col, row, cols, rows;
+        bool wrap;
+        QString text;
+    };
+    std::vector<Block> blocks;
+    for (int r = 1; r <= layout.rows; ++r)
+        for (int c = 1; c <= int(layout.widths.size()); ++c) {
+            const QString token = QString::fromUtf8(layout.cells[size_t(r - 1)][size_t(c - 1)]);
+            if (token.isEmpty() || token == QLatin1String("-") || token.startsWith(QLatin1Char('=')))
+                continue;
+            Block b{c, r, 1, 1, false, token};
+            for (const char* j : layout.joins) {
+                const QString join = QString::fromLatin1(j);
+                const auto [c1, r1] = cellAddress(join.section(QLatin1Char(':'), 0, 0).toLatin1().constData());
+                const auto [c2, r2] = cellAddress(join.section(QLatin1Char(':'), 1, 1).toLatin1().constData());
+                if (c1 == c && r1 == r) {
+                    b.cols = c2 - c1 + 1;
+                    b.rows = r2 - r1 + 1;
+                }
+            }
+            for (const char* w : layout.wraps)
+                b.wrap = b.wrap || cellAddress(w) == std::make_pair(c, r);
+            blocks.push_back(b);
+        }
+    // Single columns first: a block over several columns then counts their growth.
+    std::stable_sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.cols < b.cols; });
+    const PointMetrics metrics(font);
+    for (const Block& b : blocks) {
+        double needed = 0;
+        if (b.wrap) {
+            for (const QString& part : b.text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                needed = std::max(needed, metrics.width(part));
+        } else {
+            needed = metrics.width(b.text);
+        }
+        needed = (needed + SidePad) / UnitPoints;
+        double have = 0;
+        for (int c = b.col; c < b.col + b.cols; ++c)
+            have += sizes.widths[size_t(c - 1)];
+        if (needed > have)
+            sizes.widths[size_t(b.col + b.cols - 2)] += std::ceil((needed - have) * 10) / 10;
+    }
+    for (const Block& b : blocks) {
+        double width = -SidePad;
+        for (int c = b.col; c < b.col + b.cols; ++c)
+            width += sizes.widths[size_t(c - 1)] * UnitPoints;
+        const double needed = (b.wrap ? metrics.wrappedHeight(b.text, width) : metrics.lineHeight()) + TopPad;
+        double have = 0;
+        for (int r = b.row; r < b.row + b.rows; ++r)
+            have += sizes.heights[size_t(r - 1)];
+        if (needed > have)
+            for (int r = b.row; r < b.row + b.rows; ++r)
+                sizes.heights[size_t(r - 1)] += std::ceil((needed - have) / b.rows * 10) / 10;
+    }
+    return sizes;
+}
+
 // Reads the rows of a statement on MainConnection straight from the query, each
 // row to row(): for the one-row reads a card makes (class, photo, attributes) a
 // result set costs more than the reading. False with *error, the text a result
@@ -268,13 +372,6 @@ bool readFirstText(const QString& sql, const QString& id, QString* text, bool* f
         *found = true;
     };
     return readRows(sql, {id}, first, error);
-}
-
-// "D9" -> (4, 9).
-std::pair<int, int> cellAddress(const char* name)
-{
-    const QString s = QString::fromLatin1(name);
-    return {s.at(0).unicode() - 'A' + 1, s.mid(1).toInt()};
 }
 
 QString overlaidText(const CardRowValues& row, const QString& column, const CardRowOverlay* overlay)
@@ -412,6 +509,20 @@ int GetStandardCategory(const QString& styleId, const QString& barcode, QString&
     else
         security::Inform(nullptr, failure);
     return 99;
+}
+
+StandardCardSizes StandardCardSizesOf(int cardType, const QFont& font)
+{
+    const StandardLayout* layout = layoutOfType(cardType);
+    if (!layout)
+        return {};
+    // Printing every card measures the same captions again and again.
+    static QHash<QString, StandardCardSizes> known;
+    const QString key = QString::number(layout->type) + QLatin1Char('|') + font.key();
+    const auto it = known.constFind(key);
+    if (it != known.constEnd())
+        return *it;
+    return *known.insert(key, fittedSizesOf(*layout, font));
 }
 
 ExtendPair ExtendPairOf(int cardType)
@@ -663,12 +774,14 @@ bool BuildStandardCard(SpreadModel& sheet, const Recordset& rs, int cardType, QS
             const auto [c2, r2] = cellAddress(text.section(QLatin1Char(':'), 1, 1).toLatin1().constData());
             sheet.addCellSpan(c1, r1, c2 - c1 + 1, r2 - r1 + 1);
         }
-        // 3. sizes
+        // 3. sizes, with room for every caption
+        const StandardCardSizes sizes = StandardCardSizesOf(cardType, sheet.defaultFont());
         sheet.setRowHeight(-1, layout->height);
-        for (const auto& [row, points] : layout->heights)
-            sheet.setRowHeight(row, points);
+        for (int r = 1; r <= layout->rows; ++r)
+            if (sizes.heights[size_t(r - 1)] != layout->height)
+                sheet.setRowHeight(r, sizes.heights[size_t(r - 1)]);
         for (int c = 1; c <= cols; ++c)
-            sheet.setColWidth(c, layout->widths[size_t(c - 1)]);
+            sheet.setColWidth(c, sizes.widths[size_t(c - 1)]);
         // 4. alignment per column: captions centred, values left
         for (int c = 1; c <= cols; ++c) {
             const bool caption = cols == 5 ? (c == 1 || c == 2 || c == 4) : (c % 2 == 1);

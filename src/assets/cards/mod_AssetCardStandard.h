@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDate>
+#include <QFont>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,15 @@ struct ExtendPair {
     int second = 4;
 };
 ExtendPair ExtendPairOf(int cardType);
+
+// The column widths (character units) and row heights (points; rows 1..n at
+// 0..n-1) of a card type's sheet, with room for every caption in font; empty for
+// a type without a layout.
+struct StandardCardSizes {
+    std::vector<double> widths;
+    std::vector<double> heights;
+};
+StandardCardSizes StandardCardSizesOf(int cardType, const QFont& font);
 
 // Saved extension texts that overlay the record source's row: lower-case column
 // name -> text. The record source itself is read-only; the card keeps what it

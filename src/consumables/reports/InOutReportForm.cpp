@@ -10,6 +10,9 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Recordset.h"
+#include "formkit/CommandIcons.h"
+#include "formkit/GridTheme.h"
+#include "formkit/Theme.h"
 #include "formkit/ToolbarMode.h"
 #include "grid/SpreadGrid.h"
 #include "grid/mod_SpreadGrid.h"
@@ -50,18 +53,23 @@ InOutReportForm::InOutReportForm(const InOutReportShape& shape, QWidget* parent)
     setWindowTitle(shape_.title);
     setAttribute(Qt::WA_DeleteOnClose);
 
+    // At the bottom right, as the stock reports have theirs: export, print, exit,
+    // a separator between neighbours.
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     Toolbar1->setIconSize(QSize(24, 24));
-    AddStandardButtons(Toolbar1, {QStringLiteral("print")});
     AddToolbarButton(Toolbar1, QStringLiteral("export"), security::Tr2("导出", "Export"));
+    Toolbar1->addSeparator();
+    AddStandardButtons(Toolbar1, {QStringLiteral("print")});
+    Toolbar1->addSeparator();
     AddStandardButtons(Toolbar1, {QStringLiteral("exit")});
     ToolbarButton(Toolbar1, QStringLiteral("print"))->setText(security::Tr2("打印", "Print"));
     ToolbarButton(Toolbar1, QStringLiteral("exit"))->setText(security::Tr2("退出", "Exit"));
-    ToolbarButton(Toolbar1, QStringLiteral("print"))->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    ToolbarButton(Toolbar1, QStringLiteral("print"))->setIcon(PrinterIcon());
     ToolbarButton(Toolbar1, QStringLiteral("export"))->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
     ToolbarButton(Toolbar1, QStringLiteral("exit"))->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    SetButtonToolbarLook(Toolbar1);
     connect(Toolbar1, &QToolBar::actionTriggered, this,
             [this](QAction* a) { Toolbar1_ButtonClick(ToolbarKeyOf(a)); });
 
@@ -118,23 +126,25 @@ InOutReportForm::InOutReportForm(const InOutReportShape& shape, QWidget* parent)
     TreeView1->setHeaderHidden(true);
     leftLayout->addWidget(TreeView1, 1);
     auto* options = new QButtonGroup(this);
-    Opt1 = new QRadioButton(InOutGroupingCaption(shape_, InOutGrouping::Category), left);
-    Opt2 = new QRadioButton(InOutGroupingCaption(shape_, InOutGrouping::Party), left);
-    Opt3 = new QRadioButton(InOutGroupingCaption(shape_, InOutGrouping::Bill), left);
+    Opt1 = new QRadioButton(InOutGroupingCaption(shape_, InOutGrouping::Category), this);
+    Opt2 = new QRadioButton(InOutGroupingCaption(shape_, InOutGrouping::Party), this);
+    Opt3 = new QRadioButton(InOutGroupingCaption(shape_, InOutGrouping::Bill), this);
     Opt1->setObjectName(QStringLiteral("Opt1"));
     Opt2->setObjectName(QStringLiteral("Opt2"));
     Opt3->setObjectName(QStringLiteral("Opt3"));
-    auto* optRow = new QHBoxLayout;
+    // The bottom row: the groupings, the note and the toolbar at the right.
+    auto* bottomRow = new QHBoxLayout;
     for (QRadioButton* o : {Opt1, Opt2, Opt3}) {
         options->addButton(o);
-        optRow->addWidget(o);
+        bottomRow->addWidget(o);
     }
-    optRow->addStretch(1);
-    leftLayout->addLayout(optRow);
-    labNote = new QLabel(QStringLiteral("注意：只统计已登帐的单据"), left);
+    bottomRow->addSpacing(16);
+    labNote = new QLabel(QStringLiteral("注意：只统计已登帐的单据"), this);
     labNote->setObjectName(QStringLiteral("labNote"));
     labNote->setStyleSheet(QStringLiteral("color: #b00000;"));
-    leftLayout->addWidget(labNote);
+    bottomRow->addWidget(labNote);
+    bottomRow->addStretch(1);
+    bottomRow->addWidget(Toolbar1);
     connect(Opt1, &QRadioButton::clicked, this, [this] { chooseGrouping(InOutGrouping::Category); });
     connect(Opt2, &QRadioButton::clicked, this, [this] { chooseGrouping(InOutGrouping::Party); });
     connect(Opt3, &QRadioButton::clicked, this, [this] { chooseGrouping(InOutGrouping::Bill); });
@@ -154,15 +164,17 @@ InOutReportForm::InOutReportForm(const InOutReportShape& shape, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(Toolbar1);
     layout->addWidget(picture1);
     layout->addWidget(frame2);
     layout->addWidget(split, 1);
+    layout->addLayout(bottomRow);
     layout->addWidget(uclProgressWithCaption1);
     resize(1200, 660);
 
     Opt1->setChecked(true);
     chooseGrouping(InOutGrouping::Category);
+    ApplyFormTheme(this);
+    SetGridTheme(fpSpread1);
 }
 
 void InOutReportForm::guardDate(QDateEdit* picker)

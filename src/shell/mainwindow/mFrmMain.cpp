@@ -10,6 +10,7 @@
 #include "formkit/FormRegistry.h"
 #include "formkit/SharedWidgets.h"
 #include "formkit/Theme.h"
+#include "formkit/WindowFit.h"
 #include "grid/SpreadGrid.h"
 #include "shell/mainwindow/ExternalTools.h"
 #include "shell/mainwindow/MainMenu.h"
@@ -67,6 +68,40 @@ protected:
 
 private:
     QEventLoop* loop_;
+};
+
+// Paints the work area with the background picture scaled to cover it, its
+// proportions kept, again whenever the area changes size. What overflows is cut
+// at the left and the top: the picture's mark and name sit at its bottom right.
+class CoverBackground : public QObject {
+public:
+    CoverBackground(QMdiArea* area, const QPixmap& picture) : QObject(area), area_(area), picture_(picture)
+    {
+        area->viewport()->installEventFilter(this);
+        paint();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            paint();
+        return false;
+    }
+
+private:
+    void paint()
+    {
+        const QSize room = area_->viewport()->size();
+        if (room.isEmpty())
+            return;
+        const QPixmap scaled = picture_.scaled(room, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        area_->setBackground(QBrush(scaled.copy(scaled.width() - room.width(), scaled.height() - room.height(),
+                                                room.width(), room.height())));
+    }
+
+    QMdiArea* area_;
+    QPixmap picture_;
 };
 
 void runModal(QWidget* form)
@@ -185,7 +220,10 @@ void mFrmMain::load()
         applyEnglishCaptions();
 
     const QPixmap background(ProgramPath(QStringLiteral("images/BackGround.jpg")));
-    mdi_->setBackground(background.isNull() ? QBrush(ThemeBackground) : QBrush(background));
+    if (background.isNull())
+        mdi_->setBackground(QBrush(ThemeBackground));
+    else
+        new CoverBackground(mdi_, background);
 
     setPanelText(QStringLiteral("msg"), IsAccess ? QStringLiteral("服务器: Local")
                                                  : QStringLiteral("服务器:") + DbServerName);
@@ -504,26 +542,36 @@ QWidget* mFrmMain::openForm(const QString& formName, OpenKind kind, const std::f
     if (modal) {
         if (!form->isWindow())
             form->setParent(this, form->windowFlags() | Qt::Dialog);
+        FitWindowToGridsWhenShown(form, geometry());
         runModal(form);
         return nullptr;
     }
     form->setAttribute(Qt::WA_DeleteOnClose);
     if (child) {
         const bool maximized = form->windowState() & Qt::WindowMaximized;
+        // A child window takes the size its layout asks for, which for a list is
+        // far too small: the size the form gave itself counts.
+        const QSize own = form->testAttribute(Qt::WA_Resized) ? form->size().expandedTo(form->minimumSizeHint())
+                                                              : QSize();
         QMdiSubWindow* sub = mdi_->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         // A form that closes itself (its exit button) takes its child window along.
         connect(form, &QObject::destroyed, sub, &QWidget::close);
-        if (maximized)
+        if (maximized) {
             sub->showMaximized();
-        else
+        } else {
             sub->show();
+            if (own.isValid())
+                sub->resize(sub->size() - form->size() + own);
+            FitWindowToGrids(sub, mdi_->viewport()->rect());
+        }
         if (raise)
             mdi_->setActiveSubWindow(sub);
         return form;
     }
     if (!form->isWindow())
         form->setParent(this, form->windowFlags() | Qt::Window);
+    FitWindowToGridsWhenShown(form, geometry());
     form->show();
     if (raise) {
         form->raise();

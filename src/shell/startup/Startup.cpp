@@ -155,7 +155,9 @@ private:
 
     std::optional<StartupError> beforeMainWindow()
     {
-        // Qt's own buttons and dialogs speak the run's language from the first box on.
+        // Qt's own buttons, dialogs and calendars speak the run's language from the
+        // first box on.
+        ApplyRunLocale();
         InstallQtTranslations();
         // 1. The paths beside the program.
         SetConfigPaths();

@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "formkit/CommandIcons.h"
 #include "formkit/FormRegistry.h"
 #include "grid/SpreadGrid.h"
 #include "grid/mod_SpreadGrid.h"
@@ -56,7 +57,7 @@ const ApplyKindTexts& applyTextsOf(ApplyKind kind)
 
 const std::vector<BillEditorButton> applyEditorButtons{
     {"save", "保存", "Save", 30403, QStyle::SP_DialogSaveButton},
-    {"print", "打印", "Print", 30412, QStyle::SP_FileIcon},
+    {"print", "打印", "Print", 30412, PrinterPicture},
     {"excel", "Excel", "Excel", 0, QStyle::SP_DriveFDIcon},
     {"exit", "退出", "Exit", 30406, QStyle::SP_DialogCloseButton}};
 
@@ -82,7 +83,7 @@ const BillListKind& applyListKind(ApplyKind kind)
         {"view", "浏览", "", 0, QStyle::SP_FileDialogContentsView},
         {"update", "修改", "Modify", 30402, QStyle::SP_FileDialogDetailedView},
         {"delete", "删除", "Delete", 30405, QStyle::SP_TrashIcon},
-        {"print", "打印", "Print", 30412, QStyle::SP_FileIcon},
+        {"print", "打印", "Print", 30412, PrinterPicture},
         {"excel", "Excel", "Excel", 0, QStyle::SP_DriveFDIcon},
         {"check", "审核", "", 0, QStyle::SP_DialogApplyButton},
         {"execute", "生效", "", 0, QStyle::SP_MediaPlay},

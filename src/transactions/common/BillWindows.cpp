@@ -1,6 +1,7 @@
 // Window plumbing of the bills.
 #include "transactions/common/BillWindows.h"
 
+#include "formkit/CommandIcons.h"
 #include "formkit/Theme.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -41,7 +42,7 @@ QToolBar* MakeBillToolbar(const char* name, const std::vector<BillButton>& butto
                                              : BillText(b.zh, b.en);
         QAction* a = AddToolbarButton(bar, key, caption, b.resourceId ? QStringLiteral("[%1]").arg(b.resourceId) : QString());
         if (pictures)
-            a->setIcon(owner->style()->standardIcon(b.picture));
+            a->setIcon(CommandPicture(owner->style(), b.picture));
         QObject::connect(a, &QAction::triggered, owner, [click, key] { click(key); });
     }
     SetButtonToolbarLook(bar);

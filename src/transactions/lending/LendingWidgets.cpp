@@ -110,11 +110,15 @@ std::optional<QString> TypedBarcodeAsset(const QString& barcode, QWidget* parent
     return std::nullopt;
 }
 
+QString NotTakenHead(const char* reasonsZh, const char* reasonsEn)
+{
+    return IsEnglish ? QStringLiteral("Not taken (%1): ").arg(QString::fromUtf8(reasonsEn))
+                     : QStringLiteral("未导入（%1）：").arg(QString::fromUtf8(reasonsZh));
+}
+
 QString NotTakenText(const char* reasonsZh, const char* reasonsEn, const QStringList& barcodes)
 {
-    const QString head = IsEnglish ? QStringLiteral("Not taken (%1): ").arg(QString::fromUtf8(reasonsEn))
-                                   : QStringLiteral("未导入（%1）：").arg(QString::fromUtf8(reasonsZh));
-    return head + barcodes.join(QLatin1Char(','));
+    return NotTakenHead(reasonsZh, reasonsEn) + barcodes.join(QLatin1Char(','));
 }
 
 } // namespace temvora

@@ -47,6 +47,9 @@ std::optional<QString> TypedBarcodeAsset(const QString& barcode, QWidget* parent
 
 // The refusal of scanned or typed barcodes whose assets the operator may not
 // take: the reasons of the route ("无此资产、已借出、已报废" ...) and the barcodes.
+// A scan's refusals list their barcodes one a line after the head
+// (ShowListMessage), since a scanned barcode may itself hold a comma.
+QString NotTakenHead(const char* reasonsZh, const char* reasonsEn);
 QString NotTakenText(const char* reasonsZh, const char* reasonsEn, const QStringList& barcodes);
 
 } // namespace temvora

@@ -1,5 +1,6 @@
 // The lending bill editor.
 #include "transactions/lending/frm_Bas_Lendreportlist.h"
+#include "formkit/CommandIcons.h"
 
 #include "basedata/TreeSelectButtons.h"
 #include "controls/ProgressSession.h"
@@ -51,7 +52,7 @@ const BillEditorKind& lendKind()
         {{"returnSingle", "单个归还", "Check In Single", 0, QStyle::SP_ArrowBack},
          {"returnAll", "全部归还", "Check In All", 0, QStyle::SP_MediaSeekBackward},
          {"save", "保存单据", "Save Bill", 0, QStyle::SP_DialogSaveButton},
-         {"print", "打印单据", "", 0, QStyle::SP_FileIcon},
+         {"print", "打印单据", "", 0, PrinterPicture},
          {"cancel", "取消", "Cancel", 0, QStyle::SP_DialogCancelButton},
          {"delete", "删除单据", "Delete the List", 0, QStyle::SP_TrashIcon},
          {"exit", "退出", "Exit", 0, QStyle::SP_DialogCloseButton}},
@@ -516,9 +517,9 @@ bool frm_Bas_Lendreportlist::LoadLendScanFile(const QString& folder)
     }
     QString text = QStringLiteral("扫描记录：%1条，导入有效记录：%2条。").arg(lastScan_.scanned).arg(lastScan_.taken);
     if (!lastScan_.refused.isEmpty())
-        text += QLatin1Char('\n') + NotTakenText("无此资产、已借出、已报废或不在权限范围内",
-                                                 "no such asset, lent, scrapped or outside your scope", lastScan_.refused);
-    ShowMessage(text);
+        text += QLatin1Char('\n') + NotTakenHead("无此资产、已借出、已报废或不在权限范围内",
+                                                 "no such asset, lent, scrapped or outside your scope");
+    ShowListMessage(text, lastScan_.refused);
     return true;
 }
 

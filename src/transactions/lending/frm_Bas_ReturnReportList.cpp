@@ -1,5 +1,6 @@
 // The return bill editor.
 #include "transactions/lending/frm_Bas_ReturnReportList.h"
+#include "formkit/CommandIcons.h"
 
 #include "controls/ProgressSession.h"
 #include "controls/uclAuditorSelect.h"
@@ -47,7 +48,7 @@ const BillEditorKind& returnKind()
          {"save", "保存单据", "", 0, QStyle::SP_DialogSaveButton},
          {"cancel", "取消", "", 0, QStyle::SP_DialogCancelButton},
          {"delete", "删除单据", "", 0, QStyle::SP_TrashIcon},
-         {"print", "打印单据", "", 0, QStyle::SP_FileIcon},
+         {"print", "打印单据", "", 0, PrinterPicture},
          {"exit", "退出", "", 0, QStyle::SP_DialogCloseButton}},
         {{"loadout", "导出数据至HT470", ""},
          {"loadin", "从采集器导入数据", ""},
@@ -399,9 +400,8 @@ bool frm_Bas_ReturnReportList::LoadReturnScanFile(const QString& folder)
     }
     QString text = QStringLiteral("扫描记录：%1条，导入有效记录：%2条。").arg(lastScan_.scanned).arg(lastScan_.taken);
     if (!lastScan_.refused.isEmpty())
-        text += QLatin1Char('\n') + NotTakenText("无此资产、未借出或不在权限范围内", "no such asset, not lent or outside your scope",
-                                                 lastScan_.refused);
-    ShowMessage(text);
+        text += QLatin1Char('\n') + NotTakenHead("无此资产、未借出或不在权限范围内", "no such asset, not lent or outside your scope");
+    ShowListMessage(text, lastScan_.refused);
     return true;
 }
 

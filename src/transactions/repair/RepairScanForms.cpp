@@ -205,9 +205,8 @@ bool RepairScanForm::LoadScanFile(const QString& folder)
     if (!counts_.refused.isEmpty())
         text += QLatin1Char('\n') +
                 Tr2("未导入（无此资产、已报废或不在权限范围内）：%1条：", "Not loaded (no such asset, scrapped or out of scope): %1: ")
-                    .arg(counts_.refused.size()) +
-                counts_.refused.join(QLatin1Char(','));
-    ShowMessage(text);
+                    .arg(counts_.refused.size());
+    ShowListMessage(text, counts_.refused);
     return true;
 }
 

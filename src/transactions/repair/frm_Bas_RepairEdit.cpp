@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "formkit/CommandIcons.h"
 #include "formkit/ControlsByTag.h"
 #include "formkit/KeyFilter.h"
 #include "formkit/Theme.h"
@@ -63,7 +64,7 @@ frm_Bas_RepairEdit::frm_Bas_RepairEdit(QWidget* parent) : QWidget(parent)
     Toolbar1 = MakeBillToolbar("Toolbar1",
                                {{"add", "保存", "Save", 0, QStyle::SP_FileDialogNewFolder},
                                 {"edit", "保存", "Save", 0, QStyle::SP_DialogSaveButton},
-                                {"print", "打印", "Print", 0, QStyle::SP_FileIcon},
+                                {"print", "打印", "Print", 0, PrinterPicture},
                                 {"scan", "浏览", "Scan", 0, QStyle::SP_FileDialogContentsView},
                                 {"delete", "删除", "Delete", 0, QStyle::SP_TrashIcon},
                                 {"exit", "退出", "Exit", 0, QStyle::SP_DialogCloseButton}},

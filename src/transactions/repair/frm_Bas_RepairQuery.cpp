@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "formkit/CommandIcons.h"
 #include "formkit/FormRegistry.h"
 #include "grid/SpreadGrid.h"
 #include "security/FormParts.h"
@@ -43,7 +44,7 @@ const BillListKind& repairQueryKind()
         {{"scan", "浏览", "Scan", 0, QStyle::SP_FileDialogContentsView},
          {"edit", "编辑", "Edit", 0, QStyle::SP_FileDialogDetailedView},
          {"delete", "删除", "Delete", 0, QStyle::SP_TrashIcon},
-         {"print", "打印单据", "", 0, QStyle::SP_FileIcon},
+         {"print", "打印单据", "", 0, PrinterPicture},
          {"load", "采集器", "", 0, QStyle::SP_DriveHDIcon},
          {"exit", "退出", "Exit", 0, QStyle::SP_DialogCloseButton}},
         {{Qt::Key_F2, Qt::NoModifier, "edit"},

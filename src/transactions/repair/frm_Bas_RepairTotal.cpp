@@ -1,5 +1,6 @@
 // The repair cost totals' window.
 #include "transactions/repair/frm_Bas_RepairTotal.h"
+#include "formkit/CommandIcons.h"
 
 #include "basedata/TreePickResult.h"
 #include "basedata/TreeSelectButtons.h"
@@ -33,7 +34,7 @@ const BillListKind& repairTotalKind()
 {
     static const BillListKind k{"frm_Bas_RepairTotal", "维修费统计", "", "mnuRepairTotal", "fpSpread1", "查询条件", "",
                                 "维修费统计", "",
-                                {{"print", "打印", "", 0, QStyle::SP_FileIcon},
+                                {{"print", "打印", "", 0, PrinterPicture},
                                  {"export", "导出", "", 0, QStyle::SP_DriveFDIcon},
                                  {"exit", "退出", "", 0, QStyle::SP_DialogCloseButton}},
                                 {{Qt::Key_End, Qt::ControlModifier, "exit"}},

@@ -1,5 +1,6 @@
 // The scrapping bill editor.
 #include "transactions/scrap/frm_Bus_AssetQuit.h"
+#include "formkit/CommandIcons.h"
 
 #include "assets/forms/frm_Bus_AssetsStockNew.h"
 #include "controls/ProgressSession.h"
@@ -53,7 +54,7 @@ const BillEditorKind& quitKind()
         "frm_Bus_AssetQuit", "资产报废", "Disposal", "基本信息", "Basic Information", "报废明细", "Disposal Result",
         "fpsDetail",
         {{"save", "保存", "Save", 30403, QStyle::SP_DialogSaveButton},
-         {"print", "打印单据", "", 0, QStyle::SP_FileIcon},
+         {"print", "打印单据", "", 0, PrinterPicture},
          {"excel", "Excel", "", 0, QStyle::SP_DriveFDIcon},
          {"exit", "退出", "Exit", 30406, QStyle::SP_DialogCloseButton}},
         {{"loadout", "导出数据至采集器", "Export to HT470"},
@@ -578,7 +579,7 @@ bool frm_Bus_AssetQuit::LoadQuitScanFile(const QString& name, const QString& fol
         return false;
     }
     if (!refused.isEmpty()) // no such asset, scrapped already, or outside the operator's data scope
-        ShowMessage(QStringLiteral("找不到该条码对应的资产信息！") + QLatin1Char('\n') + refused.join(QLatin1Char(',')));
+        ShowListMessage(QStringLiteral("找不到该条码对应的资产信息！"), refused);
     ShowMessage(Tr2("数据导入完成!", "The data imported!"));
     return true;
 }

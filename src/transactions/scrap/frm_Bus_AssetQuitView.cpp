@@ -1,5 +1,6 @@
 // The scrapping bill list.
 #include "transactions/scrap/frm_Bus_AssetQuitView.h"
+#include "formkit/CommandIcons.h"
 
 #include "controls/TAVIXuclDataSelect.h"
 #include "core/Globals.h"
@@ -36,7 +37,7 @@ const BillListKind& quitListKind()
         {{"add", "新增", "Add", 30401, QStyle::SP_FileDialogNewFolder},
          {"update", "修改", "Modify", 30402, QStyle::SP_FileDialogDetailedView},
          {"delete", "删除", "Delete", 30405, QStyle::SP_TrashIcon},
-         {"print", "打印", "Print", 30412, QStyle::SP_FileIcon},
+         {"print", "打印", "Print", 30412, PrinterPicture},
          {"excel", "Excel", "Excel", 0, QStyle::SP_DriveFDIcon},
          {"exit", "退出", "Exit", 30406, QStyle::SP_DialogCloseButton}},
         {{Qt::Key_Insert, Qt::ControlModifier, "add"},

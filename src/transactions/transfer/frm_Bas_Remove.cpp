@@ -1,5 +1,6 @@
 // The transfer bill editor.
 #include "transactions/transfer/frm_Bas_Remove.h"
+#include "formkit/CommandIcons.h"
 
 #include "basedata/TreeSelectButtons.h"
 #include "controls/ProgressSession.h"
@@ -41,7 +42,7 @@ const BillEditorKind& moveKind()
     static const BillEditorKind k{
         "frm_Bas_Remove", "资产转移", "Assets Move", "转移信息", "Basic infomation", "详细列表", "List", "fpSpread1",
         {{"save", "转移", "", 0, QStyle::SP_DialogSaveButton},
-         {"movebill", "打印单据", "", 0, QStyle::SP_FileIcon},
+         {"movebill", "打印单据", "", 0, PrinterPicture},
          {"exit", "退出", "Exit", 0, QStyle::SP_DialogCloseButton}},
         {{"loadin", "从采集器导入数据", ""}, {"loadoutdepart", "导出部门到采集器", ""}, {"clear", "清除采集器数据", ""}},
         false};
@@ -376,9 +377,8 @@ bool frm_Bas_Remove::LoadMoveScanFiles(const QString& folder)
     }
     QString text = QStringLiteral("扫描记录：%1条，导入有效记录：%2条。").arg(lastScan_.scanned).arg(lastScan_.taken);
     if (!lastScan_.refused.isEmpty())
-        text += QStringLiteral("\n") + Tr2("未导入（无此资产、已报废或不在权限范围内）：", "Not taken (no such asset, scrapped or outside your scope): ")
-                + lastScan_.refused.join(QLatin1Char(','));
-    ShowMessage(text);
+        text += QStringLiteral("\n") + Tr2("未导入（无此资产、已报废或不在权限范围内）：", "Not taken (no such asset, scrapped or outside your scope): ");
+    ShowListMessage(text, lastScan_.refused);
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -221,6 +222,53 @@ TEST_P(AssetCardsTest, EveryLayoutHasItsShape)
         EXPECT_EQ(sheet.displayText(c.numCol, c.numRow), QStringLiteral("1234.50")) << c.type;
         EXPECT_EQ(sheet.text(c.extCol, c.extRow), QString()) << c.type << " the class T1 stores fExtend01, empty";
         EXPECT_EQ(sheet.text(1, 1), QStringLiteral("固定资产编号"));
+    }
+}
+
+// Every caption of every layout shows in full in its cell, on one line unless its
+// cell wraps (then broken at its blanks only), and every card still fits the
+// width of a portrait page.
+TEST_P(AssetCardsTest, EveryCaptionFitsItsCell)
+{
+    addAsset(QStringLiteral("A1"), QStringLiteral("0101"), QStringLiteral("T1"));
+    Recordset rs = rows({QStringLiteral("A1")});
+    QImage device(8, 8, QImage::Format_Mono);
+    device.setDotsPerMeterX(2835); // 72 dots per inch: widths in points
+    device.setDotsPerMeterY(2835);
+    for (const int type : {0, 1, 2, 4, 8, 9, 10}) {
+        SpreadModel sheet;
+        QString error;
+        ASSERT_TRUE(BuildStandardCard(sheet, rs, type, &error)) << type << error.toStdString();
+        const QFontMetricsF metrics(sheet.defaultFont(), &device);
+        double page = 0;
+        for (int c = 1; c <= sheet.maxCols(); ++c)
+            page += sheet.colWidth(c);
+        EXPECT_LE(page, 89) << type;
+        for (int r = 1; r <= sheet.maxRows(); ++r)
+            for (int c = 1; c <= sheet.maxCols(); ++c) {
+                const bool captionColumn = sheet.maxCols() == 5 ? (c == 1 || c == 2 || c == 4) : (c % 2 == 1);
+                const QString caption = sheet.text(c, r);
+                if (!captionColumn || caption.isEmpty())
+                    continue;
+                const auto span = sheet.spanAt(c, r);
+                double width = -4, height = -2; // the cell's inset
+                for (int k = c; k < c + (span ? span->cols : 1); ++k)
+                    width += sheet.colWidth(k) * 6;
+                for (int k = r; k < r + (span ? span->rows : 1); ++k)
+                    height += sheet.rowHeight(k);
+                const std::string where = std::to_string(type) + " " + caption.toStdString();
+                if (!sheet.cellFormat(c, r).wrap) {
+                    EXPECT_LE(metrics.horizontalAdvance(caption), width) << where;
+                    EXPECT_LE(metrics.height(), height) << where;
+                    continue;
+                }
+                for (const QString& part : caption.split(u' ', Qt::SkipEmptyParts))
+                    EXPECT_LE(metrics.horizontalAdvance(part), width) << where;
+                EXPECT_LE(metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignCenter | Qt::TextWordWrap, caption)
+                              .height(),
+                          height)
+                    << where;
+            }
     }
 }
 

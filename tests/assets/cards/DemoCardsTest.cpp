@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -155,6 +156,10 @@ TEST_P(DemoStandardCardsTest, EveryCardTypeHasACardWithItsExtensionValues)
         ASSERT_GE(type, 0) << i;
         ASSERT_LE(type, 10) << i;
         EXPECT_EQ(card.SSTabCard->currentIndex(), type);
+        // The card fills its frame from side to side and needs no scrolling.
+        const SpreadGrid* grid = card.fpSpreadAssetStyle[size_t(type)];
+        EXPECT_NEAR(grid->horizontalHeader()->length(), grid->viewport()->width(), 12) << type;
+        EXPECT_LE(grid->verticalHeader()->length(), grid->viewport()->height()) << type;
         // Every extension value the asset holds stands in a value column of its card.
         const SpreadModel& sheet = card.fpSpreadAssetStyle[size_t(type)]->sheet();
         const ExtendPair pair = ExtendPairOf(type);

@@ -17,11 +17,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -460,6 +462,56 @@ TEST_F(MainWindowTest, ASubmenuWithoutAnEnabledItemIsDisabledItself)
     FormRegistry::instance().remove(QStringLiteral("frmImportKD1"));
     w.refreshFormItems();
     EXPECT_FALSE(import->isEnabled());
+}
+
+// The background picture covers the work area at every size, its proportions
+// kept and its bottom right (where the picture's mark sits) always in view.
+TEST_F(MainWindowTest, TheBackgroundPictureCoversTheWorkArea)
+{
+    // Left half red, right half green, the mark blue in the bottom-right corner.
+    const QSize picture(160, 100);
+    const QRect mark(140, 80, 20, 20);
+    QImage image(picture, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    QPainter(&image).fillRect(80, 0, 80, 100, QColor(40, 160, 40));
+    QPainter(&image).fillRect(mark, QColor(40, 40, 200));
+    ASSERT_TRUE(QDir(home_.path()).mkpath("images"));
+    ASSERT_TRUE(image.save(home_.path() + "/images/BackGround.jpg", "JPG", 100));
+    const auto near = [](const QColor& a, const QColor& b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 40;
+    };
+    mFrmMain w;
+    w.setWindowState(Qt::WindowNoState);
+    for (const QSize window : {QSize(1276, 1020), QSize(1596, 1196), QSize(1596, 500), QSize(700, 900)}) {
+        w.resize(window);
+        w.show();
+        QApplication::processEvents();
+        QWidget* area = w.mdiArea()->viewport();
+        const QImage seen = area->grab().toImage();
+        const int vw = seen.width(), vh = seen.height();
+        const double scale = qMax(vw / double(picture.width()), vh / double(picture.height()));
+        const std::string at = std::to_string(vw) + "x" + std::to_string(vh);
+        const QPoint corner(vw - 3, vh - 3);
+        EXPECT_TRUE(near(seen.pixelColor(corner), image.pixelColor(mark.center()))) << at;
+        // The mark's edges, the half line where it shows, moved by the scale alone.
+        const int markLeft = vw - int((picture.width() - mark.left()) * scale);
+        const int markTop = vh - int((picture.height() - mark.top()) * scale);
+        const int half = vw - int(picture.width() / 2 * scale);
+        const int off = int(scale * 1.5); // clear of the edge the smooth scaling blurs
+        const struct {
+            QPoint at;
+            QColor colour;
+        } probes[] = {{{markLeft - off, vh - 3}, QColor(40, 160, 40)},
+                      {{markLeft + off, vh - 3}, QColor(40, 40, 200)},
+                      {{vw - 3, markTop - off}, QColor(40, 160, 40)},
+                      {{vw - 3, markTop + off}, QColor(40, 40, 200)},
+                      {{half - off, 3}, QColor(200, 40, 40)},
+                      {{half + off, 3}, QColor(40, 160, 40)}};
+        for (const auto& p : probes)
+            if (seen.rect().contains(p.at))
+                EXPECT_TRUE(near(seen.pixelColor(p.at), p.colour))
+                    << at << " at " << p.at.x() << "," << p.at.y() << ": " << seen.pixelColor(p.at).name().toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, SharedWidgetsAndStatusPanels)

@@ -10,6 +10,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "formkit/CommandIcons.h"
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
 #include "grid/mod_SpreadGrid.h"
@@ -76,7 +77,7 @@ StockQueryWindow::StockQueryWindow(StockModel model, QWidget* parent) : QWidget(
     body->addWidget(Frame1, 1);
     Toolbar1 = MakeKeyedToolbar("Toolbar1",
                                 {{"export", QStringLiteral("导出"), QString(), QStyle::SP_DialogSaveButton},
-                                 {"print", QStringLiteral("打印"), QString(), QStyle::SP_FileIcon},
+                                 {"print", QStringLiteral("打印"), QString(), PrinterPicture},
                                  {"exit", Tr2("退出", "Exit"), QStringLiteral("[30406]"), QStyle::SP_DialogCloseButton}},
                                 [this](const QString& key) { ButtonClick(key); }, right);
     auto* bottom = new QHBoxLayout;
