@@ -382,8 +382,9 @@ TEST_P(LendFormsTest, PickersAndScansHoldToTheDataScope)
     scoped.terminalAction(QStringLiteral("loadin"))->trigger();
     EXPECT_EQ(scoped.lastScan().refused, QStringList{QStringLiteral("BC6")});
     EXPECT_EQ(column(*scoped.fpSpread1, 5), QStringList{QStringLiteral("BC4")});
-    EXPECT_TRUE(boxes.contains(QStringLiteral("未导入（无此资产、未借出或不在权限范围内）：BC6")))
+    EXPECT_TRUE(boxes.contains(QStringLiteral("未导入（无此资产、未借出或不在权限范围内）：")))
         << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxes.linesOf(QStringLiteral("扫描记录")), QStringList{QStringLiteral("BC6")});
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(LendFormsTest);
