@@ -334,12 +334,15 @@ std::optional<bool> ImportFrame::CheckBarcodesInDatabase(Connection& conn)
         ShowError(error, QString(), this);
         return std::nullopt;
     }
-    const bool none = found.isEmpty();
-    for (const QString& barcode : std::as_const(found)) {
-        QCoreApplication::processEvents();
-        AddResultRow(rowOfKey.value(barcode), barcode, QStringLiteral("same 'item_no'(barcode) in database."), false);
-    }
-    return none;
+    std::vector<PassNote> lines;
+    lines.reserve(size_t(found.size()));
+    for (const QString& barcode : std::as_const(found))
+        lines.push_back({rowOfKey.value(barcode), barcode, QStringLiteral("same 'item_no'(barcode) in database."),
+                         PassNote::Failure});
+    AddResultRows(lines);
+    if (!lines.empty())
+        ShowImportMessage(QStringLiteral("错误!"), false);
+    return lines.empty();
 }
 
 void ImportFrame::showProgress(int row)

@@ -8,8 +8,8 @@
 //   public:
 //       frmImportX(QWidget* parent) : ImportFrame(Traits(), parent) { ... add options to optionsArea() ... }
 //   protected:
-//       bool runCheck() override;   // reads, tests, reports by AddResultRow; true = passed
-//       void runImport() override;  // writes, reports by AddResultRow / AddWarningRow
+//       bool runCheck() override;   // reads, tests (checkListener()); true = passed
+//       void runImport() override;  // writes (importListener()), then ShowImportOutcome(out)
 //   };
 //
 // While a pass runs only Stop is live: every other control is disabled, and a
@@ -27,7 +27,8 @@
 // change of the path (typed or chosen) and after a stopped or failed check, and
 // false while any option of the options row differs from what the passed check
 // ran under (the check's verdict depends on them). An import is refused without
-// it, and refused when the file has changed since the check that passed.
+// it, and refused when the file has changed since the check that passed began
+// to read it.
 //
 // After an import that was rolled back the grid keeps none of its lines (no row
 // was written, no barcode shown was issued); the verdict says why, and a row
