@@ -3,17 +3,33 @@
 //   - a 10,000-row version 1.2 sheet imported into the register of 100,000 assets,
 //     against a raw prepared INSERT of the same finished rows in one transaction
 //     (the imported assets are deleted, untimed, after each pass);
+//   - the same sheet imported through the window "数据导入" driven offscreen (checked
+//     once, then Import clicked), against the windowless import;
+//   - the wait of another workstation's save (a serial draw) begun while the
+//     import runs, through the window against the windowless import;
 //   - reading that sheet from an .xlsx file, against a bare inflate-and-tokenise of
 //     the parts the reader reads; and the peak memory of reading 100,000 rows.
 #include "BenchRun.h"
 
 #include "core/Globals.h"
+#include "core/MessageHook.h"
+#include "core/SerialNumbers.h"
 #include "import/AssetTemplate.h"
+#include "import/frmImportData.h"
 #include "platform/Workbook.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
 #include <xlsxwriter.h>
 #include <zip.h>
 
@@ -117,23 +133,27 @@ bool load(benchmark::State& state, Loaded* out)
     return true;
 }
 
+// Each pass writes the sheet's rows once, timed, and removes them, untimed.
+void writePasses(benchmark::State& state, Connection& conn, const std::function<bool()>& write)
+{
+    for (auto _ : state)
+        if (!write() || !Untimed(state, [&] { return removeImported(state, conn); }))
+            return;
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 void importSheet(benchmark::State& state, Engine engine)
 {
     ConnectionPtr conn = prepare(state, engine);
     Loaded data;
     if (!conn || !load(state, &data) || !removeImported(state, *conn))
         return;
-    for (auto _ : state) {
+    writePasses(state, *conn, [&] {
         ImportContext ctx{*conn, QStringLiteral("bench"), QStringLiteral("bench"), QString()};
         const ImportOutcome out = ImportTemplateRows(ctx, data.sheet, data.layout, {true, false, true}, QString(), {});
-        if (out.result != ImportOutcome::Done || out.importedRows != kRows) {
-            Fail(state, QStringLiteral("import: ") + out.error);
-            return;
-        }
-        if (!Untimed(state, [&] { return removeImported(state, *conn); }))
-            return;
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+        return (out.result == ImportOutcome::Done && out.importedRows == kRows) ||
+               Fail(state, QStringLiteral("import: ") + out.error);
+    });
 }
 
 // The same finished rows, written by a raw prepared INSERT in one transaction.
@@ -153,22 +173,209 @@ void rawInsert(benchmark::State& state, Engine engine)
             ImportOutcome::Done ||
         !removeImported(state, *conn))
         return;
-    for (auto _ : state) {
+    writePasses(state, *conn, [&] {
         Transaction tx(*conn, Transaction::Immediate);
         QString error;
         for (const ImportedAssetRow& row : rows)
-            if (!InsertImportedAsset(*conn, row, &error)) {
-                Fail(state, error);
-                return;
-            }
-        if (!tx.commit()) {
-            Fail(state, *conn);
+            if (!InsertImportedAsset(*conn, row, &error))
+                return Fail(state, error);
+        return tx.commit() || Fail(state, *conn);
+    });
+}
+
+// --- the window -------------------------------------------------------------------
+
+// The window's question before an import answered Yes, any other box shown on
+// standard error and answered Ok, while it lives.
+class AnswerYes {
+public:
+    AnswerYes()
+        : previous_(SetMessageHandler([](const MessageRequest& request) {
+              if (request.buttons == MsgButtons::YesNo)
+                  return MsgResult::Yes;
+              std::fprintf(stderr, "box: %s\n", request.text.left(200).toUtf8().constData());
+              return MsgResult::Ok;
+          }))
+    {
+    }
+    ~AnswerYes() { SetMessageHandler(previous_); }
+
+private:
+    MessageHandler previous_;
+};
+
+// Signed in as the windowless import runs, before the window reads its settings.
+struct SignedIn {
+    SignedIn()
+    {
+        IniFilePath = g_files->filePath(QStringLiteral("BarCode.INI"));
+        CurrentUserId = CurrentUserName = QStringLiteral("bench");
+        AssetStyleStandard.clear();
+    }
+};
+
+// The window holding the sheet checked.
+struct CheckedWindow {
+    SignedIn signedIn;
+    AnswerYes answers;
+    frmImportData window;
+    bool checked(benchmark::State& state)
+    {
+        window.show();
+        window.txtFilePath->setText(sheetFile(kRows));
+        window.imgCheck->click();
+        return window.CheckPassed || Fail(state, QStringLiteral("check: ") + window.lblMessage->text());
+    }
+    bool imported(benchmark::State& state)
+    {
+        window.imgImport->click();
+        const QString done = QStringLiteral("完成! 导入 %1 行，跳过 0 行").arg(kRows);
+        if (window.lblMessage->text() != done || window.resultRows() != kRows)
+            return Fail(state, QStringLiteral("window import: ") + window.lblMessage->text());
+        return true;
+    }
+};
+
+// The register with none of the sheet's rows, and the window checked on it;
+// null when either failed.
+ConnectionPtr checkedWindow(benchmark::State& state, Engine engine, CheckedWindow& w)
+{
+    ConnectionPtr conn = prepare(state, engine);
+    return conn && removeImported(state, *conn) && w.checked(state) ? conn : nullptr;
+}
+
+void importThroughWindow(benchmark::State& state, Engine engine)
+{
+    CheckedWindow w;
+    if (ConnectionPtr conn = checkedWindow(state, engine, w))
+        writePasses(state, *conn, [&] { return w.imported(state); });
+}
+
+// Another workstation saving while an import runs: once started, a serial draw of
+// the register's counter in a transaction of its own (rolled back), on a
+// connection and thread of its own. What it measures is how long the draw took.
+class OtherWorkstation {
+public:
+    explicit OtherWorkstation(const ConnectionSettings& settings)
+        : thread_([this, settings] { run(settings); })
+    {
+    }
+    ~OtherWorkstation()
+    {
+        if (thread_.joinable()) {
+            start();
+            thread_.join();
+        }
+    }
+    // The import holds its transaction now; the save begins.
+    void start()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        started_ = true;
+        wake_.notify_all();
+    }
+    // Waits for the save; false with *error when it failed.
+    bool finish(double* seconds, QString* error)
+    {
+        if (thread_.joinable()) {
+            start();
+            thread_.join();
+        }
+        *seconds = seconds_;
+        *error = error_;
+        return error_.isEmpty();
+    }
+
+private:
+    void run(const ConnectionSettings& settings)
+    {
+        QString error;
+        ConnectionPtr conn = Connection::open(settings, &error);
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return started_; });
+        }
+        if (!conn) {
+            error_ = error.isEmpty() ? QStringLiteral("no second connection") : error;
             return;
         }
-        if (!Untimed(state, [&] { return removeImported(state, *conn); }))
+        QElapsedTimer timer;
+        timer.start();
+        {
+            Transaction tx(*conn, Transaction::Immediate);
+            if (!tx.isActive())
+                error_ = conn->lastError();
+            else if (GetNextSerialNo(*conn, QStringLiteral("tAssetsStock"), true, &error).isEmpty())
+                error_ = error;
+        }
+        seconds_ = double(timer.nsecsElapsed()) / 1e9;
+        conn->close();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool started_ = false;
+    double seconds_ = 0;
+    QString error_;
+    std::thread thread_;
+};
+
+// The row of the import at which the other workstation begins its save: well
+// inside the import's transaction, its counters' rows locked.
+constexpr int kSaveFromRow = 100;
+
+bool reportWait(benchmark::State& state, OtherWorkstation& other)
+{
+    double seconds = 0;
+    QString error;
+    if (!other.finish(&seconds, &error))
+        return Fail(state, QStringLiteral("the other workstation's save: ") + error);
+    state.SetIterationTime(seconds);
+    return true;
+}
+
+void saveWaitWindowless(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = prepare(state, engine);
+    Loaded data;
+    if (!conn || !load(state, &data) || !removeImported(state, *conn))
+        return;
+    for (auto _ : state) {
+        OtherWorkstation other(conn->settings());
+        PassListener listener;
+        listener.rowDone = [&](int row) {
+            if (row == kSaveFromRow)
+                other.start();
+            return true;
+        };
+        ImportContext ctx{*conn, QStringLiteral("bench"), QStringLiteral("bench"), QString()};
+        const ImportOutcome out = ImportTemplateRows(ctx, data.sheet, data.layout, {true, false, true}, QString(), listener);
+        if (out.result != ImportOutcome::Done)
+            return void(Fail(state, QStringLiteral("import: ") + out.error));
+        if (!reportWait(state, other) || !removeImported(state, *conn))
             return;
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void saveWaitWindow(benchmark::State& state, Engine engine)
+{
+    CheckedWindow w;
+    ConnectionPtr conn = checkedWindow(state, engine, w);
+    if (!conn)
+        return;
+    for (auto _ : state) {
+        OtherWorkstation other(conn->settings());
+        // The window shows how far the import has come; the save begins there.
+        const QMetaObject::Connection progress =
+            QObject::connect(w.window.pbar, &QProgressBar::valueChanged, [&](int row) {
+                if (row >= kSaveFromRow)
+                    other.start();
+            });
+        const bool imported = w.imported(state);
+        QObject::disconnect(progress);
+        if (!imported || !reportWait(state, other) || !removeImported(state, *conn))
+            return;
+    }
 }
 
 void readSheet(benchmark::State& state)
@@ -272,5 +479,9 @@ void temvora::bench::RegisterBenchmarks()
     const Cases bare = Case("BareInflateTokenise_xlsx", bareTokenise).Arg(kRows).MinTime(3);
     Case("ReadSheet_xlsx", readSheet).Arg(kRows).MinTime(3).Within(bare, 2);
     const Cases raw = OnEachEngine("RawInsert_same_10000_rows", rawInsert).Iterations(3);
-    OnEachEngine("ImportTemplate12_10000_rows_into_100k", importSheet).Iterations(3).Within(raw, 3);
+    const Cases windowless = OnEachEngine("ImportTemplate12_10000_rows_into_100k", importSheet).Iterations(3).Within(raw, 3);
+    OnEachEngine("ImportTemplate12_10000_rows_through_window", importThroughWindow).Iterations(3).Within(windowless, 1.3);
+    const Cases waitWindowless =
+        OnEachEngine("OtherSaveWait_during_windowless_import", saveWaitWindowless).UseManualTime().Iterations(2);
+    OnEachEngine("OtherSaveWait_during_window_import", saveWaitWindow).UseManualTime().Iterations(2).Within(waitWindowless, 1.3);
 }

@@ -135,7 +135,11 @@ void rawInsert(benchmark::State& state, Engine engine)
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
-// The ledger's 10,000 assets, registered once per database.
+// The ledger's 10,000 assets, registered once per database. A register whose
+// ledger is imported again has been analysed by the server since the ledger's
+// rows came (PostgreSQL's autovacuum does it within a minute or so): without
+// that the server plans the lookups of the re-import by sheet key as scans of
+// the whole register, and the case measures the race with the autovacuum.
 bool registerLedger(benchmark::State& state, Connection& conn)
 {
     if (conn.scalar(QStringLiteral("SELECT count(*) FROM tAssetsStock WHERE foldAssetId LIKE '9901-%'")).toInt() == kLines)
@@ -145,7 +149,9 @@ bool registerLedger(benchmark::State& state, Connection& conn)
         Fail(state, family.lastError());
         return false;
     }
-    return importOnce(state, conn, LedgerSource::LedgerLayout1, ledgerSheet());
+    if (!importOnce(state, conn, LedgerSource::LedgerLayout1, ledgerSheet()))
+        return false;
+    return !conn.isPostgres() || conn.execRaw(QStringLiteral("ANALYZE tAssetsStock")) || Fail(state, conn);
 }
 
 void reimportLedger(benchmark::State& state, Engine engine)

@@ -13,6 +13,7 @@
 #include "grid/mod_SpreadGrid.h"
 #include "import/AssetTemplate.h"
 #include "import/ImportLookups.h"
+#include "platform/Workbook.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -37,6 +38,12 @@ namespace {
 const QColor FailureColor(255, 0, 0);
 const QColor WarningColor(176, 96, 0);
 const QColor OkColor(0, 0, 255);
+
+// How often a pass moves the progress and lets the window process its events: a
+// pass that repainted at every row spent its time on the screen, and an import
+// kept the database's write lock that long.
+constexpr int ProgressRows = 100;
+constexpr qint64 ProgressMs = 50;
 
 ImportFrame::FileChooser& chooser()
 {
@@ -219,6 +226,7 @@ int ImportFrame::resultRows() const
 bool ImportFrame::ShowImportOutcome(const ImportOutcome& out)
 {
     if (out.result == ImportOutcome::Done) {
+        AddResultRows(out.rows);
         ShowImportMessage(QStringLiteral("完成! 导入 %1 行，跳过 %2 行").arg(out.importedRows).arg(out.skippedRows), true);
         return true;
     }
@@ -246,15 +254,34 @@ bool ImportFrame::ShowImportOutcome(const ImportOutcome& out)
     return false;
 }
 
+void ImportFrame::putRow(int row, int rowIndex, const QString& key, const QString& message, const QColor* color)
+{
+    fpsResult->setRowTexts(row, {{1, QString::number(qint64(rowIndex) + 1)}, {2, key}, {3, message}});
+    if (color)
+        fpsResult->setForeColor(3, row, *color);
+}
+
 void ImportFrame::appendRow(int rowIndex, const QString& key, const QString& message, const QColor* color)
 {
     const int row = fpsResult->maxRows() + 1;
     fpsResult->setMaxRows(row);
-    fpsResult->setText(1, row, QString::number(qint64(rowIndex) + 1));
-    fpsResult->setText(2, row, key);
-    fpsResult->setText(3, row, message);
-    if (color)
-        fpsResult->setForeColor(3, row, *color);
+    putRow(row, rowIndex, key, message, color);
+}
+
+void ImportFrame::AddResultRows(const std::vector<PassNote>& notes)
+{
+    // The grid grows once for all the lines.
+    int row = fpsResult->maxRows();
+    fpsResult->setMaxRows(row + int(notes.size()));
+    for (const PassNote& n : notes) {
+        ++row;
+        if (n.kind == PassNote::Done)
+            putRow(row, n.dataRow, n.key, n.message, nullptr);
+        else if (n.kind == PassNote::Warning)
+            putRow(row, n.dataRow, n.key, n.message, &WarningColor);
+        else
+            putRow(row, n.dataRow, n.key, traits_.failurePrefix + n.message, &FailureColor);
+    }
 }
 
 void ImportFrame::AddResultRow(int rowIndex, const QString& key, const QString& message, bool ok)
@@ -307,19 +334,49 @@ std::optional<bool> ImportFrame::CheckBarcodesInDatabase(Connection& conn)
         ShowError(error, QString(), this);
         return std::nullopt;
     }
-    const bool none = found.isEmpty();
-    for (const QString& barcode : std::as_const(found)) {
-        QCoreApplication::processEvents();
-        AddResultRow(rowOfKey.value(barcode), barcode, QStringLiteral("same 'item_no'(barcode) in database."), false);
-    }
-    return none;
+    std::vector<PassNote> lines;
+    lines.reserve(size_t(found.size()));
+    for (const QString& barcode : std::as_const(found))
+        lines.push_back({rowOfKey.value(barcode), barcode, QStringLiteral("same 'item_no'(barcode) in database."),
+                         PassNote::Failure});
+    AddResultRows(lines);
+    if (!lines.empty())
+        ShowImportMessage(QStringLiteral("错误!"), false);
+    return lines.empty();
+}
+
+void ImportFrame::showProgress(int row)
+{
+    shownRow_ = row;
+    SetImportProgress(row);
 }
 
 bool ImportFrame::rowDone(int row)
 {
-    SetImportProgress(row);
-    QCoreApplication::processEvents();
+    lastRow_ = row;
+    // A row before the one shown starts the rows again (an import after its check).
+    if (!progressClock_.isValid() || row < shownRow_ || row - shownRow_ >= ProgressRows ||
+        progressClock_.hasExpired(ProgressMs)) {
+        showProgress(row);
+        QCoreApplication::processEvents();
+        progressClock_.start();
+    }
     return !StopRequested;
+}
+
+PassListener ImportFrame::checkListener()
+{
+    PassListener listener;
+    listener.note = [this](const PassNote& n) { AddResultRow(n.dataRow, n.key, n.message, false); };
+    listener.rowDone = [this](int row) { return rowDone(row); };
+    return listener;
+}
+
+PassListener ImportFrame::importListener()
+{
+    PassListener listener;
+    listener.rowDone = [this](int row) { return rowDone(row); };
+    return listener;
 }
 
 QString ImportFrame::workbookFolder() const
@@ -335,6 +392,8 @@ bool ImportFrame::beginPass(const QString& status)
         return false;
     busy_ = true;
     StopRequested = false;
+    lastRow_ = shownRow_ = 0;
+    progressClock_.invalidate();
     disabled_.clear();
     for (QWidget* w : findChildren<QWidget*>()) {
         if (w == imgStop || !w->isEnabled() || w->isWindow())
@@ -355,6 +414,9 @@ bool ImportFrame::beginPass(const QString& status)
 
 void ImportFrame::endPass()
 {
+    // The progress ends where the pass did.
+    if (lastRow_ != shownRow_)
+        showProgress(lastRow_);
     for (QWidget* w : std::as_const(disabled_))
         w->setEnabled(true);
     disabled_.clear();
@@ -457,6 +519,26 @@ void ImportFrame::clearPass()
 {
     passedPath_ = false;
     CheckPassed = false;
+    checkedSheet_.reset();
+}
+
+void ImportFrame::keepCheckedSheet(SheetData&& sheet, const QString& sheetName)
+{
+    checkedSheet_ = std::make_unique<SheetData>(std::move(sheet));
+    checkedSheetName_ = sheetName;
+}
+
+const SheetData* ImportFrame::checkedSheet(const QString& sheetName) const
+{
+    return CheckPassed && checkedSheet_ && checkedSheetName_ == sheetName ? checkedSheet_.get() : nullptr;
+}
+
+const SheetData* ImportFrame::sheetToImport(const QString& sheetName, SheetData* read,
+                                            const std::function<bool(SheetData*)>& readSheet) const
+{
+    if (const SheetData* kept = checkedSheet(sheetName))
+        return kept;
+    return readSheet(read) ? read : nullptr;
 }
 
 // --- the buttons ---------------------------------------------------------------------------------
@@ -484,10 +566,16 @@ void ImportFrame::imgCheck_Click()
     if (!beginPass(QStringLiteral("检查中...")))
         return;
     const QString path = txtFilePath->text();
+    checkedSheet_.reset();
+    // The file as the check is about to read it: a change made while the check
+    // runs counts as a change since the check.
+    const Fingerprint before = fingerprintOf(path);
     const bool passed = runCheck() && !StopRequested;
     passedPath_ = CheckPassed = passed;
+    if (!passed)
+        checkedSheet_.reset();
     if (passed) {
-        checked_ = fingerprintOf(path);
+        checked_ = before;
         checkedOptions_ = optionState();
         watchOptions();
     }

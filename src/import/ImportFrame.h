@@ -8,33 +8,45 @@
 //   public:
 //       frmImportX(QWidget* parent) : ImportFrame(Traits(), parent) { ... add options to optionsArea() ... }
 //   protected:
-//       bool runCheck() override;   // reads, tests, reports by AddResultRow; true = passed
-//       void runImport() override;  // writes, reports by AddResultRow / AddWarningRow
+//       bool runCheck() override;   // reads, tests (checkListener()); true = passed
+//       void runImport() override;  // writes (importListener()), then ShowImportOutcome(out)
 //   };
 //
 // While a pass runs only Stop is live: every other control is disabled, and a
 // close request counts as Stop (the window closes when the pass has ended).
-// Passes call rowDone(n) after each row: it moves the progress, lets the window
-// process its events and answers false once Stop was pressed.
+// Passes call rowDone(n) after each row: it answers false once Stop was pressed,
+// and every 100 rows or 50 ms it moves the progress and lets the window process
+// its events (so Stop, Cancel and closing are heard).
+//
+// An import writes no line of the grid while it runs: its result lines come with
+// its outcome (ImportOutcome::rows), and ShowImportOutcome fills the grid with
+// them once the import has committed, so the import's transaction lasts no
+// longer than the import itself.
 //
 // The check-passed flag (forms whose traits asks for it): false at opening, after any
 // change of the path (typed or chosen) and after a stopped or failed check, and
 // false while any option of the options row differs from what the passed check
 // ran under (the check's verdict depends on them). An import is refused without
-// it, and refused when the file has changed since the check that passed.
+// it, and refused when the file has changed since the check that passed began
+// to read it.
 //
 // After an import that was rolled back the grid keeps none of its lines (no row
 // was written, no barcode shown was issued); the verdict says why, and a row
 // whose values failed keeps one failure line.
 #pragma once
 
+#include "import/AssetTemplate.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QFrame;
@@ -49,7 +61,6 @@ namespace temvora {
 
 class Connection;
 class SpreadGrid;
-struct ImportOutcome;
 
 // What one import form differs by.
 struct ImportFormTraits {
@@ -119,15 +130,35 @@ public:
     // statement. nullopt on a database failure (shown).
     std::optional<bool> CheckBarcodesInDatabase(Connection& conn);
     int resultRows() const;
-    // Shows how an import ended (the verdict, and the grid after a rollback);
-    // true when it was committed.
+    // Shows how an import ended: after a commit its result lines in the grid and
+    // the verdict; after a rollback the verdict, the grid emptied. True when it
+    // was committed.
     bool ShowImportOutcome(const ImportOutcome& out);
+    // Appends the result lines of a pass at once, as AddResultRow and
+    // AddWarningRow would one by one (without a verdict).
+    void AddResultRows(const std::vector<PassNote>& notes);
 
     // --- for the passes ------------------------------------------------------------------
-    // One row is done: progress, events, and false once Stop was pressed.
+    // One row is done: false once Stop was pressed; now and then progress and events.
     bool rowDone(int row);
+    // What a check pass reports through: each failure a line of the grid as it is
+    // found, and rowDone.
+    PassListener checkListener();
+    // What an import pass reports through: rowDone only (its lines come with its
+    // outcome).
+    PassListener importListener();
     // The folder of the workbook in the path field.
     QString workbookFolder() const;
+    // A check that passes keeps the sheet it read, and the import of the same,
+    // unchanged file (the frame tests the file before the import runs) takes it
+    // instead of reading the workbook again. Null when there is none for that
+    // sheet name, or the check no longer holds.
+    void keepCheckedSheet(SheetData&& sheet, const QString& sheetName);
+    const SheetData* checkedSheet(const QString& sheetName) const;
+    // The sheet an import works on: the one its passed check kept, or else the
+    // one readSheet reads now into *read; null when that fails.
+    const SheetData* sheetToImport(const QString& sheetName, SheetData* read,
+                                   const std::function<bool(SheetData*)>& readSheet) const;
 
     // The open-file chooser (tests replace it): the chosen path, or nothing.
     using FileChooser = std::function<std::optional<QString>(QWidget* parent, const QStringList& filters)>;
@@ -174,14 +205,21 @@ private:
     bool beginPass(const QString& status);
     void endPass();
     void appendRow(int rowIndex, const QString& key, const QString& message, const QColor* color);
+    void putRow(int row, int rowIndex, const QString& key, const QString& message, const QColor* color);
+    void showProgress(int row);
 
     ImportFormTraits traits_;
     QHBoxLayout* options_ = nullptr;
     bool busy_ = false;
+    int lastRow_ = 0;        // the last row a pass reported done
+    int shownRow_ = 0;       // the row the progress shows
+    QElapsedTimer progressClock_; // since the progress last moved; invalid at a pass's start
     bool closeAfterPass_ = false;
     Fingerprint checked_;
     bool passedPath_ = false;     // the last check passed, and the path is unchanged since
     QStringList checkedOptions_;  // the options it ran under
+    std::unique_ptr<SheetData> checkedSheet_;
+    QString checkedSheetName_;
     QList<QObject*> watched_;
     QList<QWidget*> disabled_;
 };

@@ -179,9 +179,7 @@ bool LedgerImportForm::checkSheet()
     ClearResultGrid();
     SetImportProgressMax(qMax(0, sheet.rowCount() - 1));
     keyList.clear();
-    PassListener listener;
-    listener.note = [this](const PassNote& n) { AddResultRow(n.dataRow, n.key, n.message, false); };
-    listener.rowDone = [this](int row) { return rowDone(row); };
+    const PassListener listener = checkListener();
     const LedgerCheck check = CheckLedgerSheet(source_, sheet, options, listener);
     keyList = check.keys;
     if (!check.formatError.isEmpty()) {
@@ -225,14 +223,7 @@ bool LedgerImportForm::importSheet()
     ImportContext ctx{*MainConnection, CurrentUserId, CurrentUserName, AssetStyleStandard};
     LedgerOptions options;
     options.split = chkSplit->isChecked();
-    PassListener listener;
-    listener.note = [this](const PassNote& n) {
-        if (n.kind == PassNote::Warning)
-            AddWarningRow(n.dataRow, n.key, n.message);
-        else
-            AddResultRow(n.dataRow, n.key, n.message, n.kind == PassNote::Done);
-    };
-    listener.rowDone = [this](int row) { return rowDone(row); };
+    const PassListener listener = importListener();
     {
         // The card list's window is modeless: while its transaction is open, no
         // other window may take input (the boxes after it must, so the fence ends here).

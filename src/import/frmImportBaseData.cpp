@@ -12,6 +12,10 @@
 
 namespace temvora {
 
+namespace {
+const QString SupplierSheetName = QStringLiteral("Sheet1");
+} // namespace
+
 ImportFormTraits frmImportBaseData::Traits()
 {
     ImportFormTraits s;
@@ -33,7 +37,7 @@ bool frmImportBaseData::readSupplierSheet(SheetData* sheet)
         return false;
     }
     QString error;
-    if (ReadWorkbookSheet(path, QStringLiteral("Sheet1"), sheet, &error))
+    if (ReadWorkbookSheet(path, SupplierSheetName, sheet, &error))
         return true;
     ShowImportMessage(QStringLiteral("格式错误!"), false);
     ShowError(error, QString(), this);
@@ -48,9 +52,7 @@ bool frmImportBaseData::CheckSupplierTemplate()
         return false;
     ClearResultGrid();
     SetImportProgressMax(qMax(0, sheet.rowCount() - 1));
-    PassListener listener;
-    listener.note = [this](const PassNote& n) { AddResultRow(n.dataRow, n.key, n.message, false); };
-    listener.rowDone = [this](int row) { return rowDone(row); };
+    const PassListener listener = checkListener();
     const SupplierCheck check = CheckSupplierSheet(sheet, listener);
     if (!check.formatError.isEmpty()) {
         ShowImportMessage(QStringLiteral("格式错误!"), false);
@@ -67,6 +69,8 @@ bool frmImportBaseData::CheckSupplierTemplate()
     }
     columns_ = check.columns;
     ShowImportMessage(check.passed ? QStringLiteral("通过!") : QStringLiteral("错误!"), check.passed);
+    if (check.passed)
+        keepCheckedSheet(std::move(sheet), SupplierSheetName);
     return check.passed;
 }
 
@@ -76,18 +80,12 @@ void frmImportBaseData::ImportSupplierTemplate()
         ShowMessage({QStringLiteral("数据库没有连接。"), AppTitle, MsgIcon::None, MsgButtons::Ok, 0, this});
         return;
     }
-    SheetData sheet;
-    if (!readSupplierSheet(&sheet))
+    SheetData read;
+    const SheetData* sheet = sheetToImport(SupplierSheetName, &read, [this](SheetData* s) { return readSupplierSheet(s); });
+    if (!sheet)
         return;
-    PassListener listener;
-    listener.note = [this](const PassNote& n) {
-        if (n.kind == PassNote::Warning)
-            AddWarningRow(n.dataRow, n.key, n.message);
-        else
-            AddResultRow(n.dataRow, n.key, n.message, n.kind == PassNote::Done);
-    };
-    listener.rowDone = [this](int row) { return rowDone(row); };
-    const SupplierOutcome out = ImportSupplierRows(*MainConnection, sheet, columns_, listener);
+    const PassListener listener = importListener();
+    const SupplierOutcome out = ImportSupplierRows(*MainConnection, *sheet, columns_, listener);
     ImportOutcome shown;
     shown.result = out.result == SupplierOutcome::Done      ? ImportOutcome::Done
                    : out.result == SupplierOutcome::Stopped ? ImportOutcome::Stopped
@@ -97,6 +95,7 @@ void frmImportBaseData::ImportSupplierTemplate()
     shown.error = out.error;
     shown.faultRow = out.faultRow;
     shown.rowFault = out.rowFault;
+    shown.rows = out.rows;
     ShowImportOutcome(shown);
 }
 

@@ -20,6 +20,7 @@ namespace temvora {
 
 namespace {
 const QString Section = QStringLiteral("IMPORTSET");
+const QString TemplateSheetName = QStringLiteral("Sheet1");
 
 } // namespace
 
@@ -123,7 +124,7 @@ bool frmImportData::CheckMonthNotDepreciated()
 bool frmImportData::readSheet(const QString& path, SheetData* sheet)
 {
     QString error;
-    if (ReadWorkbookSheet(path, QStringLiteral("Sheet1"), sheet, &error))
+    if (ReadWorkbookSheet(path, TemplateSheetName, sheet, &error))
         return true;
     ShowImportMessage(QStringLiteral("格式错误!"), false);
     ShowError(error, QString(), this);
@@ -144,9 +145,7 @@ bool frmImportData::CheckTemplateFile()
     const int rows = qMax(0, sheet.rowCount() - 1);
     SetImportProgressMax(rows);
     keyList.clear();
-    PassListener listener;
-    listener.note = [this](const PassNote& n) { AddResultRow(n.dataRow, n.key, n.message, false); };
-    listener.rowDone = [this](int row) { return rowDone(row); };
+    const PassListener listener = checkListener();
     const TemplateCheck check = CheckTemplateSheet(sheet, options(), workbookFolder(), listener);
     layout_ = check.layout;
     TemplateVersion = layout_.version;
@@ -171,6 +170,8 @@ bool frmImportData::CheckTemplateFile()
         return false;
     }
     ShowImportMessage(check.passed ? QStringLiteral("通过!") : QStringLiteral("错误!"), check.passed);
+    if (check.passed)
+        keepCheckedSheet(std::move(sheet), TemplateSheetName);
     return check.passed;
 }
 
@@ -180,23 +181,18 @@ void frmImportData::runImport()
         security::Inform(this, QStringLiteral("数据库没有连接。"));
         return;
     }
-    SheetData sheet;
-    if (!readSheet(txtFilePath->text(), &sheet))
+    SheetData read;
+    const SheetData* sheet =
+        sheetToImport(TemplateSheetName, &read, [this](SheetData* s) { return readSheet(txtFilePath->text(), s); });
+    if (!sheet)
         return;
     ImportContext ctx{*MainConnection, CurrentUserId, CurrentUserName, AssetStyleStandard};
-    PassListener listener;
-    listener.note = [this](const PassNote& n) {
-        if (n.kind == PassNote::Warning)
-            AddWarningRow(n.dataRow, n.key, n.message);
-        else
-            AddResultRow(n.dataRow, n.key, n.message, n.kind == PassNote::Done);
-    };
-    listener.rowDone = [this](int row) { return rowDone(row); };
+    PassListener listener = importListener();
     listener.askCategoryCode = [this](int row) {
         return ShowMessage({QStringLiteral("第%1行数据出错！资产类别编号长度必须小于10位！继续导入吗？").arg(row),
                             AppTitle, MsgIcon::None, MsgButtons::YesNo, 0, this}) == MsgResult::Yes;
     };
-    ShowImportOutcome(ImportTemplateRows(ctx, sheet, layout_, options(), workbookFolder(), listener));
+    ShowImportOutcome(ImportTemplateRows(ctx, *sheet, layout_, options(), workbookFolder(), listener));
 }
 
 } // namespace temvora

@@ -18,6 +18,10 @@
 
 namespace temvora {
 
+namespace {
+const QString StandardSheetName = QStringLiteral("Sheet1");
+} // namespace
+
 ImportFormTraits frmSdImportData::Traits()
 {
     ImportFormTraits s;
@@ -66,7 +70,7 @@ bool frmSdImportData::readStandardSheet(SheetData* sheet)
         return false;
     }
     QString error;
-    if (ReadWorkbookSheet(path, QStringLiteral("Sheet1"), sheet, &error))
+    if (ReadWorkbookSheet(path, StandardSheetName, sheet, &error))
         return true;
     ShowImportMessage(QStringLiteral("格式错误!"), false);
     ShowError(error, QString(), this);
@@ -82,9 +86,7 @@ bool frmSdImportData::CheckStandardTemplateFile()
         return false;
     ClearResultGrid();
     keyList.clear();
-    PassListener listener;
-    listener.note = [this](const PassNote& n) { AddResultRow(n.dataRow, n.key, n.message, false); };
-    listener.rowDone = [this](int row) { return rowDone(row); };
+    const PassListener listener = checkListener();
     int lines = 0;
     for (int row = 2; row <= sheet.rowCount(); ++row)
         lines += sheet.text(row, sheet.headerColumn(QStringLiteral("资产类别编号"))).isEmpty() ? 0 : 1;
@@ -112,6 +114,8 @@ bool frmSdImportData::CheckStandardTemplateFile()
     const std::optional<bool> clear = CheckBarcodesInDatabase(*MainConnection);
     passed = passed && clear.value_or(false);
     ShowImportMessage(passed ? QStringLiteral("通过!") : QStringLiteral("错误!"), passed);
+    if (passed)
+        keepCheckedSheet(std::move(sheet), StandardSheetName);
     return passed;
 }
 
@@ -121,19 +125,13 @@ void frmSdImportData::runImport()
         security::Inform(this, QStringLiteral("数据库没有连接。"));
         return;
     }
-    SheetData sheet;
-    if (!readStandardSheet(&sheet))
+    SheetData read;
+    const SheetData* sheet = sheetToImport(StandardSheetName, &read, [this](SheetData* s) { return readStandardSheet(s); });
+    if (!sheet)
         return;
     ImportContext ctx{*MainConnection, CurrentUserId, CurrentUserName, AssetStyleStandard};
-    PassListener listener;
-    listener.note = [this](const PassNote& n) {
-        if (n.kind == PassNote::Warning)
-            AddWarningRow(n.dataRow, n.key, n.message);
-        else
-            AddResultRow(n.dataRow, n.key, n.message, n.kind == PassNote::Done);
-    };
-    listener.rowDone = [this](int row) { return rowDone(row); };
-    ShowImportOutcome(ImportStandardRows(ctx, sheet, chkSplit->isChecked(), listener));
+    const PassListener listener = importListener();
+    ShowImportOutcome(ImportStandardRows(ctx, *sheet, chkSplit->isChecked(), listener));
 }
 
 } // namespace temvora

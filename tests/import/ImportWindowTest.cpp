@@ -1,13 +1,24 @@
 // The template import window driven offscreen: options from BarCode.INI, the index
 // rule, the pass flag (typed paths and changed files), Stop, the buttons during a
-// pass, and a check and import end to end on a workbook file.
+// pass, and a check and import end to end on a workbook file. And every import
+// window on the frame: while the import's transaction is open the window writes
+// no line of its result grid and hears its events now and then, not at every
+// row; once the import has committed the grid holds every row's line, as the
+// frame's one-line routines write them; the file imported is the file as its
+// check read it.
+#include "BiffWriter.h"
 #include "MessageRecorder.h"
 #include "TemplateSheets.h"
 #include "TestDb.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "grid/SpreadGrid.h"
+#include "import/LedgerImportForms.h"
+#include "import/StandardTemplate.h"
+#include "import/SupplierTemplate.h"
+#include "import/frmImportBaseData.h"
 #include "import/frmImportData.h"
+#include "import/frmSdImportData.h"
 
 #include <QFile>
 
@@ -23,6 +34,7 @@
 using namespace temvora;
 using temvora::test::GoodRow;
 using temvora::test::TemplateHeaders;
+using temvora::test::TemplateRow;
 
 namespace {
 
@@ -50,6 +62,27 @@ protected:
     }
     test::MessageRecorder boxes;
 };
+
+// The cells of every line of a grid: "text|colour" for each of its three columns.
+QStringList gridLines(SpreadGrid& grid)
+{
+    QStringList lines;
+    for (int r = 1; r <= grid.maxRows(); ++r) {
+        QStringList cells;
+        for (int c = 1; c <= 3; ++c)
+            cells << grid.getText(c, r) + "|" + grid.cellFormat(c, r).foreColor.name();
+        lines << cells.join(" / ");
+    }
+    return lines;
+}
+
+std::vector<TemplateRow> rowsOf(int count, const std::function<TemplateRow(int)>& row)
+{
+    std::vector<TemplateRow> rows;
+    for (int n = 1; n <= count; ++n)
+        rows.push_back(row(n));
+    return rows;
+}
 
 } // namespace
 
@@ -395,6 +428,168 @@ TEST_P(ImportWindowTest, FrameKeyListRoutines)
     EXPECT_TRUE(boxes.contains("Exit This Form?"));
     EXPECT_TRUE(english.isVisible());
     IsEnglish = false;
+}
+
+TEST_P(ImportWindowTest, LinesOfAPassAtOnceReadAsTheyDoOneByOne)
+{
+    const std::vector<PassNote> notes{{1, "B1", "完成", PassNote::Done},
+                                      {2, "", "资产编号: S2已经存在数据库中!", PassNote::Warning},
+                                      {4, "K4", "'资产名称'为空", PassNote::Failure},
+                                      {5, "B5", "完成", PassNote::Done}};
+    frmImportData atOnce, oneByOne;
+    atOnce.AddResultRow(0, "K0", "earlier line", true);
+    oneByOne.AddResultRow(0, "K0", "earlier line", true);
+    atOnce.AddResultRows(notes);
+    for (const PassNote& n : notes) {
+        if (n.kind == PassNote::Warning)
+            oneByOne.AddWarningRow(n.dataRow, n.key, n.message);
+        else
+            oneByOne.AddResultRow(n.dataRow, n.key, n.message, n.kind == PassNote::Done);
+    }
+    EXPECT_EQ(gridLines(*atOnce.fpsResult), gridLines(*oneByOne.fpsResult));
+    EXPECT_EQ(atOnce.resultRows(), 5);
+}
+
+TEST_P(ImportWindowTest, AnImportFillsItsGridAfterTheCommitAndHearsEventsNowAndThen)
+{
+    constexpr int Rows = 600;
+    struct Case {
+        const char* form;
+        std::function<ImportFrame*()> make;
+        std::function<bool(const QString& file)> write;
+        const char* firstKey;
+        bool again; // the same file once more: every line a warning
+    };
+    const Case cases[] = {
+        {"frmImportData", [] { return new frmImportData; },
+         [](const QString& file) {
+             return test::WriteTemplateXls(file, test::TemplateHeaders("1.1"), rowsOf(Rows, test::GoodRow));
+         },
+         nullptr, true},
+        {"frmImportKD2", [] { return new frmImportKD2; },
+         [](const QString& file) {
+             test::BiffWriter w;
+             w.addSheet(QStringLiteral("固定资产清单"));
+             const QStringList headers = LedgerHeaders(LedgerSource::KingdeeNew);
+             for (int c = 0; c < headers.size(); ++c)
+                 w.text(1, c + 1, headers[c]);
+             const std::vector<TemplateRow> rows = rowsOf(Rows, [](int n) {
+                 return TemplateRow{{"资产编码", QStringLiteral("N%1").arg(n)}, {"资产名称", "电脑"},
+                                    {"类别", "计算机"}, {"入账日期", "2008-01-15"}, {"使用部门", "财务部"},
+                                    {"存放地点", "一号楼"}, {"数量", "1"}, {"原值", "1000"}, {"使用年限", "5"}};
+             });
+             for (size_t r = 0; r < rows.size(); ++r)
+                 for (int c = 0; c < headers.size(); ++c)
+                     if (!rows[r].value(headers[c]).isEmpty())
+                         w.text(int(r) + 2, c + 1, rows[r].value(headers[c]));
+             return w.save(file);
+         },
+         "N1", true},
+        {"frmImportBaseData", [] { return new frmImportBaseData; },
+         [](const QString& file) {
+             QStringList headers;
+             for (const QString& h : SupplierHeaderTexts())
+                 headers << h;
+             return test::WriteTemplateXls(file, headers, rowsOf(Rows, [](int n) {
+                                               return TemplateRow{{"供应商类型", "生产商"},
+                                                                  {"供应商编号", QStringLiteral("F%1").arg(n)},
+                                                                  {"供应商名称", QStringLiteral("厂家%1").arg(n)}};
+                                           }));
+         },
+         "F1", true},
+        {"frmSdImportData", [] { return new frmSdImportData; },
+         [](const QString& file) {
+             return test::WriteTemplateXls(
+                 file, StandardHeaderTexts(), rowsOf(Rows, [](int n) {
+                     return TemplateRow{{"资产类别编号", "1101"}, {"资产类别名称", "电脑"},
+                                        {"资产原编码", "1101" + QString::number(n).rightJustified(6, QLatin1Char('0'))},
+                                        {"资产名称", "台式机"}, {"资产原值", "5000"}, {"资产数量", "1"},
+                                        {"年 限", "5"}, {"净残值率(%)", "5"}, {"月折旧额", "79.17"},
+                                        {"入账日期", "2024-03-01"}, {"部门名称", "办公室"}, {"产权单位", "本单位"}};
+                 }));
+         },
+         "1101000001", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const QString file = QDir(home()).filePath("rows.xls");
+        ASSERT_TRUE(c.write(file));
+        std::unique_ptr<ImportFrame> w(c.make());
+        w->show();
+        w->txtFilePath->setText(file);
+        for (int run = 1; run <= (c.again ? 2 : 1); ++run) {
+            SCOPED_TRACE(run);
+            if (w->traits().passFlag) {
+                w->imgCheck->click();
+                ASSERT_TRUE(w->CheckPassed) << w->lblMessage->text().toStdString();
+            }
+            int turns = 0;
+            int linesDuring = 0;
+            QTimer probe;
+            QObject::connect(&probe, &QTimer::timeout, [&] {
+                if (!w->passRunning() || w->lblStatus->text() != QStringLiteral("导入中..."))
+                    return;
+                ++turns;
+                linesDuring = std::max(linesDuring, w->resultRows());
+            });
+            probe.start(0);
+            boxes.answers = {MsgResult::Yes};
+            w->imgImport->click();
+            probe.stop();
+            const QString done = run == 1 ? QStringLiteral("完成! 导入 %1 行，跳过 0 行").arg(Rows)
+                                          : QStringLiteral("完成! 导入 0 行，跳过 %1 行").arg(Rows);
+            ASSERT_EQ(w->lblMessage->text(), done) << boxes.texts().join("/").toStdString();
+            EXPECT_EQ(linesDuring, 0);
+            EXPECT_GT(turns, 0); // Stop and closing are heard
+            EXPECT_LT(turns, Rows / 4);
+            EXPECT_EQ(w->lblCurrentIndex->text(), QString::number(Rows));
+            ASSERT_EQ(w->resultRows(), Rows);
+            SpreadGrid& grid = *w->fpsResult;
+            EXPECT_EQ(grid.getText(1, 1), QStringLiteral("2"));
+            EXPECT_EQ(grid.getText(1, Rows), QString::number(Rows + 1));
+            if (run == 1) {
+                grab(*w, c.form);
+                EXPECT_EQ(grid.getText(3, 1), QStringLiteral("完成"));
+                if (c.firstKey)
+                    EXPECT_EQ(grid.getText(2, 1), QString::fromUtf8(c.firstKey));
+                else
+                    EXPECT_FALSE(grid.getText(2, 1).isEmpty()); // the barcode drawn
+            } else {
+                // The warning lines look as the frame's own routine writes them.
+                frmImportData reference;
+                reference.AddWarningRow(Rows, grid.getText(2, Rows), grid.getText(3, Rows));
+                EXPECT_EQ(gridLines(grid).constLast(), gridLines(*reference.fpsResult).constFirst());
+                EXPECT_NE(grid.getText(3, 1), QStringLiteral("完成"));
+            }
+        }
+    }
+}
+
+// The file is taken as it was when the check began to read it: one rewritten
+// while its check runs is refused at the import, as one changed after it is.
+TEST_P(ImportWindowTest, AFileChangedWhileItsCheckRunsIsRefused)
+{
+    const QString file = QDir(home()).filePath("book.xls");
+    ASSERT_TRUE(test::WriteTemplateXls(file, test::TemplateHeaders("1.1"), rowsOf(600, test::GoodRow)));
+    frmImportData w;
+    w.show();
+    w.txtFilePath->setText(file);
+    bool rewritten = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!w.passRunning() || rewritten)
+            return;
+        rewritten = test::WriteTemplateXls(file, test::TemplateHeaders("1.1"), rowsOf(3, test::GoodRow));
+    });
+    probe.start(0);
+    w.imgCheck->click();
+    probe.stop();
+    ASSERT_TRUE(rewritten);
+    ASSERT_TRUE(w.CheckPassed) << w.lblMessage->text().toStdString();
+    boxes.answers = {MsgResult::Yes};
+    w.imgImport->click();
+    EXPECT_TRUE(boxes.contains("文件在检查之后已被改动，请重新检查！"));
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM tAssetsStock").toInt(), 0);
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(ImportWindowTest);
