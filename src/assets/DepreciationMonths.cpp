@@ -3,6 +3,7 @@
 #include "assets/AssetTexts.h"
 #include "core/Database.h"
 #include "core/Fixed.h"
+#include "core/StraightLine.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
@@ -26,9 +27,7 @@ double RoundTwoDecimals(double value)
 
 double CalcMonthDepreciation(double value, double rate, int months)
 {
-    if (months <= 0 || rate >= 1)
-        return 0;
-    return RoundTwoDecimals((1 - rate) * value / months);
+    return MonthlyDepreciation(Money::fromText(Recordset::numberText(value)), rate, months).toDouble();
 }
 
 int LifeMonths(double years)

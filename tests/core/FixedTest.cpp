@@ -1,6 +1,7 @@
 // The exact decimal amounts: reading stored and typed values, writing them, and
 // the arithmetic the register and the stock compute with.
 #include "core/Fixed.h"
+#include "core/StraightLine.h"
 
 #include <gtest/gtest.h>
 
@@ -105,4 +106,28 @@ TEST(Fixed, ComputesAsDecimalArithmeticDoes)
     // Places gained exactly, places lost rounded.
     EXPECT_EQ(BatchPrice::fromText(u"1.005").rescaled<2>().toString(), QStringLiteral("1.01"));
     EXPECT_EQ(Money::fromText(u"1.25").rescaled<4>().units(), 12500);
+}
+
+TEST(StraightLine, ChargesTheDepreciablePartMonthByMonthToTheCent)
+{
+    struct Case {
+        const char16_t* value;
+        double rate;
+        int months;
+        const char* monthly;
+    };
+    const Case cases[] = {
+        {u"12000.00", 0.05, 60, "190.00"},
+        {u"10.10", 0.0, 4, "2.53"},      // 2.525: the half goes up
+        {u"-10.10", 0.0, 4, "-2.53"},    // and away from zero below it
+        {u"3500.00", 0.03, 96, "35.36"}, // 0.03 is stored just above itself
+        {u"100.00", 1.0, 12, "0.00"},
+        {u"100.00", 0.05, 0, "0.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MonthlyDepreciation(Money::fromText(c.value), c.rate, c.months).toString(),
+                  QString::fromLatin1(c.monthly))
+            << QString::fromUtf16(c.value).toStdString() << " over " << c.months;
+    EXPECT_EQ(DepreciableValue(Money::fromText(u"3500.00"), 0.03).toString(), QStringLiteral("3395.00"));
+    EXPECT_EQ(ResidualValue(Money::fromText(u"1234.50"), 0.05).toString(), QStringLiteral("61.73"));
 }
