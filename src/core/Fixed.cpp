@@ -90,7 +90,7 @@ qint64 DoubleUnits(double value, int places)
     return std::isfinite(value) ? qint64(std::llround(value * double(PowerOfTen(places)))) : 0;
 }
 
-qint64 TextUnits(QStringView text, int places)
+std::optional<qint64> ReadUnits(QStringView text, int places)
 {
     const QStringView t = text.trimmed();
     const DecimalText d = splitDecimal(t);
@@ -107,7 +107,12 @@ qint64 TextUnits(QStringView text, int places)
     // Anything else that reads as a number (an exponent form) goes by its value.
     bool ok = false;
     const double v = t.toString().toDouble(&ok);
-    return ok ? DoubleUnits(v, places) : 0;
+    return ok ? std::optional<qint64>(DoubleUnits(v, places)) : std::nullopt;
+}
+
+qint64 TextUnits(QStringView text, int places)
+{
+    return ReadUnits(text, places).value_or(0);
 }
 
 qint64 StoredUnits(const QVariant& value, int places)

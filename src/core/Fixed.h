@@ -46,6 +46,8 @@ std::optional<qint64> ParseTyped(QStringView text, int places, const TypedRule& 
 // places decimals; null, empty and unreadable values are 0.
 qint64 StoredUnits(const QVariant& value, int places);
 qint64 TextUnits(QStringView text, int places);
+// The same of a text, nullopt when it reads as no number.
+std::optional<qint64> ReadUnits(QStringView text, int places);
 qint64 DoubleUnits(double value, int places); // non-finite is 0
 // "158.33" (every place written) or, plain, "2.5" (trailing zeros dropped, "0"
 // for zero, never "-0").
@@ -73,6 +75,12 @@ public:
     static Fixed fromValue(const QVariant& value) { return Fixed(fixed::StoredUnits(value, Places)); }
     static Fixed fromText(QStringView text) { return Fixed(fixed::TextUnits(text, Places)); }
     static Fixed fromDouble(double value) { return Fixed(fixed::DoubleUnits(value, Places)); }
+    // A text that reads as a number (exactly where it is decimal), else nullopt.
+    static std::optional<Fixed> read(QStringView text)
+    {
+        const std::optional<qint64> units = fixed::ReadUnits(text, Places);
+        return units ? std::optional<Fixed>(Fixed(*units)) : std::nullopt;
+    }
     // A typed amount, refused (nullopt) when it is no amount of this many places.
     static std::optional<Fixed> parse(QStringView text, const fixed::TypedRule& rule = {})
     {

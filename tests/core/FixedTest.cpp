@@ -29,6 +29,11 @@ TEST(Fixed, ReadsStoredAndWrittenAmountsAsTheirUnits)
     for (const Case& c : cases)
         EXPECT_EQ(Money::fromValue(c.value).cents(), c.cents) << c.value.toString().toStdString();
     EXPECT_EQ(Quantity::fromText(u"1.00005").units(), 10001);
+    // A bill's number cell counts only when it reads as a number.
+    EXPECT_EQ(Fixed<6>::read(u" 0.1 ")->units(), 100000);
+    EXPECT_EQ(Fixed<6>::read(u"1e3")->units(), 1000000000);
+    EXPECT_FALSE(Fixed<6>::read(u"").has_value());
+    EXPECT_FALSE(Fixed<6>::read(u"12 台").has_value());
 }
 
 TEST(Fixed, TypedAmountsHoldToTheirPlacesAndSign)
