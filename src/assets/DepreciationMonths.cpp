@@ -2,9 +2,12 @@
 
 #include "assets/AssetTexts.h"
 #include "core/Database.h"
+#include "core/Fixed.h"
+#include "core/StraightLine.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "core/Recordset.h"
 #include "reportdef/ReportValues.h"
 
 #include <QRegularExpression>
@@ -17,14 +20,14 @@ using reportdef::PlainNumber;
 
 double RoundTwoDecimals(double value)
 {
-    return reportdef::FormatTwoDecimals(PlainNumber(value)).toDouble();
+    // The amount as its shortest text reads, so 2.675 (stored in binary just
+    // below the half) rounds up as typed.
+    return Money::fromText(Recordset::numberText(value)).toDouble();
 }
 
 double CalcMonthDepreciation(double value, double rate, int months)
 {
-    if (months <= 0 || rate >= 1)
-        return 0;
-    return RoundTwoDecimals((1 - rate) * value / months);
+    return MonthlyDepreciation(Money::fromText(Recordset::numberText(value)), rate, months).toDouble();
 }
 
 int LifeMonths(double years)

@@ -4,6 +4,7 @@
 
 #include "bills/BillSheet.h"
 #include "core/Connection.h"
+#include "core/Fixed.h"
 #include "core/Messages.h"
 #include "core/Recordset.h"
 #include "grid/CellFormat.h"
@@ -166,10 +167,7 @@ bool docAccessories(Connection& conn, const Recordset& asset, const char* column
 }
 
 // Whole millionths, so sums of stored decimals are exact.
-qint64 docMicros(double v)
-{
-    return std::llround(v * 1e6);
-}
+using DocSum = Fixed<6>;
 
 } // namespace
 
@@ -460,8 +458,8 @@ struct AppropriationLine {
     QString texts[6]; // fModSpec, fSpecMod, fStyleUnit, fNumber, fMoney, fOrderDate
     QString department;
     bool complete = false;
-    double number = 0;
-    double money = 0;
+    DocSum number;
+    DocSum money;
 };
 
 const char* const kAppropriationFields[] = {"fModSpec", "fSpecMod", "fStyleUnit", "fNumber", "fMoney", "fOrderDate",
@@ -479,8 +477,8 @@ AppropriationLine appropriationLine(const int (&fields)[7], Value value)
         line.texts[k] = v[k].isNull() ? QString() : Recordset::toText(v[k]);
     line.department = v[6].isNull() ? QString() : Recordset::toText(v[6]);
     line.complete = !v[3].isNull() && !v[4].isNull();
-    line.number = v[3].toDouble();
-    line.money = v[4].toDouble();
+    line.number = DocSum::fromValue(v[3]);
+    line.money = DocSum::fromValue(v[4]);
     return line;
 }
 
@@ -509,26 +507,26 @@ PrintBuild layOutAppropriation(SpreadModel& sheet, const std::vector<Appropriati
             w.caption(c, 1, heads[c - 1]);
             w.align(c, 1, HAlign::Center);
         }
-        qint64 quantity = 0;
-        qint64 amount = 0;
+        DocSum quantity;
+        DocSum amount;
         QStringList emptyRows;
         std::vector<std::pair<int, QString>> cells;
         for (int k = 1; k <= n; ++k) {
             const AppropriationLine& a = lines[size_t(k - 1)];
-            const double total = a.complete ? a.money * a.number : 0.0;
+            const DocSum total = a.complete ? a.money.times(a.number) : DocSum();
             cells = {{1, QString::number(k)}, {2, a.texts[0]}, {3, a.texts[1]}, {4, a.texts[2]}, {5, a.texts[3]},
-                     {6, a.texts[4]}, {7, a.complete ? BillTotalText(total) : QString()}, {8, a.texts[5]}};
+                     {6, a.texts[4]}, {7, a.complete ? total.toPlainString() : QString()}, {8, a.texts[5]}};
             sheet.setRowTexts(k + 1, cells);
             if (!a.complete)
                 emptyRows << QStringLiteral("第%1行").arg(k);
-            quantity += docMicros(a.number);
-            amount += docMicros(total);
+            quantity += a.number;
+            amount += total;
         }
         const int totalRow = n + 2;
         w.caption(1, totalRow, "合计");
         w.join(1, totalRow, 4);
-        w.text(5, totalRow, BillTotalText(double(quantity) / 1e6));
-        w.text(7, totalRow, BillTotalText(double(amount) / 1e6));
+        w.text(5, totalRow, quantity.toPlainString());
+        w.text(7, totalRow, amount.toPlainString());
         const int sign = n + 3;
         w.caption(1, sign, "设备科:");
         w.caption(3, sign, "复核会计:");

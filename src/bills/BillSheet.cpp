@@ -2,6 +2,7 @@
 // rows and page settings, driven by a BillSheetKind.
 #include "bills/BillSheet.h"
 
+#include "core/Fixed.h"
 #include "core/Messages.h"
 #include "grid/CellFormat.h"
 #include "grid/SpreadModel.h"
@@ -14,7 +15,7 @@ namespace {
 
 // Whole millionths: every stored amount has at most a few decimals, so the sum of
 // any number of them is exact (1.5 + 1 is 2.5, 0.1 + 0.2 is 0.3).
-constexpr double kBillMicros = 1e6;
+using BillSum = Fixed<6>;
 
 } // namespace
 
@@ -43,17 +44,7 @@ QString BillDateText(const Recordset& rows, const QString& field)
 
 QString BillTotalText(double total)
 {
-    const qint64 micros = std::llround(total * kBillMicros);
-    const qint64 whole = micros / 1000000;
-    qint64 frac = std::llabs(micros % 1000000);
-    QString text = (micros < 0 && whole == 0 ? QStringLiteral("-") : QString()) + QString::number(whole);
-    if (frac) {
-        QString digits = QStringLiteral("%1").arg(frac, 6, 10, QLatin1Char('0'));
-        while (digits.endsWith(QLatin1Char('0')))
-            digits.chop(1);
-        text += QLatin1Char('.') + digits;
-    }
-    return text;
+    return BillSum::fromDouble(total).toPlainString();
 }
 
 void LayOutBillCaptions(SpreadModel& sheet, const BillSheetKind& kind)
@@ -87,7 +78,7 @@ void LayOutBillRecords(SpreadModel& sheet, const BillSheetKind& kind, Recordset&
                        const BillCellOverride& override)
 {
     const int cols = int(kind.columns.size());
-    std::vector<qint64> totals(size_t(cols) + 1, 0);
+    std::vector<BillSum> totals(size_t(cols) + 1);
     std::vector<int> fields(size_t(cols) + 1, -1);
     for (int c = 1; c <= cols; ++c)
         fields[size_t(c)] = rows.indexOf(QString::fromLatin1(kind.columns[size_t(c - 1)].field));
@@ -117,10 +108,8 @@ void LayOutBillRecords(SpreadModel& sheet, const BillSheetKind& kind, Recordset&
                     break;
                 case BillCell::Number: {
                     text = field < 0 || rows.isNull(field) ? QString() : rows.text(field).trimmed();
-                    bool ok = false;
-                    const double v = text.toDouble(&ok);
-                    if (ok)
-                        totals[size_t(c)] += std::llround(v * kBillMicros);
+                    if (const std::optional<BillSum> v = BillSum::read(text))
+                        totals[size_t(c)] += *v;
                     else
                         emptyValue = true;
                     break;
@@ -155,7 +144,7 @@ void LayOutBillRecords(SpreadModel& sheet, const BillSheetKind& kind, Recordset&
         AlignBillCell(sheet, 1, row, HAlign::Center);
         for (int c = 1; c <= cols; ++c)
             if (kind.columns[size_t(c - 1)].cell == BillCell::Number)
-                sheet.setText(c, row, BillTotalText(double(totals[size_t(c)]) / kBillMicros));
+                sheet.setText(c, row, totals[size_t(c)].toPlainString());
         sheet.addCellSpan(1, row, kind.totalJoin, 1);
     }
 

@@ -4,6 +4,7 @@
 // and two assets merged into a new one (sums; the sources scrapped). Runs inside
 // the sample data's transaction, after the register is written.
 #include "dbsetup/DbSetup.h"
+#include "core/StraightLine.h"
 
 #include "core/SerialNumbers.h"
 #include "core/TableRow.h"
@@ -17,21 +18,19 @@ namespace {
 
 qint64 batchCents(const QVariant& v)
 {
-    return v.isNull() ? 0 : qint64(std::llround(v.toString().toDouble() * 100.0));
+    return Money::fromValue(v).cents();
 }
 
 double money(qint64 c)
 {
-    return double(c) / 100.0;
+    return Money::fromCents(c).toDouble();
 }
 
 double monthly(qint64 value, const TableRow& row)
 {
     const double rate = row.get(QStringLiteral("fRemain")).toDouble();
     const int months = int(std::lround(row.get(QStringLiteral("fFixYears")).toDouble() * 12));
-    if (months <= 0 || rate >= 1)
-        return 0;
-    return std::round((1 - rate) * money(value) / months * 100.0) / 100.0;
+    return MonthlyDepreciation(Money::fromCents(value), rate, months).toDouble();
 }
 
 bool newKeys(Connection& conn, const TableRow& like, TableRow* row, QString* error)

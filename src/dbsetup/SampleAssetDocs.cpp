@@ -5,6 +5,7 @@
 // hand-over. Runs inside the sample data's transaction, after the register and
 // its posted months are written.
 #include "dbsetup/DbSetup.h"
+#include "core/StraightLine.h"
 
 #include "core/SerialNumbers.h"
 #include "core/TableRow.h"
@@ -45,15 +46,15 @@ void bookedToday(TableRow& row, double money, const QDate& day, Connection& conn
 {
     const double rate = row.get(QStringLiteral("fRemain")).toDouble();
     const int months = int(std::lround(row.get(QStringLiteral("fFixYears")).toDouble() * 12));
-    const double monthly = months > 0 && rate < 1 ? std::round((1 - rate) * money / months * 100.0) / 100.0 : 0.0;
+    const Money value = Money::fromDouble(money);
     const QVariant date = conn.dialect().dateParam(day);
     const QString start = day.addMonths(1).toString(QStringLiteral("yyyy-MM"));
     row.set(QStringLiteral("fMoney"), money);
     row.set(QStringLiteral("fNumber"), 1);
-    row.set(QStringLiteral("fRemainPrice"), std::round(money * rate * 100.0) / 100.0);
-    row.set(QStringLiteral("fMonthDepreciation"), monthly);
+    row.set(QStringLiteral("fRemainPrice"), ResidualValue(value, rate).toDouble());
+    row.set(QStringLiteral("fMonthDepreciation"), MonthlyDepreciation(value, rate, months).toDouble());
     row.set(QStringLiteral("fTotalDepreciation"), 0.0);
-    row.set(QStringLiteral("fNAV"), std::round((1 - rate) * money * 100.0) / 100.0);
+    row.set(QStringLiteral("fNAV"), DepreciableValue(value, rate).toDouble());
     row.set(QStringLiteral("fMonths"), months);
     row.set(QStringLiteral("fRemainMonth"), months);
     row.set(QStringLiteral("fDepreciationSn"), 0);

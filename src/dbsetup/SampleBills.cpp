@@ -4,6 +4,7 @@
 // bill lists, editors and the asset cards' history have something real to show.
 // Runs inside the sample data's transaction, after the register is written.
 #include "dbsetup/DbSetup.h"
+#include "core/Fixed.h"
 
 #include "core/SerialNumbers.h"
 
@@ -62,7 +63,7 @@ bool AddSampleBills(Connection& conn, const QDate& today, QString* error)
             return fail(conn, error);
         // A residual value of 5 % of the asset's value, in whole cents as every amount is kept.
         for (int r = 0; r < scrapped.recordCount(); ++r) {
-            const double residual = double(std::llround(scrapped.valueAt(r, 1).toDouble() * 5.0)) / 100.0;
+            const double residual = Money::fromValue(scrapped.valueAt(r, 1)).share(5, 100).toDouble();
             if (!addRow(closed, scrapped.textAt(r, 0), residual, 1, QStringLiteral("新增")))
                 return fail(conn, error);
         }

@@ -12,6 +12,8 @@
 // its last issued barcode.
 #include "dbsetup/DbSetup.h"
 
+#include "core/StraightLine.h"
+
 #include <QHash>
 #include <QMap>
 #include <QStringList>
@@ -58,16 +60,11 @@ private:
     std::mt19937 gen_;
 };
 
-// An amount rounded to cents, halves away from zero, on its decimal text (so that
-// 1.005 becomes 1.01, as the amount reads).
+// A drawn amount rounded to cents, halves away from zero, on its decimal text (so
+// that 1.005 becomes 1.01, as the amount reads).
 double round2(double v)
 {
-    const QString s = QString::number(std::fabs(v), 'f', 9);
-    const qsizetype dot = s.indexOf(QLatin1Char('.'));
-    qint64 cents = s.left(dot).toLongLong() * 100 + s.mid(dot + 1, 2).toInt();
-    if (s.at(dot + 3) >= QLatin1Char('5'))
-        ++cents;
-    return (v < 0 ? -1.0 : 1.0) * double(cents) / 100.0;
+    return Money::fromText(QString::number(v, 'f', 9)).toDouble();
 }
 
 QString monthText(const QDate& d)
@@ -762,7 +759,8 @@ bool SampleBuilder::writeAssets()
         const double years = QString::fromLatin1(cat.fixYears).toDouble();
         const double rate = QString::fromLatin1(cat.remain).toDouble();
         const int months = int(std::lround(years * 12));
-        const double monthly = months > 0 && rate < 1 ? round2((1 - rate) * money / (years * 12)) : 0.0;
+        const Money value = Money::fromDouble(money);
+        const Money monthly = MonthlyDepreciation(value, rate, months);
         const QDate account = b.accountDate;
         QDate order = account.addDays(-rng_.between(0, 15));
         QVariant service = rng_.pick(std::vector<int>{365, 365, 365, 730, 730, 1095});
@@ -798,8 +796,8 @@ bool SampleBuilder::writeAssets()
         const QDate end = account.addMonths(months);
         const QDate until = quitDate.isValid() ? std::min(quitDate.addMonths(1), today_) : today_;
         const int done = std::clamp(monthsBetween(start, until), 0, months);
-        const double depreciable = round2((1 - rate) * money);
-        const double total = std::min(depreciable, round2(done * monthly));
+        const Money depreciable = DepreciableValue(value, rate);
+        const Money total = std::min(depreciable, Money::fromCents(monthly.cents() * done));
         const bool ended = months > 0 && done >= months;
         const QString next = monthText(start.addMonths(done));
         const QDate endMarked = start.addMonths(months);
@@ -811,8 +809,8 @@ bool SampleBuilder::writeAssets()
         row << id << barcode << styleId << QStringLiteral("SN%1").arg(rng_.code(10))
             << QStringLiteral("%1 %2").arg(name, model) << money;
         row << shared[0] << shared[1] << shared[2] << shared[3]; // keeper, site, department, supply text
-        row << date(order) << shared[4] << shared[5] << 1 << name << rng_.digits(8) << round2(money * rate)
-            << years << months << rate << monthly << total
+        row << date(order) << shared[4] << shared[5] << 1 << name << rng_.digits(8) << ResidualValue(value, rate).toDouble()
+            << years << months << rate << monthly.toDouble() << total.toDouble()
             << QStringLiteral("PZ%1-%2").arg(account.toString(QStringLiteral("yyyyMM"))).arg(rng_.between(1, 300), 3, 10, QLatin1Char('0'))
             << QStringLiteral("1") << date(account) << (money >= 2000 ? QStringLiteral("1") : QStringLiteral("0"))
             << parentId << assetType << service << 365 << useStatus << quitId << date(quitDate) << QStringLiteral("1")
@@ -822,7 +820,7 @@ bool SampleBuilder::writeAssets()
         for (int i = 0; i < 4; ++i)
             row << textOrNull(ext.value(i));
         row << shared[6] << QString() << model << shared[7] << shared[8] << shared[9] << shared[10]
-            << shared[11] << round2(depreciable - total) << (months - done) << (cat.checkDevice ? 1 : 0)
+            << shared[11] << (depreciable - total).toDouble() << (months - done) << (cat.checkDevice ? 1 : 0)
             << shared[12] << statusFlag << 0 << QString() << done;
         if (!insert.add(row)) {
             error_ = insert.error();

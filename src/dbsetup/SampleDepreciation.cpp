@@ -6,6 +6,7 @@
 // twelve of those months, agreeing with its stored accumulated depreciation. Runs
 // inside the sample data's transaction, after the register is written.
 #include "dbsetup/DbSetup.h"
+#include "core/Fixed.h"
 
 #include <QDate>
 #include <QStringList>
@@ -28,12 +29,12 @@ int postedMonthsBetween(const QDate& a, const QDate& b)
 
 qint64 postedCents(const QVariant& v)
 {
-    return std::llround(v.toDouble() * 100);
+    return Money::fromValue(v).cents();
 }
 
 QVariant amount(qint64 c)
 {
-    return double(c) / 100.0;
+    return Money::fromCents(c).toDouble();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // barcodes are drawn from the classes' counters under the national-standard rule.
 // Runs inside the sample data's transaction, after the organisation is written.
 #include "dbsetup/DbSetup.h"
+#include "core/StraightLine.h"
 #include "dbsetup/SampleCards.h"
 
 #include "core/SerialNumbers.h"
@@ -99,8 +100,6 @@ const std::vector<StandardSample>& standardSamples()
     return s;
 }
 
-double standardCents(double v) { return std::round(v * 100.0 + (v >= 0 ? 1e-7 : -1e-7)) / 100.0; }
-
 QString standardMonth(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM")); }
 
 // The first row of a list, or the row whose name matches.
@@ -167,12 +166,13 @@ bool AddSampleStandardAssets(Connection& conn, const QDate& today, QString* erro
         // after the booking up to (not including) the current one.
         const QDate booked = QDate(today.year(), today.month(), 1).addMonths(-a.monthsAgo).addDays(4 + n);
         const int months = int(std::lround(a.years * 12));
-        const double monthly = months > 0 ? standardCents((1 - a.remain) * a.money / months) : 0.0;
+        const Money value = Money::fromDouble(a.money);
+        const Money monthly = MonthlyDepreciation(value, a.remain, months);
         const QDate start = booked.addMonths(1);
         const int done = months > 0 ? std::clamp((today.year() - start.year()) * 12 + today.month() - start.month(), 0, months)
                                     : 0;
-        const double depreciable = months > 0 ? standardCents((1 - a.remain) * a.money) : 0.0;
-        const double total = std::min(depreciable, standardCents(done * monthly));
+        const Money depreciable = months > 0 ? DepreciableValue(value, a.remain) : Money();
+        const Money total = std::min(depreciable, Money::fromCents(monthly.cents() * done));
         const bool ended = months > 0 && done >= months;
 
         const QString name = QString::fromUtf16(a.name);
@@ -192,7 +192,7 @@ bool AddSampleStandardAssets(Connection& conn, const QDate& today, QString* erro
                             standardIdOf(departs, QString::fromUtf16(a.department)), firmName.value(supplier),
                             conn.dialect().dateParam(booked.addDays(-7)), QStringLiteral("0000000001"),
                             QStringLiteral("CG%1%2").arg(booked.toString(QStringLiteral("yyyyMM"))).arg(n, 3, 10, QLatin1Char('0')),
-                            1, name, standardCents(a.money * a.remain), a.years, months, a.remain, monthly, total,
+                            1, name, ResidualValue(value, a.remain).toDouble(), a.years, months, a.remain, monthly.toDouble(), total.toDouble(),
                             QStringLiteral("PZ%1").arg(booked.toString(QStringLiteral("yyyyMM"))),
                             QString::number(booked.year()), conn.dialect().dateParam(booked), QStringLiteral("1"),
                             QString(), QStringLiteral("1"),
@@ -203,7 +203,7 @@ bool AddSampleStandardAssets(Connection& conn, const QDate& today, QString* erro
                             standardMonth(start.addMonths(done)), standardMonth(booked.addMonths(months)),
                             ended ? 1 : 0, right, QString::fromUtf16(a.model),
                             keepers.textAt((n * 5 + 3) % keepers.recordCount(), 0), use, status,
-                            makers.at(n % makers.size()), standardCents(depreciable - total), months - done, supplier,
+                            makers.at(n % makers.size()), (depreciable - total).toDouble(), months - done, supplier,
                             QStringLiteral("1"), done};
         // The extension values go into the columns the class names for their labels.
         const Recordset labels = conn.query(

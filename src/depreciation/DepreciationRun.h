@@ -23,7 +23,7 @@
 #pragma once
 
 #include "core/Connection.h"
-#include "depreciation/Money.h"
+#include "core/Fixed.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,7 @@
 #include "basedata/CodeTree.h"
 #include "basedata/CodeTreeFilter.h"
 #include "core/Recordset.h"
-#include "depreciation/Money.h"
+#include "core/Fixed.h"
 #include "security/Rights.h"
 
 #include <QDate>

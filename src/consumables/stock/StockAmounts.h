@@ -5,16 +5,18 @@
 // a double makes it 1.00). Halves are rounded away from zero.
 #pragma once
 
+#include "core/Fixed.h"
+
 #include <QString>
 #include <QVariant>
 #include <optional>
 
 namespace temvora {
 
-inline constexpr int QtyPlaces = 4;
-inline constexpr int PricePlaces = 2;
+inline constexpr int QtyPlaces = Quantity::places;
+inline constexpr int PricePlaces = Money::places;
 // A batch of the batch stock model keeps its goods-in price with three decimals.
-inline constexpr int BatchPricePlaces = 3;
+inline constexpr int BatchPricePlaces = BatchPrice::places;
 
 // A typed amount: blanks around it allowed, digits with at most places decimals,
 // a leading "-" only when negative is allowed; the empty text is 0. nullopt for

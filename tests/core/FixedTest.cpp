@@ -1,0 +1,138 @@
+// The exact decimal amounts: reading stored and typed values, writing them, and
+// the arithmetic the register and the stock compute with.
+#include "core/Fixed.h"
+#include "core/StraightLine.h"
+
+#include <gtest/gtest.h>
+
+using namespace temvora;
+
+TEST(Fixed, ReadsStoredAndWrittenAmountsAsTheirUnits)
+{
+    struct Case {
+        QVariant value;
+        qint64 cents;
+    };
+    const Case cases[] = {
+        {QVariant(158.33), 15833},                // binary 158.3299999...
+        {QVariant(2.675), 268},                   // binary just below the half
+        {QVariant(QStringLiteral("2.675")), 268}, // the server's exact text
+        {QVariant(QStringLiteral("-0.005")), -1}, // halves away from zero
+        {QVariant(QStringLiteral("0.00499999999999999999")), 0},
+        {QVariant(QStringLiteral(" 12 ")), 1200},
+        {QVariant(QStringLiteral("1.5e2")), 15000},
+        {QVariant(QStringLiteral("abc")), 0},
+        {QVariant(QStringLiteral("")), 0},
+        {QVariant(qint64(-7)), -700},
+        {QVariant(), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Money::fromValue(c.value).cents(), c.cents) << c.value.toString().toStdString();
+    EXPECT_EQ(Quantity::fromText(u"1.00005").units(), 10001);
+    // A bill's number cell counts only when it reads as a number.
+    EXPECT_EQ(Fixed<6>::read(u" 0.1 ")->units(), 100000);
+    EXPECT_EQ(Fixed<6>::read(u"1e3")->units(), 1000000000);
+    EXPECT_FALSE(Fixed<6>::read(u"").has_value());
+    EXPECT_FALSE(Fixed<6>::read(u"12 台").has_value());
+}
+
+TEST(Fixed, TypedAmountsHoldToTheirPlacesAndSign)
+{
+    struct Case {
+        const char16_t* text;
+        fixed::TypedRule rule;
+        std::optional<qint64> units;
+    };
+    const fixed::TypedRule unsignedRule{.negative = false};
+    const Case cases[] = {
+        {u"", {}, 0},
+        {u" 3.5 ", {}, 35000},
+        {u"5.", {}, 50000},
+        {u".25", {}, 2500},
+        {u"1.00005", {}, std::nullopt}, // five places on a four-place quantity
+        {u"-1", {}, -10000},
+        {u"-1", unsignedRule, std::nullopt},
+        {u"+1", {}, std::nullopt},
+        {u"+1", {.plus = true}, 10000},
+        {u"00000000000001", {}, 10000},            // leading zeros are no digits
+        {u"123456789012345", {}, std::nullopt}, // NUMERIC(18,4) holds 14 digits before the point
+        {u"12345678901234", {}, qint64(12345678901234) * 10000},
+        {u"1,5", {}, std::nullopt},
+        {u"-", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Quantity> q = Quantity::parse(c.text, c.rule);
+        ASSERT_EQ(q.has_value(), c.units.has_value()) << QString::fromUtf16(c.text).toStdString();
+        if (q)
+            EXPECT_EQ(q->units(), *c.units) << QString::fromUtf16(c.text).toStdString();
+    }
+}
+
+TEST(Fixed, WritesEveryPlaceOrPlainText)
+{
+    EXPECT_EQ(Money::fromCents(15833).toString(), QStringLiteral("158.33"));
+    EXPECT_EQ(Money::fromCents(-6).toString(), QStringLiteral("-0.06"));
+    EXPECT_EQ(Money().toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(Money::fromCents(std::numeric_limits<qint64>::min()).toString(),
+              QStringLiteral("-92233720368547758.08"));
+    EXPECT_EQ(Quantity::fromUnits(25000).toPlainString(), QStringLiteral("2.5"));
+    EXPECT_EQ(Quantity::fromUnits(-5000).toPlainString(), QStringLiteral("-0.5"));
+    EXPECT_EQ(Quantity::fromUnits(30000).toPlainString(), QStringLiteral("3"));
+    EXPECT_EQ(Quantity().toPlainString(), QStringLiteral("0"));
+}
+
+TEST(Fixed, ComputesAsDecimalArithmeticDoes)
+{
+    // Fourteen months of 158.33 in cents, where doubles drift.
+    Money total;
+    for (int i = 0; i < 14; ++i)
+        total += Money::fromText(u"158.33");
+    EXPECT_EQ(total.toString(), QStringLiteral("2216.62"));
+
+    // A price times a quantity, to the cent.
+    EXPECT_EQ(Money::fromText(u"0.99").times(Quantity::fromText(u"2.5")).toString(), QStringLiteral("2.48"));
+    EXPECT_EQ(Money::fromText(u"-0.99").times(Quantity::fromText(u"2.5")).toString(), QStringLiteral("-2.48"));
+
+    // The moving average: 1 x 1.00 + 1 x 1.01 over 2 is 1.005, to the cent 1.01;
+    // nothing left in stock keeps the old price.
+    const Quantity one = Quantity::fromText(u"1");
+    EXPECT_EQ(Money::weightedAverage(Money::fromText(u"1.00"), one, Money::fromText(u"1.01"), one).toString(),
+              QStringLiteral("1.01"));
+    EXPECT_EQ(Money::weightedAverage(Money::fromText(u"4.00"), one, Money::fromText(u"9.00"), -one).toString(),
+              QStringLiteral("4.00"));
+
+    // Shares in proportion whose last piece takes the remainder.
+    const std::vector<Money> pieces = Money::fromText(u"100.00").sharedBy({1, 1, 1}, 3);
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0].toString(), QStringLiteral("33.33"));
+    EXPECT_EQ(pieces[2].toString(), QStringLiteral("33.34"));
+    EXPECT_EQ(Money::fromText(u"10.00").share(1, 0), Money());
+
+    // Places gained exactly, places lost rounded.
+    EXPECT_EQ(BatchPrice::fromText(u"1.005").rescaled<2>().toString(), QStringLiteral("1.01"));
+    EXPECT_EQ(Money::fromText(u"1.25").rescaled<4>().units(), 12500);
+}
+
+TEST(StraightLine, ChargesTheDepreciablePartMonthByMonthToTheCent)
+{
+    struct Case {
+        const char16_t* value;
+        double rate;
+        int months;
+        const char* monthly;
+    };
+    const Case cases[] = {
+        {u"12000.00", 0.05, 60, "190.00"},
+        {u"10.10", 0.0, 4, "2.53"},      // 2.525: the half goes up
+        {u"-10.10", 0.0, 4, "-2.53"},    // and away from zero below it
+        {u"3500.00", 0.03, 96, "35.36"}, // 0.03 is stored just above itself
+        {u"100.00", 1.0, 12, "0.00"},
+        {u"100.00", 0.05, 0, "0.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MonthlyDepreciation(Money::fromText(c.value), c.rate, c.months).toString(),
+                  QString::fromLatin1(c.monthly))
+            << QString::fromUtf16(c.value).toStdString() << " over " << c.months;
+    EXPECT_EQ(DepreciableValue(Money::fromText(u"3500.00"), 0.03).toString(), QStringLiteral("3395.00"));
+    EXPECT_EQ(ResidualValue(Money::fromText(u"1234.50"), 0.05).toString(), QStringLiteral("61.73"));
+}
