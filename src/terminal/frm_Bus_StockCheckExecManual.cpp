@@ -1,7 +1,7 @@
 // Manual stock counting.
 #include "terminal/frm_Bus_StockCheckExecManual.h"
 
-#include "assets/ExtendAttributes.h"
+#include "register/ExtendAttributes.h"
 #include "controls/TAVIXuclDataSelect.h"
 #include "controls/uclProgressWithCaption.h"
 #include "core/Globals.h"

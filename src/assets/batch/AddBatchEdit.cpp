@@ -1,9 +1,9 @@
 // The add-batch correction's save and its serial-number sheet.
 #include "assets/batch/AddBatchEdit.h"
 
-#include "assets/DepreciationMonths.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "register/DepreciationMonths.h"
 #include "reportdef/ReportValues.h"
 
 #include <QHash>

@@ -1,7 +1,6 @@
 // Split, detach and merge: each one transaction over whole rows of tAssetsStock.
 #include "assets/batch/AssetOperations.h"
 
-#include "assets/DepreciationMonths.h"
 #include "assets/batch/BatchMoney.h"
 #include "core/BoundStatement.h"
 #include "core/Database.h"
@@ -9,6 +8,7 @@
 #include "core/Messages.h"
 #include "core/SerialNumbers.h"
 #include "core/TableRow.h"
+#include "register/DepreciationMonths.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,7 +1,6 @@
 // The card printouts (see the header).
 #include "assets/cards/CardPrintouts.h"
 
-#include "assets/PictureCache.h"
 #include "core/Connection.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
@@ -9,6 +8,7 @@
 #include "grid/PicturePrint.h"
 #include "grid/SpreadModel.h"
 #include "grid/SpreadPageRenderer.h"
+#include "register/PictureCache.h"
 #include "reportdef/PrinterDialog.h"
 #include "reportdef/ReportValues.h"
 

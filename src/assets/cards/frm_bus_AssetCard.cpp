@@ -1,9 +1,9 @@
 // The ordinary asset card (see the header).
 #include "assets/cards/frm_bus_AssetCard.h"
 
-#include "assets/TagBinding.h"
 #include "core/Globals.h"
 #include "formkit/Theme.h"
+#include "register/TagBinding.h"
 #include "reportdef/ReportValues.h"
 #include "security/FormParts.h"
 

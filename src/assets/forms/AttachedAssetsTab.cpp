@@ -1,9 +1,5 @@
 #include "assets/forms/AttachedAssetsTab.h"
 
-#include "assets/AssetCollection.h"
-#include "assets/DepreciationMonths.h"
-#include "assets/ReferenceChecks.h"
-#include "assets/TagBinding.h"
 #include "assets/forms/frm_Bus_AssetsStock.h"
 #include "core/Database.h"
 #include "core/Globals.h"
@@ -13,6 +9,10 @@
 #include "formkit/GridTheme.h"
 #include "grid/SpreadGrid.h"
 #include "labels/LabelPrintWindow.h"
+#include "register/AssetCollection.h"
+#include "register/DepreciationMonths.h"
+#include "register/ReferenceChecks.h"
+#include "register/TagBinding.h"
 #include "reportdef/ReportValues.h"
 #include "reportdef/RptHeader.h"
 

@@ -1,8 +1,5 @@
 #include "assets/forms/frm_Bus_AssetsStock.h"
 
-#include "assets/DepreciationMonths.h"
-#include "assets/ExtendAttributes.h"
-#include "assets/TagBinding.h"
 #include "assets/forms/AssetPicturesTab.h"
 #include "basedata/TreePickResult.h"
 #include "controls/uclAssetStatusSelect.h"
@@ -22,6 +19,9 @@
 #include "formkit/KeyFilter.h"
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
+#include "register/DepreciationMonths.h"
+#include "register/ExtendAttributes.h"
+#include "register/TagBinding.h"
 #include "reportdef/ReportValues.h"
 
 #include <QButtonGroup>

@@ -1,9 +1,9 @@
-#include "assets/AssetRecord.h"
+#include "register/AssetRecord.h"
 
-#include "assets/PictureCache.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Recordset.h"
+#include "register/PictureCache.h"
 #include "reportdef/ReportValues.h"
 
 #include <QDate>

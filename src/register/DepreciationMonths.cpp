@@ -1,10 +1,10 @@
-#include "assets/DepreciationMonths.h"
+#include "register/DepreciationMonths.h"
 
-#include "assets/AssetTexts.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "register/AssetTexts.h"
 #include "reportdef/ReportValues.h"
 
 #include <QRegularExpression>

@@ -1,13 +1,13 @@
-#include "assets/AssetCollection.h"
+#include "register/AssetCollection.h"
 
-#include "assets/DepreciationMonths.h"
-#include "assets/PictureCache.h"
-#include "assets/AssetTexts.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Recordset.h"
 #include "core/SerialNumbers.h"
+#include "register/AssetTexts.h"
+#include "register/DepreciationMonths.h"
+#include "register/PictureCache.h"
 #include "reportdef/ReportValues.h"
 
 #include <cmath>

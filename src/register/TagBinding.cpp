@@ -1,4 +1,4 @@
-#include "assets/TagBinding.h"
+#include "register/TagBinding.h"
 
 #include "controls/ComboPicker.h"
 #include "controls/TAVIXuclDataSelect.h"
