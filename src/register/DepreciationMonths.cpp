@@ -1,23 +1,21 @@
 #include "register/DepreciationMonths.h"
 
 #include "core/Database.h"
+#include "core/DateText.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "core/NumberText.h"
 #include "register/AssetTexts.h"
-#include "reportdef/ReportValues.h"
 
 #include <QRegularExpression>
 #include <cmath>
 
 namespace temvora {
 
-using reportdef::LeadingNumber;
-using reportdef::PlainNumber;
-
 double RoundTwoDecimals(double value)
 {
-    return reportdef::FormatTwoDecimals(PlainNumber(value)).toDouble();
+    return FormatTwoDecimals(PlainNumber(value)).toDouble();
 }
 
 double CalcMonthDepreciation(double value, double rate, int months)
@@ -200,7 +198,7 @@ void RecalculateAssetValues(AssetValueTexts& t, AssetValueChange changed, bool i
             t.remainMonth = PlainNumber(LifeMonths(years));
         } else {
             const double nav = money * (1 - remain);
-            t.nav = navText == NavText::Plain ? PlainNumber(nav) : reportdef::FormatTwoDecimals(PlainNumber(nav));
+            t.nav = navText == NavText::Plain ? PlainNumber(nav) : FormatTwoDecimals(PlainNumber(nav));
         }
         return;
     }

@@ -5,6 +5,7 @@
 #include "controls/TAVIXuclDataSelect.h"
 #include "controls/uclProgressWithCaption.h"
 #include "core/Globals.h"
+#include "core/DateText.h"
 #include "core/Messages.h"
 #include "core/MessageHook.h"
 #include "core/ResText.h"

@@ -4,6 +4,7 @@
 #include "assets/batch/BatchMoney.h"
 #include "core/BoundStatement.h"
 #include "core/Database.h"
+#include "core/DateText.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/SerialNumbers.h"

@@ -5,6 +5,7 @@
 #include "register/DepreciationMonths.h"
 #include "core/BoundStatement.h"
 #include "core/Globals.h"
+#include "core/DateText.h"
 #include "core/Messages.h"
 
 namespace temvora::assetbatch {

@@ -11,6 +11,7 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "core/NumberText.h"
 #include "core/ResText.h"
 #include "core/SystemSettings.h"
 #include "formkit/CommandButton.h"
@@ -22,7 +23,6 @@
 #include "register/DepreciationMonths.h"
 #include "register/ExtendAttributes.h"
 #include "register/TagBinding.h"
-#include "reportdef/ReportValues.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -530,7 +530,7 @@ void frm_Bus_AssetsStock::pickCategory()
         box("txtfRemain")->setText(QStringLiteral("0.03"));
     } else {
         if (!rs.isNull(QStringLiteral("fRemain")))
-            box("txtfRemain")->setText(reportdef::PlainNumber(rs.number(QStringLiteral("fRemain"))));
+            box("txtfRemain")->setText(PlainNumber(rs.number(QStringLiteral("fRemain"))));
     }
     LoadExtendAttributes(picked.id, fpSpread1_);
 }
