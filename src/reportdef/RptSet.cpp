@@ -9,7 +9,6 @@
 
 namespace temvora {
 
-
 cls_Sys_RptSetDet& cls_Sys_RptSetPro::dCls_Sys_RptSetDet()
 {
     if (!columns_)
