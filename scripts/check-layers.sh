@@ -62,7 +62,14 @@ def source_path(folder, word):
 targets = {}        # name -> {"dir": folder of its CMakeLists.txt, "links": set, "files": set}
 include_roots = [SRC]
 
-for folder, _, files in os.walk(SRC):
+def walk(top):
+    """The folders under top in a fixed order, with their file names."""
+    for folder, folders, files in os.walk(top):
+        folders.sort()
+        yield folder, sorted(files)
+
+
+for folder, files in walk(SRC):
     if "CMakeLists.txt" not in files:
         continue
     text = strip_comments(open(os.path.join(folder, "CMakeLists.txt"), encoding="utf-8").read())
@@ -113,7 +120,7 @@ for name, t in targets.items():
     for word in t["links"]:
         if word == "${TEMVORA_PROGRAM_LIBS}":
             links.update(n for n, u in targets.items()
-                         if not u["dir"].startswith((SRC + "/app", SRC + "/tools")))
+                         if not (u["dir"] + "/").startswith((SRC + "/app/", SRC + "/tools/")))
         elif word in targets and word != name:
             links.add(word)
     # A source compiled in from another folder makes this target stand on that
@@ -170,8 +177,8 @@ def header_floor(path):
 # --- the includes ---------------------------------------------------------------
 include = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 faults = []
-for folder, _, files in os.walk(SRC):
-    for f in sorted(files):
+for folder, files in walk(SRC):
+    for f in files:
         if not f.endswith((".h", ".hpp", ".cpp", ".c")):
             continue
         path = os.path.join(folder, f)
