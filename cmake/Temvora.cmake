@@ -6,7 +6,7 @@ set(TEMVORA_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 # The areas of the program, in dependency order. src/<area>, tests/<area> and
 # benchmarks/<area> join the build once their CMakeLists.txt exists; "assetforms"
 # (the register's working forms) is declared in src/assets/forms.
-set(TEMVORA_AREAS core dbsetup platform grid formkit controls shell security reportdef assets bitmapctl labels
+set(TEMVORA_AREAS core dbsetup platform grid formkit controls shell security reportdef register assets bitmapctl labels
     search basedata linklib linkctl terminal assetforms assetbatch assetcards bills transactions depreciation consumables import)
 
 # One object library carries the precompiled header; every other target reuses it,

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds (when needed) and runs the whole test suite. Database tests run on SQLite,
-# and on PostgreSQL when TEMVORA_TEST_PGHOST names a server (see .ci/run).
+# Checks the include layers, builds (when needed) and runs the whole test suite.
+# Database tests run on SQLite, and on PostgreSQL when TEMVORA_TEST_PGHOST names a
+# server (see .ci/run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/check-layers.sh
 scripts/build.sh
 build_dir=${TEMVORA_BUILD_DIR:-build}
 jobs=${TEMVORA_JOBS:-$(nproc)}

@@ -5,8 +5,8 @@
 //     computed), rolled back after each pass so the register keeps its size.
 #include "BenchRun.h"
 
-#include "assets/AssetCollection.h"
 #include "core/Globals.h"
+#include "register/AssetCollection.h"
 
 using namespace temvora;
 using namespace temvora::bench;

@@ -11,9 +11,9 @@
 // the raw read, on the same engine.
 #include "BenchRun.h"
 
-#include "assets/DepreciationMonths.h"
 #include "depreciation/DepreciationRun.h"
 #include "grid/SpreadGrid.h"
+#include "register/DepreciationMonths.h"
 #include "reportdef/RptSetGrid.h"
 
 using namespace temvora;

@@ -1,9 +1,9 @@
 #include "assets/AssetsRegistration.h"
 
-#include "assets/PictureCache.h"
 #include "assets/frm_Bus_Warranty.h"
 #include "assets/frm_bus_AssetNewMode.h"
 #include "formkit/FormRegistry.h"
+#include "register/PictureCache.h"
 
 namespace temvora {
 

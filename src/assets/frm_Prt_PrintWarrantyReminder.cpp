@@ -2,6 +2,7 @@
 #include "assets/frm_Prt_PrintWarrantyReminder.h"
 
 #include "core/Database.h"
+#include "core/DateText.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"

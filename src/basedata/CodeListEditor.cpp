@@ -1,7 +1,6 @@
 // The code-list editor frame and its five lists.
 #include "basedata/CodeListEditor.h"
 
-#include "assets/ReferenceChecks.h"
 #include "basedata/CodeTreeView.h"
 #include "basedata/frm_Bas_Manufacturer.h"
 #include "controls/ControlSupport.h"
@@ -17,6 +16,7 @@
 #include "formkit/EditorForm.h"
 #include "formkit/FormRegistry.h"
 #include "formkit/ToolbarMode.h"
+#include "register/ReferenceChecks.h"
 #include "security/FormParts.h"
 #include "security/Rights.h"
 

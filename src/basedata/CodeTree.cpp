@@ -1,10 +1,10 @@
 // Code trees: reading, placing and the subtree writes.
 #include "basedata/CodeTree.h"
 
-#include "assets/ReferenceChecks.h"
 #include "core/Gbk.h"
 #include "core/Globals.h"
 #include "core/SystemSettings.h"
+#include "register/ReferenceChecks.h"
 
 #include <QHash>
 #include <algorithm>

@@ -40,7 +40,7 @@ struct CodeTreeShape {
     QString noColumn;
     QString nameColumn;
     bool pathEndsWithOwnId;   // categories
-    int referenceKind;        // the reference kind (assets/ReferenceChecks.h) guarding a delete
+    int referenceKind;        // the reference kind (register/ReferenceChecks.h) guarding a delete
     QString rootChinese;      // the root node's caption
     QString rootEnglish;
 };

@@ -2,7 +2,6 @@
 // storage-site editors.
 #include "basedata/CodeTreeEditor.h"
 
-#include "assets/ReferenceChecks.h"
 #include "basedata/CodeTreeView.h"
 #include "controls/ComboPicker.h"
 #include "controls/ControlSupport.h"
@@ -15,6 +14,7 @@
 #include "formkit/EditorForm.h"
 #include "formkit/FormRegistry.h"
 #include "formkit/ToolbarMode.h"
+#include "register/ReferenceChecks.h"
 #include "security/FormParts.h"
 #include "security/Rights.h"
 

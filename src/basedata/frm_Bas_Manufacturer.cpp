@@ -1,7 +1,6 @@
 // The supplier and manufacturer register.
 #include "basedata/frm_Bas_Manufacturer.h"
 
-#include "assets/ReferenceChecks.h"
 #include "basedata/CodeListEditor.h"
 #include "basedata/CodeTreeView.h"
 #include "controls/ControlSupport.h"
@@ -17,6 +16,7 @@
 #include "formkit/FormRegistry.h"
 #include "formkit/ToolbarMode.h"
 #include "grid/ExcelExport.h"
+#include "register/ReferenceChecks.h"
 #include "security/FormParts.h"
 #include "security/Rights.h"
 

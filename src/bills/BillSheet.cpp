@@ -2,6 +2,7 @@
 // rows and page settings, driven by a BillSheetKind.
 #include "bills/BillSheet.h"
 
+#include "core/DateText.h"
 #include "core/Fixed.h"
 #include "core/Messages.h"
 #include "grid/CellFormat.h"

@@ -2,10 +2,10 @@
 // and delete, settings.
 #include "consumables/ConsumableCatalog.h"
 
-#include "assets/ReferenceChecks.h"
 #include "basedata/CodeTreeView.h"
 #include "core/SerialNumbers.h"
 #include "core/SystemSettings.h"
+#include "register/ReferenceChecks.h"
 
 #include <QHash>
 #include <QRegularExpression>

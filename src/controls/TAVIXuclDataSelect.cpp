@@ -3,6 +3,7 @@
 #include "core/ResText.h"
 
 #include "controls/ControlSupport.h"
+#include "core/DateText.h"
 #include "core/Dialect.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"

@@ -1,6 +1,6 @@
 // The standard message boxes and the small routines every form calls: the
 // bilingual confirmation and information boxes with their fixed texts, the
-// general error box, date texts, combo selection by text, the resource id of a
+// general error box, combo selection by text, the resource id of a
 // caption, the folder chooser, GBK byte lengths, Enter-as-Tab, raising an open
 // form, select-all on focus, quote doubling and the double-byte test.
 //
@@ -8,7 +8,6 @@
 // and carries no icon; a box's text follows IsEnglish, nothing else does.
 #pragma once
 
-#include <QDate>
 #include <QString>
 #include <functional>
 
@@ -45,28 +44,6 @@ void ShowDataInUse(const QString& detail = QString(), QWidget* parent = nullptr)
 void ShowError(const QString& description, const QString& context = QString(), QWidget* parent = nullptr);
 // The text ShowError shows.
 QString ErrorText(const QString& description, const QString& context);
-
-// --- dates -------------------------------------------------------------------------
-// Reads the date texts the program meets: ISO "yyyy-MM-dd" with or without a time
-// ("T" or a blank), "yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyyMMdd". Invalid date
-// for anything else.
-QDate ParseDateText(const QString& value);
-
-// The value as "yyyy-MM-dd"; "" when it is not a date. Never fails.
-QString FormatDate(const QString& value);
-QString FormatDate(const QDate& value);
-// "yyyy-m-1" (month without leading zero), e.g. "2024-3-1"; "" when not a date.
-// This is display text: a query binds FirstDateOfMonth() instead.
-QString FirstDayOfMonth(const QString& value);
-QString FirstDayOfMonth(const QDate& value);
-// The last day of the value's month as the program's short date text
-// "yyyy-MM-dd" (the workstation's regional format is never used, so the text is
-// the same on every machine and safe to compare); "" when not a date.
-QString LastDayOfMonth(const QString& value);
-QString LastDayOfMonth(const QDate& value);
-// The same days as dates, for binding (invalid in, invalid out).
-QDate FirstDateOfMonth(const QDate& value);
-QDate LastDateOfMonth(const QDate& value);
 
 // --- controls ------------------------------------------------------------------------
 // Selects the first entry equal to text (exact, case-sensitive). No such entry in a

@@ -1,7 +1,6 @@
 // The asset detail report, the will-quit browse and the will-quit list.
 #include "depreciation/AssetDetailForms.h"
 
-#include "assets/DepreciationMonths.h"
 #include "controls/ComboPicker.h"
 #include "core/Database.h"
 #include "core/Globals.h"
@@ -16,6 +15,7 @@
 #include "grid/SpreadGrid.h"
 #include "grid/mod_SpreadGrid.h"
 #include "labels/LabelPrintWindow.h"
+#include "register/DepreciationMonths.h"
 #include "reportdef/RptSetGrid.h"
 #include "reportdef/frm_Prt_PrintView.h"
 #include "search/TAVIXuclAssetSearch.h"

@@ -3,10 +3,10 @@
 // posting writes.
 #include "depreciation/DepreciationRun.h"
 
-#include "assets/DepreciationMonths.h"
 #include "core/BoundStatement.h"
 #include "core/Recordset.h"
 #include "grid/SpreadModel.h"
+#include "register/DepreciationMonths.h"
 #include "security/FormParts.h"
 
 #include <QDate>

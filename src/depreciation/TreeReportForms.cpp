@@ -1,7 +1,6 @@
 // The four node-report forms: members of the report tree frame.
 #include "depreciation/TreeReportForms.h"
 
-#include "assets/DepreciationMonths.h"
 #include "controls/ComboPicker.h"
 #include "core/Database.h"
 #include "core/Globals.h"
@@ -9,6 +8,7 @@
 #include "core/Messages.h"
 #include "grid/SpreadGrid.h"
 #include "grid/mod_SpreadGrid.h"
+#include "register/DepreciationMonths.h"
 #include "reportdef/frm_Prt_PrintView.h"
 
 #include <QComboBox>

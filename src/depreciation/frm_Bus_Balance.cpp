@@ -1,7 +1,6 @@
 // The depreciation run form.
 #include "depreciation/frm_Bus_Balance.h"
 
-#include "assets/DepreciationMonths.h"
 #include "controls/ProgressSession.h"
 #include "controls/uclProgressWithCaption.h"
 #include "core/Database.h"
@@ -14,6 +13,7 @@
 #include "formkit/KeyFilter.h"
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
+#include "register/DepreciationMonths.h"
 #include "reportdef/RptSetGrid.h"
 #include "reportdef/frm_Prt_PrintView.h"
 #include "security/FormParts.h"

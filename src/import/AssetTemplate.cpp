@@ -3,12 +3,12 @@
 // table; one row routine serves all three.
 #include "import/AssetTemplate.h"
 
-#include "assets/DepreciationMonths.h"
 #include "core/Database.h"
 #include "core/SerialNumbers.h"
 #include "import/ImportLookups.h"
 #include "import/ImportValues.h"
 #include "platform/Workbook.h"
+#include "register/DepreciationMonths.h"
 
 #include <QDir>
 #include <QFile>

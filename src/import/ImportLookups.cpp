@@ -1,6 +1,7 @@
 // The lookup-or-create family: one routine for every table, the tables as data.
 #include "import/ImportLookups.h"
 
+#include "core/DateText.h"
 #include "core/Gbk.h"
 #include "core/Messages.h"
 #include "core/SerialNumbers.h"

@@ -1,8 +1,8 @@
 // The shared value rules of the spreadsheet imports.
 #include "import/ImportValues.h"
 
-#include "core/Messages.h"
-#include "reportdef/ReportValues.h"
+#include "core/DateText.h"
+#include "core/NumberText.h"
 
 #include <cmath>
 
@@ -10,16 +10,12 @@ namespace temvora {
 
 bool IsImportNumber(const QString& text)
 {
-    return reportdef::IsNumeric(text);
+    return IsNumeric(text);
 }
 
 double ParseImportNumber(const QString& text)
 {
-    if (!IsImportNumber(text))
-        return 0;
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
+    return IsNumeric(text) ? LeadingNumber(text) : 0;
 }
 
 double LeadingImportNumber(const QString& text, bool* found)
@@ -36,17 +32,13 @@ double LeadingImportNumber(const QString& text, bool* found)
                  ((first == QLatin1Char('-') || first == QLatin1Char('+') || first == QLatin1Char('.')) &&
                   (second.isDigit() || (second == QLatin1Char('.') && packed.size() > 2 && packed.at(2).isDigit())));
     }
-    const double v = reportdef::LeadingNumber(packed);
+    const double v = LeadingNumber(packed);
     return std::isfinite(v) ? v : 0;
 }
 
 std::optional<QDate> ParseImportDate(const QString& text)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    t.replace(QLatin1Char('.'), QLatin1Char('-'));
-    const QDate d = ParseDateText(t);
+    const QDate d = ParseDateText(text);
     if (!d.isValid())
         return std::nullopt;
     return d;

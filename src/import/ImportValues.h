@@ -1,6 +1,6 @@
-// The value rules every spreadsheet import shares, one locale-free rule each:
-// numbers, leading numbers, amounts, whole quantities and dates as cell texts give
-// them. The check passes validate with the same functions the row imports convert
+// The value rules every spreadsheet import shares, on the program's one rule for
+// numbers (core/NumberText.h) and for dates (core/DateText.h): numbers, leading
+// numbers, amounts, whole quantities and dates as cell texts give them. The check passes validate with the same functions the row imports convert
 // with, so a sheet that passed its check converts without surprises.
 #pragma once
 

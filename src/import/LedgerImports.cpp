@@ -2,13 +2,13 @@
 // check pass and one row import for all five layouts, and the ledger's scrap offer.
 #include "import/LedgerImports.h"
 
-#include "assets/DepreciationMonths.h"
 #include "core/Database.h"
 #include "core/RowWriter.h"
 #include "core/SerialNumbers.h"
 #include "import/ImportLookups.h"
 #include "import/ImportValues.h"
 #include "platform/Workbook.h"
+#include "register/DepreciationMonths.h"
 #include "security/Rights.h"
 #include "transactions/scrap/ScrapBill.h"
 

@@ -2,13 +2,13 @@
 // one-transaction import with block number draws and a many-row writer.
 #include "import/StandardTemplate.h"
 
-#include "assets/DepreciationMonths.h"
 #include "core/Database.h"
 #include "core/RowWriter.h"
 #include "core/SerialNumbers.h"
 #include "import/ImportLookups.h"
 #include "import/ImportValues.h"
 #include "platform/Workbook.h"
+#include "register/DepreciationMonths.h"
 
 #include <QHash>
 #include <QSet>

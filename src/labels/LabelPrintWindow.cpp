@@ -3,6 +3,7 @@
 
 #include "controls/ProgressSession.h"
 #include "controls/uclProgressWithCaption.h"
+#include "core/DateText.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"

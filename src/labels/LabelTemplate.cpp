@@ -2,7 +2,7 @@
 #include "labels/LabelTemplate.h"
 
 #include "core/AppPaths.h"
-#include "reportdef/ReportValues.h"
+#include "core/NumberText.h"
 
 #include <QDomNodeList>
 #include <QRegularExpression>
@@ -34,12 +34,12 @@ QString ListTag(ObjectKind kind)
 
 double LabelNumber(const QString& text)
 {
-    return reportdef::LeadingNumber(text);
+    return LeadingNumber(text);
 }
 
 bool IsLabelNumber(const QString& text)
 {
-    return reportdef::IsNumeric(text);
+    return IsNumeric(text);
 }
 
 qint64 RoundHalfEven(double value)

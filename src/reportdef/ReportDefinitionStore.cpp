@@ -2,9 +2,10 @@
 #include "reportdef/ReportDefinitionStore.h"
 
 #include "core/Globals.h"
+#include "core/NumberText.h"
 #include "core/Recordset.h"
 #include "core/SerialNumbers.h"
-#include "reportdef/ReportValues.h"
+#include "core/TextValues.h"
 
 namespace temvora {
 
@@ -154,7 +155,7 @@ bool ReportDefinitionStore::save(Definition& def, QString* error) const
     QString key = master[0].trimmed();
     QVariantList values;
     for (int i = 1; i < masterColumns().size(); ++i)
-        values << reportdef::TextParam(master[i]);
+        values << TextParam(master[i]);
     if (key.isEmpty()) {
         QString drawError;
         key = GetNextSerialNo(*conn, QStringLiteral("T_RptSet"), true, &drawError);
@@ -213,11 +214,11 @@ bool ReportDefinitionStore::save(Definition& def, QString* error) const
             if (column == QLatin1String("Rsd_Sn"))
                 params << int(r + 1);
             else if (column == QLatin1String("Rsd_Width"))
-                params << reportdef::LeadingNumber(row[c]);
+                params << LeadingNumber(row[c]);
             else if (isNumberColumn(column)) // the four flags: any nonzero number is set
-                params << (reportdef::LeadingNumber(row[c]) != 0 ? 1 : 0);
+                params << (LeadingNumber(row[c]) != 0 ? 1 : 0);
             else
-                params << reportdef::TextParam(row[c]);
+                params << TextParam(row[c]);
         }
         if (insert) {
             QStringList marks;

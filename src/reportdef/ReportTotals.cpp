@@ -1,7 +1,7 @@
 // Sums of the marked columns of a filled list.
 #include "reportdef/ReportTotals.h"
 
-#include "reportdef/ReportValues.h"
+#include "core/NumberText.h"
 
 #include <cmath>
 
@@ -38,12 +38,12 @@ std::vector<ReportTotalsCell> totalsOf(const QStringList& headers, int rowCount,
         if (columns[k] > 0)
             sums[k] = columnSum(columns[k]);
     // The amount is taken back through "0.00", so it has at most two decimals.
-    sums[Amount] = reportdef::LeadingNumber(reportdef::FormatTwoDecimals(reportdef::PlainNumber(sums[Amount])));
+    sums[Amount] = LeadingNumber(FormatTwoDecimals(PlainNumber(sums[Amount])));
 
     std::vector<ReportTotalsCell> result;
     for (int k = 0; k < KindCount; ++k)
         if (columns[k] > 0)
-            result.push_back({columns[k], reportdef::PlainNumber(sums[k])});
+            result.push_back({columns[k], PlainNumber(sums[k])});
     return result;
 }
 
@@ -55,7 +55,7 @@ std::vector<ReportTotalsCell> ReportTotals::compute(const QStringList& headers, 
     return totalsOf(headers, rowCount, [&](int column) {
         double sum = 0;
         for (int row = 1; row <= rowCount; ++row)
-            sum += reportdef::SummandOf(cell(row, column));
+            sum += SummandOf(cell(row, column));
         return sum;
     });
 }
@@ -70,7 +70,7 @@ std::vector<ReportTotalsCell> ReportTotals::computeFromUtf8(
         column(c, cells);
         double sum = 0;
         for (const QUtf8StringView text : cells)
-            sum += reportdef::SummandOf(text);
+            sum += SummandOf(text);
         return sum;
     });
 }

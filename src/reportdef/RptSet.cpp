@@ -2,13 +2,12 @@
 #include "reportdef/RptSet.h"
 
 #include "core/Globals.h"
+#include "core/NumberText.h"
 #include "core/Recordset.h"
 #include "core/SerialNumbers.h"
-#include "reportdef/ReportValues.h"
+#include "core/TextValues.h"
 
 namespace temvora {
-
-using reportdef::TextParam;
 
 cls_Sys_RptSetDet& cls_Sys_RptSetPro::dCls_Sys_RptSetDet()
 {
@@ -68,7 +67,7 @@ RptSetPtr cls_Sys_RptSet::load(const QString& key, bool userSetOnly, QString* er
         return nullptr;
     }
     r->dRs_KeyName = rs.text(QStringLiteral("Rs_KeyName"));
-    r->dRs_MaxRec = reportdef::PlainNumber(reportdef::LeadingNumber(rs.text(QStringLiteral("Rs_MaxRec"))));
+    r->dRs_MaxRec = PlainNumber(LeadingNumber(rs.text(QStringLiteral("Rs_MaxRec"))));
     r->dRs_PKName = rs.text(QStringLiteral("Rs_PKName"));
     r->dRs_rptSearchSql = rs.text(QStringLiteral("Rs_rptSearchSql"));
     r->dRs_rptPaperTitle = rs.text(QStringLiteral("Rs_rptPaperTitle"));
@@ -80,7 +79,7 @@ RptSetPtr cls_Sys_RptSet::load(const QString& key, bool userSetOnly, QString* er
                  {"Rs_rptPaperWidth", &r->dRs_rptPaperWidth},
                  {"Rs_rptPaperHeight", &r->dRs_rptPaperHeight}};
     for (const auto& s : sizes) {
-        const auto v = reportdef::ToInt16(reportdef::LeadingNumber(rs.value(QString::fromLatin1(s.column))));
+        const auto v = ToInt16(LeadingNumber(rs.value(QString::fromLatin1(s.column))));
         if (!v) {
             if (error)
                 *error = QStringLiteral("Overflow (%1)").arg(QString::fromLatin1(s.column));
@@ -89,7 +88,7 @@ RptSetPtr cls_Sys_RptSet::load(const QString& key, bool userSetOnly, QString* er
         *s.member = *v;
     }
     r->dRs_rptPrintOrientation =
-        reportdef::LeadingNumber(rs.value(QStringLiteral("Rs_rptPrintOrientation"))) != 0 ? 1 : 0;
+        LeadingNumber(rs.value(QStringLiteral("Rs_rptPrintOrientation"))) != 0 ? 1 : 0;
 
     QString columnsError;
     cls_Sys_RptSetDet& columns = r->dCls_Sys_RptSetDet();

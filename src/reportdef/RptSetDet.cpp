@@ -2,9 +2,10 @@
 #include "reportdef/RptSetDet.h"
 
 #include "core/Globals.h"
+#include "core/NumberText.h"
 #include "core/Recordset.h"
 #include "core/SerialNumbers.h"
-#include "reportdef/ReportValues.h"
+#include "core/TextValues.h"
 
 namespace temvora {
 
@@ -37,11 +38,11 @@ bool direct(const Recordset& rs, const char* column, T& out, QString* error)
         setDetError(error, nullError(name));
         return false;
     }
-    const double v = reportdef::LeadingNumber(rs.value(name));
+    const double v = LeadingNumber(rs.value(name));
     if constexpr (std::is_same_v<T, bool>) {
         out = v != 0;
     } else {
-        const auto small = reportdef::ToInt16(v);
+        const auto small = ToInt16(v);
         if (!small) {
             setDetError(error, QStringLiteral("Overflow (%1)").arg(name));
             return false;
@@ -55,7 +56,7 @@ bool direct(const Recordset& rs, const char* column, T& out, QString* error)
 bool numberInt16(const Recordset& rs, const char* column, qint16& out, QString* error)
 {
     const QString name = QString::fromLatin1(column);
-    const auto v = reportdef::ToInt16(reportdef::LeadingNumber(rs.value(name)));
+    const auto v = ToInt16(LeadingNumber(rs.value(name)));
     if (!v) {
         setDetError(error, QStringLiteral("Overflow (%1)").arg(name));
         return false;
@@ -131,7 +132,7 @@ bool cls_Sys_RptSetDet::ReadRecord(const Recordset& rs, cls_Sys_RptSetDetPro& r,
         || !direct(rs, "Rsd_IsUserSet", r.dRsd_IsUserSet, error)
         || !direct(rs, "Rsd_IsEdit", r.dRsd_IsEdit, error))
         return false;
-    r.dRsd_Width = reportdef::LeadingNumber(rs.value(QStringLiteral("Rsd_Width")));
+    r.dRsd_Width = LeadingNumber(rs.value(QStringLiteral("Rsd_Width")));
     if (!direct(rs, "Rsd_IsSelfField", r.dRsd_IsSelfField, error))
         return false;
     r.dRsd_NewFormTag = rs.text(QStringLiteral("Rsd_NewFormTag"));
@@ -208,25 +209,25 @@ bool cls_Sys_RptSetDet::SaveMe(const cls_Sys_RptSetDetPro& r, QString* error) co
         setDetError(error, QStringLiteral("The database connection is not open."));
         return false;
     }
-    const QVariantList values{reportdef::TextParam(r.dRsd_FNo),
-                              reportdef::TextParam(r.dRsd_ChineseName),
-                              reportdef::TextParam(r.dRsd_EnglishName),
-                              reportdef::TextParam(r.dRsd_ExpressionCN),
-                              reportdef::TextParam(r.dRsd_ExpressionEN),
-                              reportdef::TextParam(r.dRsd_ClassName),
-                              reportdef::TextParam(r.dRsd_TableName),
-                              reportdef::TextParam(r.dRsd_FieldName),
-                              reportdef::TextParam(r.dRsd_FieldType),
+    const QVariantList values{TextParam(r.dRsd_FNo),
+                              TextParam(r.dRsd_ChineseName),
+                              TextParam(r.dRsd_EnglishName),
+                              TextParam(r.dRsd_ExpressionCN),
+                              TextParam(r.dRsd_ExpressionEN),
+                              TextParam(r.dRsd_ClassName),
+                              TextParam(r.dRsd_TableName),
+                              TextParam(r.dRsd_FieldName),
+                              TextParam(r.dRsd_FieldType),
                               int(r.dRsd_Sn),
                               flagValue(r.dRsd_IsVisible),
                               flagValue(r.dRsd_IsUserSet),
                               flagValue(r.dRsd_IsEdit),
                               flagValue(r.dRsd_IsSelfField),
                               r.dRsd_Width,
-                              reportdef::TextParam(r.dRsd_NewFormTag),
-                              reportdef::TextParam(r.dRsd_NewFormRtnClass),
+                              TextParam(r.dRsd_NewFormTag),
+                              TextParam(r.dRsd_NewFormRtnClass),
                               int(r.dRsd_DisplayMode),
-                              reportdef::TextParam(r.dRsd_ComboText),
+                              TextParam(r.dRsd_ComboText),
                               int(r.dRsd_ComboFillMode),
                               int(r.dRsd_ComboValueType)};
     if (r.dRsd_No.trimmed().isEmpty()) {
@@ -252,7 +253,7 @@ bool cls_Sys_RptSetDet::SaveMe(const cls_Sys_RptSetDetPro& r, QString* error) co
         return true;
     }
     QVariantList params = values;
-    params << reportdef::TextParam(r.dRsd_No);
+    params << TextParam(r.dRsd_No);
     int affected = 0;
     if (!conn->exec(QStringLiteral(
                         "UPDATE T_RptSetDet SET Rsd_FNo = ?, Rsd_ChineseName = ?, Rsd_EnglishName = ?, "

@@ -105,7 +105,7 @@ AssetQueryCondition AssetQueryBuilder::build(const AssetQueryInputs& in, AssetQu
         t.textEquals(QStringLiteral("fSupply"), in.supply);
     if (!in.money.trimmed().isEmpty())
         t.add(QStringLiteral("fMoney"), QStringLiteral(" = "), LeadingNumberText(in.money), QStringLiteral(" = "),
-              LeadingNumber(in.money));
+              ConditionLeadingNumber(in.money));
     if (!in.accountNo.trimmed().isEmpty())
         t.textEquals(QStringLiteral("fAccountNo"), in.accountNo);
     if (in.statusFlagIndex > 0)

@@ -152,7 +152,7 @@ QString leadingNumberPart(const QString& text)
 
 } // namespace
 
-double LeadingNumber(const QString& text)
+double ConditionLeadingNumber(const QString& text)
 {
     const QString part = leadingNumberPart(text);
     return part.isEmpty() ? 0.0 : part.toDouble();
@@ -160,7 +160,7 @@ double LeadingNumber(const QString& text)
 
 QString LeadingNumberText(const QString& text)
 {
-    const double d = LeadingNumber(text);
+    const double d = ConditionLeadingNumber(text);
     QString s = QString::number(d, 'f', 15);
     if (s.contains(QLatin1Char('.'))) {
         while (s.endsWith(QLatin1Char('0')))
@@ -342,7 +342,7 @@ std::optional<BoundStatement> ConditionRenderer::fragmentSql(const ConditionRow&
         if (like)
             return likeTest(dialect, dialect.toText(F), row.op, LeadingNumberText(row.value));
         s.text = F + compareOperator(row.op) + QLatin1Char('?');
-        s.values << LeadingNumber(row.value);
+        s.values << ConditionLeadingNumber(row.value);
         return s;
     case 1: {
         QVariant value;
@@ -352,7 +352,7 @@ std::optional<BoundStatement> ConditionRenderer::fragmentSql(const ConditionRow&
             value = text = row.value;
             break;
         case 1:
-            value = LeadingNumber(row.value);
+            value = ConditionLeadingNumber(row.value);
             text = LeadingNumberText(row.value);
             break;
         case 2:

@@ -89,9 +89,10 @@ struct ConditionRow {
     bool isTreeTest() const;
 };
 
-// The leading numeric part of a text as the builders read it (blanks skipped, a
-// sign, digits with one point, an exponent); 0 when the text starts otherwise.
-double LeadingNumber(const QString& text);
+// The leading numeric part of a text as the builders read it (ASCII blanks
+// skipped, a sign, digits with one point, an exponent); 0 when the text starts
+// otherwise.
+double ConditionLeadingNumber(const QString& text);
 // That number written as decimal text ("12", "-0.5").
 QString LeadingNumberText(const QString& text);
 // A text between apostrophes with each apostrophe doubled.

@@ -1,11 +1,11 @@
 // The stock-check search panel.
 #include "terminal/TAVIXuclCheckSearch.h"
 
-#include "assets/ExtendAttributes.h"
 #include "controls/TAVIXuclDataSelect.h"
 #include "core/Globals.h"
 #include "core/ResText.h"
 #include "formkit/Theme.h"
+#include "register/ExtendAttributes.h"
 #include "terminal/StockCheckListWidgets.h"
 
 #include <QComboBox>

@@ -1,7 +1,6 @@
 // The stock-check plan editor (see the header).
 #include "terminal/frm_Bus_StockCheck.h"
 
-#include "assets/ExtendAttributes.h"
 #include "controls/TAVIXuclDataSelect.h"
 #include "controls/uclAuditorSelect.h"
 #include "controls/uclProgressWithCaption.h"
@@ -15,6 +14,7 @@
 #include "formkit/ToolbarMode.h"
 #include "grid/SpreadGrid.h"
 #include "grid/mod_SpreadGrid.h"
+#include "register/ExtendAttributes.h"
 #include "reportdef/RptSetGrid.h"
 #include "search/frm_Comm_PowerSearchNew.h"
 #include "security/FormParts.h"

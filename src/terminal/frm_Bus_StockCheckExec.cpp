@@ -1,7 +1,6 @@
 // The stock-check execution form (see the header).
 #include "terminal/frm_Bus_StockCheckExec.h"
 
-#include "assets/ExtendAttributes.h"
 #include "controls/TAVIXuclDataSelect.h"
 #include "controls/uclProgressOnlyCaption.h"
 #include "controls/uclProgressWithCaption.h"
@@ -16,6 +15,7 @@
 #include "grid/ExcelExport.h"
 #include "grid/SpreadGrid.h"
 #include "grid/mod_SpreadGrid.h"
+#include "register/ExtendAttributes.h"
 #include "reportdef/RptSetGrid.h"
 #include "security/FormParts.h"
 #include "terminal/Ht470.h"

@@ -1,10 +1,11 @@
 // Manual stock counting.
 #include "terminal/frm_Bus_StockCheckExecManual.h"
 
-#include "assets/ExtendAttributes.h"
+#include "register/ExtendAttributes.h"
 #include "controls/TAVIXuclDataSelect.h"
 #include "controls/uclProgressWithCaption.h"
 #include "core/Globals.h"
+#include "core/DateText.h"
 #include "core/Messages.h"
 #include "core/MessageHook.h"
 #include "core/ResText.h"

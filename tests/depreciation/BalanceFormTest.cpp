@@ -6,7 +6,7 @@
 #include "depreciation/frm_Bus_Balance.h"
 
 #include "depreciation/DepreciationRegistration.h"
-#include "assets/DepreciationMonths.h"
+#include "register/DepreciationMonths.h"
 #include "core/Globals.h"
 #include "core/ResText.h"
 #include "core/SystemSettings.h"

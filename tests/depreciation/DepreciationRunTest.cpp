@@ -5,8 +5,8 @@
 // the demonstration register.
 #include "depreciation/DepreciationRun.h"
 
-#include "assets/DepreciationMonths.h"
 #include "core/Recordset.h"
+#include "register/DepreciationMonths.h"
 
 #include "TestDb.h"
 #include "dbsetup/DbSetup.h"

@@ -1,10 +1,11 @@
 // The add-batch correction's save and its serial-number sheet.
 #include "assets/batch/AddBatchEdit.h"
 
-#include "assets/DepreciationMonths.h"
+#include "core/DateText.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
-#include "reportdef/ReportValues.h"
+#include "core/NumberText.h"
+#include "register/DepreciationMonths.h"
 
 #include <QHash>
 
@@ -21,9 +22,9 @@ bool SaveAddBatch(Connection& conn, const AddBatchValues& values, const std::vec
                                : QStringLiteral("购入日期“%1”不是有效的日期！").arg(dateText);
         return false;
     }
-    const double money = reportdef::LeadingNumber(values.money);
-    const double remain = reportdef::LeadingNumber(values.remain);
-    const double years = reportdef::LeadingNumber(values.fixYears);
+    const double money = LeadingNumber(values.money);
+    const double remain = LeadingNumber(values.remain);
+    const double years = LeadingNumber(values.fixYears);
     const int months = LifeMonths(years);
     const double monthly = CalcMonthDepreciation(money, remain, months);
     QString sql = QStringLiteral("UPDATE tAssetsStock SET fStyleID = ?, fModSpec = ?, fOrderDate = ?, fStoreSiteId = ?, "

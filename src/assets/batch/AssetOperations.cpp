@@ -1,14 +1,15 @@
 // Split, detach and merge: each one transaction over whole rows of tAssetsStock.
 #include "assets/batch/AssetOperations.h"
 
-#include "assets/DepreciationMonths.h"
 #include "assets/batch/BatchMoney.h"
 #include "core/BoundStatement.h"
 #include "core/Database.h"
+#include "core/DateText.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/SerialNumbers.h"
 #include "core/TableRow.h"
+#include "register/DepreciationMonths.h"
 
 #include <QDateTime>
 #include <QHash>

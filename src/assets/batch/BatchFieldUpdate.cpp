@@ -2,9 +2,10 @@
 #include "assets/batch/BatchFieldUpdate.h"
 
 #include "security/FormParts.h"
-#include "assets/DepreciationMonths.h"
+#include "register/DepreciationMonths.h"
 #include "core/BoundStatement.h"
 #include "core/Globals.h"
+#include "core/DateText.h"
 #include "core/Messages.h"
 
 namespace temvora::assetbatch {

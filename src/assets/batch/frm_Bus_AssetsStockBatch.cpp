@@ -12,6 +12,7 @@
 #include "core/BoundStatement.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
+#include "core/DateText.h"
 #include "core/Messages.h"
 #include "formkit/GridTheme.h"
 #include "formkit/KeyFilter.h"

@@ -14,7 +14,7 @@
 #include "formkit/GridTheme.h"
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
-#include "reportdef/ReportValues.h"
+#include "core/NumberText.h"
 #include "search/frm_Comm_PowerSearchNew.h"
 #include "search/frm_Comm_QorCommSelect.h"
 #include "terminal/StockCheckListWidgets.h"
@@ -163,7 +163,7 @@ frm_Bus_AssetsStockBatchUpdate::frm_Bus_AssetsStockBatchUpdate(QWidget* parent) 
             return;
         const cls_Comm_UpdatePro& u = *dialog.outclsUpdatePro;
         const QVariant value = numericType(u.dU_UpdateFieldType.isEmpty() ? u.dU_DispFieldType : u.dU_UpdateFieldType)
-                                   ? QVariant(reportdef::LeadingNumber(u.dU_UpdateValue))
+                                   ? QVariant(LeadingNumber(u.dU_UpdateValue))
                                    : QVariant(u.dU_UpdateValue);
         addChange({u.dU_DispFieldName, u.dU_DispChineseName, u.dU_DispValue, u.dU_UpdateFieldName, value});
     });

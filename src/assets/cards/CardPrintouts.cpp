@@ -1,16 +1,16 @@
 // The card printouts (see the header).
 #include "assets/cards/CardPrintouts.h"
 
-#include "assets/PictureCache.h"
 #include "core/Connection.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "core/NumberText.h"
 #include "grid/PicturePrint.h"
 #include "grid/SpreadModel.h"
 #include "grid/SpreadPageRenderer.h"
+#include "register/PictureCache.h"
 #include "reportdef/PrinterDialog.h"
-#include "reportdef/ReportValues.h"
 
 #include <QImage>
 #include <QPrinter>
@@ -61,7 +61,7 @@ QString plainValue(const CardRowValues& row, const PlainCell& cell)
         return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
     }
     // The original value is money: two decimals, as the card on screen shows it.
-    return cell.money ? reportdef::FormatTwoDecimals(row.text(cell.column)) : row.text(cell.column);
+    return cell.money ? FormatTwoDecimals(row.text(cell.column)) : row.text(cell.column);
 }
 
 // The asset's own photo from its per-record cache file, or no picture.

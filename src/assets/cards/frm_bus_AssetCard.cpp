@@ -1,10 +1,10 @@
 // The ordinary asset card (see the header).
 #include "assets/cards/frm_bus_AssetCard.h"
 
-#include "assets/TagBinding.h"
 #include "core/Globals.h"
+#include "core/NumberText.h"
 #include "formkit/Theme.h"
-#include "reportdef/ReportValues.h"
+#include "register/TagBinding.h"
 #include "security/FormParts.h"
 
 #include <QCheckBox>
@@ -98,7 +98,7 @@ void frm_bus_AssetCard::showCard()
     const QDate booked = DataSource.date(QStringLiteral("fAccountDate"));
     field(QStringLiteral("fAccountDate"))->setText(booked.isValid() ? booked.toString(QStringLiteral("yyyy-MM-dd")) : QString());
     QLineEdit* money = field(QStringLiteral("fMoney"));
-    money->setText(reportdef::FormatTwoDecimals(money->text()));
+    money->setText(FormatTwoDecimals(money->text()));
     const QPixmap pm = imgfPicture->pixmap();
     if (!pm.isNull()) {
         chkPrint->setChecked(true);

@@ -2,8 +2,8 @@
 // data, photo, transfer history and repair history. The card only reads.
 #pragma once
 
-#include "assets/AssetCollection.h"
 #include "assets/cards/AssetCardDialog.h"
+#include "register/AssetCollection.h"
 
 #include <QRect>
 

@@ -2,11 +2,11 @@
 // cells; one builder lays any of them out in the same order of steps.
 #include "assets/cards/mod_AssetCardStandard.h"
 
-#include "assets/PictureCache.h"
 #include "core/Connection.h"
 #include "core/Globals.h"
 #include "core/Recordset.h"
 #include "grid/SpreadModel.h"
+#include "register/PictureCache.h"
 #include "security/FormParts.h"
 
 #include <QFile>

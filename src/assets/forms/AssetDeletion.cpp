@@ -1,8 +1,8 @@
 // Deleting assets with their archive copies.
 #include "assets/forms/AssetDeletion.h"
 
-#include "assets/ReferenceChecks.h"
 #include "core/Globals.h"
+#include "register/ReferenceChecks.h"
 
 #include <QDate>
 #include <QRegularExpression>

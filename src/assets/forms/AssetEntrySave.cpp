@@ -2,11 +2,11 @@
 // transaction, and its delete with the history check.
 #include "assets/forms/AssetEntrySave.h"
 
-#include "assets/AssetTexts.h"
-#include "assets/ReferenceChecks.h"
 #include "core/Globals.h"
 #include "core/RowWriter.h"
 #include "core/SerialNumbers.h"
+#include "register/AssetTexts.h"
+#include "register/ReferenceChecks.h"
 
 namespace temvora {
 

@@ -7,7 +7,7 @@
 // next).
 #pragma once
 
-#include "assets/AssetCollection.h"
+#include "register/AssetCollection.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // The queries of the asset lists.
 #include "assets/forms/AssetListQuery.h"
 
-#include "assets/ExtendAttributes.h"
 #include "basedata/CodeTreeFilter.h"
+#include "register/ExtendAttributes.h"
 #include "reportdef/ReportScope.h"
 
 #include <QSet>

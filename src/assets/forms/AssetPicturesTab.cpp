@@ -1,12 +1,12 @@
 #include "assets/forms/AssetPicturesTab.h"
 
-#include "assets/PictureCache.h"
 #include "assets/frm_Bus_AssetStockPicView.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/ResText.h"
 #include "formkit/CommandButton.h"
 #include "formkit/Theme.h"
+#include "register/PictureCache.h"
 
 #include <QFile>
 #include <QFileDialog>

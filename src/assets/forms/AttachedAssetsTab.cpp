@@ -1,19 +1,19 @@
 #include "assets/forms/AttachedAssetsTab.h"
 
-#include "assets/AssetCollection.h"
-#include "assets/DepreciationMonths.h"
-#include "assets/ReferenceChecks.h"
-#include "assets/TagBinding.h"
 #include "assets/forms/frm_Bus_AssetsStock.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "core/NumberText.h"
 #include "formkit/CommandButton.h"
 #include "formkit/GridTheme.h"
 #include "grid/SpreadGrid.h"
 #include "labels/LabelPrintWindow.h"
-#include "reportdef/ReportValues.h"
+#include "register/AssetCollection.h"
+#include "register/DepreciationMonths.h"
+#include "register/ReferenceChecks.h"
+#include "register/TagBinding.h"
 #include "reportdef/RptHeader.h"
 
 #include <QHBoxLayout>
@@ -167,7 +167,7 @@ void AttachedAssetsTab::FillAttachGrid()
     const int totalRow = count + 1;
     grid_->setText(kTotalCaptionCol, totalRow, totalCaption());
     // Costs carry cents; rounding the sum keeps binary fractions out of the total.
-    grid_->setText(kMoneyCol, totalRow, reportdef::PlainNumber(RoundTwoDecimals(sum)));
+    grid_->setText(kMoneyCol, totalRow, PlainNumber(RoundTwoDecimals(sum)));
 }
 
 AssetRecordPtr AttachedAssetsTab::recordOfRow(int row) const
@@ -211,9 +211,9 @@ void AttachedAssetsTab::addAttached()
     // A new asset's remaining months follow its years of use, as the entry form
     // sets them for the main asset; the years came from the main asset above.
     AssetValueTexts values;
-    values.money = reportdef::PlainNumber(record->dfMoney);
-    values.remain = reportdef::PlainNumber(record->dfRemain);
-    values.fixYears = reportdef::PlainNumber(record->dfFixYears);
+    values.money = PlainNumber(record->dfMoney);
+    values.remain = PlainNumber(record->dfRemain);
+    values.fixYears = PlainNumber(record->dfFixYears);
     RecalculateAssetValues(values, AssetValueChange::FixYears, true, NavText::Plain);
     record->dfRemainMonth = qRound(values.remainMonth.toDouble());
 

@@ -19,7 +19,7 @@
 // clearPendingDeletes().
 #pragma once
 
-#include "assets/AssetRecord.h"
+#include "register/AssetRecord.h"
 
 #include <QStringList>
 #include <QWidget>

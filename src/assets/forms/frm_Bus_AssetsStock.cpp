@@ -1,8 +1,5 @@
 #include "assets/forms/frm_Bus_AssetsStock.h"
 
-#include "assets/DepreciationMonths.h"
-#include "assets/ExtendAttributes.h"
-#include "assets/TagBinding.h"
 #include "assets/forms/AssetPicturesTab.h"
 #include "basedata/TreePickResult.h"
 #include "controls/uclAssetStatusSelect.h"
@@ -14,6 +11,7 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "core/NumberText.h"
 #include "core/ResText.h"
 #include "core/SystemSettings.h"
 #include "formkit/CommandButton.h"
@@ -22,7 +20,9 @@
 #include "formkit/KeyFilter.h"
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
-#include "reportdef/ReportValues.h"
+#include "register/DepreciationMonths.h"
+#include "register/ExtendAttributes.h"
+#include "register/TagBinding.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -530,7 +530,7 @@ void frm_Bus_AssetsStock::pickCategory()
         box("txtfRemain")->setText(QStringLiteral("0.03"));
     } else {
         if (!rs.isNull(QStringLiteral("fRemain")))
-            box("txtfRemain")->setText(reportdef::PlainNumber(rs.number(QStringLiteral("fRemain"))));
+            box("txtfRemain")->setText(PlainNumber(rs.number(QStringLiteral("fRemain"))));
     }
     LoadExtendAttributes(picked.id, fpSpread1_);
 }

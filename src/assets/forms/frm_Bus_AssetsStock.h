@@ -13,7 +13,7 @@
 //   if (!dialog.outPPIsCancel) ... take the record ...
 #pragma once
 
-#include "assets/AssetRecord.h"
+#include "register/AssetRecord.h"
 
 #include <QDialog>
 #include <utility>

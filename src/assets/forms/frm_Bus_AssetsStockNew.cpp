@@ -3,10 +3,10 @@
 // live value recalculation.
 #include "assets/forms/frm_Bus_AssetsStockNew.h"
 
-#include "assets/DepreciationMonths.h"
+#include "register/DepreciationMonths.h"
 #include "formkit/Theme.h"
-#include "assets/ExtendAttributes.h"
-#include "assets/TagBinding.h"
+#include "register/ExtendAttributes.h"
+#include "register/TagBinding.h"
 #include "assets/forms/AssetPicturesTab.h"
 #include "assets/forms/AttachedAssetsTab.h"
 #include "basedata/TreePickResult.h"

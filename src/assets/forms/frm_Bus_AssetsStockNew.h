@@ -13,9 +13,9 @@
 // on screen.
 #pragma once
 
-#include "assets/AssetCollection.h"
 #include "assets/forms/AssetEntrySave.h"
 #include "controls/TreePick.h"
+#include "register/AssetCollection.h"
 
 #include <QDialog>
 #include <QString>

@@ -3,6 +3,7 @@
 
 #include "consumables/stock/StockAmounts.h"
 #include "core/BoundStatement.h"
+#include "core/DateText.h"
 #include "core/Messages.h"
 #include "core/RowWriter.h"
 #include "core/SerialNumbers.h"

@@ -2,6 +2,7 @@
 #include "consumables/stock/StockBillStore.h"
 
 #include "consumables/stock/StockAmounts.h"
+#include "core/DateText.h"
 #include "core/Messages.h"
 #include "core/SerialNumbers.h"
 

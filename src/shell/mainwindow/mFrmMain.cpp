@@ -3,6 +3,7 @@
 #include "shell/mainwindow/mFrmMain.h"
 
 #include "core/AppPaths.h"
+#include "core/DateText.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"

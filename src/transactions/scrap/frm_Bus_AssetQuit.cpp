@@ -7,6 +7,7 @@
 #include "controls/TAVIXuclDataSelect.h"
 #include "controls/uclAuditorSelect.h"
 #include "controls/uclProgressOnlyCaption.h"
+#include "core/DateText.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"

@@ -2,10 +2,10 @@
 // frame in both languages into TEMVORA_RENDER_DIR, for a person to look at;
 // without that variable there is nothing to do.
 #include "AttachTestDb.h"
-#include "assets/AssetCollection.h"
 #include "assets/forms/AssetPicturesTab.h"
 #include "assets/forms/AttachedAssetsTab.h"
 #include "assets/forms/frm_Bus_AssetsStock.h"
+#include "register/AssetCollection.h"
 
 #include <QDir>
 #include <QFile>

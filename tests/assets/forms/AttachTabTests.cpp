@@ -4,12 +4,12 @@
 // delete that takes every copy's row, written only by the next save.
 #include "AttachTestDb.h"
 #include "WhenShown.h"
-#include "assets/AssetCollection.h"
 #include "assets/forms/AttachedAssetsTab.h"
 #include "assets/forms/frm_Bus_AssetsStock.h"
 #include "core/Connection.h"
 #include "grid/SpreadGrid.h"
 #include "labels/LabelPrintWindow.h"
+#include "register/AssetCollection.h"
 
 #include <QLineEdit>
 #include <QPushButton>

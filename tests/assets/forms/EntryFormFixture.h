@@ -6,7 +6,6 @@
 #include "MessageRecorder.h"
 #include "TestDb.h"
 
-#include "assets/TagBinding.h"
 #include "assets/forms/AttachedAssetsTab.h"
 #include "assets/forms/frm_Bus_AssetsStockNew.h"
 #include "controls/ComboPicker.h"
@@ -15,6 +14,7 @@
 #include "core/ResText.h"
 #include "core/SystemSettings.h"
 #include "grid/SpreadGrid.h"
+#include "register/TagBinding.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "EntryFormFixture.h"
 #include "WhenShown.h"
 
-#include "assets/TagBinding.h"
+#include "register/TagBinding.h"
 #include "assets/forms/AssetFormsRegistration.h"
 #include "assets/forms/AttachedAssetsTab.h"
 #include "assets/forms/frm_Bus_AssetsStock.h"

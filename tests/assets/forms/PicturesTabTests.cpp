@@ -5,11 +5,11 @@
 // and the two hosts' ways of viewing.
 #include "AttachTestDb.h"
 #include "WhenShown.h"
-#include "assets/AssetCollection.h"
-#include "assets/PictureCache.h"
-#include "assets/TagBinding.h"
 #include "assets/forms/AssetPicturesTab.h"
 #include "assets/frm_Bus_AssetStockPicView.h"
+#include "register/AssetCollection.h"
+#include "register/PictureCache.h"
+#include "register/TagBinding.h"
 #include "reportdef/PrinterDialog.h"
 
 #include <QDialog>

@@ -1,22 +1,20 @@
-#include "assets/DepreciationMonths.h"
+#include "register/DepreciationMonths.h"
 
-#include "assets/AssetTexts.h"
 #include "core/Database.h"
+#include "core/DateText.h"
 #include "core/Fixed.h"
-#include "core/StraightLine.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "core/NumberText.h"
 #include "core/Recordset.h"
-#include "reportdef/ReportValues.h"
+#include "core/StraightLine.h"
+#include "register/AssetTexts.h"
 
 #include <QRegularExpression>
 #include <cmath>
 
 namespace temvora {
-
-using reportdef::LeadingNumber;
-using reportdef::PlainNumber;
 
 double RoundTwoDecimals(double value)
 {
@@ -203,7 +201,7 @@ void RecalculateAssetValues(AssetValueTexts& t, AssetValueChange changed, bool i
             t.remainMonth = PlainNumber(LifeMonths(years));
         } else {
             const double nav = money * (1 - remain);
-            t.nav = navText == NavText::Plain ? PlainNumber(nav) : reportdef::FormatTwoDecimals(PlainNumber(nav));
+            t.nav = navText == NavText::Plain ? PlainNumber(nav) : FormatTwoDecimals(PlainNumber(nav));
         }
         return;
     }

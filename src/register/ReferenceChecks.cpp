@@ -1,10 +1,10 @@
-#include "assets/ReferenceChecks.h"
+#include "register/ReferenceChecks.h"
 
-#include "assets/AssetTexts.h"
 #include "core/Database.h"
 #include "core/DuplicateTest.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "register/AssetTexts.h"
 
 #include <array>
 #include <initializer_list>

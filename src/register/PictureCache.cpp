@@ -1,4 +1,4 @@
-#include "assets/PictureCache.h"
+#include "register/PictureCache.h"
 
 #include "core/AppPaths.h"
 #include "core/Database.h"

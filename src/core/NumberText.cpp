@@ -1,5 +1,5 @@
-// Value conversions of the report definitions and their grids.
-#include "reportdef/ReportValues.h"
+// Numbers in texts (see the header).
+#include "core/NumberText.h"
 
 #include "core/Recordset.h"
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-namespace temvora::reportdef {
+namespace temvora {
 
 namespace {
 // The code unit at i of UTF-16 or of UTF-8 bytes.
@@ -126,10 +126,8 @@ double LeadingNumber(const QString& text)
     return parseLeading(text, &whole);
 }
 
-double LeadingNumber(const QVariant& value)
+bool IsNumberValue(const QVariant& value)
 {
-    if (!value.isValid() || value.isNull())
-        return 0;
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -139,11 +137,19 @@ double LeadingNumber(const QVariant& value)
     case QMetaType::UShort:
     case QMetaType::Double:
     case QMetaType::Float:
-    case QMetaType::Bool:
-        return value.toDouble();
+        return true;
     default:
-        return LeadingNumber(value.toString());
+        return false;
     }
+}
+
+double LeadingNumber(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return 0;
+    if (IsNumberValue(value) || value.typeId() == QMetaType::Bool)
+        return value.toDouble();
+    return LeadingNumber(value.toString());
 }
 
 bool IsNumeric(const QString& text)
@@ -206,9 +212,4 @@ QString PlainNumber(double value)
     return Recordset::numberText(value);
 }
 
-QVariant TextParam(const QString& text)
-{
-    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
-}
-
-} // namespace temvora::reportdef
+} // namespace temvora

@@ -15,7 +15,7 @@
 //   image         QLabel: its tool tip holds the path of the picture shown
 #pragma once
 
-#include "assets/AssetRecord.h"
+#include "register/AssetRecord.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 // Loading and storing assets through the collection, on both engines: the full
 // load with its names and attached rows, the save's drawn id and depreciation
 // calendar, updates that touch one row, and pictures kept apart per record.
-#include "assets/AssetCollection.h"
-#include "assets/DepreciationMonths.h"
-#include "assets/PictureCache.h"
+#include "register/AssetCollection.h"
+#include "register/DepreciationMonths.h"
+#include "register/PictureCache.h"
 
 #include "MessageRecorder.h"
 #include "TestDb.h"

@@ -1,6 +1,6 @@
 // The reference checks that guard deletion, and the forced delete of an asset's
 // history, on both engines.
-#include "assets/ReferenceChecks.h"
+#include "register/ReferenceChecks.h"
 
 #include "MessageRecorder.h"
 #include "TestDb.h"

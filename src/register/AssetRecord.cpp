@@ -1,10 +1,10 @@
-#include "assets/AssetRecord.h"
+#include "register/AssetRecord.h"
 
-#include "assets/PictureCache.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/NumberText.h"
 #include "core/Recordset.h"
-#include "reportdef/ReportValues.h"
+#include "register/PictureCache.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -169,35 +169,18 @@ QString refusedText(const QVariant& value)
     return Tr2("类型不匹配: ", "Type mismatch: ") + value.toString();
 }
 
-bool isNumberType(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A value as a number for a number field: numbers, Booleans, and texts that read
 // wholly as a number. A date counts as no number.
 std::optional<double> numberOf(const QVariant& v)
 {
-    if (isNumberType(v))
+    if (IsNumberValue(v))
         return v.toDouble();
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? -1.0 : 0.0;
     if (v.typeId() == QMetaType::QString) {
         const QString t = v.toString();
-        if (reportdef::IsNumeric(t))
-            return reportdef::LeadingNumber(t);
+        if (IsNumeric(t))
+            return LeadingNumber(t);
     }
     return std::nullopt;
 }
@@ -255,7 +238,7 @@ bool cls_Bus_AssetsStockPro::SetValue(const QString& name, const QVariant& value
         return true;
     }
     if (auto m = std::get_if<bool R::*>(&e->member)) {
-        if (value.typeId() == QMetaType::Bool || isNumberType(value)) {
+        if (value.typeId() == QMetaType::Bool || IsNumberValue(value)) {
             this->**m = value.toBool();
             return true;
         }
@@ -264,8 +247,8 @@ bool cls_Bus_AssetsStockPro::SetValue(const QString& name, const QVariant& value
             this->**m = true;
         else if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
             this->**m = false;
-        else if (reportdef::IsNumeric(t))
-            this->**m = reportdef::LeadingNumber(t) != 0;
+        else if (IsNumeric(t))
+            this->**m = LeadingNumber(t) != 0;
         else
             return refuse();
         return true;

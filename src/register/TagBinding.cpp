@@ -1,14 +1,16 @@
-#include "assets/TagBinding.h"
+#include "register/TagBinding.h"
 
 #include "controls/ComboPicker.h"
 #include "controls/TAVIXuclDataSelect.h"
 #include "controls/uclButtonTextBox.h"
+#include "core/DateText.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "core/NumberText.h"
 #include "core/Recordset.h"
+#include "core/TextValues.h"
 #include "formkit/ControlsByTag.h"
-#include "reportdef/ReportValues.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,7 +107,7 @@ QString fieldText(const QVariant& v)
 {
     switch (v.typeId()) {
     case QMetaType::Double:
-        return reportdef::PlainNumber(v.toDouble());
+        return PlainNumber(v.toDouble());
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default:
@@ -160,7 +162,7 @@ bool SaveControlsToFields(QWidget* form, const Recordset& row, ColumnValues& out
         switch (kind) {
         case Kind::Text:
         case Kind::Combo:
-            value = reportdef::TextParam(textOfBox(w));
+            value = TextParam(textOfBox(w));
             break;
         case Kind::DateBox:
             value = dateValue(ParseDateText(textOfBox(w)));
@@ -176,7 +178,7 @@ bool SaveControlsToFields(QWidget* form, const Recordset& row, ColumnValues& out
             column = pickerProperty(w, "TagID");
             if (column.isEmpty())
                 continue;
-            value = reportdef::TextParam(pickerProperty(w, "TextID"));
+            value = TextParam(pickerProperty(w, "TextID"));
             break;
         default:
             continue;
@@ -218,7 +220,7 @@ void LoadFieldsToControls(QWidget* form, const Recordset& row, const QString& wo
             break;
         case Kind::Check:
             if (row.hasField(column))
-                qobject_cast<QCheckBox*>(w)->setChecked(reportdef::LeadingNumber(row.value(column)) != 0
+                qobject_cast<QCheckBox*>(w)->setChecked(LeadingNumber(row.value(column)) != 0
                                                         || row.text(column).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
             break;
         case Kind::DatePicker:
@@ -272,7 +274,7 @@ bool SaveControlsToRecord(QWidget* form, cls_Bus_AssetsStockPro& record, const Q
         case Kind::DateBox: {
             const QString text = textOfBox(w);
             ok = TagHasWord(tag, QStringLiteral("|num|"))
-                     ? record.SetValue(field, reportdef::LeadingNumber(text), &error)
+                     ? record.SetValue(field, LeadingNumber(text), &error)
                      : record.SetValue(field, text, &error);
             break;
         }

@@ -1,11 +1,11 @@
-// The value conversions behind loads, totals and the editors' number cells.
-#include "reportdef/ReportValues.h"
+// The number rule behind loads, totals, imports and the editors' number cells.
+#include "core/NumberText.h"
 
 #include <gtest/gtest.h>
 
-using namespace temvora::reportdef;
+using namespace temvora;
 
-TEST(ReportValuesTest, LeadingNumberTakesTheNumericPrefix)
+TEST(NumberTextTest, LeadingNumberTakesTheNumericPrefix)
 {
     struct Case { const char* text; double expected; };
     const Case cases[] = {
@@ -19,7 +19,7 @@ TEST(ReportValuesTest, LeadingNumberTakesTheNumericPrefix)
     EXPECT_DOUBLE_EQ(LeadingNumber(QVariant(7)), 7);
 }
 
-TEST(ReportValuesTest, SixteenBitRoundsHalfToEvenAndRefusesOverflow)
+TEST(NumberTextTest, SixteenBitRoundsHalfToEvenAndRefusesOverflow)
 {
     EXPECT_EQ(ToInt16(2.5).value(), 2);
     EXPECT_EQ(ToInt16(3.5).value(), 4);
@@ -29,7 +29,7 @@ TEST(ReportValuesTest, SixteenBitRoundsHalfToEvenAndRefusesOverflow)
     EXPECT_FALSE(ToInt16(-32769).has_value());
 }
 
-TEST(ReportValuesTest, TwoDecimalsOnlyForNumbers)
+TEST(NumberTextTest, TwoDecimalsOnlyForNumbers)
 {
     EXPECT_EQ(FormatTwoDecimals("12.345"), "12.35");
     EXPECT_EQ(FormatTwoDecimals("2.675"), "2.68");
@@ -39,7 +39,7 @@ TEST(ReportValuesTest, TwoDecimalsOnlyForNumbers)
     EXPECT_EQ(FormatTwoDecimals(""), "");
 }
 
-TEST(ReportValuesTest, SummandIsTheTwoDecimalValueOfTheText)
+TEST(NumberTextTest, SummandIsTheTwoDecimalValueOfTheText)
 {
     // The same as taking the leading number of the "0.00" form of the text.
     for (const char* t : {"12.345", "2.675", " 7 ", "-0.004", "12abc", "", "abc", "1e2", "3.999x", "-2.5"}) {
@@ -48,7 +48,7 @@ TEST(ReportValuesTest, SummandIsTheTwoDecimalValueOfTheText)
     }
 }
 
-TEST(ReportValuesTest, SummandOfUtf8BytesIsTheSummandOfTheText)
+TEST(NumberTextTest, SummandOfUtf8BytesIsTheSummandOfTheText)
 {
     // Grid cells are summed from their stored UTF-8: blanks beyond ASCII (the
     // ideographic space, no-break space), signs, exponents, long digit runs and
@@ -72,7 +72,7 @@ TEST(ReportValuesTest, SummandOfUtf8BytesIsTheSummandOfTheText)
     }
 }
 
-TEST(ReportValuesTest, PlainNumberHasNoExponentNorTrailingZeros)
+TEST(NumberTextTest, PlainNumberHasNoExponentNorTrailingZeros)
 {
     EXPECT_EQ(PlainNumber(0), "0");
     EXPECT_EQ(PlainNumber(1500), "1500");
@@ -82,9 +82,26 @@ TEST(ReportValuesTest, PlainNumberHasNoExponentNorTrailingZeros)
     EXPECT_EQ(PlainNumber(1e20), "100000000000000000000");
 }
 
-TEST(ReportValuesTest, EmptyTextBindsAsEmptyNotNull)
+TEST(NumberTextTest, WholeNumberTextsAndNumberValues)
 {
-    EXPECT_FALSE(TextParam(QString()).isNull());
-    EXPECT_EQ(TextParam(QString()).toString(), "");
-    EXPECT_EQ(TextParam("x").toString(), "x");
+    struct Case { const char* text; bool numeric; };
+    const Case texts[] = {
+        {" 12.5 ", true}, {"1e3", true},  {"+.5", true},  {"-7", true},     {"1e", false},
+        {"12abc", false}, {"", false},    {"  ", false},  {".", false},     {"1 2", false},
+        {"\xef\xbc\x91\xef\xbc\x92", false}, // full-width digits are no number
+    };
+    for (const Case& c : texts)
+        EXPECT_EQ(IsNumeric(QString::fromUtf8(c.text)), c.numeric) << c.text;
+
+    // Integer and floating values are numbers; a Boolean, a text, a date and
+    // Null are not, though a Boolean's leading number is its value.
+    const QVariant numbers[] = {QVariant(3), QVariant(2.5), QVariant(qint64(1) << 40), QVariant(7u),
+                                QVariant(short(-2)), QVariant(1.5f)};
+    for (const QVariant& v : numbers)
+        EXPECT_TRUE(IsNumberValue(v)) << v.typeName();
+    const QVariant others[] = {QVariant(true), QVariant(QStringLiteral("3")), QVariant(QDate(2024, 1, 2)), QVariant()};
+    for (const QVariant& v : others)
+        EXPECT_FALSE(IsNumberValue(v)) << (v.isValid() ? v.typeName() : "null");
+    EXPECT_DOUBLE_EQ(LeadingNumber(QVariant(true)), 1);
+    EXPECT_DOUBLE_EQ(LeadingNumber(QVariant(QStringLiteral(" 4.5kg"))), 4.5);
 }

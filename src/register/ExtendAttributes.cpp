@@ -1,4 +1,4 @@
-#include "assets/ExtendAttributes.h"
+#include "register/ExtendAttributes.h"
 
 #include "core/Database.h"
 #include "core/Globals.h"

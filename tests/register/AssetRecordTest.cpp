@@ -1,8 +1,8 @@
 // The asset record by itself: a new record, the copy list, fields by name, the
 // field copy, and the month and value arithmetic of the asset forms.
-#include "assets/AssetRecord.h"
-#include "assets/DepreciationMonths.h"
-#include "assets/TagBinding.h"
+#include "register/AssetRecord.h"
+#include "register/DepreciationMonths.h"
+#include "register/TagBinding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-// Conversions of stored and typed values that the definitions and the grids of
-// this area share: the leading number of a text (what a number box, a grid cell
-// or a carried text column is worth as a number), 16-bit whole numbers rounded
-// half to even, the "0.00" rounding of amounts, and the plain decimal text that
-// totals are written in.
+// Numbers in texts, one locale-free rule for every area: whether a text is a
+// number, the leading number of a text (what a number box, a grid cell, an
+// imported cell or a carried text column is worth as a number), 16-bit whole
+// numbers rounded half to even, the "0.00" rounding of amounts, what a cell adds
+// to a sum, and the plain decimal text that numbers are written back in.
 #pragma once
 
 #include <QString>
@@ -10,16 +10,20 @@
 #include <QVariant>
 #include <optional>
 
-namespace temvora::reportdef {
+namespace temvora {
 
 // The longest leading part of text that reads as a decimal number (blanks before
 // it skipped; an optional sign, digits with at most one decimal point, an optional
 // exponent); 0 when the text does not begin with one.
 double LeadingNumber(const QString& text);
-// The leading number of a stored value (Null gives 0).
+// The leading number of a stored value (Null gives 0; a number and a Boolean
+// give their value).
 double LeadingNumber(const QVariant& value);
 // Whether the whole text (blanks around it allowed) reads as a number.
 bool IsNumeric(const QString& text);
+// Whether a value holds a number of an integer or floating type (a Boolean, a
+// text or a date holds none).
+bool IsNumberValue(const QVariant& value);
 
 // A number rounded to the nearest whole number, a half to the even neighbour;
 // nullopt outside -32768..32767.
@@ -39,8 +43,4 @@ double SummandOf(QUtf8StringView text);
 // trailing zeros, at most 15 significant digits.
 QString PlainNumber(double value);
 
-// A text as a bound value: an empty text binds as '' (a null QString would bind
-// as NULL, which the text columns of the definitions refuse or load as "").
-QVariant TextParam(const QString& text);
-
-} // namespace temvora::reportdef
+} // namespace temvora

@@ -1,20 +1,20 @@
-#include "assets/AssetCollection.h"
+#include "register/AssetCollection.h"
 
-#include "assets/DepreciationMonths.h"
-#include "assets/PictureCache.h"
-#include "assets/AssetTexts.h"
 #include "core/Database.h"
+#include "core/DateText.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/NumberText.h"
 #include "core/Recordset.h"
 #include "core/SerialNumbers.h"
-#include "reportdef/ReportValues.h"
+#include "core/TextValues.h"
+#include "register/AssetTexts.h"
+#include "register/DepreciationMonths.h"
+#include "register/PictureCache.h"
 
 #include <cmath>
 
 namespace temvora {
-
-using reportdef::LeadingNumber;
 
 namespace {
 
@@ -205,7 +205,7 @@ void rowValues(cls_Bus_AssetsStockPro& record, bool isNew, const QDate& storedAc
         switch (f.kind) {
         case AssetFieldKind::Text:
             if (qstrcmp(f.column, "fAssetId") != 0)
-                put(f.column, reportdef::TextParam(v.toString()));
+                put(f.column, TextParam(v.toString()));
             break;
         case AssetFieldKind::Date: {
             // A text that is no date leaves the column as it is.
@@ -307,11 +307,11 @@ void cls_Bus_AssetsStock::CopyRowOf(const cls_Bus_AssetsStockPro& record, const 
             (*values)[at] = value;
     };
     set(QStringLiteral("fAssetId"), assetId);
-    set(QStringLiteral("fBarCode"), reportdef::TextParam(record.dfBarcode));
-    set(QStringLiteral("fSerial"), reportdef::TextParam(record.dfSerial));
-    set(QStringLiteral("fParentAssetID"), reportdef::TextParam(record.dfParentAssetID));
-    set(QStringLiteral("fAddBatchNo"), reportdef::TextParam(record.dfAddBatchNo));
-    set(QStringLiteral("fUseStatus"), reportdef::TextParam(record.dfUseStatus));
+    set(QStringLiteral("fBarCode"), TextParam(record.dfBarcode));
+    set(QStringLiteral("fSerial"), TextParam(record.dfSerial));
+    set(QStringLiteral("fParentAssetID"), TextParam(record.dfParentAssetID));
+    set(QStringLiteral("fAddBatchNo"), TextParam(record.dfAddBatchNo));
+    set(QStringLiteral("fUseStatus"), TextParam(record.dfUseStatus));
 }
 
 bool cls_Bus_AssetsStock::SaveMe(cls_Bus_AssetsStockPro& record, QString* error)

@@ -1,8 +1,8 @@
 // Binding real widgets to record fields and columns by tag, and the extension
 // attribute grid with the code lists of the asset forms, on both engines.
-#include "assets/AssetRecord.h"
-#include "assets/ExtendAttributes.h"
-#include "assets/TagBinding.h"
+#include "register/AssetRecord.h"
+#include "register/ExtendAttributes.h"
+#include "register/TagBinding.h"
 
 #include "MessageRecorder.h"
 #include "TestDb.h"

@@ -4,7 +4,7 @@
 // titles.
 #pragma once
 
-#include "assets/AssetRecord.h"
+#include "register/AssetRecord.h"
 
 #include <QString>
 

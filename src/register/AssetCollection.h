@@ -5,7 +5,7 @@
 // dates.
 #pragma once
 
-#include "assets/AssetRecord.h"
+#include "register/AssetRecord.h"
 
 #include <QDate>
 #include <QString>

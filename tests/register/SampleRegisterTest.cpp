@@ -1,6 +1,6 @@
 // The demonstration register as the asset forms meet it: assets with attached
 // rows, names, extension values and pictures that load into cache files.
-#include "assets/AssetCollection.h"
+#include "register/AssetCollection.h"
 
 #include "MessageRecorder.h"
 #include "TestDb.h"
