@@ -46,10 +46,7 @@ frm_Bus_AssetsStockBatch::frm_Bus_AssetsStockBatch(QWidget* parent) : QWidget(pa
     setObjectName(QStringLiteral("frm_Bus_AssetsStockBatch"));
     setWindowTitle(security::Tr2("修改批量新增的资产", "Asset Update"));
     auto* root = new QVBoxLayout(this);
-    Toolbar1 = MakeKeyedToolbar("Toolbar1",
-                                {KeyedButton{"update", security::Tr2("保存", "Modify"), QString(), QStyle::SP_DialogSaveButton},
-                                 KeyedButton{"exit", security::Tr2("退出", "Exit"), QString(), QStyle::SP_DialogCloseButton}},
-                                [this](const QString& key) { Toolbar1_ButtonClick(key); }, this);
+    Toolbar1 = MakeUpdateToolbar(this, [this](const QString& key) { Toolbar1_ButtonClick(key); });
     root->addWidget(Toolbar1);
 
     auto* batchRow = new QHBoxLayout;

@@ -31,14 +31,6 @@ namespace temvora {
 
 namespace {
 
-QPushButton* sideButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 struct Column {
     const char* header;
     const char* source;
@@ -88,41 +80,24 @@ frm_Bus_AssetsStockBatchUpdate::frm_Bus_AssetsStockBatchUpdate(QWidget* parent) 
     setObjectName(QStringLiteral("frm_Bus_AssetsStockBatchUpdate"));
     setWindowTitle(QStringLiteral("批量修改资产"));
     auto* root = new QVBoxLayout(this);
-    Toolbar1 = MakeKeyedToolbar("Toolbar1",
-                                {KeyedButton{"update", security::Tr2("保存", "Modify"), QString(), QStyle::SP_DialogSaveButton},
-                                 KeyedButton{"exit", security::Tr2("退出", "Exit"), QString(), QStyle::SP_DialogCloseButton}},
-                                [this](const QString& key) { Toolbar1_ButtonClick(key); }, this);
+    Toolbar1 = MakeUpdateToolbar(this, [this](const QString& key) { Toolbar1_ButtonClick(key); });
     root->addWidget(Toolbar1);
     Label2 = new QLabel(QStringLiteral("部分属性勿随意修改，部门、存放地等变动请做资产转移。资产分类修改后条码不会重新产生。"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setWordWrap(true);
     root->addWidget(Label2);
 
-    auto frame = [this](const char* name, const char* caption, SpreadGrid** grid, const char* gridName,
-                        std::initializer_list<QPushButton*> buttons) {
-        auto* box = new QGroupBox(QString::fromUtf8(caption), this);
-        box->setObjectName(QLatin1String(name));
-        auto* row = new QHBoxLayout(box);
-        *grid = new SpreadGrid(box);
-        (*grid)->setObjectName(QLatin1String(gridName));
-        row->addWidget(*grid, 1);
-        auto* column = new QVBoxLayout;
-        for (QPushButton* b : buttons) {
-            b->setParent(box);
-            column->addWidget(b);
-        }
-        column->addStretch(1);
-        row->addLayout(column);
-        SetFrameBackColor(box);
-        return box;
-    };
-    cmdAddSub = sideButton("cmdAddSub", security::Tr2("添加", "Add"), this);
-    cmdReduceSub = sideButton("cmdReduceSub", security::Tr2("移除", "Remove"), this);
-    cmdDetail = sideButton("cmdDetail", security::Tr2("查看", "View"), this);
-    cmdAddSub2 = sideButton("cmdAddSub2", security::Tr2("添加", "Add"), this);
-    cmdReduceSub2 = sideButton("cmdReduceSub2", security::Tr2("移除", "Remove"), this);
-    root->addWidget(frame("Frame1", "修改资产清单", &fpSpread1, "fpSpread1", {cmdAddSub, cmdReduceSub, cmdDetail}), 3);
-    root->addWidget(frame("Frame2", "修改项目", &fpSpread2, "fpSpread2", {cmdAddSub2, cmdReduceSub2}), 2);
+    cmdAddSub = MakeSideButton("cmdAddSub", security::Tr2("添加", "Add"), this);
+    cmdReduceSub = MakeSideButton("cmdReduceSub", security::Tr2("移除", "Remove"), this);
+    cmdDetail = MakeSideButton("cmdDetail", security::Tr2("查看", "View"), this);
+    cmdAddSub2 = MakeSideButton("cmdAddSub2", security::Tr2("添加", "Add"), this);
+    cmdReduceSub2 = MakeSideButton("cmdReduceSub2", security::Tr2("移除", "Remove"), this);
+    Frame1 = MakeGridFrame(this, "Frame1", QStringLiteral("修改资产清单"), &fpSpread1, "fpSpread1");
+    AddButtonColumn(Frame1, {cmdAddSub, cmdReduceSub, cmdDetail});
+    root->addWidget(Frame1, 3);
+    Frame2 = MakeGridFrame(this, "Frame2", QStringLiteral("修改项目"), &fpSpread2, "fpSpread2");
+    AddButtonColumn(Frame2, {cmdAddSub2, cmdReduceSub2});
+    root->addWidget(Frame2, 2);
     layOut(fpSpread1, kAssetColumns);
     layOut(fpSpread2, kChangeColumns);
 
