@@ -6,21 +6,13 @@
 // an earlier plan never move to a new one.
 #pragma once
 
+#include "formkit/FormWidgetClasses.h"
+
 #include <QStringList>
 #include <QWidget>
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QToolBar;
-
 namespace temvora {
 
-class SpreadGrid;
 class TAVIXuclDataSelect;
 class uclAuditorSelect;
 class uclProgressWithCaption;

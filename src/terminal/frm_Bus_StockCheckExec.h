@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/BoundStatement.h"
+#include "formkit/FormWidgetClasses.h"
 #include "linkctl/Pravlink.h"
 #include "terminal/StockCheckCompare.h"
 
@@ -17,18 +18,8 @@
 #include <functional>
 #include <vector>
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QTimer;
-class QToolBar;
-
 namespace temvora {
 
-class SpreadGrid;
 class TAVIXuclDataSelect;
 class uclProgressOnlyCaption;
 class uclProgressWithCaption;

@@ -7,24 +7,14 @@
 
 #include "basedata/TreePickResult.h"
 #include "core/BoundStatement.h"
+#include "formkit/FormWidgetClasses.h"
 
 #include <QString>
 #include <QWidget>
 #include <functional>
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QTimer;
-class QToolBar;
-class QToolButton;
-
 namespace temvora {
 
-class SpreadGrid;
 class TAVIXuclDataSelect;
 class uclProgressWithCaption;
 
