@@ -59,6 +59,15 @@ QToolBar* MakeUpdateToolbar(QWidget* form, const std::function<void(const QStrin
                             click, form);
 }
 
+void RunUpdateToolKey(const QString& key, const std::function<void()>& save, QWidget* form)
+{
+    const QString k = key.toLower();
+    if (k == QLatin1String("update"))
+        save();
+    else if (k == QLatin1String("exit"))
+        form->close();
+}
+
 bool ReadAssetsByFifty(const QString& columns, const QString& source, const QStringList& ids,
                        const std::function<void(const Recordset& rs, int row)>& each)
 {

@@ -46,6 +46,9 @@ void AddButtonColumn(QGroupBox* frame, const std::vector<QPushButton*>& buttons)
 // The batch editors' toolbar: "update" (保存 / Modify) and "exit" (退出 / Exit),
 // each key handed to click.
 QToolBar* MakeUpdateToolbar(QWidget* form, const std::function<void(const QString& key)>& click);
+// One key of that toolbar, compared in lower case: "update" runs save, "exit"
+// closes the form; others do nothing.
+void RunUpdateToolKey(const QString& key, const std::function<void()>& save, QWidget* form);
 
 // Runs "SELECT <columns> FROM <source> WHERE fAssetId IN (...)" for every group of
 // 50 ids and hands each row over in the order the database gives it. False (the

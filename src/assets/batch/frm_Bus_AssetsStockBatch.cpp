@@ -316,11 +316,7 @@ bool frm_Bus_AssetsStockBatch::importSerialsFrom(const QString& path)
 
 void frm_Bus_AssetsStockBatch::Toolbar1_ButtonClick(const QString& key)
 {
-    const QString k = key.toLower();
-    if (k == QLatin1String("update"))
-        saveBatch();
-    else if (k == QLatin1String("exit"))
-        close();
+    RunUpdateToolKey(key, [this] { saveBatch(); }, this);
 }
 
 void frm_Bus_AssetsStockBatch::keyPressEvent(QKeyEvent* event)

@@ -259,11 +259,7 @@ bool frm_Bus_AssetsStockBatchUpdate::saveChanges(bool closeAfter)
 
 void frm_Bus_AssetsStockBatchUpdate::Toolbar1_ButtonClick(const QString& key)
 {
-    const QString k = key.toLower();
-    if (k == QLatin1String("update"))
-        saveChanges(true);
-    else if (k == QLatin1String("exit"))
-        close();
+    RunUpdateToolKey(key, [this] { saveChanges(true); }, this);
 }
 
 void frm_Bus_AssetsStockBatchUpdate::keyPressEvent(QKeyEvent* event)
