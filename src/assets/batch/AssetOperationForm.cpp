@@ -8,7 +8,6 @@
 #include "formkit/GridTheme.h"
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
-#include "search/frm_Comm_PowerSearchNew.h"
 #include "security/Rights.h"
 #include "terminal/StockCheckListWidgets.h"
 
@@ -93,22 +92,6 @@ QString AssetOperationForm::PickCondition(const QString& fixed)
     return condition;
 }
 
-QStringList AssetOperationForm::pickAssets(const QString& condition, bool notAddWhere)
-{
-    frm_Comm_PowerSearchNew picker(this);
-    picker.inPPrptSetID = QStringLiteral("RS05000010");
-    picker.inPPIsMultiSelect = true;
-    picker.inPPIsClassRtn = true;
-    picker.inPPNotAddWhere = notAddWhere;
-    picker.inPPOtherCondition = condition;
-    picker.exec();
-    QStringList ids;
-    if (picker.OutPPIDClass)
-        for (const cls_Comm_ResultPro& item : *picker.OutPPIDClass)
-            ids << item.IDString;
-    return ids;
-}
-
 void AssetOperationForm::OprationIt(int state)
 {
     if (state == 6) {
@@ -127,7 +110,7 @@ void AssetOperationForm::OprationIt(int state)
 
 void AssetOperationForm::chooseAssets()
 {
-    const QStringList ids = pickAssets(PickCondition(QString::fromUtf8(kind_.pick)), kind_.pickNotAddWhere);
+    const QStringList ids = PickListedAssets(this, PickCondition(QString::fromUtf8(kind_.pick)), kind_.pickNotAddWhere);
     if (ids.isEmpty())
         return;
     if (kind_.pickOne && ids.size() > 1) {

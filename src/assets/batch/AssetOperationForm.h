@@ -31,9 +31,6 @@ public:
 
     // The picker's condition: fixed, then the group's department and category scope.
     static QString PickCondition(const QString& fixed);
-    // The ids chosen in the search-and-pick dialog over the asset listing; empty
-    // when the operator chose nothing.
-    QStringList pickAssets(const QString& condition, bool notAddWhere = false);
     // Takes the ids the operator chose with cmdAddSub (one only where the form's
     // kind says so).
     virtual void addAssetIds(const QStringList& ids) = 0;

@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
+#include "search/frm_Comm_PowerSearchNew.h"
 #include "security/FormParts.h"
 #include "terminal/StockCheckListWidgets.h"
 
@@ -66,6 +67,22 @@ void RunUpdateToolKey(const QString& key, const std::function<void()>& save, QWi
         save();
     else if (k == QLatin1String("exit"))
         form->close();
+}
+
+QStringList PickListedAssets(QWidget* parent, const QString& condition, bool notAddWhere)
+{
+    frm_Comm_PowerSearchNew picker(parent);
+    picker.inPPrptSetID = QStringLiteral("RS05000010");
+    picker.inPPIsMultiSelect = true;
+    picker.inPPIsClassRtn = true;
+    picker.inPPNotAddWhere = notAddWhere;
+    picker.inPPOtherCondition = condition;
+    picker.exec();
+    QStringList ids;
+    if (picker.OutPPIDClass)
+        for (const cls_Comm_ResultPro& item : *picker.OutPPIDClass)
+            ids << item.IDString;
+    return ids;
 }
 
 bool ReadAssetsByFifty(const QString& columns, const QString& source, const QStringList& ids,

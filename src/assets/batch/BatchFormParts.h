@@ -50,6 +50,11 @@ QToolBar* MakeUpdateToolbar(QWidget* form, const std::function<void(const QStrin
 // closes the form; others do nothing.
 void RunUpdateToolKey(const QString& key, const std::function<void()>& save, QWidget* form);
 
+// The ids chosen in the search-and-pick dialog over the asset listing, several at
+// a time, within condition (its own joins and "Where" when notAddWhere); empty
+// when the operator chose nothing.
+QStringList PickListedAssets(QWidget* parent, const QString& condition, bool notAddWhere = false);
+
 // Runs "SELECT <columns> FROM <source> WHERE fAssetId IN (...)" for every group of
 // 50 ids and hands each row over in the order the database gives it. False (the
 // error shown) when a read fails.

@@ -15,7 +15,6 @@
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
 #include "reportdef/ReportValues.h"
-#include "search/frm_Comm_PowerSearchNew.h"
 #include "search/frm_Comm_QorCommSelect.h"
 #include "terminal/StockCheckListWidgets.h"
 
@@ -106,18 +105,7 @@ frm_Bus_AssetsStockBatchUpdate::frm_Bus_AssetsStockBatchUpdate(QWidget* parent) 
     uclProgressWithCaption1->hide();
 
     connect(cmdAddSub, &QPushButton::clicked, this, [this] {
-        frm_Comm_PowerSearchNew picker(this);
-        picker.inPPrptSetID = QStringLiteral("RS05000010");
-        picker.inPPIsMultiSelect = true;
-        picker.inPPIsClassRtn = true;
-        picker.inPPOtherCondition = AssetOperationForm::PickCondition(QStringLiteral("fUseStatus<>'3'"));
-        picker.exec();
-        if (!picker.OutPPIDClass)
-            return;
-        QStringList ids;
-        for (const cls_Comm_ResultPro& item : *picker.OutPPIDClass)
-            ids << item.IDString;
-        addAssetIds(ids);
+        addAssetIds(PickListedAssets(this, AssetOperationForm::PickCondition(QStringLiteral("fUseStatus<>'3'"))));
     });
     connect(cmdReduceSub, &QPushButton::clicked, this, [this] { removeRow(fpSpread1); });
     connect(cmdReduceSub2, &QPushButton::clicked, this, [this] { removeRow(fpSpread2); });
