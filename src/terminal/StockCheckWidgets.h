@@ -2,12 +2,14 @@
 #pragma once
 
 #include "formkit/FormWidgetClasses.h"
+#include "terminal/StockCheckStore.h"
 
 #include <QLineEdit>
 #include <QString>
 
 namespace temvora {
 
+class Recordset;
 class TAVIXuclDataSelect;
 
 // The check's header (id and user hidden or read only, title, description, user,
@@ -24,6 +26,12 @@ struct StockCheckHeaderControls {
     QCheckBox* chkIsOver = nullptr;
     QGroupBox* Frame2 = nullptr;
     SpreadGrid* fpsCheckDetail = nullptr;
+
+    // The header as the controls show it: the id trimmed, title, description,
+    // user and date (a plan adds its auditor and closed flag).
+    StockCheckHeader headerOnScreen() const;
+    // Shows the title, description, user and date of the check's stored row.
+    void showStoredHeader(const Recordset& rs);
 };
 
 // A line edit named for its control, carrying its tag words in "Tag".

@@ -231,12 +231,7 @@ bool frm_Bus_StockCheck::LoadMe(const QString& checkId)
         setClosedState(false);
         return true;
     }
-    cmbfMainTitle->setCurrentText(rs.text(QStringLiteral("fMainTitle")));
-    txtfName->setText(rs.text(QStringLiteral("fName")));
-    txtfUserID->setText(rs.text(QStringLiteral("fUserID")));
-    txtfUserName->setText(rs.text(QStringLiteral("fUserName")));
-    const QDate date = rs.date(QStringLiteral("fDate"));
-    dstfDate->setText(date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+    showStoredHeader(rs);
     uclAuditor->setTextID(rs.text(QStringLiteral("fAuditorId")));
     const bool closed = rs.integer(QStringLiteral("fIsOver")) != 0;
     chkIsOver->setChecked(closed);
@@ -331,13 +326,7 @@ bool frm_Bus_StockCheck::SavePlan()
 {
     if (!MainConnection)
         return false;
-    StockCheckHeader header;
-    header.checkId = txtfCheckID->text().trimmed();
-    header.mainTitle = cmbfMainTitle->currentText();
-    header.name = txtfName->text();
-    header.userId = txtfUserID->text();
-    header.userName = txtfUserName->text();
-    header.date = dstfDate->date();
+    StockCheckHeader header = headerOnScreen();
     header.auditorId = uclAuditor->TextID();
     header.isOver = chkIsOver->isChecked();
     std::vector<StockPlanRow> rows;

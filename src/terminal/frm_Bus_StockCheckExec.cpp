@@ -294,12 +294,7 @@ bool frm_Bus_StockCheckExec::LoadMe(const QString& checkId)
         txtfUserID->setText(CurrentUserId);
         return false;
     }
-    cmbfMainTitle->setCurrentText(rs.text(QStringLiteral("fMainTitle")));
-    txtfName->setText(rs.text(QStringLiteral("fName")));
-    txtfUserID->setText(rs.text(QStringLiteral("fUserID")));
-    txtfUserName->setText(rs.text(QStringLiteral("fUserName")));
-    const QDate date = rs.date(QStringLiteral("fDate"));
-    dstfDate->setText(date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+    showStoredHeader(rs);
     txtfCheckID->setText(checkId);
     const bool open = rs.integer(QStringLiteral("fIsOver")) == 0;
     chkIsOver->setChecked(!open);
@@ -516,13 +511,7 @@ bool frm_Bus_StockCheckExec::SaveStockCheck()
         return false;
     if (!dstfDate->checkDate(true))
         return false;
-    StockCheckHeader header;
-    header.checkId = txtfCheckID->text().trimmed();
-    header.mainTitle = cmbfMainTitle->currentText();
-    header.name = txtfName->text();
-    header.userId = txtfUserID->text();
-    header.userName = txtfUserName->text();
-    header.date = dstfDate->date();
+    StockCheckHeader header = headerOnScreen();
     std::vector<StockCheckRow> rows = gridRows();
     const std::vector<StockCheckRow> shown = rows;
     uclProgressWithCaption1->setMaxValue(qMax(1, int(rows.size())));

@@ -344,13 +344,8 @@ bool frm_Bus_StockCheckExecManual::save()
         return false;
     if (!dstfDate->checkDate(true))
         return false;
-    StockCheckHeader header;
-    header.checkId = txtfCheckID->text();
-    header.mainTitle = cmbfMainTitle->currentText();
-    header.name = txtfName->text();
-    header.userId = txtfUserID->text();
-    header.userName = txtfUserName->text();
-    header.date = dstfDate->date();
+    StockCheckHeader header = headerOnScreen();
+    header.checkId = txtfCheckID->text(); // the id as it was loaded, blanks and all
     std::vector<StockCheckRow> rows;
     rows.reserve(size_t(fpsCheckDetail->maxRows()));
     for (int r = 1; r <= fpsCheckDetail->maxRows(); ++r) {
