@@ -5,6 +5,8 @@
 #include "core/Recordset.h"
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QVBoxLayout>
 
 namespace temvora {
 
@@ -28,6 +30,16 @@ void StockCheckHeaderControls::showStoredHeader(const Recordset& rs)
     txtfUserName->setText(rs.text(QStringLiteral("fUserName")));
     const QDate date = rs.date(QStringLiteral("fDate"));
     dstfDate->setText(date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+}
+
+void StockCheckHeaderControls::stackForm(QWidget* form, QToolBar* toolbar, QLabel* heading, QWidget* progress) const
+{
+    auto* root = new QVBoxLayout(form);
+    root->addWidget(toolbar);
+    root->addWidget(heading);
+    root->addWidget(Frame1);
+    root->addWidget(Frame2, 1);
+    root->addWidget(progress);
 }
 
 } // namespace temvora

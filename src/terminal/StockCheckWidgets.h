@@ -32,7 +32,20 @@ struct StockCheckHeaderControls {
     StockCheckHeader headerOnScreen() const;
     // Shows the title, description, user and date of the check's stored row.
     void showStoredHeader(const Recordset& rs);
+    // The form's column: its toolbar and heading over the header and the rows,
+    // which take the room left, then the progress bar.
+    void stackForm(QWidget* form, QToolBar* toolbar, QLabel* heading, QWidget* progress) const;
 };
+
+// A progress control of the form, named, hidden until a run shows it.
+template <typename Progress>
+Progress* HiddenProgress(QWidget* form, const char* name)
+{
+    auto* progress = new Progress(form);
+    progress->setObjectName(QLatin1String(name));
+    progress->hide();
+    return progress;
+}
 
 // A line edit named for its control, carrying its tag words in "Tag".
 inline QLineEdit* StockCheckTextBox(QWidget* parent, const char* name, const char* tag)

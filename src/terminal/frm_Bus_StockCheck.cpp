@@ -141,18 +141,10 @@ frm_Bus_StockCheck::frm_Bus_StockCheck(QWidget* parent) : QWidget(parent)
     detail->addLayout(buttons);
     detail->addWidget(fpsCheckDetail, 1);
 
-    uclProgressWithCaption1 = new uclProgressWithCaption(this);
-    uclProgressWithCaption1->setObjectName(QStringLiteral("uclProgressWithCaption1"));
+    uclProgressWithCaption1 = HiddenProgress<uclProgressWithCaption>(this, "uclProgressWithCaption1");
     if (IsEnglish)
         uclProgressWithCaption1->setCaption(QStringLiteral("Loading now,please waitting..."));
-    uclProgressWithCaption1->hide();
-
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(Toolbar1);
-    root->addWidget(Label1);
-    root->addWidget(Frame1);
-    root->addWidget(Frame2, 1);
-    root->addWidget(uclProgressWithCaption1);
+    stackForm(this, Toolbar1, Label1, uclProgressWithCaption1);
 
     FillGridFromReportSet(*fpsCheckDetail, PlanKey, QStringLiteral(" where 1=2"));
     uclAuditor->outFFInitMe();

@@ -192,19 +192,9 @@ frm_Bus_StockCheckExec::frm_Bus_StockCheckExec(QWidget* parent) : QWidget(parent
     detail->addLayout(modes);
     detail->addWidget(fpsCheckDetail, 1);
 
-    uclProgressWithCaption1 = new uclProgressWithCaption(this);
-    uclProgressWithCaption1->setObjectName(QStringLiteral("uclProgressWithCaption1"));
-    uclProgressWithCaption1->hide();
-    uclProgressOnlyCaption1 = new uclProgressOnlyCaption(this);
-    uclProgressOnlyCaption1->setObjectName(QStringLiteral("uclProgressOnlyCaption1"));
-    uclProgressOnlyCaption1->hide();
-
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(Toolbar3);
-    root->addWidget(Label1);
-    root->addWidget(Frame1);
-    root->addWidget(Frame2, 1);
-    root->addWidget(uclProgressWithCaption1);
+    uclProgressWithCaption1 = HiddenProgress<uclProgressWithCaption>(this, "uclProgressWithCaption1");
+    uclProgressOnlyCaption1 = HiddenProgress<uclProgressOnlyCaption>(this, "uclProgressOnlyCaption1");
+    stackForm(this, Toolbar3, Label1, uclProgressWithCaption1);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -167,9 +167,7 @@ frm_Bus_StockCheckExecManual::frm_Bus_StockCheckExecManual(QWidget* parent) : QW
     detail->addLayout(entry);
     root->addWidget(Frame2, 1);
 
-    uclProgressWithCaption1 = new uclProgressWithCaption(this);
-    uclProgressWithCaption1->setObjectName(QStringLiteral("uclProgressWithCaption1"));
-    uclProgressWithCaption1->hide();
+    uclProgressWithCaption1 = HiddenProgress<uclProgressWithCaption>(this, "uclProgressWithCaption1");
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
