@@ -3,20 +3,15 @@
 
 #include "core/Database.h"
 #include "core/Globals.h"
-#include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "core/SystemSettings.h"
-#include "formkit/GridTheme.h"
-#include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
-#include "grid/SpreadPageRenderer.h"
 #include "grid/SpreadPreview.h"
 #include "reportdef/PrinterDialog.h"
 
 #include <QAction>
 #include <QTimer>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace temvora {
 

@@ -6,10 +6,7 @@
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "formkit/CommandIcons.h"
-#include "formkit/GridTheme.h"
-#include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
-#include "grid/SpreadPageRenderer.h"
 #include "grid/SpreadPreview.h"
 #include "reportdef/PrinterDialog.h"
 
@@ -18,7 +15,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace temvora {
 

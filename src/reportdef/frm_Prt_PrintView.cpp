@@ -6,10 +6,7 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
-#include "formkit/GridTheme.h"
-#include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
-#include "grid/SpreadPageRenderer.h"
 #include "grid/SpreadPreview.h"
 #include "reportdef/PrintPageTexts.h"
 #include "reportdef/PrinterDialog.h"
@@ -22,7 +19,6 @@
 #include <QLabel>
 #include <QTimer>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace temvora {
 
