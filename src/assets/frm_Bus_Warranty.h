@@ -5,20 +5,13 @@
 // transaction, so a failure leaves the register as it was.
 #pragma once
 
+#include "formkit/FormWidgetClasses.h"
+
 #include <QString>
 #include <QWidget>
 
-class QAction;
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QToolBar;
-class QVBoxLayout;
-
 namespace temvora {
 
-class SpreadGrid;
 class uclProgressOnlyCaption;
 class uclProgressWithCaption;
 

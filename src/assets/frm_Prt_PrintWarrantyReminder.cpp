@@ -4,20 +4,15 @@
 #include "core/Database.h"
 #include "core/DateText.h"
 #include "core/Globals.h"
-#include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "core/SystemSettings.h"
-#include "formkit/GridTheme.h"
-#include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
-#include "grid/SpreadPageRenderer.h"
 #include "grid/SpreadPreview.h"
 #include "reportdef/PrinterDialog.h"
 
 #include <QAction>
 #include <QTimer>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace temvora {
 
@@ -48,60 +43,15 @@ const PageColumn kPageColumns[] = {
     {"使用部门", 12, "fdepartname", false, HAlign::Left},
 };
 
-struct ToolKey {
-    const char* key;
-    const char* caption;
-};
-const ToolKey kToolKeys[] = {{"print", "打印"}, {"printsetup", "打印设置"}, {"exit", "退出"}};
-
 } // namespace
 
 frm_Prt_PrintWarrantyReminder::frm_Prt_PrintWarrantyReminder(QWidget* parent)
-    : QDialog(parent), printer_(QPrinter::HighResolution)
+    : PagePreviewDialog(QStringLiteral("frm_Prt_PrintWarrantyReminder"),
+                        {{{"print", "打印"}, {"printsetup", "打印设置"}, {"exit", "退出"}}}, parent)
 {
-    setObjectName(QStringLiteral("frm_Prt_PrintWarrantyReminder"));
-    setWindowTitle(PrintPreviewTitle());
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const ToolKey& k : kToolKeys) {
-        QAction* a = Toolbar1->addAction(QString::fromUtf8(k.caption));
-        const QString key = QString::fromLatin1(k.key);
-        a->setObjectName(key);
-        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-    }
-    layout->addWidget(Toolbar1);
-
-    fspview1 = new SpreadPreview(this);
-    fspview1->setObjectName(QStringLiteral("fspview1"));
-    layout->addWidget(fspview1, 1);
-
-    // The page grid holds the rows and the print settings; only its pages are shown.
-    fpSpread1 = new SpreadGrid(this);
-    fpSpread1->setObjectName(QStringLiteral("fpSpread1"));
-    fpSpread1->hide();
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(200);
-    Timer1->setSingleShot(true);
-    connect(Timer1, &QTimer::timeout, this, &frm_Prt_PrintWarrantyReminder::Timer1_Timer);
-
-    SetGridTheme(fpSpread1);
-    SetFormBackColor(this);
-    resize(900, 640);
 }
 
 frm_Prt_PrintWarrantyReminder::~frm_Prt_PrintWarrantyReminder() = default;
-
-QAction* frm_Prt_PrintWarrantyReminder::toolbarAction(const QString& key) const
-{
-    return Toolbar1->findChild<QAction*>(key.toLower());
-}
 
 void frm_Prt_PrintWarrantyReminder::showEvent(QShowEvent* event)
 {
@@ -191,36 +141,13 @@ void frm_Prt_PrintWarrantyReminder::Toolbar1_ButtonClick(const QString& keyText)
 {
     const QString key = keyText.toLower();
     if (key == QLatin1String("print")) {
-        printCopies();
+        printSheetCopies({.doneOverForm = true});
     } else if (key == QLatin1String("printsetup")) {
-        RunPrinterDialog(printer_, this);
+        RunPrinterDialog(printer(), this);
         fspview1->setGrid(fpSpread1);
     } else if (key == QLatin1String("exit")) {
         close();
     }
-}
-
-void frm_Prt_PrintWarrantyReminder::printCopies()
-{
-    // Cancelling the printer dialog is the operator's choice, not a failure: nothing
-    // is printed and nothing is said.
-    if (!RunPrinterDialog(printer_, this))
-        return;
-    // Every copy is the whole page again, all of them one print job.
-    const int copies = printer_.copyCount();
-    if (copies <= 0)
-        return;
-    const SpreadPageRenderer::CopiesPrinted done = SpreadPageRenderer::printCopies(
-        fpSpread1->sheet(), printer_, copies, [this](int copy) { emit copyPrinted(copy); });
-    if (!done.error.isEmpty()) {
-        ShowError(done.error, QStringLiteral("Toolbar1"), this);
-        return;
-    }
-    MessageRequest r;
-    r.text = PrintDoneMessage(printer_);
-    r.title.clear();
-    r.parent = this;
-    ShowMessage(r);
 }
 
 } // namespace temvora

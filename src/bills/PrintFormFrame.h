@@ -36,20 +36,15 @@
 //   - "exit": closes. Keys are compared in lower case; others do nothing.
 #pragma once
 
-#include <QDialog>
-#include <QPrinter>
+#include "reportdef/PagePreviewDialog.h"
+
 #include <QStringList>
 
-class QAction;
 class QLabel;
-class QTimer;
-class QToolBar;
 
 namespace temvora {
 
-class SpreadGrid;
 class SpreadModel;
-class SpreadPreview;
 
 // What a printout's builder reports to the frame.
 struct PrintBuild {
@@ -57,7 +52,7 @@ struct PrintBuild {
     QStringList notes;  // facts the operator must know about a complete sheet
 };
 
-class PrintFormFrame : public QDialog {
+class PrintFormFrame : public PagePreviewDialog {
     Q_OBJECT
     Q_PROPERTY(QString inPPRptTitle MEMBER inPPRptTitle)
 public:
@@ -68,27 +63,18 @@ public:
     // --- input ---------------------------------------------------------------------------
     QString inPPRptTitle;   // the printout's title, printed in its page header
 
-    // --- controls --------------------------------------------------------------------------
-    QToolBar* Toolbar1;
+    // --- controls (and the frame's Toolbar1, fpSpread1, fspview1, Timer1) ------------------
     QLabel* Picture1;       // the picture at the toolbar's right end
-    SpreadGrid* fpSpread1;  // the sheet; never shown itself
-    SpreadPreview* fspview1;
-    QTimer* Timer1;         // 200 ms, fires once
 
     // --- state ------------------------------------------------------------------------------
-    QAction* toolbarAction(const QString& key) const;
-    QPrinter& printer() { return printer_; }
     bool built() const { return built_; }
     const PrintBuild& buildResult() const { return result_; }
 
     // --- procedures ---------------------------------------------------------------------------
-    void Timer1_Timer();
+    void Timer1_Timer() override;
     // Runs the build now (as the tick does); does nothing once built.
     void buildNow();
-    void Toolbar1_ButtonClick(const QString& key);
-
-signals:
-    void copyPrinted(int copy);
+    void Toolbar1_ButtonClick(const QString& key) override;
 
 protected:
     // Lays out the sheet (fpSpread1->sheet()) with its page settings and header.
@@ -100,9 +86,6 @@ protected:
     void done(int result) override;
 
 private:
-    void printCopies();
-
-    QPrinter printer_;
     PrintBuild result_;
     bool built_ = false;
 };

@@ -37,17 +37,10 @@ const PagedToolKey kPagedToolKeys[] = {
 
 RecordPagedFrame::RecordPagedFrame(const QString& formName, QWidget* parent) : PrintFormFrame(formName, parent)
 {
-    // The frame's keys are handled here, so that "print" prints records.
-    for (const char* key : {"print", "printsetup", "exit"}) {
-        QAction* a = toolbarAction(QString::fromLatin1(key));
-        disconnect(a, &QAction::triggered, nullptr, nullptr);
-        const QString k = QString::fromLatin1(key);
-        connect(a, &QAction::triggered, this, [this, k] { Toolbar1_ButtonClick(k); });
-    }
+    // The frame's keys and its tick reach this frame's Toolbar1_ButtonClick and
+    // Timer1_Timer, so that "print" prints records.
     for (const PagedToolKey& k : kPagedToolKeys)
         addToolKey(QString::fromLatin1(k.key), QString::fromUtf8(k.caption), k.icon, QStringLiteral("exit"));
-    disconnect(Timer1, &QTimer::timeout, nullptr, nullptr);
-    connect(Timer1, &QTimer::timeout, this, &RecordPagedFrame::Timer1_Timer);
 
     auto* box = new QHBoxLayout(Picture1);
     box->setContentsMargins(6, 0, 10, 0);

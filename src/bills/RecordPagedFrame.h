@@ -74,9 +74,9 @@ public:
     QLabel* Label1;  // the page label inside Picture1: "Page:" until the first build
 
     // --- procedures ---------------------------------------------------------------------------
-    void Timer1_Timer();
+    void Timer1_Timer() override;
     void buildNow();  // the first build, as the tick runs it; once only
-    void Toolbar1_ButtonClick(const QString& key);
+    void Toolbar1_ButtonClick(const QString& key) override;
     void UpdatePageButtons();
     void ShowPageNumber();
     // Builds the current record and binds the preview; the error text, or "".

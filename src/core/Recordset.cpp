@@ -543,16 +543,43 @@ qint64 Recordset::integer(const QString& name, qint64 ifNull) const
 
 QDate Recordset::date(const QString& name) const
 {
-    const QVariant v = value(name);
+    return toDate(value(name));
+}
+
+namespace {
+
+// QDate::fromString(text, "yyyy-MM-dd"), with the stored shape of a day
+// ("2024-03-05") read straight off: the format parser costs more than the rest of
+// a row's values together.
+QDate isoDay(const QString& text)
+{
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        int digits[8];
+        int n = 0;
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                break;
+            digits[n++] = c - u'0';
+        }
+        if (n == 8)
+            return QDate(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3], digits[4] * 10 + digits[5],
+                         digits[6] * 10 + digits[7]);
+    }
+    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+QDate Recordset::toDate(const QVariant& v)
+{
     if (!v.isValid() || v.isNull())
         return {};
     if (v.typeId() == QMetaType::QDate)
         return v.toDate();
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
-    const QString s = v.toString().trimmed();
-    QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-    return d;
+    return isoDay(v.toString().trimmed().left(10));
 }
 
 QDateTime Recordset::dateTime(const QString& name) const

@@ -86,6 +86,9 @@ public:
 
     // Turns any stored value into the program's text form (see text()).
     static QString toText(const QVariant& v);
+    // Turns any stored value into its day (see date()): a date as it is, a time
+    // stamp's day, a text's leading "yyyy-MM-dd"; an invalid day for a null value.
+    static QDate toDate(const QVariant& v);
     // The plain text of a number: at most 15 significant digits, all a double holds
     // for certain, so an amount reads as it was stored and never as the noise of
     // its binary form (282.275, not 282.27500000000003); no exponent, no trailing

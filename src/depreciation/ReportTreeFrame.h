@@ -44,28 +44,16 @@
 #include "basedata/TreePickResult.h"
 #include "depreciation/NodeReport.h"
 #include "depreciation/TreeReports.h"
+#include "formkit/FormWidgetClasses.h"
 
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
-class QAction;
-class QCheckBox;
-class QFrame;
-class QGroupBox;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
-class QToolBar;
-class QToolButton;
-class QTreeWidgetItem;
-
 namespace temvora {
 
 class CodeTreeView;
-class SpreadGrid;
 class frm_Prt_PrintView;
 class uclProgressWithCaption;
 

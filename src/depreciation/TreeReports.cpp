@@ -21,11 +21,32 @@ QString periodText(const QDate& d)
     return d.toString(QStringLiteral("yyyy-MM"));
 }
 
-// Lists the nodes; false (with the error) when the tree cannot be read.
-bool listReportRows(const NodeReportEngine& engine, const QString& idPath, bool withBelow,
-                    std::vector<ReportNode>* nodes, QString* error)
+// Empties the table and lists the nodes; false (with the error) when the tree
+// cannot be read.
+bool startReport(const NodeReportEngine& engine, const QString& idPath, bool withBelow, NodeReportTable* table,
+                 std::vector<ReportNode>* nodes, QString* error)
 {
+    *table = NodeReportTable();
     return engine.listNodes(idPath.isEmpty() ? QStringLiteral("A") : idPath, withBelow, nodes, error);
+}
+
+// A row per node, its cells from cellsOf(node, cells, totals), which adds the
+// figures of a node that counts to the totals; step after each row; then the
+// totals row of N columns.
+template <size_t N, typename CellsOf>
+void fillReport(const std::vector<ReportNode>& nodes, NodeReportTable* table, const RowStep& step, CellsOf cellsOf)
+{
+    std::array<double, N> totals{};
+    int done = 0;
+    for (const ReportNode& node : nodes) {
+        NodeReportTable::Row row{node, {}};
+        cellsOf(node, row.cells, totals);
+        table->rows.push_back(std::move(row));
+        if (step)
+            step(++done, int(nodes.size()));
+    }
+    for (double t : totals)
+        table->totals.push_back(TotalCellText(t));
 }
 
 double orZero(const std::optional<double>& v)
@@ -38,9 +59,8 @@ double orZero(const std::optional<double>& v)
 bool BuildDepreciationTable(const NodeReportEngine& engine, const QString& period, const QString& idPath,
                             bool withBelow, NodeReportTable* table, QString* error, const RowStep& step)
 {
-    *table = NodeReportTable();
     std::vector<ReportNode> nodes;
-    if (!listReportRows(engine, idPath, withBelow, &nodes, error))
+    if (!startReport(engine, idPath, withBelow, table, &nodes, error))
         return false;
     table->hasTotals = !nodes.empty();
     if (nodes.empty())
@@ -65,22 +85,14 @@ bool BuildDepreciationTable(const NodeReportEngine& engine, const QString& perio
                               &m[3], error);
     if (!ok)
         return false;
-    std::array<double, 4> totals{};
-    int done = 0;
-    for (const ReportNode& node : nodes) {
-        NodeReportTable::Row row{node, {}};
+    fillReport<4>(nodes, table, step, [&](const ReportNode& node, std::vector<QString>& cells, auto& totals) {
         for (size_t c = 0; c < m.size(); ++c) {
             const std::optional<double> v = engine.figuresOf(m[c], node)[0];
-            row.cells.push_back(PlainNumberText(v));
+            cells.push_back(PlainNumberText(v));
             if (node.countsToTotals)
                 totals[c] += orZero(v);
         }
-        table->rows.push_back(std::move(row));
-        if (step)
-            step(++done, int(nodes.size()));
-    }
-    for (double t : totals)
-        table->totals.push_back(TotalCellText(t));
+    });
     return true;
 }
 
@@ -88,9 +100,8 @@ bool BuildMovementReport(const NodeReportEngine& engine, const QDate& startMonth
                          const QString& idPath, bool withBelow, NodeReportTable* table, QString* error,
                          const RowStep& step)
 {
-    *table = NodeReportTable();
     std::vector<ReportNode> nodes;
-    if (!listReportRows(engine, idPath, withBelow, &nodes, error))
+    if (!startReport(engine, idPath, withBelow, table, &nodes, error))
         return false;
     const Dialect& d = engine.connection().dialect();
     const QDate s = BoundsOfMonth(startMonth.year(), startMonth.month()).first;
@@ -109,33 +120,24 @@ bool BuildMovementReport(const NodeReportEngine& engine, const QDate& startMonth
     for (size_t i = 0; i < m.size(); ++i)
         if (!engine.readMeasure(sums, 2, AssetsFrom, conditions[i], &m[i], error))
             return false;
-    std::array<double, 8> totals{};
-    int done = 0;
-    for (const ReportNode& node : nodes) {
-        NodeReportTable::Row row{node, {}};
+    fillReport<8>(nodes, table, step, [&](const ReportNode& node, std::vector<QString>& cells, auto& totals) {
         for (size_t i = 0; i < m.size(); ++i) {
             const auto f = engine.figuresOf(m[i], node);
             for (size_t k = 0; k < 2; ++k) {
-                row.cells.push_back(PlainNumberText(f[k]));
+                cells.push_back(PlainNumberText(f[k]));
                 if (node.countsToTotals)
                     totals[2 * i + k] += orZero(f[k]);
             }
         }
-        table->rows.push_back(std::move(row));
-        if (step)
-            step(++done, int(nodes.size()));
-    }
-    for (double t : totals)
-        table->totals.push_back(TotalCellText(t));
+    });
     return true;
 }
 
 bool BuildAddDecReport(const NodeReportEngine& engine, const QDate& reportMonth, const QString& idPath,
                        bool withBelow, NodeReportTable* table, QString* error, const RowStep& step)
 {
-    *table = NodeReportTable();
     std::vector<ReportNode> nodes;
-    if (!listReportRows(engine, idPath, withBelow, &nodes, error))
+    if (!startReport(engine, idPath, withBelow, table, &nodes, error))
         return false;
     const Dialect& d = engine.connection().dialect();
     const QDate yearStart(reportMonth.year(), 1, 1);
@@ -172,9 +174,8 @@ bool BuildAddDecReport(const NodeReportEngine& engine, const QDate& reportMonth,
     if (!ok)
         return false;
 
-    std::array<double, 13> totals{}; // columns 2..14
-    int done = 0;
-    for (const ReportNode& node : nodes) {
+    // Columns 2..14.
+    fillReport<13>(nodes, table, step, [&](const ReportNode& node, std::vector<QString>& cells, auto& totals) {
         const auto f15 = engine.figuresOf(q15, node);
         const auto f38 = engine.figuresOf(q38, node);
         std::array<double, 13> v{};
@@ -195,18 +196,12 @@ bool BuildAddDecReport(const NodeReportEngine& engine, const QDate& reportMonth,
         v[10] = Round2(v[2] - v[6]);
         v[11] = Round2(v[3] - v[7]);
         v[12] = Round2(v[4] - v[8]);
-        NodeReportTable::Row row{node, {}};
         for (size_t c = 0; c < v.size(); ++c) {
-            row.cells.push_back(c == 1 ? QString() : AmountCellText(v[c]));
+            cells.push_back(c == 1 ? QString() : AmountCellText(v[c]));
             if (node.countsToTotals && c != 1)
                 totals[c] += v[c];
         }
-        table->rows.push_back(std::move(row));
-        if (step)
-            step(++done, int(nodes.size()));
-    }
-    for (double t : totals)
-        table->totals.push_back(TotalCellText(t));
+    });
     return true;
 }
 

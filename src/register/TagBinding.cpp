@@ -87,6 +87,20 @@ QDate pickerDate(const QDateTimeEdit* d)
 
 QString pickerProperty(const QWidget* w, const char* name) { return w->property(name).toString(); }
 
+// The columns a tree or combo picker binds: its id's and its name's.
+struct PickerColumns {
+    QString id, name;
+};
+PickerColumns pickerColumns(const QWidget* w) { return {pickerProperty(w, "TagID"), pickerProperty(w, "TagName")}; }
+
+// A date picker shows the text's day; a text that is no date leaves it as it was.
+void showDateText(QWidget* w, const QString& text)
+{
+    const QDate d = ParseDateText(text);
+    if (d.isValid())
+        qobject_cast<QDateTimeEdit*>(w)->setDate(d);
+}
+
 void setImage(QLabel* label, const QString& path)
 {
     label->setToolTip(path);
@@ -224,19 +238,15 @@ void LoadFieldsToControls(QWidget* form, const Recordset& row, const QString& wo
                                                         || row.text(column).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
             break;
         case Kind::DatePicker:
-            if (row.hasField(column)) {
-                const QDate d = ParseDateText(row.text(column));
-                if (d.isValid())
-                    qobject_cast<QDateTimeEdit*>(w)->setDate(d);
-            }
+            if (row.hasField(column))
+                showDateText(w, row.text(column));
             break;
         case Kind::TreePicker:
         case Kind::ComboPicker_: {
-            const QString tagId = pickerProperty(w, "TagID");
-            const QString tagName = pickerProperty(w, "TagName");
-            w->setProperty("TextID", !tagId.isEmpty() && row.hasField(tagId) ? row.text(tagId) : QString());
-            if (!tagName.isEmpty() && row.hasField(tagName))
-                w->setProperty("TextName", row.text(tagName));
+            const PickerColumns tags = pickerColumns(w);
+            w->setProperty("TextID", !tags.id.isEmpty() && row.hasField(tags.id) ? row.text(tags.id) : QString());
+            if (!tags.name.isEmpty() && row.hasField(tags.name))
+                w->setProperty("TextName", row.text(tags.name));
             break;
         }
         default:
@@ -288,12 +298,11 @@ bool SaveControlsToRecord(QWidget* form, cls_Bus_AssetsStockPro& record, const Q
         }
         case Kind::TreePicker:
         case Kind::ComboPicker_: {
-            const QString tagId = pickerProperty(w, "TagID");
-            const QString tagName = pickerProperty(w, "TagName");
-            if (!tagId.isEmpty())
-                ok = record.SetValue(tagId, pickerProperty(w, "TextID"), &error);
-            if (ok && !tagName.isEmpty())
-                ok = record.SetValue(tagName, pickerProperty(w, "TextName"), &error);
+            const PickerColumns tags = pickerColumns(w);
+            if (!tags.id.isEmpty())
+                ok = record.SetValue(tags.id, pickerProperty(w, "TextID"), &error);
+            if (ok && !tags.name.isEmpty())
+                ok = record.SetValue(tags.name, pickerProperty(w, "TextName"), &error);
             break;
         }
         case Kind::Image:
@@ -348,28 +357,24 @@ bool LoadRecordToControls(QWidget* form, const cls_Bus_AssetsStockPro& record, c
                 return false;
             qobject_cast<QCheckBox*>(w)->setChecked(record.Value(field).toBool());
             break;
-        case Kind::DatePicker: {
+        case Kind::DatePicker:
             if (!need(field))
                 return false;
-            const QDate d = ParseDateText(RecordFieldText(record, field));
-            if (d.isValid())
-                qobject_cast<QDateTimeEdit*>(w)->setDate(d);
+            showDateText(w, RecordFieldText(record, field));
             break;
-        }
         case Kind::TreePicker:
         case Kind::ComboPicker_: {
-            const QString tagId = pickerProperty(w, "TagID");
-            const QString tagName = pickerProperty(w, "TagName");
-            if (!tagId.isEmpty()) {
-                if (!need(tagId))
+            const PickerColumns tags = pickerColumns(w);
+            if (!tags.id.isEmpty()) {
+                if (!need(tags.id))
                     return false;
-                w->setProperty("TextID", RecordFieldText(record, tagId));
+                w->setProperty("TextID", RecordFieldText(record, tags.id));
             }
             // A combo picker takes its name from the entry its id selects.
-            if (kind == Kind::TreePicker && !tagName.isEmpty()) {
-                if (!need(tagName))
+            if (kind == Kind::TreePicker && !tags.name.isEmpty()) {
+                if (!need(tags.name))
                     return false;
-                w->setProperty("TextName", RecordFieldText(record, tagName));
+                w->setProperty("TextName", RecordFieldText(record, tags.name));
             }
             break;
         }

@@ -6,10 +6,7 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
-#include "formkit/GridTheme.h"
-#include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
-#include "grid/SpreadPageRenderer.h"
 #include "grid/SpreadPreview.h"
 #include "reportdef/PrintPageTexts.h"
 #include "reportdef/PrinterDialog.h"
@@ -22,33 +19,33 @@
 #include <QLabel>
 #include <QTimer>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace temvora {
 
 namespace {
-struct ToolKey {
-    const char* key;
-    const char* chinese;
-    const char* english;
-};
-const ToolKey kToolKeys[] = {
-    {"print", "打印", "Print"},       {"printsetup", "打印设置", "Print Config"},
-    {"rptset", "表头设置", "Report Set"}, {"start", "起始", "Start"},
-    {"previous", "上一条", "Prevours"}, {"next", "下一条", "Next"},
-    {"end", "最末", "End"},           {"exit", "退出", "Exit"},
-};
+
+PagePreviewDialog::Look previewLook()
+{
+    return {{{"print", "打印", "Print"},
+             {"printsetup", "打印设置", "Print Config"},
+             {"rptset", "表头设置", "Report Set"},
+             {"start", "起始", "Start"},
+             {"previous", "上一条", "Prevours"},
+             {"next", "下一条", "Next"},
+             {"end", "最末", "End"},
+             {"exit", "退出", "Exit"}},
+            false,
+            true};
+}
+
 } // namespace
 
-frm_Prt_PrintView::frm_Prt_PrintView(QWidget* parent) : QDialog(parent), printer_(QPrinter::HighResolution)
+frm_Prt_PrintView::frm_Prt_PrintView(QWidget* parent)
+    : PagePreviewDialog(QStringLiteral("frm_Prt_PrintView"), previewLook(), parent)
 {
-    setObjectName(QStringLiteral("frm_Prt_PrintView"));
-    setWindowTitle(PrintPreviewTitle());
     buildUi();
     // Load only prepares: the rows arrive in the first tick, so the form shows its
     // loading caption while the query runs.
-    SetGridTheme(fpSpread1);
-    SetFormBackColor(this);
     Timer1->start();
 }
 
@@ -56,60 +53,23 @@ frm_Prt_PrintView::~frm_Prt_PrintView() = default;
 
 void frm_Prt_PrintView::buildUi()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const ToolKey& k : kToolKeys) {
-        QAction* a = Toolbar1->addAction(IsEnglish ? QString::fromUtf8(k.english) : QString::fromUtf8(k.chinese));
-        a->setObjectName(QString::fromLatin1(k.key));
-        a->setData(QString::fromLatin1(k.key));
-        connect(a, &QAction::triggered, this, [this, a] { Toolbar1_ButtonClick(a->data().toString()); });
-    }
     Toolbar1->addSeparator();
     Label1 = new QLabel(Toolbar1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setContentsMargins(8, 0, 8, 0);
     Toolbar1->addWidget(Label1);
-    layout->addWidget(Toolbar1);
 
-    fspview1 = new SpreadPreview(this);
-    fspview1->setObjectName(QStringLiteral("fspview1"));
-    fspview1->setProperty("Tag", QStringLiteral("#width#height"));
     // The page buttons move through the pages a screenful at a time.
     fspview1->setPagedByScreen(true);
-    layout->addWidget(fspview1, 1);
     connect(fspview1, &SpreadPreview::pageChange, this, [this](int) {
         UpdatePageLabel();
         UpdateNavigationButtons();
     });
 
-    // The page grid holds the rows and the print settings; only its pages are shown.
-    fpSpread1 = new SpreadGrid(this);
-    fpSpread1->setObjectName(QStringLiteral("fpSpread1"));
-    fpSpread1->setProperty("Tag", QStringLiteral("#left"));
-    fpSpread1->hide();
-
     uclProgressOnlyCaption1 = new uclProgressOnlyCaption(this);
     uclProgressOnlyCaption1->setObjectName(QStringLiteral("uclProgressOnlyCaption1"));
     uclProgressOnlyCaption1->setProperty("Tag", QStringLiteral("#HCenter#VCenter"));
     uclProgressOnlyCaption1->hide();
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(200);
-    Timer1->setSingleShot(true);
-    connect(Timer1, &QTimer::timeout, this, &frm_Prt_PrintView::Timer1_Timer);
-
-    resize(900, 640);
-}
-
-QAction* frm_Prt_PrintView::toolbarAction(const QString& key) const
-{
-    return Toolbar1->findChild<QAction*>(key.toLower());
 }
 
 void frm_Prt_PrintView::Timer1_Timer()
@@ -214,9 +174,9 @@ void frm_Prt_PrintView::Toolbar1_ButtonClick(const QString& keyText)
 {
     const QString key = keyText.toLower();
     if (key == QLatin1String("print")) {
-        printCopies();
+        printSheetCopies({});
     } else if (key == QLatin1String("printsetup")) {
-        RunPrinterDialog(printer_, this);
+        RunPrinterDialog(printer(), this);
     } else if (key == QLatin1String("rptset")) {
         openLayoutEditor();
     } else if (key == QLatin1String("start")) {
@@ -235,25 +195,6 @@ void frm_Prt_PrintView::Toolbar1_ButtonClick(const QString& keyText)
     }
     UpdateNavigationButtons();
     UpdatePageLabel();
-}
-
-void frm_Prt_PrintView::printCopies()
-{
-    // A cancelled dialog is the operator's choice: nothing is printed, nothing said.
-    if (!RunPrinterDialog(printer_, this))
-        return;
-    const int copies = printer_.copyCount();
-    // No copies asked for: nothing is sent, so nothing is confirmed either.
-    if (copies <= 0)
-        return;
-    // Every copy is the whole sheet again, all of them one print job.
-    const SpreadPageRenderer::CopiesPrinted done = SpreadPageRenderer::printCopies(
-        fpSpread1->sheet(), printer_, copies, [this](int copy) { emit copyPrinted(copy); });
-    if (!done.error.isEmpty()) {
-        ShowError(done.error, QStringLiteral("Toolbar1"), this);
-        return;
-    }
-    ShowMessage(PrintDoneMessage(printer_));
 }
 
 void frm_Prt_PrintView::openLayoutEditor()

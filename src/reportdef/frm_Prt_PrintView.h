@@ -6,24 +6,18 @@
 // report layout, after which the pages are rebuilt from the changed definition.
 #pragma once
 
+#include "reportdef/PagePreviewDialog.h"
 #include "reportdef/RptSet.h"
 
-#include <QDialog>
-#include <QPrinter>
 #include <memory>
 
-class QAction;
 class QLabel;
-class QTimer;
-class QToolBar;
 
 namespace temvora {
 
-class SpreadGrid;
-class SpreadPreview;
 class uclProgressOnlyCaption;
 
-class frm_Prt_PrintView : public QDialog {
+class frm_Prt_PrintView : public PagePreviewDialog {
     Q_OBJECT
 public:
     // --- lifecycle -------------------------------------------------------------------
@@ -44,44 +38,32 @@ public:
     int inSortCol = 0;                    // column the caller's grid was sorted by; 0 none
     int inSortType = 0;                   // that column's sort indicator
 
-    // --- controls ----------------------------------------------------------------------------
-    SpreadGrid* fpSpread1;                // the page grid
-    SpreadPreview* fspview1;              // the printed pages
-    QToolBar* Toolbar1;
+    // --- controls (and the frame's Toolbar1, fspview1, the page grid fpSpread1 and
+    // Timer1, the first layout 200 ms after load) -----------------------------------------------
     QLabel* Label1;                       // "Page n of m"
     uclProgressOnlyCaption* uclProgressOnlyCaption1;
-    QTimer* Timer1;                       // the first layout, 200 ms after load
 
     // --- state, for the tests and the callers ---------------------------------------------------
     // Whether the first layout has run (whatever it found).
     bool firstLayoutDone() const { return firstLayoutDone_; }
     const RptSetPtr& loadedDefinition() const { return definition_; }
-    QAction* toolbarAction(const QString& key) const;
-    // The printer the dialog works on; a printer chosen once serves the later prints.
-    QPrinter& printer() { return printer_; }
 
     // --- procedures ----------------------------------------------------------------------------
     // The first layout (the timer's tick): rows, widths, page set-up, buttons, label.
-    void Timer1_Timer();
+    void Timer1_Timer() override;
     void SetupPrintPage();
     void ReloadPreviewGrid();
     void UpdateNavigationButtons();
     void UpdatePageLabel();
     // A toolbar key ("print", "printsetup", "rptset", "start", "previous", "next",
     // "end", "exit"), compared in lower case.
-    void Toolbar1_ButtonClick(const QString& key);
-
-signals:
-    // One more copy of the sheet joined the print job (all copies are one job).
-    void copyPrinted(int copy);
+    void Toolbar1_ButtonClick(const QString& key) override;
 
 private:
     void buildUi();
-    void printCopies();
     void openLayoutEditor();
 
     RptSetPtr definition_;
-    QPrinter printer_;
     bool firstLayoutDone_ = false;
 };
 

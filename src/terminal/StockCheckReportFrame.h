@@ -7,19 +7,11 @@
 
 #include "basedata/CodeTreeFilter.h"
 #include "core/Recordset.h"
+#include "formkit/FormWidgetClasses.h"
 
 #include <QString>
 #include <QWidget>
 #include <functional>
-
-class QAction;
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QToolBar;
-class QToolButton;
-class QVBoxLayout;
 
 namespace temvora {
 

@@ -141,18 +141,10 @@ frm_Bus_StockCheck::frm_Bus_StockCheck(QWidget* parent) : QWidget(parent)
     detail->addLayout(buttons);
     detail->addWidget(fpsCheckDetail, 1);
 
-    uclProgressWithCaption1 = new uclProgressWithCaption(this);
-    uclProgressWithCaption1->setObjectName(QStringLiteral("uclProgressWithCaption1"));
+    uclProgressWithCaption1 = HiddenProgress<uclProgressWithCaption>(this, "uclProgressWithCaption1");
     if (IsEnglish)
         uclProgressWithCaption1->setCaption(QStringLiteral("Loading now,please waitting..."));
-    uclProgressWithCaption1->hide();
-
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(Toolbar1);
-    root->addWidget(Label1);
-    root->addWidget(Frame1);
-    root->addWidget(Frame2, 1);
-    root->addWidget(uclProgressWithCaption1);
+    stackForm(this, Toolbar1, Label1, uclProgressWithCaption1);
 
     FillGridFromReportSet(*fpsCheckDetail, PlanKey, QStringLiteral(" where 1=2"));
     uclAuditor->outFFInitMe();
@@ -231,12 +223,7 @@ bool frm_Bus_StockCheck::LoadMe(const QString& checkId)
         setClosedState(false);
         return true;
     }
-    cmbfMainTitle->setCurrentText(rs.text(QStringLiteral("fMainTitle")));
-    txtfName->setText(rs.text(QStringLiteral("fName")));
-    txtfUserID->setText(rs.text(QStringLiteral("fUserID")));
-    txtfUserName->setText(rs.text(QStringLiteral("fUserName")));
-    const QDate date = rs.date(QStringLiteral("fDate"));
-    dstfDate->setText(date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+    showStoredHeader(rs);
     uclAuditor->setTextID(rs.text(QStringLiteral("fAuditorId")));
     const bool closed = rs.integer(QStringLiteral("fIsOver")) != 0;
     chkIsOver->setChecked(closed);
@@ -331,13 +318,7 @@ bool frm_Bus_StockCheck::SavePlan()
 {
     if (!MainConnection)
         return false;
-    StockCheckHeader header;
-    header.checkId = txtfCheckID->text().trimmed();
-    header.mainTitle = cmbfMainTitle->currentText();
-    header.name = txtfName->text();
-    header.userId = txtfUserID->text();
-    header.userName = txtfUserName->text();
-    header.date = dstfDate->date();
+    StockCheckHeader header = headerOnScreen();
     header.auditorId = uclAuditor->TextID();
     header.isOver = chkIsOver->isChecked();
     std::vector<StockPlanRow> rows;

@@ -6,26 +6,18 @@
 // an earlier plan never move to a new one.
 #pragma once
 
+#include "terminal/StockCheckWidgets.h"
+
 #include <QStringList>
 #include <QWidget>
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QToolBar;
-
 namespace temvora {
 
-class SpreadGrid;
 class TAVIXuclDataSelect;
 class uclAuditorSelect;
 class uclProgressWithCaption;
 
-class frm_Bus_StockCheck : public QWidget {
+class frm_Bus_StockCheck : public QWidget, public StockCheckHeaderControls {
     Q_OBJECT
     Q_PROPERTY(int inPPFormOprClass MEMBER inPPFormOprClass)
 
@@ -53,22 +45,12 @@ public:
 
     QToolBar* Toolbar1;
     QLabel* Label1;
-    QGroupBox* Frame1;
-    QComboBox* cmbfMainTitle;
-    QLineEdit* txtfName;
-    QLineEdit* txtfUserName;
-    QLineEdit* txtfUserID;
-    QLineEdit* txtfCheckID;
-    TAVIXuclDataSelect* dstfDate;
     uclAuditorSelect* uclAuditor;
-    QCheckBox* chkIsOver;
     QLabel* lblTitle;
     QLabel* lblName;
     QLabel* lblUser;
     QLabel* lblDate;
     QLabel* lblAuditor;
-    QGroupBox* Frame2;
-    SpreadGrid* fpsCheckDetail;
     QPushButton* cmdAddSub;
     QPushButton* cmdReduceSub;
     uclProgressWithCaption* uclProgressWithCaption1;

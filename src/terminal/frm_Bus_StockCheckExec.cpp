@@ -192,19 +192,9 @@ frm_Bus_StockCheckExec::frm_Bus_StockCheckExec(QWidget* parent) : QWidget(parent
     detail->addLayout(modes);
     detail->addWidget(fpsCheckDetail, 1);
 
-    uclProgressWithCaption1 = new uclProgressWithCaption(this);
-    uclProgressWithCaption1->setObjectName(QStringLiteral("uclProgressWithCaption1"));
-    uclProgressWithCaption1->hide();
-    uclProgressOnlyCaption1 = new uclProgressOnlyCaption(this);
-    uclProgressOnlyCaption1->setObjectName(QStringLiteral("uclProgressOnlyCaption1"));
-    uclProgressOnlyCaption1->hide();
-
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(Toolbar3);
-    root->addWidget(Label1);
-    root->addWidget(Frame1);
-    root->addWidget(Frame2, 1);
-    root->addWidget(uclProgressWithCaption1);
+    uclProgressWithCaption1 = HiddenProgress<uclProgressWithCaption>(this, "uclProgressWithCaption1");
+    uclProgressOnlyCaption1 = HiddenProgress<uclProgressOnlyCaption>(this, "uclProgressOnlyCaption1");
+    stackForm(this, Toolbar3, Label1, uclProgressWithCaption1);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -294,12 +284,7 @@ bool frm_Bus_StockCheckExec::LoadMe(const QString& checkId)
         txtfUserID->setText(CurrentUserId);
         return false;
     }
-    cmbfMainTitle->setCurrentText(rs.text(QStringLiteral("fMainTitle")));
-    txtfName->setText(rs.text(QStringLiteral("fName")));
-    txtfUserID->setText(rs.text(QStringLiteral("fUserID")));
-    txtfUserName->setText(rs.text(QStringLiteral("fUserName")));
-    const QDate date = rs.date(QStringLiteral("fDate"));
-    dstfDate->setText(date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+    showStoredHeader(rs);
     txtfCheckID->setText(checkId);
     const bool open = rs.integer(QStringLiteral("fIsOver")) == 0;
     chkIsOver->setChecked(!open);
@@ -516,13 +501,7 @@ bool frm_Bus_StockCheckExec::SaveStockCheck()
         return false;
     if (!dstfDate->checkDate(true))
         return false;
-    StockCheckHeader header;
-    header.checkId = txtfCheckID->text().trimmed();
-    header.mainTitle = cmbfMainTitle->currentText();
-    header.name = txtfName->text();
-    header.userId = txtfUserID->text();
-    header.userName = txtfUserName->text();
-    header.date = dstfDate->date();
+    StockCheckHeader header = headerOnScreen();
     std::vector<StockCheckRow> rows = gridRows();
     const std::vector<StockCheckRow> shown = rows;
     uclProgressWithCaption1->setMaxValue(qMax(1, int(rows.size())));

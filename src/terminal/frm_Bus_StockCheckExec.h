@@ -11,29 +11,20 @@
 #include "core/BoundStatement.h"
 #include "linkctl/Pravlink.h"
 #include "terminal/StockCheckCompare.h"
+#include "terminal/StockCheckWidgets.h"
 
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QTimer;
-class QToolBar;
-
 namespace temvora {
 
-class SpreadGrid;
 class TAVIXuclDataSelect;
 class uclProgressOnlyCaption;
 class uclProgressWithCaption;
 
-class frm_Bus_StockCheckExec : public QWidget {
+class frm_Bus_StockCheckExec : public QWidget, public StockCheckHeaderControls {
     Q_OBJECT
     Q_PROPERTY(int inPPFormOprClass MEMBER inPPFormOprClass)
 
@@ -74,18 +65,8 @@ public:
     QAction* toolbarButton(QToolBar* bar, const QString& key) const;
 
     QLabel* Label1;
-    QGroupBox* Frame1;
-    QLineEdit* txtfCheckID;
-    QLineEdit* txtfUserID;
-    QLineEdit* txtfUserName;
-    QLineEdit* txtfName;
-    QComboBox* cmbfMainTitle;
-    TAVIXuclDataSelect* dstfDate;
     QLabel* lblCaption[5];
-    QCheckBox* chkIsOver;
-    QGroupBox* Frame2;
     QComboBox* cmbTerminal;
-    SpreadGrid* fpsCheckDetail;
     QCheckBox* chkMultiSelectMode;
     QCheckBox* chkSelectAll;
     uclProgressWithCaption* uclProgressWithCaption1;

@@ -168,9 +168,7 @@ frm_Bus_StockCheckExecManual::frm_Bus_StockCheckExecManual(QWidget* parent) : QW
     detail->addLayout(entry);
     root->addWidget(Frame2, 1);
 
-    uclProgressWithCaption1 = new uclProgressWithCaption(this);
-    uclProgressWithCaption1->setObjectName(QStringLiteral("uclProgressWithCaption1"));
-    uclProgressWithCaption1->hide();
+    uclProgressWithCaption1 = HiddenProgress<uclProgressWithCaption>(this, "uclProgressWithCaption1");
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -345,13 +343,8 @@ bool frm_Bus_StockCheckExecManual::save()
         return false;
     if (!dstfDate->checkDate(true))
         return false;
-    StockCheckHeader header;
-    header.checkId = txtfCheckID->text();
-    header.mainTitle = cmbfMainTitle->currentText();
-    header.name = txtfName->text();
-    header.userId = txtfUserID->text();
-    header.userName = txtfUserName->text();
-    header.date = dstfDate->date();
+    StockCheckHeader header = headerOnScreen();
+    header.checkId = txtfCheckID->text(); // the id as it was loaded, blanks and all
     std::vector<StockCheckRow> rows;
     rows.reserve(size_t(fpsCheckDetail->maxRows()));
     for (int r = 1; r <= fpsCheckDetail->maxRows(); ++r) {

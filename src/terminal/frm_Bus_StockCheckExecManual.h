@@ -7,28 +7,18 @@
 
 #include "basedata/TreePickResult.h"
 #include "core/BoundStatement.h"
+#include "terminal/StockCheckWidgets.h"
 
 #include <QString>
 #include <QWidget>
 #include <functional>
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QTimer;
-class QToolBar;
-class QToolButton;
-
 namespace temvora {
 
-class SpreadGrid;
 class TAVIXuclDataSelect;
 class uclProgressWithCaption;
 
-class frm_Bus_StockCheckExecManual : public QWidget {
+class frm_Bus_StockCheckExecManual : public QWidget, public StockCheckHeaderControls {
     Q_OBJECT
     Q_PROPERTY(int inPPFormOprClass MEMBER inPPFormOprClass)
     Q_PROPERTY(QString inPPID MEMBER inPPID)
@@ -40,16 +30,6 @@ public:
 
     // --- controls ------------------------------------------------------------------------------
     QLabel* lblTitle;
-    QGroupBox* Frame1;
-    QLineEdit* txtfCheckID;
-    QLineEdit* txtfUserID;
-    QLineEdit* txtfUserName;
-    QLineEdit* txtfName;
-    QComboBox* cmbfMainTitle;
-    TAVIXuclDataSelect* dstfDate;
-    QCheckBox* chkIsOver;
-    QGroupBox* Frame2;
-    SpreadGrid* fpsCheckDetail;
     QComboBox* cmbResults;
     QLineEdit* txtfStoreSiteID;
     QLineEdit* txtfStoreSiteNo;

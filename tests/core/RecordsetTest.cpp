@@ -41,6 +41,29 @@ TEST(RecordsetText, ValuesTurnIntoTheProgramsTextForm)
         EXPECT_EQ(Recordset::toText(c.value), c.text) << c.text.toStdString();
 }
 
+TEST(RecordsetText, StoredValuesTurnIntoTheirDay)
+{
+    struct Case { QVariant value; QDate day; };
+    const Case cases[] = {
+        {QVariant(QDate(2024, 5, 10)), QDate(2024, 5, 10)},
+        {QVariant(QDateTime(QDate(2024, 5, 10), QTime(23, 59, 59))), QDate(2024, 5, 10)},
+        {QVariant(QStringLiteral("2024-03-05")), QDate(2024, 3, 5)},
+        // A stored time stamp, as text with blanks around it, keeps its day.
+        {QVariant(QStringLiteral(" 2024-03-05 10:11:12 ")), QDate(2024, 3, 5)},
+        {QVariant(QStringLiteral("2024-12-31T08:00:00")), QDate(2024, 12, 31)},
+        // No such day, or no day at all.
+        {QVariant(QStringLiteral("2024-02-30")), QDate()},
+        {QVariant(QStringLiteral("2024-13-05")), QDate()},
+        {QVariant(QStringLiteral("2024/03/05")), QDate()},
+        {QVariant(QStringLiteral("yesterday")), QDate()},
+        {QVariant(QString()), QDate()},
+        {QVariant(QMetaType::fromType<QDate>()), QDate()},
+        {QVariant(), QDate()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Recordset::toDate(c.value), c.day) << c.value.toString().toStdString();
+}
+
 namespace {
 
 // Every value of rs, read by cell and by row, is the one the driver gives when

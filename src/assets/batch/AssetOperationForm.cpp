@@ -8,7 +8,6 @@
 #include "formkit/GridTheme.h"
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
-#include "search/frm_Comm_PowerSearchNew.h"
 #include "security/Rights.h"
 #include "terminal/StockCheckListWidgets.h"
 
@@ -22,59 +21,29 @@
 
 namespace temvora {
 
-namespace {
-
-QPushButton* sideButton(const char* name, const char* caption, QWidget* parent)
+AssetOperationForm::AssetOperationForm(const FormKind& kind, QWidget* parent)
+    : QWidget(parent), kind_(kind)
 {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QVBoxLayout* buttonColumn(std::initializer_list<QPushButton*> buttons)
-{
-    auto* column = new QVBoxLayout;
-    for (QPushButton* b : buttons)
-        column->addWidget(b);
-    column->addStretch(1);
-    return column;
-}
-
-} // namespace
-
-AssetOperationForm::AssetOperationForm(const Texts& texts, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QLatin1String(texts.name));
-    setWindowTitle(QString::fromUtf8(texts.caption));
+    setObjectName(QLatin1String(kind.name));
+    setWindowTitle(QString::fromUtf8(kind.caption));
     auto* root = new QVBoxLayout(this);
-    Label1 = MakeHeadingLabel(QString::fromUtf8(texts.caption), this);
+    Label1 = MakeHeadingLabel(QString::fromUtf8(kind.caption), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     root->addWidget(Label1);
 
-    Frame1 = new QGroupBox(QString::fromUtf8(texts.upper), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    auto* upper = new QHBoxLayout(Frame1);
-    fpSpread1 = new SpreadGrid(Frame1);
-    fpSpread1->setObjectName(QStringLiteral("fpSpread1"));
+    Frame1 = MakeGridFrame(this, "Frame1", QString::fromUtf8(kind.upper), &fpSpread1, "fpSpread1");
     fpSpread1->setOperationMode(OperationMode::SingleSelect);
-    upper->addWidget(fpSpread1, 1);
-    cmdAddSub = sideButton("cmdAddSub", "选择", Frame1);
-    cmdReduceSub = sideButton("cmdReduceSub", "移除", Frame1);
-    cmdDetail = sideButton("cmdDetail", "查看", Frame1);
-    upper->addLayout(buttonColumn({cmdAddSub, cmdReduceSub, cmdDetail}));
+    cmdAddSub = MakeSideButton("cmdAddSub", QStringLiteral("选择"), Frame1);
+    cmdReduceSub = MakeSideButton("cmdReduceSub", QStringLiteral("移除"), Frame1);
+    cmdDetail = MakeSideButton("cmdDetail", QStringLiteral("查看"), Frame1);
+    AddButtonColumn(Frame1, {cmdAddSub, cmdReduceSub, cmdDetail});
     root->addWidget(Frame1, 2);
 
-    Frame2 = new QGroupBox(QString::fromUtf8(texts.lower), this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    auto* lower = new QHBoxLayout(Frame2);
-    fpSpread2 = new SpreadGrid(Frame2);
-    fpSpread2->setObjectName(QStringLiteral("fpSpread2"));
-    lower->addWidget(fpSpread2, 1);
-    if (texts.lowerButtons) {
-        cmdAddSub2 = sideButton("cmdAddSub2", "增加", Frame2);
-        cmdReduceSub2 = sideButton("cmdReduceSub2", "删除", Frame2);
-        lower->addLayout(buttonColumn({cmdAddSub2, cmdReduceSub2}));
+    Frame2 = MakeGridFrame(this, "Frame2", QString::fromUtf8(kind.lower), &fpSpread2, "fpSpread2");
+    if (kind.lowerButtons) {
+        cmdAddSub2 = MakeSideButton("cmdAddSub2", QStringLiteral("增加"), Frame2);
+        cmdReduceSub2 = MakeSideButton("cmdReduceSub2", QStringLiteral("删除"), Frame2);
+        AddButtonColumn(Frame2, {cmdAddSub2, cmdReduceSub2});
         connect(cmdAddSub2, &QPushButton::clicked, this, [this] { addSub2Clicked(); });
         connect(cmdReduceSub2, &QPushButton::clicked, this, [this] { reduceSub2Clicked(); });
     } else {
@@ -82,7 +51,7 @@ AssetOperationForm::AssetOperationForm(const Texts& texts, QWidget* parent) : QW
     }
     root->addWidget(Frame2, 3);
 
-    for (auto [label, text, name] : {std::tuple{&Label2, texts.note, "Label2"}, std::tuple{&Label3, texts.note2, "Label3"}}) {
+    for (auto [label, text, name] : {std::tuple{&Label2, kind.note, "Label2"}, std::tuple{&Label3, kind.note2, "Label3"}}) {
         if (!text)
             continue;
         *label = new QLabel(QString::fromUtf8(text), this);
@@ -92,7 +61,7 @@ AssetOperationForm::AssetOperationForm(const Texts& texts, QWidget* parent) : QW
         SetLabelBackColor(*label);
     }
     Toolbar1 = MakeKeyedToolbar("Toolbar1",
-                                {KeyedButton{"save", QString::fromUtf8(texts.operation), QString(), QStyle::SP_DialogApplyButton},
+                                {KeyedButton{"save", QString::fromUtf8(kind.operation), QString(), QStyle::SP_DialogApplyButton},
                                  KeyedButton{"exit", QStringLiteral("退出"), QString(), QStyle::SP_DialogCloseButton}},
                                 [this](const QString& key) {
                                     const QString k = key.toLower();
@@ -104,12 +73,10 @@ AssetOperationForm::AssetOperationForm(const Texts& texts, QWidget* parent) : QW
                                 this);
     root->addWidget(Toolbar1);
 
-    connect(cmdAddSub, &QPushButton::clicked, this, [this] { addSubClicked(); });
+    connect(cmdAddSub, &QPushButton::clicked, this, [this] { chooseAssets(); });
     connect(cmdReduceSub, &QPushButton::clicked, this, [this] { reduceSubClicked(); });
     connect(cmdDetail, &QPushButton::clicked, this, [this] { detailClicked(); });
 
-    SetFrameBackColor(Frame1);
-    SetFrameBackColor(Frame2);
     SetGridTheme(fpSpread1);
     SetGridTheme(fpSpread2);
     SetFormBackColor(this);
@@ -125,22 +92,6 @@ QString AssetOperationForm::PickCondition(const QString& fixed)
     return condition;
 }
 
-QStringList AssetOperationForm::pickAssets(const QString& condition, bool notAddWhere)
-{
-    frm_Comm_PowerSearchNew picker(this);
-    picker.inPPrptSetID = QStringLiteral("RS05000010");
-    picker.inPPIsMultiSelect = true;
-    picker.inPPIsClassRtn = true;
-    picker.inPPNotAddWhere = notAddWhere;
-    picker.inPPOtherCondition = condition;
-    picker.exec();
-    QStringList ids;
-    if (picker.OutPPIDClass)
-        for (const cls_Comm_ResultPro& item : *picker.OutPPIDClass)
-            ids << item.IDString;
-    return ids;
-}
-
 void AssetOperationForm::OprationIt(int state)
 {
     if (state == 6) {
@@ -152,9 +103,21 @@ void AssetOperationForm::OprationIt(int state)
         return;
     if (!save())
         return;
-    ShowMessage(successText());
-    if (closesAfterSave())
+    ShowMessage(QString::fromUtf8(kind_.success));
+    if (kind_.closesAfterSave)
         close();
+}
+
+void AssetOperationForm::chooseAssets()
+{
+    const QStringList ids = PickListedAssets(this, PickCondition(QString::fromUtf8(kind_.pick)), kind_.pickNotAddWhere);
+    if (ids.isEmpty())
+        return;
+    if (kind_.pickOne && ids.size() > 1) {
+        ShowMessage(QStringLiteral("只能选择一个资产！"));
+        return;
+    }
+    addAssetIds(ids);
 }
 
 QString AssetOperationForm::detailId() const

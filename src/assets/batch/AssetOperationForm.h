@@ -6,35 +6,24 @@
 // picker and the viewer.
 #pragma once
 
+#include "assets/batch/BatchFormParts.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
-class QGroupBox;
 class QLabel;
-class QPushButton;
-class QToolBar;
 
 namespace temvora {
 
-class SpreadGrid;
-
-class AssetOperationForm : public QWidget {
+// fpSpread1 holds the chosen asset(s), fpSpread2 the result.
+class AssetOperationForm : public QWidget, public AssetGridFrames {
     Q_OBJECT
 public:
     // State 3 carries the operation out, state 6 closes the form; each passes the
     // form's check first.
     void OprationIt(int state);
 
-    SpreadGrid* fpSpread1 = nullptr;  // the chosen asset(s)
-    SpreadGrid* fpSpread2 = nullptr;  // the result
-    QPushButton* cmdAddSub = nullptr;
-    QPushButton* cmdReduceSub = nullptr;
-    QPushButton* cmdDetail = nullptr;
-    QPushButton* cmdAddSub2 = nullptr;     // only where the lower grid takes rows
-    QPushButton* cmdReduceSub2 = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QGroupBox* Frame2 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
@@ -42,12 +31,13 @@ public:
 
     // The picker's condition: fixed, then the group's department and category scope.
     static QString PickCondition(const QString& fixed);
-    // The ids chosen in the search-and-pick dialog over the asset listing; empty
-    // when the operator chose nothing.
-    QStringList pickAssets(const QString& condition, bool notAddWhere = false);
+    // Takes the ids the operator chose with cmdAddSub (one only where the form's
+    // kind says so).
+    virtual void addAssetIds(const QStringList& ids) = 0;
 
 protected:
-    struct Texts {
+    // What one operation form is, beside its own rules.
+    struct FormKind {
         const char* name;        // objectName
         const char* caption;     // window caption and banner
         const char* upper;       // Frame1
@@ -56,15 +46,17 @@ protected:
         const char* note;        // Label2
         const char* note2;       // Label3, or nullptr
         bool lowerButtons;       // cmdAddSub2 / cmdReduceSub2
+        const char* success;     // said after the operation succeeded
+        const char* pick;        // the asset picker's fixed condition (see PickCondition)
+        bool pickOne = false;    // the operation takes one asset at a time
+        bool pickNotAddWhere = false; // pick carries its own joins and "Where"
+        bool closesAfterSave = true;
     };
-    AssetOperationForm(const Texts& texts, QWidget* parent);
+    AssetOperationForm(const FormKind& kind, QWidget* parent);
 
     virtual bool validate(int state) = 0;  // the check of state 3 (state 6 asks ConfirmExit)
     virtual bool save() = 0;               // true when the operation succeeded
-    virtual bool closesAfterSave() const { return true; }
-    virtual QString successText() const = 0;
 
-    virtual void addSubClicked() = 0;
     virtual void reduceSubClicked() = 0;
     virtual void addSub2Clicked() {}
     virtual void reduceSub2Clicked() {}
@@ -83,7 +75,10 @@ protected:
     static int activeDataRow(const SpreadGrid* grid);
 
 private:
+    void chooseAssets();
     void detailClicked();
+
+    const FormKind kind_;
 };
 
 } // namespace temvora

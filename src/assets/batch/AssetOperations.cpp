@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <optional>
 
 namespace temvora::assetbatch {
 
@@ -65,6 +66,28 @@ bool refuse(QString* error, const QString& text)
     return false;
 }
 
+// What an operation that writes new assets begins with: the notes' day from the
+// database's clock, then its transaction (the caller's, when one is open).
+class OperationStart {
+public:
+    OperationStart(Connection& conn, QString* error) : conn_(conn)
+    {
+        if (!noteDate(&date_, error))
+            return;
+        tx_.emplace(conn, Transaction::Immediate);
+        if (!tx_->isActive())
+            refuse(error, conn.lastError());
+    }
+    bool started() const { return tx_ && tx_->isActive(); }
+    const QString& date() const { return date_; }
+    bool commit(QString* error) { return tx_->commit() || refuse(error, conn_.lastError()); }
+
+private:
+    Connection& conn_;
+    QString date_;
+    std::optional<JoinedTransaction> tx_;
+};
+
 } // namespace
 
 QString AppendRemarkNote(const QString& remark, const QString& note)
@@ -101,12 +124,9 @@ bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* r
     const QString check = ValidateSplit(request);
     if (!check.isEmpty())
         return refuse(error, check);
-    QString date;
-    if (!noteDate(&date, error))
+    OperationStart operation(conn, error);
+    if (!operation.started())
         return false;
-    JoinedTransaction tx(conn, Transaction::Immediate);
-    if (!tx.isActive())
-        return refuse(error, conn.lastError());
     std::vector<AssetRow> rows;
     if (!readRows(conn, {request.sourceId}, &rows, error))
         return false;
@@ -165,7 +185,7 @@ bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* r
                     source.get(QStringLiteral("fNAV")), request.sourceId}))
         return refuse(error, conn.lastError());
 
-    const QString note = QStringLiteral("由条码%1于%2拆分得来").arg(source.text(QStringLiteral("fBarCode")), date);
+    const QString note = QStringLiteral("由条码%1于%2拆分得来").arg(source.text(QStringLiteral("fBarCode")), operation.date());
     OperationResult made;
     for (size_t k = 1; k < request.parts.size(); ++k) {
         AssetRow part = source;
@@ -187,8 +207,8 @@ bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* r
         made.newIds << id;
         made.newBarcodes << barcode;
     }
-    if (!tx.commit())
-        return refuse(error, conn.lastError());
+    if (!operation.commit(error))
+        return false;
     if (result)
         *result = made;
     return true;
@@ -219,12 +239,9 @@ bool SaveMerge(Connection& conn, const QStringList& sourceIds, OperationResult* 
 {
     if (sourceIds.size() < 2)
         return refuse(error, QStringLiteral("请选择要合并的资产"));
-    QString date;
-    if (!noteDate(&date, error))
+    OperationStart operation(conn, error);
+    if (!operation.started())
         return false;
-    JoinedTransaction tx(conn, Transaction::Immediate);
-    if (!tx.isActive())
-        return refuse(error, conn.lastError());
     // The first source whole (the new asset is its copy); of the others what the
     // sums and the remarks need.
     std::vector<AssetRow> first;
@@ -268,12 +285,11 @@ bool SaveMerge(Connection& conn, const QStringList& sourceIds, OperationResult* 
     merged.set(QStringLiteral("fTotalDepreciation"), CentsValue(sumD));
     merged.set(QStringLiteral("fNAV"), CentsValue(sumNav));
     merged.set(QStringLiteral("fMonthDepreciation"), monthlyAmount(sumV, merged));
-    merged.set(QStringLiteral("fRemark"),
-               AppendRemarkNote(merged.text(QStringLiteral("fRemark")),
-                                QStringLiteral("由条码%1于%2合并得来").arg(barcodes.join(QLatin1Char(',')), date)));
+    const QString note = QStringLiteral("由条码%1于%2合并得来").arg(barcodes.join(QLatin1Char(',')), operation.date());
+    merged.set(QStringLiteral("fRemark"), AppendRemarkNote(merged.text(QStringLiteral("fRemark")), note));
     if (!insertRow(conn, merged, error))
         return false;
-    const QVariant quitDate = conn.dialect().dateParam(QDate::fromString(date, Qt::ISODate));
+    const QVariant quitDate = conn.dialect().dateParam(QDate::fromString(operation.date(), Qt::ISODate));
     for (const Source& s : sources) {
         int changed = 0;
         if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3', fOverState = 2, fQuitDate = ?, "
@@ -283,8 +299,8 @@ bool SaveMerge(Connection& conn, const QStringList& sourceIds, OperationResult* 
         if (changed != 1)
             return refuse(error, QStringLiteral("资产 %1 已经报废，不能合并！").arg(s.barcode));
     }
-    if (!tx.commit())
-        return refuse(error, conn.lastError());
+    if (!operation.commit(error))
+        return false;
     if (result) {
         result->newIds = {id};
         result->newBarcodes = {barcode};

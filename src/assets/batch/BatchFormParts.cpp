@@ -5,12 +5,85 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
+#include "search/frm_Comm_PowerSearchNew.h"
+#include "security/FormParts.h"
 #include "terminal/StockCheckListWidgets.h"
 
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 namespace temvora {
+
+QPushButton* MakeSideButton(const char* name, const QString& caption, QWidget* parent)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QGroupBox* MakeGridFrame(QWidget* form, const char* name, const QString& caption, SpreadGrid** grid,
+                         const char* gridName)
+{
+    auto* box = new QGroupBox(caption, form);
+    box->setObjectName(QLatin1String(name));
+    auto* row = new QHBoxLayout(box);
+    *grid = new SpreadGrid(box);
+    (*grid)->setObjectName(QLatin1String(gridName));
+    row->addWidget(*grid, 1);
+    SetFrameBackColor(box);
+    return box;
+}
+
+void AddButtonColumn(QGroupBox* frame, const std::vector<QPushButton*>& buttons)
+{
+    auto* column = new QVBoxLayout;
+    for (QPushButton* b : buttons) {
+        b->setParent(frame);
+        column->addWidget(b);
+    }
+    column->addStretch(1);
+    static_cast<QBoxLayout*>(frame->layout())->addLayout(column);
+}
+
+QToolBar* MakeUpdateToolbar(QWidget* form, const std::function<void(const QString& key)>& click)
+{
+    return MakeKeyedToolbar("Toolbar1",
+                            {KeyedButton{"update", security::Tr2("保存", "Modify"), QString(), QStyle::SP_DialogSaveButton},
+                             KeyedButton{"exit", security::Tr2("退出", "Exit"), QString(), QStyle::SP_DialogCloseButton}},
+                            click, form);
+}
+
+void RunUpdateToolKey(const QString& key, const std::function<void()>& save, QWidget* form)
+{
+    const QString k = key.toLower();
+    if (k == QLatin1String("update"))
+        save();
+    else if (k == QLatin1String("exit"))
+        form->close();
+}
+
+QStringList PickListedAssets(QWidget* parent, const QString& condition, bool notAddWhere)
+{
+    frm_Comm_PowerSearchNew picker(parent);
+    picker.inPPrptSetID = QStringLiteral("RS05000010");
+    picker.inPPIsMultiSelect = true;
+    picker.inPPIsClassRtn = true;
+    picker.inPPNotAddWhere = notAddWhere;
+    picker.inPPOtherCondition = condition;
+    picker.exec();
+    QStringList ids;
+    if (picker.OutPPIDClass)
+        for (const cls_Comm_ResultPro& item : *picker.OutPPIDClass)
+            ids << item.IDString;
+    return ids;
+}
 
 bool ReadAssetsByFifty(const QString& columns, const QString& source, const QStringList& ids,
                        const std::function<void(const Recordset& rs, int row)>& each)

@@ -26,10 +26,18 @@ qint64 cellCents(const SpreadGrid* grid, int col, int row)
 } // namespace
 
 frm_Bus_AssetsMerge::frm_Bus_AssetsMerge(QWidget* parent)
-    : AssetOperationForm({"frm_Bus_AssetsMerge", "多个资产合并", "合并前资产", "合并后资产", "合并",
-                          "合并后的资产，条码会自动产生，原值、折旧会合并，其他信息参照合并前（即上表）第一个资产，"
-                          "如需修改，请在合并后进入资产浏览模块自行修改。",
-                          "合并后，原来的资产会设为报废状态。在其备注中会注明“资产合并后报废，合并后资产条码为XXX”。", false},
+    : AssetOperationForm({.name = "frm_Bus_AssetsMerge",
+                          .caption = "多个资产合并",
+                          .upper = "合并前资产",
+                          .lower = "合并后资产",
+                          .operation = "合并",
+                          .note = "合并后的资产，条码会自动产生，原值、折旧会合并，其他信息参照合并前（即上表）第一个资产，"
+                                  "如需修改，请在合并后进入资产浏览模块自行修改。",
+                          .note2 = "合并后，原来的资产会设为报废状态。在其备注中会注明“资产合并后报废，合并后资产条码为XXX”。",
+                          .lowerButtons = false,
+                          .success = "合并成功",
+                          .pick = "fUseStatus<>'3'",
+                          .closesAfterSave = false},
                          parent)
 {
     InitEightColumnGrid(fpSpread1);
@@ -67,11 +75,6 @@ void frm_Bus_AssetsMerge::addAssetIds(const QStringList& ids)
         if (!listed)
             LoadMe(id);
     }
-}
-
-void frm_Bus_AssetsMerge::addSubClicked()
-{
-    addAssetIds(pickAssets(PickCondition(QStringLiteral("fUseStatus<>'3'"))));
 }
 
 void frm_Bus_AssetsMerge::reduceSubClicked()

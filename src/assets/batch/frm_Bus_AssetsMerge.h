@@ -15,14 +15,11 @@ public:
     // Appends the asset to the sources and its value to the preview.
     void LoadMe(const QString& assetId);
     // Adds the chosen ids (by 50 per look-up), passing over those already listed.
-    void addAssetIds(const QStringList& ids);
+    void addAssetIds(const QStringList& ids) override;
 
 protected:
     bool validate(int state) override;
     bool save() override;
-    bool closesAfterSave() const override { return false; }
-    QString successText() const override { return QStringLiteral("合并成功"); }
-    void addSubClicked() override;
     void reduceSubClicked() override;
 };
 

@@ -27,10 +27,22 @@ void fill(SpreadGrid* grid, const QString& condition, const QVariantList& values
 } // namespace
 
 frm_Bus_AssetsSplitMain::frm_Bus_AssetsSplitMain(QWidget* parent)
-    : AssetOperationForm({"frm_Bus_AssetsSplitMain", "主附资产拆分", "主资产选择", "所属附资产、部件", "拆分",
-                          "点击拆分后，该主资产所属的附资产或部件将升级为主资产，并取消原有的附属关系。注意，此过程不可逆。",
-                          nullptr, false},
-                         parent)
+    : AssetOperationForm(
+          {.name = "frm_Bus_AssetsSplitMain",
+           .caption = "主附资产拆分",
+           .upper = "主资产选择",
+           .lower = "所属附资产、部件",
+           .operation = "拆分",
+           .note = "点击拆分后，该主资产所属的附资产或部件将升级为主资产，并取消原有的附属关系。注意，此过程不可逆。",
+           .note2 = nullptr,
+           .lowerButtons = false,
+           .success = "拆分成功",
+           // Only assets that something names as its main asset, and not scrapped.
+           .pick = " INNER JOIN (Select fParentAssetID as fParentID From tAssetsStock as aa Where fParentAssetID <>'' "
+                   "group by fParentAssetID) AS z ON v_AssetsStock.fAssetId = z.fParentID Where fUseStatus<>'3'",
+           .pickOne = true,
+           .pickNotAddWhere = true},
+          parent)
 {
     fill(fpSpread1, QStringLiteral(" where 1=2"));
     fill(fpSpread2, QStringLiteral(" where 1=2"));
@@ -39,19 +51,8 @@ frm_Bus_AssetsSplitMain::frm_Bus_AssetsSplitMain(QWidget* parent)
     cmdDetail->setEnabled(false);
 }
 
-void frm_Bus_AssetsSplitMain::addSubClicked()
+void frm_Bus_AssetsSplitMain::addAssetIds(const QStringList& ids)
 {
-    // Only assets that something names as its main asset, and not scrapped.
-    const QString condition = PickCondition(QStringLiteral(
-        " INNER JOIN (Select fParentAssetID as fParentID From tAssetsStock as aa Where fParentAssetID <>'' group by "
-        "fParentAssetID) AS z ON v_AssetsStock.fAssetId = z.fParentID Where fUseStatus<>'3'"));
-    const QStringList ids = pickAssets(condition, true);
-    if (ids.isEmpty())
-        return;
-    if (ids.size() > 1) {
-        ShowMessage(QStringLiteral("只能选择一个资产！"));
-        return;
-    }
     LoadMain(ids.first());
 }
 

@@ -19,10 +19,19 @@ const QColor kEditable(255, 255, 192);
 } // namespace
 
 frm_Bus_AssetsSplitSingle::frm_Bus_AssetsSplitSingle(QWidget* parent)
-    : AssetOperationForm({"frm_Bus_AssetsSplitSingle", "单个资产拆分", "拆分前资产", "拆分后资产", "拆分",
-                          "拆分后的资产，只需修改资产名称、资产分类、原值，第2个资产的条码在拆分后会根据资产分类自动生成。",
-                          nullptr, true},
-                         parent)
+    : AssetOperationForm(
+          {.name = "frm_Bus_AssetsSplitSingle",
+           .caption = "单个资产拆分",
+           .upper = "拆分前资产",
+           .lower = "拆分后资产",
+           .operation = "拆分",
+           .note = "拆分后的资产，只需修改资产名称、资产分类、原值，第2个资产的条码在拆分后会根据资产分类自动生成。",
+           .note2 = nullptr,
+           .lowerButtons = true,
+           .success = "拆分成功",
+           .pick = "fUseStatus<>'3'",
+           .pickOne = true},
+          parent)
 {
     InitEightColumnGrid(fpSpread1);
     InitEightColumnGrid(fpSpread2);
@@ -72,15 +81,8 @@ void frm_Bus_AssetsSplitSingle::LoadMe(const QString& assetId)
     setLoaded(true);
 }
 
-void frm_Bus_AssetsSplitSingle::addSubClicked()
+void frm_Bus_AssetsSplitSingle::addAssetIds(const QStringList& ids)
 {
-    const QStringList ids = pickAssets(PickCondition(QStringLiteral("fUseStatus<>'3'")));
-    if (ids.isEmpty())
-        return;
-    if (ids.size() > 1) {
-        ShowMessage(QStringLiteral("只能选择一个资产！"));
-        return;
-    }
     LoadMe(ids.first());
 }
 

@@ -20,8 +20,7 @@ public:
 protected:
     bool validate(int state) override;
     bool save() override;
-    QString successText() const override { return QStringLiteral("拆分成功"); }
-    void addSubClicked() override;
+    void addAssetIds(const QStringList& ids) override;
     void reduceSubClicked() override;
     void addSub2Clicked() override;
     void reduceSub2Clicked() override;

@@ -47,10 +47,7 @@ frm_Bus_AssetsStockBatch::frm_Bus_AssetsStockBatch(QWidget* parent) : QWidget(pa
     setObjectName(QStringLiteral("frm_Bus_AssetsStockBatch"));
     setWindowTitle(security::Tr2("修改批量新增的资产", "Asset Update"));
     auto* root = new QVBoxLayout(this);
-    Toolbar1 = MakeKeyedToolbar("Toolbar1",
-                                {KeyedButton{"update", security::Tr2("保存", "Modify"), QString(), QStyle::SP_DialogSaveButton},
-                                 KeyedButton{"exit", security::Tr2("退出", "Exit"), QString(), QStyle::SP_DialogCloseButton}},
-                                [this](const QString& key) { Toolbar1_ButtonClick(key); }, this);
+    Toolbar1 = MakeUpdateToolbar(this, [this](const QString& key) { Toolbar1_ButtonClick(key); });
     root->addWidget(Toolbar1);
 
     auto* batchRow = new QHBoxLayout;
@@ -320,11 +317,7 @@ bool frm_Bus_AssetsStockBatch::importSerialsFrom(const QString& path)
 
 void frm_Bus_AssetsStockBatch::Toolbar1_ButtonClick(const QString& key)
 {
-    const QString k = key.toLower();
-    if (k == QLatin1String("update"))
-        saveBatch();
-    else if (k == QLatin1String("exit"))
-        close();
+    RunUpdateToolKey(key, [this] { saveBatch(); }, this);
 }
 
 void frm_Bus_AssetsStockBatch::keyPressEvent(QKeyEvent* event)

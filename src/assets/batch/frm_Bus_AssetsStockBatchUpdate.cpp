@@ -15,7 +15,6 @@
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
 #include "core/NumberText.h"
-#include "search/frm_Comm_PowerSearchNew.h"
 #include "search/frm_Comm_QorCommSelect.h"
 #include "terminal/StockCheckListWidgets.h"
 
@@ -30,14 +29,6 @@
 namespace temvora {
 
 namespace {
-
-QPushButton* sideButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 struct Column {
     const char* header;
@@ -88,41 +79,24 @@ frm_Bus_AssetsStockBatchUpdate::frm_Bus_AssetsStockBatchUpdate(QWidget* parent) 
     setObjectName(QStringLiteral("frm_Bus_AssetsStockBatchUpdate"));
     setWindowTitle(QStringLiteral("批量修改资产"));
     auto* root = new QVBoxLayout(this);
-    Toolbar1 = MakeKeyedToolbar("Toolbar1",
-                                {KeyedButton{"update", security::Tr2("保存", "Modify"), QString(), QStyle::SP_DialogSaveButton},
-                                 KeyedButton{"exit", security::Tr2("退出", "Exit"), QString(), QStyle::SP_DialogCloseButton}},
-                                [this](const QString& key) { Toolbar1_ButtonClick(key); }, this);
+    Toolbar1 = MakeUpdateToolbar(this, [this](const QString& key) { Toolbar1_ButtonClick(key); });
     root->addWidget(Toolbar1);
     Label2 = new QLabel(QStringLiteral("部分属性勿随意修改，部门、存放地等变动请做资产转移。资产分类修改后条码不会重新产生。"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setWordWrap(true);
     root->addWidget(Label2);
 
-    auto frame = [this](const char* name, const char* caption, SpreadGrid** grid, const char* gridName,
-                        std::initializer_list<QPushButton*> buttons) {
-        auto* box = new QGroupBox(QString::fromUtf8(caption), this);
-        box->setObjectName(QLatin1String(name));
-        auto* row = new QHBoxLayout(box);
-        *grid = new SpreadGrid(box);
-        (*grid)->setObjectName(QLatin1String(gridName));
-        row->addWidget(*grid, 1);
-        auto* column = new QVBoxLayout;
-        for (QPushButton* b : buttons) {
-            b->setParent(box);
-            column->addWidget(b);
-        }
-        column->addStretch(1);
-        row->addLayout(column);
-        SetFrameBackColor(box);
-        return box;
-    };
-    cmdAddSub = sideButton("cmdAddSub", security::Tr2("添加", "Add"), this);
-    cmdReduceSub = sideButton("cmdReduceSub", security::Tr2("移除", "Remove"), this);
-    cmdDetail = sideButton("cmdDetail", security::Tr2("查看", "View"), this);
-    cmdAddSub2 = sideButton("cmdAddSub2", security::Tr2("添加", "Add"), this);
-    cmdReduceSub2 = sideButton("cmdReduceSub2", security::Tr2("移除", "Remove"), this);
-    root->addWidget(frame("Frame1", "修改资产清单", &fpSpread1, "fpSpread1", {cmdAddSub, cmdReduceSub, cmdDetail}), 3);
-    root->addWidget(frame("Frame2", "修改项目", &fpSpread2, "fpSpread2", {cmdAddSub2, cmdReduceSub2}), 2);
+    cmdAddSub = MakeSideButton("cmdAddSub", security::Tr2("添加", "Add"), this);
+    cmdReduceSub = MakeSideButton("cmdReduceSub", security::Tr2("移除", "Remove"), this);
+    cmdDetail = MakeSideButton("cmdDetail", security::Tr2("查看", "View"), this);
+    cmdAddSub2 = MakeSideButton("cmdAddSub2", security::Tr2("添加", "Add"), this);
+    cmdReduceSub2 = MakeSideButton("cmdReduceSub2", security::Tr2("移除", "Remove"), this);
+    Frame1 = MakeGridFrame(this, "Frame1", QStringLiteral("修改资产清单"), &fpSpread1, "fpSpread1");
+    AddButtonColumn(Frame1, {cmdAddSub, cmdReduceSub, cmdDetail});
+    root->addWidget(Frame1, 3);
+    Frame2 = MakeGridFrame(this, "Frame2", QStringLiteral("修改项目"), &fpSpread2, "fpSpread2");
+    AddButtonColumn(Frame2, {cmdAddSub2, cmdReduceSub2});
+    root->addWidget(Frame2, 2);
     layOut(fpSpread1, kAssetColumns);
     layOut(fpSpread2, kChangeColumns);
 
@@ -131,18 +105,7 @@ frm_Bus_AssetsStockBatchUpdate::frm_Bus_AssetsStockBatchUpdate(QWidget* parent) 
     uclProgressWithCaption1->hide();
 
     connect(cmdAddSub, &QPushButton::clicked, this, [this] {
-        frm_Comm_PowerSearchNew picker(this);
-        picker.inPPrptSetID = QStringLiteral("RS05000010");
-        picker.inPPIsMultiSelect = true;
-        picker.inPPIsClassRtn = true;
-        picker.inPPOtherCondition = AssetOperationForm::PickCondition(QStringLiteral("fUseStatus<>'3'"));
-        picker.exec();
-        if (!picker.OutPPIDClass)
-            return;
-        QStringList ids;
-        for (const cls_Comm_ResultPro& item : *picker.OutPPIDClass)
-            ids << item.IDString;
-        addAssetIds(ids);
+        addAssetIds(PickListedAssets(this, AssetOperationForm::PickCondition(QStringLiteral("fUseStatus<>'3'"))));
     });
     connect(cmdReduceSub, &QPushButton::clicked, this, [this] { removeRow(fpSpread1); });
     connect(cmdReduceSub2, &QPushButton::clicked, this, [this] { removeRow(fpSpread2); });
@@ -284,11 +247,7 @@ bool frm_Bus_AssetsStockBatchUpdate::saveChanges(bool closeAfter)
 
 void frm_Bus_AssetsStockBatchUpdate::Toolbar1_ButtonClick(const QString& key)
 {
-    const QString k = key.toLower();
-    if (k == QLatin1String("update"))
-        saveChanges(true);
-    else if (k == QLatin1String("exit"))
-        close();
+    RunUpdateToolKey(key, [this] { saveChanges(true); }, this);
 }
 
 void frm_Bus_AssetsStockBatchUpdate::keyPressEvent(QKeyEvent* event)

@@ -4,31 +4,22 @@
 #pragma once
 
 #include "assets/batch/BatchFieldUpdate.h"
+#include "assets/batch/BatchFormParts.h"
 
 #include <QWidget>
 
-class QGroupBox;
 class QLabel;
-class QPushButton;
-class QToolBar;
 
 namespace temvora {
 
-class SpreadGrid;
 class uclProgressWithCaption;
 
-class frm_Bus_AssetsStockBatchUpdate : public QWidget {
+// The assets in fpSpread1, the changes in fpSpread2.
+class frm_Bus_AssetsStockBatchUpdate : public QWidget, public AssetGridFrames {
     Q_OBJECT
 public:
     explicit frm_Bus_AssetsStockBatchUpdate(QWidget* parent = nullptr);
 
-    SpreadGrid* fpSpread1 = nullptr;   // the assets
-    SpreadGrid* fpSpread2 = nullptr;   // the changes
-    QPushButton* cmdAddSub = nullptr;
-    QPushButton* cmdReduceSub = nullptr;
-    QPushButton* cmdDetail = nullptr;
-    QPushButton* cmdAddSub2 = nullptr;
-    QPushButton* cmdReduceSub2 = nullptr;
     QLabel* Label2 = nullptr;
     QToolBar* Toolbar1 = nullptr;
     uclProgressWithCaption* uclProgressWithCaption1 = nullptr;

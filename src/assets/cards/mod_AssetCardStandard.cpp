@@ -26,6 +26,8 @@ namespace {
 // Cell tokens: a caption as it stands; "" a value cell left empty; "-" covered by
 // a block; "=column" the row's text; "=column@" the row's date; "=warranty",
 // "=code" (class barcode head), "=unit" (class unit), "=photo" (the photo cell).
+using CardLines = std::vector<std::vector<const char*>>;
+
 struct StandardLayout {
     int type;
     int rows;
@@ -35,11 +37,31 @@ struct StandardLayout {
     std::vector<const char*> joins;
     std::vector<const char*> wraps;
     const char* numeric;
-    std::vector<std::vector<const char*>> cells;
+    CardLines cells;
 };
 
 const char* const kRentCaption = "出租/出    借对方单位";
 const char* const kAreaCaption = "使    用    方    向    及    面    积";
+
+// The lines of a layout: its own lines, then the lines it shares with others.
+CardLines linesOf(CardLines own, const CardLines& shared)
+{
+    own.insert(own.end(), shared.begin(), shared.end());
+    return own;
+}
+
+// The two-column layouts open with the barcode and the class code.
+const CardLines kCodeLine = {{"固定资产编号", "=fBarCode", "分类代码", "=code"}};
+// Where the equipment layouts end: the site beside the photo, then who uses it.
+const CardLines kKeeperLines = {{"存放地点", "=fStoreSiteName", "照片浏览", "=photo"},
+                                {"使用部门", "=fDepartName", "-", "-"},
+                                {"使用人", "=fActiveUserName", "-", "-"},
+                                {"备注", "=fRemark", "-", "-"}};
+// The furniture and book layouts' lower half, from the acquisition day on.
+const CardLines kGoodsLines = linesOf({{"取得日期", "=fAccountDate@", "保修截止日", "=warranty"},
+                                       {"使用方向", "", kRentCaption, ""},
+                                       {"使用状况", "=fAssetStatusName", "折旧状态", ""}},
+                                      kKeeperLines);
 
 const std::vector<StandardLayout>& standardLayouts()
 {
@@ -89,77 +111,59 @@ const std::vector<StandardLayout>& standardLayouts()
           {"管理部门", "-", "=fDepartName", "-", "-"},
           {"备注", "-", "=fRemark", "-", "-"}}},
         {2, 12, {10.2, 24.4, 10.2, 24.4}, 19.5, {{12, 39.0}}, {"C9:C12", "D9:D12"}, {"A8", "B12"}, "D4",
-         {{"固定资产编号", "=fBarCode", "分类代码", "=code"},
-          {"名称", "=fModSpec", "规格型号", "=fSpecMod"},
-          {"品牌", "", "会计凭证号", ""},
-          {"价值类型", "", "价值(元)", "=fMoney"},
-          {"经费来源", "", "取得方式", "=fPurchaseModeName"},
-          {"取得日期", "=fAccountDate@", "保修截止日", "=warranty"},
-          {"使用状况", "=fAssetStatusName", "使用方向", ""},
-          {kRentCaption, "", "折旧状态", ""},
-          {"存放地点", "=fStoreSiteName", "照片浏览", "=photo"},
-          {"使用部门", "=fDepartName", "-", "-"},
-          {"使用人", "=fActiveUserName", "-", "-"},
-          {"备注", "=fRemark", "-", "-"}}},
+         linesOf(linesOf(kCodeLine, {{"名称", "=fModSpec", "规格型号", "=fSpecMod"},
+                                     {"品牌", "", "会计凭证号", ""},
+                                     {"价值类型", "", "价值(元)", "=fMoney"},
+                                     {"经费来源", "", "取得方式", "=fPurchaseModeName"},
+                                     {"取得日期", "=fAccountDate@", "保修截止日", "=warranty"},
+                                     {"使用状况", "=fAssetStatusName", "使用方向", ""},
+                                     {kRentCaption, "", "折旧状态", ""}}),
+                 kKeeperLines)},
         {4, 16, {10.2, 24.4, 10.2, 24.4}, 17.0, {{11, 19.0}, {16, 36.0}}, {"C12:C16", "D12:D16"}, {"C11", "B16"},
          "D6",
-         {{"固定资产编号", "=fBarCode", "分类代码", "=code"},
-          {"名称", "=fModSpec", "规格型号", "=fSpecMod"},
-          {"车辆产地", "", "车牌号", ""},
-          {"车架号", "", "发动机号", ""},
-          {"厂牌型号", "", "排气量(升)", ""},
-          {"价值类型", "", "价值(元)", "=fMoney"},
-          {"经费来源", "", "用途分类", "=fUseOfAssetName"},
-          {"编制情况", "", "会计凭证号", ""},
-          {"取得日期", "=fAccountDate@", "取得方式", "=fPurchaseModeName"},
-          {"保修截止日", "=warranty", "使用日期", "=fAccountDate@"},
-          {"使用方向", "", kRentCaption, ""},
-          {"使用部门", "=fDepartName", "照片浏览", "=photo"},
-          {"使用人", "=fActiveUserName", "-", "-"},
-          {"使用状况", "=fAssetStatusName", "-", "-"},
-          {"折旧状态", "", "-", "-"},
-          {"备注", "=fRemark", "-", "-"}}},
+         linesOf(kCodeLine,
+                 {{"名称", "=fModSpec", "规格型号", "=fSpecMod"},
+                  {"车辆产地", "", "车牌号", ""},
+                  {"车架号", "", "发动机号", ""},
+                  {"厂牌型号", "", "排气量(升)", ""},
+                  {"价值类型", "", "价值(元)", "=fMoney"},
+                  {"经费来源", "", "用途分类", "=fUseOfAssetName"},
+                  {"编制情况", "", "会计凭证号", ""},
+                  {"取得日期", "=fAccountDate@", "取得方式", "=fPurchaseModeName"},
+                  {"保修截止日", "=warranty", "使用日期", "=fAccountDate@"},
+                  {"使用方向", "", kRentCaption, ""},
+                  {"使用部门", "=fDepartName", "照片浏览", "=photo"},
+                  {"使用人", "=fActiveUserName", "-", "-"},
+                  {"使用状况", "=fAssetStatusName", "-", "-"},
+                  {"折旧状态", "", "-", "-"},
+                  {"备注", "=fRemark", "-", "-"}})},
         {8, 13, {10.2, 24.4, 10.2, 24.4}, 19.5, {{13, 39.0}}, {"C10:C13", "D10:D13"}, {"C8", "B13"}, "B5",
-         {{"固定资产编号", "=fBarCode", "分类代码", "=code"},
-          {"名称", "=fModSpec", "品牌", ""},
-          {"计量单位", "=unit", "数量", "=fNumber"},
-          {"规格型号", "=fSpecMod", "价值类型", ""},
-          {"价值(元)", "=fMoney", "经费来源", ""},
-          {"会计凭证号", "", "取得方式", "=fPurchaseModeName"},
-          {"取得日期", "=fAccountDate@", "保修截止日", "=warranty"},
-          {"使用方向", "", kRentCaption, ""},
-          {"使用状况", "=fAssetStatusName", "折旧状态", ""},
-          {"存放地点", "=fStoreSiteName", "照片浏览", "=photo"},
-          {"使用部门", "=fDepartName", "-", "-"},
-          {"使用人", "=fActiveUserName", "-", "-"},
-          {"备注", "=fRemark", "-", "-"}}},
+         linesOf(linesOf(kCodeLine, {{"名称", "=fModSpec", "品牌", ""},
+                                     {"计量单位", "=unit", "数量", "=fNumber"},
+                                     {"规格型号", "=fSpecMod", "价值类型", ""},
+                                     {"价值(元)", "=fMoney", "经费来源", ""},
+                                     {"会计凭证号", "", "取得方式", "=fPurchaseModeName"}}),
+                 kGoodsLines)},
         {9, 12, {10.2, 24.4, 10.2, 24.4}, 19.5, {{12, 39.0}}, {"C8:C12", "D8:D12"}, {"B12"}, "D5",
-         {{"固定资产编号", "=fBarCode", "分类代码", "=code"},
-          {"名称", "=fModSpec", "计量单位", "=unit"},
-          {"数量", "=fNumber", "文物等级", ""},
-          {"存放地点", "=fStoreSiteName", "座落位置", ""},
-          {"价值类型", "", "价值(元)", "=fMoney"},
-          {"会计凭证号", "", "经费来源", ""},
-          {"取得日期", "=fAccountDate@", "取得方式", "=fPurchaseModeName"},
-          {"产权形式", "", "照片浏览", "=photo"},
-          {"使用部门", "=fDepartName", "-", "-"},
-          {"管理单位", "", "-", "-"},
-          {"使用人", "=fActiveUserName", "-", "-"},
-          {"备注", "=fRemark", "-", "-"}}},
+         linesOf(kCodeLine,
+                 {{"名称", "=fModSpec", "计量单位", "=unit"},
+                  {"数量", "=fNumber", "文物等级", ""},
+                  {"存放地点", "=fStoreSiteName", "座落位置", ""},
+                  {"价值类型", "", "价值(元)", "=fMoney"},
+                  {"会计凭证号", "", "经费来源", ""},
+                  {"取得日期", "=fAccountDate@", "取得方式", "=fPurchaseModeName"},
+                  {"产权形式", "", "照片浏览", "=photo"},
+                  {"使用部门", "=fDepartName", "-", "-"},
+                  {"管理单位", "", "-", "-"},
+                  {"使用人", "=fActiveUserName", "-", "-"},
+                  {"备注", "=fRemark", "-", "-"}})},
         {10, 13, {10.2, 24.4, 10.2, 24.4}, 19.5, {{13, 39.0}}, {"C10:C13", "D10:D13"}, {"C8", "B13"}, "D5",
-         {{"固定资产编号", "=fBarCode", "分类代码", "=code"},
-          {"名称", "=fModSpec", "品牌", ""},
-          {"数量", "=fNumber", "计量单位", "=unit"},
-          {"规格型号", "=fSpecMod", "会计凭证号", ""},
-          {"价值类型", "", "价值(元)", "=fMoney"},
-          {"经费来源", "", "取得方式", "=fPurchaseModeName"},
-          {"取得日期", "=fAccountDate@", "保修截止日", "=warranty"},
-          {"使用方向", "", kRentCaption, ""},
-          {"使用状况", "=fAssetStatusName", "折旧状态", ""},
-          {"存放地点", "=fStoreSiteName", "照片浏览", "=photo"},
-          {"使用部门", "=fDepartName", "-", "-"},
-          {"使用人", "=fActiveUserName", "-", "-"},
-          {"备注", "=fRemark", "-", "-"}}},
+         linesOf(linesOf(kCodeLine, {{"名称", "=fModSpec", "品牌", ""},
+                                     {"数量", "=fNumber", "计量单位", "=unit"},
+                                     {"规格型号", "=fSpecMod", "会计凭证号", ""},
+                                     {"价值类型", "", "价值(元)", "=fMoney"},
+                                     {"经费来源", "", "取得方式", "=fPurchaseModeName"}}),
+                 kGoodsLines)},
     };
     return layouts;
 }
@@ -532,31 +536,6 @@ ExtendPair ExtendPairOf(int cardType)
     return {2, 4};
 }
 
-namespace {
-
-// QDate::fromString(text, "yyyy-MM-dd"), with the stored shape of a day
-// ("2024-03-05") read straight off: the format parser costs more than the rest of
-// a card's values together.
-QDate isoDay(const QString& text)
-{
-    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
-        int digits[8];
-        int n = 0;
-        for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-            const char16_t c = text[i].unicode();
-            if (c < u'0' || c > u'9')
-                break;
-            digits[n++] = c - u'0';
-        }
-        if (n == 8)
-            return QDate(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3], digits[4] * 10 + digits[5],
-                         digits[6] * 10 + digits[7]);
-    }
-    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-}
-
-} // namespace
-
 // The columns named at construction, found in the result's fields: their names
 // and indices in ascending order of the index (unknown ones, -1, first).
 struct CardRowValues::Columns {
@@ -648,14 +627,7 @@ QString CardRowValues::text(const QString& column) const
 
 QDate CardRowValues::date(const QString& column) const
 {
-    const QVariant v = value(column);
-    if (!v.isValid() || v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    return isoDay(v.toString().trimmed().left(10));
+    return Recordset::toDate(value(column));
 }
 
 QString StandardCardDate(const QDate& day)

@@ -15,23 +15,12 @@
 
 #include "assets/forms/AssetEntrySave.h"
 #include "controls/TreePick.h"
+#include "formkit/FormWidgetClasses.h"
 #include "register/AssetCollection.h"
 
 #include <QDialog>
 #include <QString>
 #include <functional>
-
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QRadioButton;
-class QSpinBox;
-class QTabWidget;
-class QToolBar;
 
 namespace temvora {
 
@@ -40,7 +29,6 @@ class AttachedAssetsTab;
 struct AssetValueTexts;
 class ComboPicker;
 class EditorForm;
-class SpreadGrid;
 class TAVIXuclDataSelect;
 class uclProgressWithCaption;
 

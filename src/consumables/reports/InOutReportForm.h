@@ -4,20 +4,13 @@
 #pragma once
 
 #include "consumables/reports/InOutReport.h"
+#include "formkit/FormWidgetClasses.h"
 
 #include <QWidget>
-
-class QDateEdit;
-class QLabel;
-class QRadioButton;
-class QToolBar;
-class QToolButton;
-class QTreeWidgetItem;
 
 namespace temvora {
 
 class CodeTreeView;
-class SpreadGrid;
 class uclProgressWithCaption;
 
 class InOutReportForm : public QWidget {

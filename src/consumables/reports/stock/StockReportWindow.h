@@ -4,21 +4,15 @@
 #pragma once
 
 #include "consumables/reports/stock/StockMovement.h"
+#include "formkit/FormWidgetClasses.h"
 
 #include <QString>
 #include <QWidget>
 #include <functional>
 
-class QDateEdit;
-class QLabel;
-class QToolBar;
-class QToolButton;
-class QTreeWidgetItem;
-
 namespace temvora {
 
 class CodeTreeView;
-class SpreadGrid;
 class frm_Prt_PrintView;
 class uclProgressWithCaption;
 
