@@ -476,19 +476,11 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
         (!conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {LedgerImportLockKey}) ||
          !conn.exec(QStringLiteral("LOCK TABLE tBalanceHistory IN SHARE MODE"))))
         return dbFailed(conn.lastError());
+    const ImportClock clock = ReadImportClock(conn, s == LedgerSource::UfidaCards);
+    if (clock.result != ImportClock::Ready)
+        return clock.result == ImportClock::Failed ? dbFailed(clock.error) : rolledBack(ImportOutcome::MonthRefused);
     QString error;
-    if (s == LedgerSource::UfidaCards) {
-        const std::optional<bool> monthOk = CheckMonthNotDepreciated(conn, &error);
-        if (!monthOk)
-            return dbFailed(error);
-        if (!*monthOk)
-            return rolledBack(ImportOutcome::MonthRefused);
-    }
-    const std::optional<QDateTime> now = GetServerNow(conn);
-    const std::optional<QString> lastPosted = GetLastBalanceMonth(conn, &error);
-    if (!now || !lastPosted)
-        return dbFailed(error.isEmpty() ? QStringLiteral("无法读取服务器时间。") : error);
-    const QDate today = now->date();
+    const QDate today = clock.now.date();
 
     const QString thisMonth = MonthText(today);
     const Dialect& d = conn.dialect();
@@ -773,15 +765,15 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
             accountDate = orderDate = d.dateParam(today);
             storedDate = nullDate;
             start = end = thisMonth;
-            next = NewAssetNextDepreciationMonth(today, today, *lastPosted);
+            next = NewAssetNextDepreciationMonth(today, today, clock.lastPosted);
         } else if (ledger) {
             accountDate = orderDate = storedDate = d.dateParam(*date);
             start = end = thisMonth;
-            next = NewAssetNextDepreciationMonth(*date, today, *lastPosted);
+            next = NewAssetNextDepreciationMonth(*date, today, clock.lastPosted);
         } else {
             accountDate = orderDate = storedDate = d.dateParam(*date);
             start = NextMonthText(*date);
-            next = NewAssetNextDepreciationMonth(*date, today, *lastPosted);
+            next = NewAssetNextDepreciationMonth(*date, today, clock.lastPosted);
             end = MonthText(date->addMonths(months));
             if (s == LedgerSource::UfidaCards && date->addMonths(months) < today && end != thisMonth)
                 depreciationEnd = QStringLiteral("1");
