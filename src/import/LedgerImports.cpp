@@ -34,6 +34,21 @@ struct LedgerColumnDef {
     const char* header;
 };
 
+// The one of five tables that belongs to the layout.
+template <class Table>
+const Table& OfSource(LedgerSource s, const Table& kd1, const Table& kd2, const Table& ufida, const Table& ledger1,
+                      const Table& ledger2)
+{
+    switch (s) {
+    case LedgerSource::KingdeeOld: return kd1;
+    case LedgerSource::KingdeeNew: return kd2;
+    case LedgerSource::UfidaCards: return ufida;
+    case LedgerSource::LedgerLayout1: return ledger1;
+    case LedgerSource::LedgerLayout2: break;
+    }
+    return ledger2;
+}
+
 // The columns each layout's import reads, in the order the check looks for them.
 const std::vector<LedgerColumnDef>& layoutColumns(LedgerSource s)
 {
@@ -59,14 +74,7 @@ const std::vector<LedgerColumnDef>& layoutColumns(LedgerSource s)
         {F::Key, "资产编号"}, {F::Name, "资产名称"}, {F::Model, "规格型号"}, {F::Date, "登记日期"},
         {F::Dept, "管理部门"}, {F::Keeper, "保管人"}, {F::Purchase, "获取方式"}, {F::Status, "使用状况"},
         {F::Qty, "现有数量"}, {F::Money, "现有价值"}};
-    switch (s) {
-    case LedgerSource::KingdeeOld: return kd1;
-    case LedgerSource::KingdeeNew: return kd2;
-    case LedgerSource::UfidaCards: return ufida;
-    case LedgerSource::LedgerLayout1: return ledger1;
-    case LedgerSource::LedgerLayout2: break;
-    }
-    return ledger2;
+    return OfSource(s, kd1, kd2, ufida, ledger1, ledger2);
 }
 
 // A row test: the field that must not be empty and the message when it is.
@@ -94,14 +102,7 @@ const std::vector<LedgerEmptyTest>& emptyTests(LedgerSource s)
     static const std::vector<LedgerEmptyTest> ledger2{
         {F::Key, "'资产编号'为空"},   {F::Name, "'资产名称'为空"}, {F::Date, "'登记日期' 为空"},
         {F::Dept, "'管理部门' 为空"}, {F::Qty, "'数量' 为空"},     {F::Money, "'价值' 为空"}};
-    switch (s) {
-    case LedgerSource::KingdeeOld: return kd1;
-    case LedgerSource::KingdeeNew: return kd2;
-    case LedgerSource::UfidaCards: return ufida;
-    case LedgerSource::LedgerLayout1: return ledger1;
-    case LedgerSource::LedgerLayout2: break;
-    }
-    return ledger2;
+    return OfSource(s, kd1, kd2, ufida, ledger1, ledger2);
 }
 
 // The text after the key that says it stands twice in the sheet.
