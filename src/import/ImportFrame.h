@@ -2,14 +2,19 @@
 // chooser, a check pass and an import pass with progress, a result grid with its
 // verdict line and export, Stop and Cancel. A form on the frame supplies its
 // differences as an ImportFormTraits and its two passes (runCheck, runImport);
-// everything else (buttons, guard, pass flag, key handling) is here once.
+// everything else (buttons, guard, pass flag, month test, key handling, the
+// sheet's reading and the verdicts) is here once.
 //
 //   class frmImportX : public ImportFrame {
 //   public:
 //       frmImportX(QWidget* parent) : ImportFrame(Traits(), parent) { ... add options to optionsArea() ... }
 //   protected:
-//       bool runCheck() override;   // reads, tests (checkListener()); true = passed
-//       void runImport() override;  // writes (importListener()), then ShowImportOutcome(out)
+//       // readWorkbookSheet, the tests (checkListener()), then checkEndedEarly
+//       // and judgeCheck; true = passed
+//       bool runCheck() override;
+//       // databaseConnected, sheetToImport, the writes (importListener()), then
+//       // ShowImportOutcome(out)
+//       void runImport() override;
 //   };
 //
 // While a pass runs only Stop is live: every other control is disabled, and a
