@@ -1,19 +1,17 @@
 // The code-list editor frame and its five lists.
 #include "basedata/CodeListEditor.h"
 
+#include "basedata/CodeEditorParts.h"
 #include "basedata/CodeTreeView.h"
 #include "basedata/frm_Bas_Manufacturer.h"
 #include "controls/ControlSupport.h"
 #include "core/Connection.h"
 #include "core/DuplicateTest.h"
 #include "core/Globals.h"
-#include "core/MessageHook.h"
-#include "core/Messages.h"
 #include "core/Recordset.h"
 #include "core/ResText.h"
 #include "core/SerialNumbers.h"
 #include "core/SystemSettings.h"
-#include "formkit/EditorForm.h"
 #include "formkit/FormRegistry.h"
 #include "formkit/ToolbarMode.h"
 #include "register/ReferenceChecks.h"
@@ -286,14 +284,7 @@ CodeListEditor::CodeListEditor(const CodeListKind& desc, QWidget* parent) : QWid
     setObjectName(desc_.formName);
     setWindowTitle(desc_.caption);
 
-    auto* title = new QLabel(byLanguage(desc_.title), this);
-    title->setObjectName(QStringLiteral("Label4"));
-    title->setProperty("Tag", QStringLiteral("#width"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
-    title->setFont(titleFont);
-    title->setContentsMargins(8, 4, 8, 4);
+    QLabel* title = MakeEditorTitle(this, byLanguage(desc_.title), QStringLiteral("Label4"));
 
     list_ = MakeCodeListView(this);
 
@@ -357,11 +348,8 @@ CodeListEditor::CodeListEditor(const CodeListKind& desc, QWidget* parent) : QWid
         no_->setFocus();
         return true;
     };
-    kit_->onEdit = [this] { return edit(); };
-    kit_->onSave = [this] { return save(); };
-    kit_->onCancel = [this] { return cancel(); };
-    kit_->onDelete = [this] { return remove(); };
-    kit_->onExit = [this] { return ConfirmExit(this); };
+    BindEditorSteps(kit_, this, &CodeListEditor::edit, &CodeListEditor::save, &CodeListEditor::cancel,
+                    &CodeListEditor::remove);
     connect(kit_, &EditorForm::modeChanged, this, [this](int mode) { list_->setEnabled(!IsEditingMode(mode)); });
     kit_->setMode(ModeInitial);
     if (MainConnection)

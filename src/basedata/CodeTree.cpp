@@ -226,6 +226,18 @@ bool ReadNodePath(Connection& conn, const CodeTreeShape& desc, const QString& id
     return true;
 }
 
+TreeWrite ReadParentPath(Connection& conn, const CodeTreeShape& desc, const QString& parent, QString* path,
+                         QString* error)
+{
+    path->clear();
+    if (parent == CodeTreeRootKey)
+        return TreeWrite::Done;
+    bool found = false;
+    if (!ReadNodePath(conn, desc, parent, path, &found, error))
+        return TreeWrite::Failed;
+    return found ? TreeWrite::Done : TreeWrite::NotFound;
+}
+
 bool ReadSubtreeIds(Connection& conn, const CodeTreeShape& desc, const QString& id, QStringList* ids, QString* error)
 {
     QString path;

@@ -103,6 +103,10 @@ enum class TreeWrite {
 // database error.
 bool ReadNodePath(Connection& conn, const CodeTreeShape& desc, const QString& id, QString* path, bool* found,
                   QString* error);
+// The stored path of the parent a new node goes under ("" under the root): Done,
+// NotFound when the parent is gone, Failed (with *error) on a database error.
+TreeWrite ReadParentPath(Connection& conn, const CodeTreeShape& desc, const QString& parent, QString* path,
+                         QString* error);
 // The ids of the node and of every node below it, by the stored paths.
 bool ReadSubtreeIds(Connection& conn, const CodeTreeShape& desc, const QString& id, QStringList* ids,
                     QString* error);

@@ -2,16 +2,15 @@
 // storage-site editors.
 #include "basedata/CodeTreeEditor.h"
 
+#include "basedata/CodeEditorParts.h"
 #include "basedata/CodeTreeView.h"
 #include "controls/ComboPicker.h"
 #include "controls/ControlSupport.h"
 #include "core/DuplicateTest.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
-#include "core/Messages.h"
 #include "core/ResText.h"
 #include "core/SerialNumbers.h"
-#include "formkit/EditorForm.h"
 #include "formkit/FormRegistry.h"
 #include "formkit/ToolbarMode.h"
 #include "register/ReferenceChecks.h"
@@ -71,14 +70,8 @@ void CodeTreeEditor::open()
 {
     setWindowTitle(byLanguage(options_.captionChinese, options_.captionEnglish));
 
-    auto* title = new QLabel(byLanguage(options_.titleChinese, options_.titleEnglish), this);
-    title->setObjectName(options_.titleObjectName);
-    title->setProperty("Tag", QStringLiteral("#width"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
-    title->setFont(titleFont);
-    title->setContentsMargins(8, 4, 8, 4);
+    QLabel* title =
+        MakeEditorTitle(this, byLanguage(options_.titleChinese, options_.titleEnglish), options_.titleObjectName);
 
     tree_ = new CodeTreeView(this);
     tree_->setProperty("Tag", QStringLiteral("#height"));
@@ -137,11 +130,8 @@ void CodeTreeEditor::open()
     loadCodeTree();
     kit_ = new EditorForm(this, toolbar_);
     kit_->onAdd = [this] { return add(); };
-    kit_->onEdit = [this] { return edit(); };
-    kit_->onSave = [this] { return save(); };
-    kit_->onCancel = [this] { return cancel(); };
-    kit_->onDelete = [this] { return remove(); };
-    kit_->onExit = [this] { return ConfirmExit(this); };
+    BindEditorSteps(kit_, this, &CodeTreeEditor::edit, &CodeTreeEditor::save, &CodeTreeEditor::cancel,
+                    &CodeTreeEditor::remove);
     kit_->onButton = [this](const QString& key) {
         if (key.compare(QLatin1String("print"), Qt::CaseInsensitive) != 0 || !options_.hasPrint)
             return;
@@ -294,6 +284,15 @@ void CodeTreeEditor::clearDetail()
         setParent(QString(), QString());
 }
 
+bool CodeTreeEditor::HoldsRow(const Recordset& rs, QString* error)
+{
+    if (!rs.isOpen()) {
+        *error = rs.error();
+        return false;
+    }
+    return rs.recordCount() > 0;
+}
+
 bool CodeTreeEditor::showRow(const QString& id, QString* error)
 {
     QStringList columns;
@@ -303,11 +302,7 @@ bool CodeTreeEditor::showRow(const QString& id, QString* error)
                                                    .arg(columns.join(QStringLiteral(", ")), desc().table,
                                                         desc().idColumn),
                                                {id});
-    if (!rs.isOpen()) {
-        *error = rs.error();
-        return false;
-    }
-    if (rs.recordCount() == 0)
+    if (!HoldsRow(rs, error))
         return false;
     for (const TreeField& f : options_.fields) {
         if (QLineEdit* box = field(f.objectName))
@@ -436,13 +431,8 @@ TreeWrite CodeTreeEditor::writeNode(QString* id, QString* error)
             return TreeWrite::Failed;
         }
         QString parentPath;
-        if (parent != CodeTreeRootKey) {
-            bool found = false;
-            if (!ReadNodePath(conn, desc(), parent, &parentPath, &found, error))
-                return TreeWrite::Failed;
-            if (!found)
-                return TreeWrite::NotFound;
-        }
+        if (const TreeWrite read = ReadParentPath(conn, desc(), parent, &parentPath, error); read != TreeWrite::Done)
+            return read;
         const QString newId = GetNextSerialNo(conn, desc().table, true, error);
         if (newId.isEmpty())
             return TreeWrite::Failed;

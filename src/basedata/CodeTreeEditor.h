@@ -33,6 +33,7 @@ class QVBoxLayout;
 namespace temvora {
 
 class CodeTreeView;
+class Recordset;
 class EditorForm;
 
 // One text field of the detail column.
@@ -121,6 +122,9 @@ protected:
     virtual void clearDetail();
     // Fills the detail from the row of id; false when there is no such row.
     virtual bool showRow(const QString& id, QString* error);
+    // Whether the query of a shown row found it; false with *error when the
+    // query failed, false alone when the row is gone.
+    static bool HoldsRow(const Recordset& rs, QString* error);
     // The save checks (after the required number and name); false refuses.
     virtual bool checkSave();
     // Writes the detail: a new row when id is empty (*id then takes the new id).

@@ -1,18 +1,15 @@
 // The supplier and manufacturer register.
 #include "basedata/frm_Bas_Manufacturer.h"
 
+#include "basedata/CodeEditorParts.h"
 #include "basedata/CodeListEditor.h"
 #include "basedata/CodeTreeView.h"
 #include "controls/ControlSupport.h"
 #include "core/Connection.h"
-#include "core/DuplicateTest.h"
 #include "core/Globals.h"
-#include "core/MessageHook.h"
-#include "core/Messages.h"
 #include "core/Recordset.h"
 #include "core/ResText.h"
 #include "core/SerialNumbers.h"
-#include "formkit/EditorForm.h"
 #include "formkit/FormRegistry.h"
 #include "formkit/ToolbarMode.h"
 #include "grid/ExcelExport.h"
@@ -100,14 +97,7 @@ frm_Bas_Manufacturer::frm_Bas_Manufacturer(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frm_Bas_Manufacturer"));
     setWindowTitle(QStringLiteral("供应商"));
 
-    auto* title = new QLabel(QStringLiteral("供应商"), this);
-    title->setObjectName(QStringLiteral("Label4"));
-    title->setProperty("Tag", QStringLiteral("#width"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
-    title->setFont(titleFont);
-    title->setContentsMargins(8, 4, 8, 4);
+    QLabel* title = MakeEditorTitle(this, QStringLiteral("供应商"), QStringLiteral("Label4"));
 
     list_ = MakeCodeListView(this);
     list_->setMinimumWidth(260);
@@ -209,11 +199,8 @@ frm_Bas_Manufacturer::frm_Bas_Manufacturer(QWidget* parent) : QWidget(parent)
         box(QStringLiteral("txtNo"))->setFocus();
         return true;
     };
-    kit_->onEdit = [this] { return edit(); };
-    kit_->onSave = [this] { return save(); };
-    kit_->onCancel = [this] { return cancel(); };
-    kit_->onDelete = [this] { return remove(); };
-    kit_->onExit = [this] { return ConfirmExit(this); };
+    BindEditorSteps(kit_, this, &frm_Bas_Manufacturer::edit, &frm_Bas_Manufacturer::save,
+                    &frm_Bas_Manufacturer::cancel, &frm_Bas_Manufacturer::remove);
     kit_->onButton = [this](const QString& key) {
         if (key == QLatin1String("export"))
             exportList();

@@ -252,11 +252,7 @@ bool frm_Bas_tStyle::showRow(const QString& id, QString* error)
                        "LEFT JOIN tDepartment d ON d.fDepartID = s.fDepartId "
                        "LEFT JOIN tStoreSite t ON t.fStoreID = s.fSiteId WHERE s.fStyleID = ?"),
         {id});
-    if (!rs.isOpen()) {
-        *error = rs.error();
-        return false;
-    }
-    if (rs.recordCount() == 0)
+    if (!HoldsRow(rs, error))
         return false;
     for (const QString& c : textColumns())
         field(QStringLiteral("txt") + c)->setText(rs.text(c));
@@ -332,13 +328,8 @@ TreeWrite frm_Bas_tStyle::writeNode(QString* id, QString* error)
     QString styleId = *id;
     if (styleId.isEmpty()) {
         QString parentPath;
-        if (parent != CodeTreeRootKey) {
-            bool found = false;
-            if (!ReadNodePath(conn, desc(), parent, &parentPath, &found, error))
-                return TreeWrite::Failed;
-            if (!found)
-                return TreeWrite::NotFound;
-        }
+        if (const TreeWrite read = ReadParentPath(conn, desc(), parent, &parentPath, error); read != TreeWrite::Done)
+            return read;
         styleId = GetNextSerialNo(conn, QStringLiteral("tStyle"), true, error);
         if (styleId.isEmpty())
             return TreeWrite::Failed;

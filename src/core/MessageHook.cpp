@@ -18,9 +18,7 @@
 
 namespace temvora {
 
-namespace {
-
-MsgResult firstButton(MsgButtons b)
+MsgResult FirstButton(MsgButtons b)
 {
     switch (b) {
     case MsgButtons::Ok:
@@ -32,6 +30,8 @@ MsgResult firstButton(MsgButtons b)
     }
     return MsgResult::Ok;
 }
+
+namespace {
 
 // The window a box opens centred over: its parent's while that is on the
 // screen. A box of no parent, or of a window not shown yet, would open at the
@@ -69,7 +69,7 @@ MsgResult defaultHandler(const MessageRequest& r)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         std::fprintf(stderr, "[%s] %s\n", r.title.toLocal8Bit().constData(), r.text.toLocal8Bit().constData());
-        return firstButton(r.buttons);
+        return FirstButton(r.buttons);
     }
     CentredBox box(ownerOfBox(r.parent));
     // A box asked for without a title carries the product title, as every other

@@ -42,6 +42,10 @@ MsgResult ShowMessage(const QString& text, const QString& title = AppTitle,
 // (items such as barcodes may hold commas, so they are never joined into text).
 MsgResult ShowListMessage(const QString& text, const QStringList& lines);
 
+// The answer of the first button of a set (Ok, Yes, Retry or Abort): what a box
+// answers when no one is there to press a button.
+MsgResult FirstButton(MsgButtons buttons);
+
 // Replaces the handler; returns the previous one. An empty handler restores the default.
 MessageHandler SetMessageHandler(MessageHandler handler);
 

@@ -43,6 +43,28 @@ bool atomically(Connection& conn, QString* dbError, Body body)
     return true;
 }
 
+// A draw of numbers, atomically: body(failure, dbError) answers false after
+// putting the numbering rule's words into failure or the database's into
+// dbError, and those words are reported.
+template <typename Body>
+bool drawAtomically(Connection& conn, QString* error, Body body)
+{
+    QString failure;
+    QString dbError;
+    if (atomically(conn, &dbError, [&] { return body(failure, dbError); }))
+        return true;
+    report(failure.isEmpty() ? dbError : failure, error);
+    return false;
+}
+
+// ok, with the connection's last error kept in dbError when it is false.
+bool keepError(bool ok, Connection& conn, QString& dbError)
+{
+    if (!ok)
+        dbError = conn.lastError();
+    return ok;
+}
+
 } // namespace
 
 QString FormatSerialNo(const QString& prefix, int length, const QString& year2, qint64 counter, bool* ok)
@@ -84,10 +106,8 @@ namespace {
 QStringList drawSerials(Connection& conn, const QString& key, int count, bool increment, QString* error)
 {
     QStringList numbers;
-    QString failure;
-    QString dbError;
     const Dialect& d = conn.dialect();
-    const bool ok = atomically(conn, &dbError, [&] {
+    const bool ok = drawAtomically(conn, error, [&](QString& failure, QString& dbError) {
         // The clock's year comes with the locked row: one statement for both.
         const Recordset rs = conn.query(
             QStringLiteral("SELECT SN_ID, SN_NoHead, sn_long, Sn_Year, SN_Index, ") + d.yearText(d.now()) +
@@ -137,17 +157,9 @@ QStringList drawSerials(Connection& conn, const QString& key, int count, bool in
                                          || conn.exec(QStringLiteral("UPDATE T_SysNo SET SN_Index = COALESCE(SN_Index, 0) + ? "
                                                                      "WHERE SN_ID = ?"),
                                                       {drawn, id});
-        if (!stored_) {
-            dbError = conn.lastError();
-            return false;
-        }
-        return true;
+        return keepError(stored_, conn, dbError);
     });
-    if (!ok) {
-        report(failure.isEmpty() ? dbError : failure, error);
-        return {};
-    }
-    return numbers;
+    return ok ? numbers : QStringList();
 }
 
 } // namespace
@@ -185,10 +197,8 @@ QStringList DrawBarcodes(Connection& conn, const QString& styleId, const QString
     if (count <= 0)
         return {};
     QStringList codes;
-    QString failure;
-    QString dbError;
     const bool standard = assetStyle == QLatin1String("STANDARD");
-    const bool ok = atomically(conn, &dbError, [&] {
+    const bool ok = drawAtomically(conn, error, [&](QString& failure, QString& dbError) {
         const Recordset rs = conn.query(
             QStringLiteral("SELECT fBarCodeHead, fBarCodeMaxID FROM tStyle WHERE fStyleID = ?") +
                 conn.dialect().forUpdate(),
@@ -230,10 +240,8 @@ QStringList DrawBarcodes(Connection& conn, const QString& styleId, const QString
                         taken.insert(q.value(0).toString());
                     return true;
                 });
-            if (!read) {
-                dbError = conn.lastError();
+            if (!keepError(read, conn, dbError))
                 return false;
-            }
             for (int k = 0; k < want; ++k)
                 if (!taken.contains(block[k])) {
                     codes << block[k];
@@ -242,18 +250,11 @@ QStringList DrawBarcodes(Connection& conn, const QString& styleId, const QString
             counter += want;
         }
         // The counter stays one above the last code issued.
-        if (!conn.exec(QStringLiteral("UPDATE tStyle SET fBarCodeMaxID = ? WHERE fStyleID = ?"),
-                       {lastIssued + 1, styleId})) {
-            dbError = conn.lastError();
-            return false;
-        }
-        return true;
+        return keepError(conn.exec(QStringLiteral("UPDATE tStyle SET fBarCodeMaxID = ? WHERE fStyleID = ?"),
+                                   {lastIssued + 1, styleId}),
+                         conn, dbError);
     });
-    if (!ok) {
-        report(failure.isEmpty() ? dbError : failure, error);
-        return {};
-    }
-    return codes;
+    return ok ? codes : QStringList();
 }
 
 } // namespace temvora

@@ -301,6 +301,31 @@ std::optional<bool> CheckMonthNotDepreciated(Connection& conn, QString* error)
     return now->toString(QStringLiteral("yyyy-MM")) > *last;
 }
 
+ImportClock ReadImportClock(Connection& conn, bool testMonth)
+{
+    ImportClock clock;
+    if (testMonth) {
+        const std::optional<bool> monthOk = CheckMonthNotDepreciated(conn, &clock.error);
+        if (!monthOk)
+            return clock;
+        if (!*monthOk) {
+            clock.result = ImportClock::MonthRefused;
+            return clock;
+        }
+    }
+    const std::optional<QDateTime> now = GetServerNow(conn);
+    const std::optional<QString> lastPosted = GetLastBalanceMonth(conn, &clock.error);
+    if (!now || !lastPosted) {
+        if (clock.error.isEmpty())
+            clock.error = QStringLiteral("无法读取服务器时间。");
+        return clock;
+    }
+    clock.result = ImportClock::Ready;
+    clock.now = *now;
+    clock.lastPosted = *lastPosted;
+    return clock;
+}
+
 // --- the row import ------------------------------------------------------------------------
 
 QString ImportRowFaultText(int sheetRow, const QString& message)
@@ -574,16 +599,10 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
         return dbFailed(conn.lastError());
     if (!LockForImport(conn))
         return dbFailed(conn.lastError());
+    const ImportClock clock = ReadImportClock(conn, true);
+    if (clock.result != ImportClock::Ready)
+        return clock.result == ImportClock::Failed ? dbFailed(clock.error) : rolledBack(ImportOutcome::MonthRefused);
     QString error;
-    const std::optional<bool> monthOk = CheckMonthNotDepreciated(conn, &error);
-    if (!monthOk)
-        return dbFailed(error);
-    if (!*monthOk)
-        return rolledBack(ImportOutcome::MonthRefused);
-    const std::optional<QDateTime> now = GetServerNow(conn);
-    const std::optional<QString> lastPosted = GetLastBalanceMonth(conn, &error);
-    if (!now || !lastPosted)
-        return dbFailed(error.isEmpty() ? QStringLiteral("无法读取服务器时间。") : error);
 
     ImportLookups family(conn, ctx.assetStyle);
     ImportNumbers numbers(conn, ctx.assetStyle);
@@ -791,7 +810,7 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
             put("fUseStatus", QStringLiteral("1"));
             put("fDepreciationSn", 0);
             put("fStartDepreciationTime", NextMonthText(accountDate));
-            put("fNextDepreciationTime", NewAssetNextDepreciationMonth(accountDate, now->date(), *lastPosted));
+            put("fNextDepreciationTime", NewAssetNextDepreciationMonth(accountDate, clock.now.date(), clock.lastPosted));
             put("fEndDepreciationTime", MonthText(accountDate.addMonths(int(months))));
             put("fDepreciationType", QStringLiteral("1"));
             put("fUserId", ctx.userId);

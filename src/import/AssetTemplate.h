@@ -19,6 +19,7 @@
 #include "core/Connection.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -111,6 +112,18 @@ QString TemplatePhotoPath(const SheetData& sheet, int row, int column, const QSt
 // month. nullopt with *error when either cannot be read (no import then).
 std::optional<bool> CheckMonthNotDepreciated(Connection& conn, QString* error);
 inline const char* const MonthRefusedText = "本月已做过折旧，只能下月再导入！";
+
+// What an import reads inside its transaction before its first row: with
+// testMonth, whether the current month is still open (CheckMonthNotDepreciated);
+// then the server's time and the last posted month, which date the new assets.
+struct ImportClock {
+    enum Result { Ready, MonthRefused, Failed };
+    Result result = Failed;
+    QString error;      // Failed: what could not be read
+    QDateTime now;      // Ready: the server's time
+    QString lastPosted; // Ready: the last posted month
+};
+ImportClock ReadImportClock(Connection& conn, bool testMonth);
 
 // --- the row import -------------------------------------------------------------------
 // Inside an import's transaction (Transaction::Immediate): on PostgreSQL, one import

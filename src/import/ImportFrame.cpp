@@ -3,6 +3,7 @@
 #include "import/ImportFrame.h"
 
 #include "core/Connection.h"
+#include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "formkit/CommandButton.h"
@@ -14,6 +15,7 @@
 #include "import/AssetTemplate.h"
 #include "import/ImportLookups.h"
 #include "platform/Workbook.h"
+#include "security/FormParts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -53,6 +55,41 @@ ImportFrame::FileChooser& chooser()
 
 } // namespace
 
+QFrame* MakeTitleBand(QWidget* window, const QString& title, QLabel** caption)
+{
+    auto* band = new QFrame(window);
+    band->setObjectName(QStringLiteral("Picture1"));
+    band->setAutoFillBackground(true);
+    QPalette colour = band->palette();
+    colour.setColor(QPalette::Window, ThemeHeaderColor);
+    band->setPalette(colour);
+    auto* layout = new QHBoxLayout(band);
+    auto* label = new QLabel(title, band);
+    label->setObjectName(QStringLiteral("Label16"));
+    QFont big = label->font();
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    big.setBold(true);
+    label->setFont(big);
+    QPalette white = label->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(white);
+    layout->addWidget(label);
+    *caption = label;
+    return band;
+}
+
+QHBoxLayout* MakePathRow(QWidget* window, QLabel** label, QLineEdit** path)
+{
+    auto* row = new QHBoxLayout;
+    *label = new QLabel(QStringLiteral("Excel 文件"), window);
+    (*label)->setObjectName(QStringLiteral("Label1"));
+    *path = new QLineEdit(window);
+    (*path)->setObjectName(QStringLiteral("txtFilePath"));
+    row->addWidget(*label);
+    row->addWidget(*path, 1);
+    return row;
+}
+
 ImportFrame::FileChooser ImportFrame::setFileChooser(FileChooser c)
 {
     FileChooser previous = chooser();
@@ -69,37 +106,15 @@ ImportFrame::ImportFrame(const ImportFormTraits& traits, QWidget* parent) : QDia
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 8);
 
-    Picture1 = new QFrame(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setAutoFillBackground(true);
-    QPalette band = Picture1->palette();
-    band.setColor(QPalette::Window, ThemeHeaderColor);
-    Picture1->setPalette(band);
-    auto* bandLayout = new QHBoxLayout(Picture1);
-    Label16 = new QLabel(traits.title, Picture1);
-    Label16->setObjectName(QStringLiteral("Label16"));
-    QFont big = Label16->font();
-    big.setPointSizeF(big.pointSizeF() * 1.5);
-    big.setBold(true);
-    Label16->setFont(big);
-    QPalette white = Label16->palette();
-    white.setColor(QPalette::WindowText, Qt::white);
-    Label16->setPalette(white);
-    bandLayout->addWidget(Label16);
+    Picture1 = MakeTitleBand(this, traits.title, &Label16);
     root->addWidget(Picture1);
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(10, 4, 10, 0);
     root->addLayout(body);
 
-    auto* pathRow = new QHBoxLayout;
-    Label1 = new QLabel(QStringLiteral("Excel 文件"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    txtFilePath = new QLineEdit(this);
-    txtFilePath->setObjectName(QStringLiteral("txtFilePath"));
+    QHBoxLayout* pathRow = MakePathRow(this, &Label1, &txtFilePath);
     imgSelectFile = MakeCommandButton(this, QStringLiteral("imgSelectFile"), QStringLiteral("浏览..."));
-    pathRow->addWidget(Label1);
-    pathRow->addWidget(txtFilePath, 1);
     pathRow->addWidget(imgSelectFile);
     body->addLayout(pathRow);
 
@@ -252,6 +267,75 @@ bool ImportFrame::ShowImportOutcome(const ImportOutcome& out)
         break;
     }
     return false;
+}
+
+bool ImportFrame::databaseConnected()
+{
+    if (MainConnection)
+        return true;
+    security::Inform(this, QStringLiteral("数据库没有连接。"));
+    return false;
+}
+
+bool ImportFrame::CheckMonthNotDepreciated()
+{
+    if (!databaseConnected())
+        return false;
+    QString error;
+    const std::optional<bool> ok = temvora::CheckMonthNotDepreciated(*MainConnection, &error);
+    if (!ok) {
+        ShowError(error, QString(), this);
+        return false;
+    }
+    if (!*ok)
+        security::Inform(this, QString::fromUtf8(MonthRefusedText));
+    return *ok;
+}
+
+bool ImportFrame::readWorkbookSheet(const QString& path, const QString& sheetName, SheetData* sheet)
+{
+    QString error;
+    if (ReadWorkbookSheet(path, sheetName, sheet, &error))
+        return true;
+    ShowImportMessage(QStringLiteral("格式错误!"), false);
+    ShowError(error, QString(), this);
+    return false;
+}
+
+bool ImportFrame::readWorkbookSheet(const QString& sheetName, SheetData* sheet)
+{
+    const QString path = txtFilePath->text();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        ShowImportMessage(QStringLiteral("没有找到相关文件!"), false);
+        return false;
+    }
+    return readWorkbookSheet(path, sheetName, sheet);
+}
+
+bool ImportFrame::checkEndedEarly(const QString& formatError, bool noData, bool stopped)
+{
+    if (!formatError.isEmpty()) {
+        ShowImportMessage(QStringLiteral("格式错误!"), false);
+        ShowError(formatError, QString(), this);
+        return true;
+    }
+    if (noData) {
+        ShowImportMessage(QStringLiteral("没有数据!"), false);
+        return true;
+    }
+    if (stopped || StopRequested) {
+        ShowImportMessage(QStringLiteral("已停止"), false);
+        return true;
+    }
+    return false;
+}
+
+bool ImportFrame::judgeCheck(bool passed, SheetData&& sheet, const QString& sheetName)
+{
+    ShowImportMessage(passed ? QStringLiteral("通过!") : QStringLiteral("错误!"), passed);
+    if (passed)
+        keepCheckedSheet(std::move(sheet), sheetName);
+    return passed;
 }
 
 void ImportFrame::putRow(int row, int rowIndex, const QString& key, const QString& message, const QColor* color)

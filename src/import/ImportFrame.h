@@ -2,14 +2,19 @@
 // chooser, a check pass and an import pass with progress, a result grid with its
 // verdict line and export, Stop and Cancel. A form on the frame supplies its
 // differences as an ImportFormTraits and its two passes (runCheck, runImport);
-// everything else (buttons, guard, pass flag, key handling) is here once.
+// everything else (buttons, guard, pass flag, month test, key handling, the
+// sheet's reading and the verdicts) is here once.
 //
 //   class frmImportX : public ImportFrame {
 //   public:
 //       frmImportX(QWidget* parent) : ImportFrame(Traits(), parent) { ... add options to optionsArea() ... }
 //   protected:
-//       bool runCheck() override;   // reads, tests (checkListener()); true = passed
-//       void runImport() override;  // writes (importListener()), then ShowImportOutcome(out)
+//       // readWorkbookSheet, the tests (checkListener()), then checkEndedEarly
+//       // and judgeCheck; true = passed
+//       bool runCheck() override;
+//       // databaseConnected, sheetToImport, the writes (importListener()), then
+//       // ShowImportOutcome(out)
+//       void runImport() override;
 //   };
 //
 // While a pass runs only Stop is live: every other control is disabled, and a
@@ -72,7 +77,15 @@ struct ImportFormTraits {
     QStringList fileFilters = {QStringLiteral("Excel Files(*.xls *.xlsx)"), QStringLiteral("All Files (*.*)")};
     bool passFlag = true;    // Import needs a passed check of the same, unchanged file
     bool stopOnClose = true; // closing the window asks a running pass to stop
+    bool monthTest = false;  // the month test (CheckMonthNotDepreciated) runs before a check
 };
+
+// The top of the workbook windows, every import and the register export: the
+// coloured title band "Picture1" with its caption "Label16" (into *caption), and
+// the start of the path row, "Excel 文件" (Label1) and the path box (txtFilePath),
+// for the window to add its chooser to.
+QFrame* MakeTitleBand(QWidget* window, const QString& title, QLabel** caption);
+QHBoxLayout* MakePathRow(QWidget* window, QLabel** label, QLineEdit** path);
 
 class ImportFrame : public QDialog {
     Q_OBJECT
@@ -139,6 +152,25 @@ public:
     void AddResultRows(const std::vector<PassNote>& notes);
 
     // --- for the passes ------------------------------------------------------------------
+    // False, with "数据库没有连接。" said, while no database is connected.
+    bool databaseConnected();
+    // The month test of the imports that add assets, run before their check:
+    // false, with the refusal or the error shown, without a database, when the
+    // month cannot be read, or once the current month has been depreciated.
+    bool CheckMonthNotDepreciated();
+    // Reads sheetName of the workbook at path: false, with the verdict "格式错误!"
+    // and the reader's error shown, when it cannot be read.
+    bool readWorkbookSheet(const QString& path, const QString& sheetName, SheetData* sheet);
+    // The same for the workbook of the path field, refused first with the verdict
+    // "没有找到相关文件!" when the path names no file.
+    bool readWorkbookSheet(const QString& sheetName, SheetData* sheet);
+    // The verdict of a check that ended before it judged the rows: "格式错误!" with
+    // formatError shown, "没有数据!", or "已停止" once stopped or Stop was pressed.
+    // True when one of them ended the check.
+    bool checkEndedEarly(const QString& formatError, bool noData, bool stopped);
+    // The verdict of a check that judged the rows, "通过!" or "错误!"; a passed
+    // check keeps the sheet it read for the import. Returns passed.
+    bool judgeCheck(bool passed, SheetData&& sheet, const QString& sheetName);
     // One row is done: false once Stop was pressed; now and then progress and events.
     bool rowDone(int row);
     // What a check pass reports through: each failure a line of the grid as it is
@@ -173,8 +205,9 @@ public:
     void imgExport_Click();
 
 protected:
-    // Runs before a check; false ends the click (CheckPassed unchanged).
-    virtual bool checkPrecondition() { return true; }
+    // Runs before a check; false ends the click (CheckPassed unchanged). The
+    // frame's own runs the month test where the traits ask for it.
+    virtual bool checkPrecondition() { return !traits_.monthTest || CheckMonthNotDepreciated(); }
     virtual bool runCheck() = 0;
     virtual void runImport() = 0;
     // After an import that was allowed to run, whatever its outcome.

@@ -210,10 +210,8 @@ bool LedgerImportForm::checkSheet()
 
 bool LedgerImportForm::importSheet()
 {
-    if (!MainConnection) {
-        security::Inform(this, QStringLiteral("数据库没有连接。"));
+    if (!databaseConnected())
         return false;
-    }
     SheetData sheet;
     if (!readSheet(sheetName(), &sheet))
         return false;
@@ -267,8 +265,10 @@ frmImportKD2::frmImportKD2(QWidget* parent) : LedgerImportForm(Traits(), LedgerS
 
 ImportFormTraits frmImportUFIDA1::Traits()
 {
-    return ledgerSpec("frmImportUFIDA1", "导入用友数据", "卡片编号",
-                      QStringLiteral("提示：数据文件SHEET 的名字必须为 \"Sheet1\"。"));
+    ImportFormTraits s = ledgerSpec("frmImportUFIDA1", "导入用友数据", "卡片编号",
+                                    QStringLiteral("提示：数据文件SHEET 的名字必须为 \"Sheet1\"。"));
+    s.monthTest = true;
+    return s;
 }
 
 frmImportUFIDA1::frmImportUFIDA1(QWidget* parent)
@@ -276,23 +276,6 @@ frmImportUFIDA1::frmImportUFIDA1(QWidget* parent)
 {
     setModal(false);
     fenceOtherWindows = true;
-}
-
-bool frmImportUFIDA1::CheckMonthNotDepreciated()
-{
-    if (!MainConnection) {
-        security::Inform(this, QStringLiteral("数据库没有连接。"));
-        return false;
-    }
-    QString error;
-    const std::optional<bool> ok = temvora::CheckMonthNotDepreciated(*MainConnection, &error);
-    if (!ok) {
-        ShowError(error, QString(), this);
-        return false;
-    }
-    if (!*ok)
-        security::Inform(this, QString::fromUtf8(MonthRefusedText));
-    return *ok;
 }
 
 QString frmImportUFIDA1::GetCardStyleNo(const QString& name)

@@ -73,13 +73,10 @@ public:
     explicit frmImportUFIDA1(QWidget* parent = nullptr);
     static ImportFormTraits Traits();
     bool CheckCardList() { return checkSheet(); }
-    // The month test with its refusal box.
-    bool CheckMonthNotDepreciated();
     // The category of that name ("" when none); never creates one.
     QString GetCardStyleNo(const QString& name);
 
 protected:
-    bool checkPrecondition() override { return CheckMonthNotDepreciated(); }
 };
 
 class frmImportArmy : public LedgerImportForm {

@@ -34,6 +34,21 @@ struct LedgerColumnDef {
     const char* header;
 };
 
+// The one of five tables that belongs to the layout.
+template <class Table>
+const Table& OfSource(LedgerSource s, const Table& kd1, const Table& kd2, const Table& ufida, const Table& ledger1,
+                      const Table& ledger2)
+{
+    switch (s) {
+    case LedgerSource::KingdeeOld: return kd1;
+    case LedgerSource::KingdeeNew: return kd2;
+    case LedgerSource::UfidaCards: return ufida;
+    case LedgerSource::LedgerLayout1: return ledger1;
+    case LedgerSource::LedgerLayout2: break;
+    }
+    return ledger2;
+}
+
 // The columns each layout's import reads, in the order the check looks for them.
 const std::vector<LedgerColumnDef>& layoutColumns(LedgerSource s)
 {
@@ -59,14 +74,7 @@ const std::vector<LedgerColumnDef>& layoutColumns(LedgerSource s)
         {F::Key, "资产编号"}, {F::Name, "资产名称"}, {F::Model, "规格型号"}, {F::Date, "登记日期"},
         {F::Dept, "管理部门"}, {F::Keeper, "保管人"}, {F::Purchase, "获取方式"}, {F::Status, "使用状况"},
         {F::Qty, "现有数量"}, {F::Money, "现有价值"}};
-    switch (s) {
-    case LedgerSource::KingdeeOld: return kd1;
-    case LedgerSource::KingdeeNew: return kd2;
-    case LedgerSource::UfidaCards: return ufida;
-    case LedgerSource::LedgerLayout1: return ledger1;
-    case LedgerSource::LedgerLayout2: break;
-    }
-    return ledger2;
+    return OfSource(s, kd1, kd2, ufida, ledger1, ledger2);
 }
 
 // A row test: the field that must not be empty and the message when it is.
@@ -94,14 +102,7 @@ const std::vector<LedgerEmptyTest>& emptyTests(LedgerSource s)
     static const std::vector<LedgerEmptyTest> ledger2{
         {F::Key, "'资产编号'为空"},   {F::Name, "'资产名称'为空"}, {F::Date, "'登记日期' 为空"},
         {F::Dept, "'管理部门' 为空"}, {F::Qty, "'数量' 为空"},     {F::Money, "'价值' 为空"}};
-    switch (s) {
-    case LedgerSource::KingdeeOld: return kd1;
-    case LedgerSource::KingdeeNew: return kd2;
-    case LedgerSource::UfidaCards: return ufida;
-    case LedgerSource::LedgerLayout1: return ledger1;
-    case LedgerSource::LedgerLayout2: break;
-    }
-    return ledger2;
+    return OfSource(s, kd1, kd2, ufida, ledger1, ledger2);
 }
 
 // The text after the key that says it stands twice in the sheet.
@@ -476,19 +477,11 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
         (!conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {LedgerImportLockKey}) ||
          !conn.exec(QStringLiteral("LOCK TABLE tBalanceHistory IN SHARE MODE"))))
         return dbFailed(conn.lastError());
+    const ImportClock clock = ReadImportClock(conn, s == LedgerSource::UfidaCards);
+    if (clock.result != ImportClock::Ready)
+        return clock.result == ImportClock::Failed ? dbFailed(clock.error) : rolledBack(ImportOutcome::MonthRefused);
     QString error;
-    if (s == LedgerSource::UfidaCards) {
-        const std::optional<bool> monthOk = CheckMonthNotDepreciated(conn, &error);
-        if (!monthOk)
-            return dbFailed(error);
-        if (!*monthOk)
-            return rolledBack(ImportOutcome::MonthRefused);
-    }
-    const std::optional<QDateTime> now = GetServerNow(conn);
-    const std::optional<QString> lastPosted = GetLastBalanceMonth(conn, &error);
-    if (!now || !lastPosted)
-        return dbFailed(error.isEmpty() ? QStringLiteral("无法读取服务器时间。") : error);
-    const QDate today = now->date();
+    const QDate today = clock.now.date();
 
     const QString thisMonth = MonthText(today);
     const Dialect& d = conn.dialect();
@@ -773,15 +766,15 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
             accountDate = orderDate = d.dateParam(today);
             storedDate = nullDate;
             start = end = thisMonth;
-            next = NewAssetNextDepreciationMonth(today, today, *lastPosted);
+            next = NewAssetNextDepreciationMonth(today, today, clock.lastPosted);
         } else if (ledger) {
             accountDate = orderDate = storedDate = d.dateParam(*date);
             start = end = thisMonth;
-            next = NewAssetNextDepreciationMonth(*date, today, *lastPosted);
+            next = NewAssetNextDepreciationMonth(*date, today, clock.lastPosted);
         } else {
             accountDate = orderDate = storedDate = d.dateParam(*date);
             start = NextMonthText(*date);
-            next = NewAssetNextDepreciationMonth(*date, today, *lastPosted);
+            next = NewAssetNextDepreciationMonth(*date, today, clock.lastPosted);
             end = MonthText(date->addMonths(months));
             if (s == LedgerSource::UfidaCards && date->addMonths(months) < today && end != thisMonth)
                 depreciationEnd = QStringLiteral("1");

@@ -260,18 +260,12 @@ StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, b
     auto stopped = [&]() { return rolledBack(ImportOutcome::Stopped); };
     if (!tx.isActive() || !LockForImport(conn))
         return dbFailed(conn.lastError());
-    QString error;
-    const std::optional<bool> monthOk = CheckMonthNotDepreciated(conn, &error);
-    if (!monthOk)
-        return dbFailed(error);
-    if (!*monthOk)
-        return rolledBack(ImportOutcome::MonthRefused);
-    const std::optional<QDateTime> now = GetServerNow(conn);
-    const std::optional<QString> lastPosted = GetLastBalanceMonth(conn, &error);
-    if (!now || !lastPosted)
-        return dbFailed(error.isEmpty() ? QStringLiteral("无法读取服务器时间。") : error);
+    const ImportClock clock = ReadImportClock(conn, true);
+    if (clock.result != ImportClock::Ready)
+        return clock.result == ImportClock::Failed ? dbFailed(clock.error) : rolledBack(ImportOutcome::MonthRefused);
 
     // The lines the check read: every row with a 资产类别编号.
+    QString error;
     QVector<int> lines;
     QStringList codes;
     for (int row = 2; row <= sheet.rowCount(); ++row) {
@@ -409,7 +403,7 @@ StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, b
         const QVariant service = text(StService).isEmpty() ? QVariant(0)
                                                            : QVariant(*ParseImportWholeNumber(text(StService)));
         const QVariant dateValue = d.dateParam(date);
-        const QString next = NewAssetNextDepreciationMonth(date, now->date(), *lastPosted);
+        const QString next = NewAssetNextDepreciationMonth(date, clock.now.date(), clock.lastPosted);
         for (qint64 k = 0; k < line.shareCount; ++k) {
             const QString barcode = barcodes[line.styleId][usedOfStyle[line.styleId]++];
             const QVariantList values = {

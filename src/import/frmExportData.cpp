@@ -11,6 +11,7 @@
 #include "formkit/KeyFilter.h"
 #include "formkit/Theme.h"
 #include "grid/SaveFileDialog.h"
+#include "import/ImportFrame.h"
 #include "import/RegisterExport.h"
 
 #include <QCloseEvent>
@@ -32,36 +33,14 @@ frmExportData::frmExportData(QWidget* parent) : QDialog(parent)
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 10);
 
-    Picture1 = new QFrame(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setAutoFillBackground(true);
-    QPalette band = Picture1->palette();
-    band.setColor(QPalette::Window, ThemeHeaderColor);
-    Picture1->setPalette(band);
-    auto* bandLayout = new QHBoxLayout(Picture1);
-    Label16 = new QLabel(QStringLiteral("数据导出"), Picture1);
-    Label16->setObjectName(QStringLiteral("Label16"));
-    QFont big = Label16->font();
-    big.setPointSizeF(big.pointSizeF() * 1.5);
-    big.setBold(true);
-    Label16->setFont(big);
-    QPalette white = Label16->palette();
-    white.setColor(QPalette::WindowText, Qt::white);
-    Label16->setPalette(white);
-    bandLayout->addWidget(Label16);
+    Picture1 = MakeTitleBand(this, QStringLiteral("数据导出"), &Label16);
     root->addWidget(Picture1);
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(10, 6, 10, 0);
     root->addLayout(body);
-    auto* pathRow = new QHBoxLayout;
-    Label1 = new QLabel(QStringLiteral("Excel 文件"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    txtFilePath = new QLineEdit(this);
-    txtFilePath->setObjectName(QStringLiteral("txtFilePath"));
+    QHBoxLayout* pathRow = MakePathRow(this, &Label1, &txtFilePath);
     cmdSelectFile = MakeCommandButton(this, QStringLiteral("cmdSelectFile"), QStringLiteral("..."));
-    pathRow->addWidget(Label1);
-    pathRow->addWidget(txtFilePath, 1);
     pathRow->addWidget(cmdSelectFile);
     body->addLayout(pathRow);
 

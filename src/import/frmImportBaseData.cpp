@@ -3,11 +3,8 @@
 #include "import/frmImportBaseData.h"
 
 #include "core/Globals.h"
-#include "core/MessageHook.h"
-#include "core/Messages.h"
 #include "platform/Workbook.h"
 
-#include <QFileInfo>
 #include <QLineEdit>
 
 namespace temvora {
@@ -18,70 +15,37 @@ const QString SupplierSheetName = QStringLiteral("Sheet1");
 
 ImportFormTraits frmImportBaseData::Traits()
 {
-    ImportFormTraits s;
-    s.formName = QStringLiteral("frmImportBaseData");
-    s.title = QStringLiteral("基础资料导入－供应商数据");
-    s.keyHeader = QStringLiteral("编号");
-    s.failurePrefix = QStringLiteral("Error: ");
-    s.hint = QStringLiteral("提示：数据文件SHEET 的名字必须为 \"Sheet1\"。");
-    return s;
+    return {.formName = QStringLiteral("frmImportBaseData"),
+            .title = QStringLiteral("基础资料导入－供应商数据"),
+            .keyHeader = QStringLiteral("编号"),
+            .failurePrefix = QStringLiteral("Error: "),
+            .hint = QStringLiteral("提示：数据文件SHEET 的名字必须为 \"Sheet1\"。")};
 }
 
 frmImportBaseData::frmImportBaseData(QWidget* parent) : ImportFrame(Traits(), parent) {}
-
-bool frmImportBaseData::readSupplierSheet(SheetData* sheet)
-{
-    const QString path = txtFilePath->text();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        ShowImportMessage(QStringLiteral("没有找到相关文件!"), false);
-        return false;
-    }
-    QString error;
-    if (ReadWorkbookSheet(path, SupplierSheetName, sheet, &error))
-        return true;
-    ShowImportMessage(QStringLiteral("格式错误!"), false);
-    ShowError(error, QString(), this);
-    return false;
-}
 
 bool frmImportBaseData::CheckSupplierTemplate()
 {
     columns_ = {};
     SheetData sheet;
-    if (!readSupplierSheet(&sheet))
+    if (!readWorkbookSheet(SupplierSheetName, &sheet))
         return false;
     ClearResultGrid();
     SetImportProgressMax(qMax(0, sheet.rowCount() - 1));
     const PassListener listener = checkListener();
     const SupplierCheck check = CheckSupplierSheet(sheet, listener);
-    if (!check.formatError.isEmpty()) {
-        ShowImportMessage(QStringLiteral("格式错误!"), false);
-        ShowError(check.formatError, QString(), this);
+    if (checkEndedEarly(check.formatError, check.noData, check.stopped))
         return false;
-    }
-    if (check.noData) {
-        ShowImportMessage(QStringLiteral("没有数据!"), false);
-        return false;
-    }
-    if (check.stopped || StopRequested) {
-        ShowImportMessage(QStringLiteral("已停止"), false);
-        return false;
-    }
     columns_ = check.columns;
-    ShowImportMessage(check.passed ? QStringLiteral("通过!") : QStringLiteral("错误!"), check.passed);
-    if (check.passed)
-        keepCheckedSheet(std::move(sheet), SupplierSheetName);
-    return check.passed;
+    return judgeCheck(check.passed, std::move(sheet), SupplierSheetName);
 }
 
 void frmImportBaseData::ImportSupplierTemplate()
 {
-    if (!MainConnection) {
-        ShowMessage({QStringLiteral("数据库没有连接。"), AppTitle, MsgIcon::None, MsgButtons::Ok, 0, this});
+    if (!databaseConnected())
         return;
-    }
     SheetData read;
-    const SheetData* sheet = sheetToImport(SupplierSheetName, &read, [this](SheetData* s) { return readSupplierSheet(s); });
+    const SheetData* sheet = sheetToImport(SupplierSheetName, &read, [this](SheetData* s) { return readWorkbookSheet(SupplierSheetName, s); });
     if (!sheet)
         return;
     const PassListener listener = importListener();

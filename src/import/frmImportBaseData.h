@@ -23,7 +23,6 @@ protected:
     void runImport() override { ImportSupplierTemplate(); }
 
 private:
-    bool readSupplierSheet(SheetData* sheet);
     SupplierColumns columns_{};
 };
 

@@ -6,12 +6,10 @@
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "core/MessageHook.h"
-#include "core/Messages.h"
 #include "formkit/Theme.h"
 #include "platform/Workbook.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,13 +24,12 @@ const QString TemplateSheetName = QStringLiteral("Sheet1");
 
 ImportFormTraits frmImportData::Traits()
 {
-    ImportFormTraits s;
-    s.formName = QStringLiteral("frmImportData");
-    s.title = QStringLiteral("数据导入");
-    s.keyHeader = QStringLiteral("条码");
-    s.failurePrefix = QStringLiteral("Error: ");
-    s.hint = QStringLiteral("提示：数据文件SHEET 的名字必须为 \"Sheet1\"。");
-    return s;
+    return {.formName = QStringLiteral("frmImportData"),
+            .title = QStringLiteral("数据导入"),
+            .keyHeader = QStringLiteral("条码"),
+            .failurePrefix = QStringLiteral("Error: "),
+            .hint = QStringLiteral("提示：数据文件SHEET 的名字必须为 \"Sheet1\"。"),
+            .monthTest = true};
 }
 
 frmImportData::frmImportData(QWidget* parent) : ImportFrame(Traits(), parent)
@@ -104,42 +101,10 @@ bool frmImportData::SaveImportSettings()
     return ok;
 }
 
-bool frmImportData::CheckMonthNotDepreciated()
-{
-    if (!MainConnection) {
-        security::Inform(this, QStringLiteral("数据库没有连接。"));
-        return false;
-    }
-    QString error;
-    const std::optional<bool> ok = temvora::CheckMonthNotDepreciated(*MainConnection, &error);
-    if (!ok) {
-        ShowError(error, QString(), this);
-        return false;
-    }
-    if (!*ok)
-        security::Inform(this, QString::fromUtf8(MonthRefusedText));
-    return *ok;
-}
-
-bool frmImportData::readSheet(const QString& path, SheetData* sheet)
-{
-    QString error;
-    if (ReadWorkbookSheet(path, TemplateSheetName, sheet, &error))
-        return true;
-    ShowImportMessage(QStringLiteral("格式错误!"), false);
-    ShowError(error, QString(), this);
-    return false;
-}
-
 bool frmImportData::CheckTemplateFile()
 {
-    const QString path = txtFilePath->text();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        ShowImportMessage(QStringLiteral("没有找到相关文件!"), false);
-        return false;
-    }
     SheetData sheet;
-    if (!readSheet(path, &sheet))
+    if (!readWorkbookSheet(TemplateSheetName, &sheet))
         return false;
     ClearResultGrid();
     const int rows = qMax(0, sheet.rowCount() - 1);
@@ -156,34 +121,18 @@ bool frmImportData::CheckTemplateFile()
     const int oldCode = layout_.column(TemplateColumn::OldCode);
     for (int r = 1; r <= rows; ++r)
         keyList << (oldCode > 0 ? sheet.text(r + 1, oldCode) : QString());
-    if (!check.formatError.isEmpty()) {
-        ShowImportMessage(QStringLiteral("格式错误!"), false);
-        ShowError(check.formatError, QString(), this);
+    if (checkEndedEarly(check.formatError, check.noData, check.stopped))
         return false;
-    }
-    if (check.noData) {
-        ShowImportMessage(QStringLiteral("没有数据!"), false);
-        return false;
-    }
-    if (check.stopped || StopRequested) {
-        ShowImportMessage(QStringLiteral("已停止"), false);
-        return false;
-    }
-    ShowImportMessage(check.passed ? QStringLiteral("通过!") : QStringLiteral("错误!"), check.passed);
-    if (check.passed)
-        keepCheckedSheet(std::move(sheet), TemplateSheetName);
-    return check.passed;
+    return judgeCheck(check.passed, std::move(sheet), TemplateSheetName);
 }
 
 void frmImportData::runImport()
 {
-    if (!MainConnection) {
-        security::Inform(this, QStringLiteral("数据库没有连接。"));
+    if (!databaseConnected())
         return;
-    }
     SheetData read;
     const SheetData* sheet =
-        sheetToImport(TemplateSheetName, &read, [this](SheetData* s) { return readSheet(txtFilePath->text(), s); });
+        sheetToImport(TemplateSheetName, &read, [this](SheetData* s) { return readWorkbookSheet(txtFilePath->text(), TemplateSheetName, s); });
     if (!sheet)
         return;
     ImportContext ctx{*MainConnection, CurrentUserId, CurrentUserName, AssetStyleStandard};

@@ -34,21 +34,17 @@ public:
     void LoadImportSettings();
     // False (and the operator told) when BarCode.INI cannot be written.
     bool SaveImportSettings();
-    // The month test with its refusal box; false when the month may not import.
-    bool CheckMonthNotDepreciated();
     bool CheckTemplateFile();
     void ImportButtonClick() { imgImport_Click(); }
     TemplateOptions options() const;
 
 protected:
-    bool checkPrecondition() override { return CheckMonthNotDepreciated(); }
     bool runCheck() override { return CheckTemplateFile(); }
     void runImport() override;
     void afterImport() override { SaveImportSettings(); }
 
 private:
     void indexClicked(QCheckBox* clicked);
-    bool readSheet(const QString& path, SheetData* sheet);
     TemplateLayout layout_;
 };
 

@@ -20,17 +20,11 @@ public:
 
     QCheckBox* chkSplit = nullptr;
 
-    // The month test with its refusal box; false when the month may not import.
-    bool CheckMonthNotDepreciated();
     bool CheckStandardTemplateFile();
 
 protected:
-    bool checkPrecondition() override { return CheckMonthNotDepreciated(); }
     bool runCheck() override { return CheckStandardTemplateFile(); }
     void runImport() override;
-
-private:
-    bool readStandardSheet(SheetData* sheet);
 };
 
 } // namespace temvora

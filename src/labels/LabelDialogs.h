@@ -66,7 +66,8 @@ private:
     bool loaded_ = false;
 };
 
-// A node dialog with a data list: the field captions and the record's values.
+// A node dialog with a data list: the field captions and the record's values,
+// and the content box the list fills when a field is chosen.
 class FieldsDialog : public NodeDialog {
     Q_OBJECT
 public:
@@ -75,6 +76,8 @@ public:
 
 protected:
     QStringList names_, values_;
+    QLineEdit* txtContent = nullptr;
+    QComboBox* cboData = nullptr;
 };
 
 class frmTextSetting : public FieldsDialog {
@@ -87,8 +90,6 @@ protected:
     void onOk() override;
 
 private:
-    QLineEdit* txtContent = nullptr;
-    QComboBox* cboData = nullptr;
     QComboBox* cboSize = nullptr;
     QLineEdit* txtLeft = nullptr;
     QLineEdit* txtTop = nullptr;
@@ -104,8 +105,6 @@ protected:
     void onOk() override;
 
 private:
-    QLineEdit* txtContent = nullptr;
-    QComboBox* cboData = nullptr;
     QComboBox* cboType = nullptr;
     QLineEdit* txtLeft = nullptr;
     QLineEdit* txtTop = nullptr;

@@ -17,31 +17,30 @@
 
 namespace temvora {
 
-void MainWindowRightsTarget::setMenuEnabled(const QString& name, bool enabled)
-{
-    window_->setMenuItemEnabled(name, enabled);
-}
+namespace {
 
-void MainWindowRightsTarget::setToolbarButtonEnabled(int index, bool enabled)
-{
-    window_->setToolbarButtonEnabled(index, enabled);
-}
+// The menu-rights target over the program's main window.
+class MainWindowRightsTarget : public MenuRightsTarget {
+public:
+    explicit MainWindowRightsTarget(mFrmMain* window) : window_(window) {}
+    void setMenuEnabled(const QString& name, bool on) override { window_->setMenuItemEnabled(name, on); }
+    void setToolbarButtonEnabled(int index, bool on) override { window_->setToolbarButtonEnabled(index, on); }
+    int toolbarButtonCount() const override
+    {
+        return window_->toolbar() ? int(window_->toolbar()->actions().size()) : 0;
+    }
+    void setMenuCaption(const QString& name, const QString& caption) override
+    {
+        if (QAction* item = window_->menuItem(name))
+            item->setText(caption);
+    }
+    QString tools1Caption() const override { return window_->tools1Caption(); }
 
-int MainWindowRightsTarget::toolbarButtonCount() const
-{
-    return window_->toolbar() ? int(window_->toolbar()->actions().size()) : 0;
-}
+private:
+    mFrmMain* window_;
+};
 
-void MainWindowRightsTarget::setMenuCaption(const QString& name, const QString& caption)
-{
-    if (QAction* item = window_->menuItem(name))
-        item->setText(caption);
-}
-
-QString MainWindowRightsTarget::tools1Caption() const
-{
-    return window_->tools1Caption();
-}
+} // namespace
 
 bool SetEnabledOnMainWindow(QWidget* window)
 {

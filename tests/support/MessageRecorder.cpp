@@ -3,21 +3,6 @@
 
 namespace temvora::test {
 
-namespace {
-MsgResult firstOf(MsgButtons b)
-{
-    switch (b) {
-    case MsgButtons::Ok:
-    case MsgButtons::OkCancel: return MsgResult::Ok;
-    case MsgButtons::YesNo:
-    case MsgButtons::YesNoCancel: return MsgResult::Yes;
-    case MsgButtons::RetryCancel: return MsgResult::Retry;
-    case MsgButtons::AbortRetryIgnore: return MsgResult::Abort;
-    }
-    return MsgResult::Ok;
-}
-} // namespace
-
 MessageRecorder::MessageRecorder()
 {
     previous_ = SetMessageHandler([this](const MessageRequest& r) {
@@ -27,7 +12,7 @@ MessageRecorder::MessageRecorder()
             answers.pop_front();
             return a;
         }
-        return firstOf(r.buttons);
+        return FirstButton(r.buttons);
     });
 }
 

@@ -22,24 +22,14 @@ QString QuotedData(const QString& data, const QString& kind, int index, const QS
     return out;
 }
 
-QString FontField(int size, int index)
-{
-    static const char* const kFonts[12] = {"1,1,1", "2,1,1", "3,1,1", "4,1,1", "1,2,2", "2,2,2",
-                                           "1,3,3", "2,3,3", "1,4,4", "2,4,4", "3,4,4", "4,4,4"};
-    if (size < 1 || size > 12)
-        RefuseValue(QStringLiteral("Text"), index, QStringLiteral("Size"), QString::number(size));
-    return QLatin1String(kFonts[size - 1]);
-}
+const char* const kEpl2Fonts[12] = {"1,1,1", "2,1,1", "3,1,1", "4,1,1", "1,2,2", "2,2,2",
+                                "1,3,3", "2,3,3", "1,4,4", "2,4,4", "3,4,4", "4,4,4"};
 
-QString SpeedCode(const QString& speed, bool easyCoder)
+QString SpeedField(const QString& speed, bool easyCoder)
 {
     static const QHash<QString, QString> zebra{{"25.4", "0"}, {"38.1", "1"}, {"50.8", "2"}, {"63.8", "3"}, {"88.9", "4"}};
     static const QHash<QString, QString> easy{{"30", "0"}, {"40", "1"}, {"50", "2"}};
-    const QHash<QString, QString>& table = easyCoder ? easy : zebra;
-    const auto it = table.find(speed);
-    if (it == table.end())
-        RefuseSpeed(speed);
-    return it.value();
+    return SpeedCode(easyCoder ? easy : zebra, speed);
 }
 
 // The graphic of one bitmap: delete any stored graphic of that name, then load
@@ -54,20 +44,17 @@ void AppendGraphic(QByteArray& out, const QString& name, int x, int y, const Bit
 LabelJob GenerateEpl2(const LabelGeneratorInput& in, bool easyCoder)
 {
     return Run([&] {
-        const LabelTemplate& doc = in.document;
+        const LabelRecords r(in.document);
         const QString L = QStringLiteral("Label");
-        const QDomElement label = doc.label();
-        if (label.isNull())
-            Refuse(QStringLiteral("标签模板缺少 Label，标签未打印。"));
         const int dpm = in.printer.intMMToDot200;
 
         // Settings.
-        const int lh = Dots(label, QStringLiteral("Height"), dpm, 0, L, -1);
-        const int lw = Dots(label, QStringLiteral("Width"), dpm, 0, L, -1);
-        const int gap = Dots(label, QStringLiteral("Gap"), dpm, 0, L, -1);
-        const QString speed = SpeedCode(in.printer.PrinterSpeed, easyCoder);
+        const int lh = Dots(r.label, QStringLiteral("Height"), dpm, 0, L, -1);
+        const int lw = Dots(r.label, QStringLiteral("Width"), dpm, 0, L, -1);
+        const int gap = Dots(r.label, QStringLiteral("Gap"), dpm, 0, L, -1);
+        const QString speed = SpeedField(in.printer.PrinterSpeed, easyCoder);
         Darkness(in.printer.PrinterDens);
-        const QString from = Child(label, QStringLiteral("StartPrintFrom"), L, -1);
+        const QString from = Child(r.label, QStringLiteral("StartPrintFrom"), L, -1);
         const QString dir = from.left(1).toUpper();
         if (dir != QLatin1String("T") && dir != QLatin1String("B"))
             RefuseValue(L, -1, QStringLiteral("StartPrintFrom"), from);
@@ -75,85 +62,49 @@ LabelJob GenerateEpl2(const LabelGeneratorInput& in, bool easyCoder)
                            .arg(lh).arg(gap).arg(lw).arg(speed, in.printer.PrinterDens, dir);
 
         QByteArray graphics;
-        // Pictures.
-        const QList<QDomElement> pictures = doc.records(ObjectKind::Picture);
-        for (int p = 0; p < pictures.size(); ++p) {
-            const QDomElement& e = pictures[p];
-            if (Child(e, QStringLiteral("PicturePath"), QStringLiteral("Picture"), p).isEmpty())
-                continue;
-            const int x = Dots(e, QStringLiteral("Left"), dpm, 0, QStringLiteral("Picture"), p);
-            const int y = Dots(e, QStringLiteral("Top"), dpm, 0, QStringLiteral("Picture"), p);
+        const QString P = QStringLiteral("Picture"), T = QStringLiteral("Text");
+        ForEachPicture(r, [&](const QDomElement& e, int p) {
+            const int x = Dots(e, QStringLiteral("Left"), dpm, 0, P, p);
+            const int y = Dots(e, QStringLiteral("Top"), dpm, 0, P, p);
             AppendGraphic(graphics, QStringLiteral("g%1").arg(p), x, y, PictureBitmap(in, p, 3.5, true, false));
-        }
-        // Texts the resident fonts cannot print.
-        const QList<QDomElement> texts = doc.records(ObjectKind::Text);
-        const QString T = QStringLiteral("Text");
-        for (int i = 0; i < texts.size(); ++i) {
-            const QDomElement& e = texts[i];
-            if (IsHiddenRecord(e, T, i))
-                continue;
-            const QString content = Child(e, QStringLiteral("Content"), T, i);
-            if (!HasNonAsciiText(content))
-                continue;
+        });
+        ForEachText(r, TextWay::Bitmap, [&](const QDomElement& e, int i, const QString& content) {
             const int h = BitmapFontHeight(TextSize(e, i), 3);
             const int x = Dots(e, QStringLiteral("Left"), dpm, 0, T, i);
             int y = Dots(e, QStringLiteral("Top"), dpm, 0, T, i);
             if (!easyCoder)
                 y = qMax(0, y - 5);
             AppendGraphic(graphics, QStringLiteral("t%1").arg(i), x, y, TextDots(in, i, content, h, false));
-        }
+        });
 
         QString fields;
-        const QList<QDomElement> boxes = Records(doc, QStringLiteral("BoxList"), QStringLiteral("Box"));
+        const QList<QDomElement> boxes = r.boxes();
         for (int i = 0; i < boxes.size(); ++i) {
-            const QDomElement& e = boxes[i];
-            const QString B = QStringLiteral("Box");
-            const int sx = Dots(e, "StartX", dpm, 0, B, i), sy = Dots(e, "StartY", dpm, 0, B, i);
-            const int ex = Dots(e, "EndX", dpm, 0, B, i), ey = Dots(e, "EndY", dpm, 0, B, i);
-            const int t = Dots(e, "Thickness", dpm, 0, B, i);
+            const auto [sx, sy, ex, ey, t] = BoxDots(boxes[i], i, dpm, 0);
             fields += QStringLiteral("X%1,%2,%3,%4,%5\r\n").arg(sx).arg(sy).arg(t).arg(ex).arg(ey);
         }
-        const QList<QDomElement> lines = Records(doc, QStringLiteral("LineList"), QStringLiteral("Line"));
+        const QList<QDomElement> lines = r.lines();
         for (int i = 0; i < lines.size(); ++i) {
-            const QDomElement& e = lines[i];
-            const QString N = QStringLiteral("Line");
-            fields += QStringLiteral("LO%1,%2,%3,%4\r\n")
-                          .arg(Dots(e, "StartX", dpm, 0, N, i)).arg(Dots(e, "StartY", dpm, 0, N, i))
-                          .arg(Dots(e, "LengthX", dpm, 0, N, i)).arg(Dots(e, "LengthY", dpm, 0, N, i));
+            const auto [sx, sy, lx, ly] = LineDots(lines[i], i, dpm, 0);
+            fields += QStringLiteral("LO%1,%2,%3,%4\r\n").arg(sx).arg(sy).arg(lx).arg(ly);
         }
-        // Barcodes.
-        const QList<QDomElement> barcodes = doc.records(ObjectKind::Barcode);
+        static const QHash<QString, QString> codes{{"Code128", "1"}, {"Code39", "3"}, {"Code93", "9"}, {"EAN13", "E30"}};
         const QString BC = QStringLiteral("Barcode");
-        for (int b = 0; b < barcodes.size(); ++b) {
-            const QDomElement& e = barcodes[b];
-            if (IsHiddenRecord(e, BC, b))
-                continue;
-            const QString type = Child(e, QStringLiteral("Type"), BC, b);
-            static const QHash<QString, QString> codes{{"Code128", "1"}, {"Code39", "3"}, {"Code93", "9"}, {"EAN13", "E30"}};
-            if (!codes.contains(type))
-                RefuseValue(BC, b, QStringLiteral("Type"), type);
-            QString narrow;
-            if (e.firstChildElement(QStringLiteral("Dimension")).isNull()) {
-                narrow = type == QLatin1String("Code39") ? QStringLiteral("1") : QStringLiteral("2");
-            } else {
-                static const QHash<QString, QString> widths{{"0.12", "1"}, {"0.25", "2"}, {"0.38", "3"}, {"0.50", "4"}};
-                const QString dim = Child(e, QStringLiteral("Dimension"), BC, b);
-                if (!widths.contains(dim))
-                    RefuseValue(BC, b, QStringLiteral("Dimension"), dim);
-                narrow = widths.value(dim);
-            }
+        static const QStringList types = codes.keys();
+        ForEachBarcode(r, types, [&](const QDomElement& e, int b, const QString& type) {
+            const int narrow = NarrowBar(e, type, b);
             const QString data = QuotedData(Child(e, QStringLiteral("Content"), BC, b), BC, b, QStringLiteral("Content"));
             const int x = Dots(e, "Left", dpm, 0, BC, b), y = Dots(e, "Top", dpm, 0, BC, b);
             const int bh = Dots(e, "Height", dpm, 0, BC, b);
             const int wide = WholeMm(e, QStringLiteral("WideBarWidth"), BC, b);
             const QString hr = Child(e, QStringLiteral("HumanReadable"), BC, b) == QLatin1String("True") ? "B" : "N";
             fields += QStringLiteral("B%1,%2,0,%3,%4,%5,%6,%7,\"%8\"\r\n")
-                          .arg(x).arg(y).arg(codes.value(type), narrow).arg(wide).arg(bh).arg(hr, data);
-        }
+                          .arg(x).arg(y).arg(codes.value(type), QString::number(narrow)).arg(wide).arg(bh).arg(hr, data);
+        });
         // QR codes (the EasyCoder dialect has none).
         if (!easyCoder) {
-            const QList<QDomElement> qrs = doc.records(ObjectKind::QRCode);
             const QString Q = QStringLiteral("QRCode");
+            const QList<QDomElement> qrs = r.qrCodes();
             for (int q = 0; q < qrs.size(); ++q) {
                 const QDomElement& e = qrs[q];
                 const QString content = Child(e, QStringLiteral("Content"), Q, q);
@@ -172,19 +123,12 @@ LabelJob GenerateEpl2(const LabelGeneratorInput& in, bool easyCoder)
                 fields += QStringLiteral("b%1,%2,Q,m2,s%3,\"%4\"\r\n").arg(x).arg(y).arg(m).arg(data);
             }
         }
-        // ASCII texts in the resident fonts.
-        for (int i = 0; i < texts.size(); ++i) {
-            const QDomElement& e = texts[i];
-            if (IsHiddenRecord(e, T, i))
-                continue;
-            const QString content = Child(e, QStringLiteral("Content"), T, i);
-            if (HasNonAsciiText(content))
-                continue;
-            const QString font = FontField(TextSize(e, i), i);
+        ForEachText(r, TextWay::Font, [&](const QDomElement& e, int i, const QString& content) {
+            const QLatin1String font = ResidentFont(kEpl2Fonts, TextSize(e, i), i);
             const QString data = QuotedData(content, T, i, QStringLiteral("Content"));
             const int x = Dots(e, "Left", dpm, 0, T, i), y = Dots(e, "Top", dpm, 0, T, i);
             fields += QStringLiteral("A%1,%2,0,%3,N,\"%4\"\r\n").arg(x).arg(y).arg(font, data);
-        }
+        });
         fields += QStringLiteral("P1\r\n");
 
         return LabelJob::keepingScript(Ansi(head) + graphics + Ansi(fields), head + fields);

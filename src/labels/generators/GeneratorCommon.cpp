@@ -260,5 +260,63 @@ QList<QDomElement> Records(const LabelTemplate& document, const QString& listTag
     return out;
 }
 
+LabelRecords::LabelRecords(const LabelTemplate& document)
+    : document(document),
+      label(document.label()),
+      pictures(document.records(ObjectKind::Picture)),
+      texts(document.records(ObjectKind::Text)),
+      barcodes(document.records(ObjectKind::Barcode))
+{
+    if (label.isNull())
+        Refuse(QStringLiteral("标签模板缺少 Label，标签未打印。"));
+}
+
+int NarrowBar(const QDomElement& barcode, const QString& type, int index)
+{
+    if (barcode.firstChildElement(QStringLiteral("Dimension")).isNull())
+        return type == QLatin1String("Code39") ? 1 : 2;
+    static const QHash<QString, int> widths{{"0.12", 1}, {"0.25", 2}, {"0.38", 3}, {"0.50", 4}};
+    const QString kind = QStringLiteral("Barcode");
+    const QString dim = Child(barcode, QStringLiteral("Dimension"), kind, index);
+    if (!widths.contains(dim))
+        RefuseValue(kind, index, QStringLiteral("Dimension"), dim);
+    return widths.value(dim);
+}
+
+std::array<int, 5> BoxDots(const QDomElement& box, int index, int dotsPerMm, int offset)
+{
+    const QString kind = QStringLiteral("Box");
+    std::array<int, 5> out{};
+    const char* const children[] = {"StartX", "StartY", "EndX", "EndY", "Thickness"};
+    for (size_t k = 0; k < out.size(); ++k)
+        out[k] = Dots(box, QLatin1String(children[k]), dotsPerMm, offset, kind, index);
+    return out;
+}
+
+std::array<int, 4> LineDots(const QDomElement& line, int index, int dotsPerMm, int offset)
+{
+    const QString kind = QStringLiteral("Line");
+    std::array<int, 4> out{};
+    const char* const children[] = {"StartX", "StartY", "LengthX", "LengthY"};
+    for (size_t k = 0; k < out.size(); ++k)
+        out[k] = Dots(line, QLatin1String(children[k]), dotsPerMm, offset, kind, index);
+    return out;
+}
+
+QLatin1String ResidentFont(const char* const* fonts, int size, int index)
+{
+    if (size < 1 || size > 12)
+        RefuseValue(QStringLiteral("Text"), index, QStringLiteral("Size"), QString::number(size));
+    return QLatin1String(fonts[size - 1]);
+}
+
+QString SpeedCode(const QHash<QString, QString>& table, const QString& speed)
+{
+    const auto it = table.find(speed);
+    if (it == table.end())
+        RefuseSpeed(speed);
+    return it.value();
+}
+
 } // namespace gen
 } // namespace temvora::labels

@@ -1,13 +1,18 @@
-// What the printer language generators share: reading the template's numbers,
-// refusing a label with a message that names the object, the bitmaps of
-// pictures and texts, and the text of a stream in code page 936.
+// What the printer language generators share: the template read once into the
+// records every writer walks, reading the template's numbers, refusing a label
+// with a message that names the object, the bitmaps of pictures and texts, and
+// the text of a stream in code page 936. Each language is a writer over these.
 #pragma once
 
 #include "labels/generators/LabelGenerator.h"
 
 #include <QByteArray>
 #include <QDomElement>
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <array>
 
 namespace temvora::labels::gen {
 
@@ -78,5 +83,86 @@ bool HasControl(const QString& text);
 // The records of a list by tag, including the Box and Line lists the document
 // class does not name.
 QList<QDomElement> Records(const LabelTemplate& document, const QString& listTag, const QString& tag);
+
+// --- the template, read once -----------------------------------------------------
+// The records of one label in document order, hidden ones included: the Label
+// and the lists every language prints, read when the view is made, and the lists
+// only some languages print, read when one asks. Reading refuses nothing but a
+// template without a Label; every other refusal is raised by the walks and
+// accessors below, record by record, where the writer reaches it.
+struct LabelRecords {
+    explicit LabelRecords(const LabelTemplate& document);
+
+    const LabelTemplate& document;
+    QDomElement label;
+    QList<QDomElement> pictures, texts, barcodes;
+
+    QList<QDomElement> qrCodes() const { return document.records(ObjectKind::QRCode); }
+    QList<QDomElement> boxes() const { return Records(document, QStringLiteral("BoxList"), QStringLiteral("Box")); }
+    QList<QDomElement> lines() const { return Records(document, QStringLiteral("LineList"), QStringLiteral("Line")); }
+};
+
+// Each picture that names a file: fn(element, index).
+template <class Fn>
+void ForEachPicture(const LabelRecords& records, Fn fn)
+{
+    const QString kind = QStringLiteral("Picture");
+    for (int p = 0; p < records.pictures.size(); ++p)
+        if (!Child(records.pictures[p], QStringLiteral("PicturePath"), kind, p).isEmpty())
+            fn(records.pictures[p], p);
+}
+
+// How a shown text reaches the paper: as a bitmap when a character of it is
+// outside ASCII, else in the printer's resident fonts.
+enum class TextWay { Bitmap, Font };
+
+// Each shown text that goes that way: fn(element, index, content).
+template <class Fn>
+void ForEachText(const LabelRecords& records, TextWay way, Fn fn)
+{
+    const QString kind = QStringLiteral("Text");
+    for (int i = 0; i < records.texts.size(); ++i) {
+        const QDomElement& e = records.texts[i];
+        if (IsHiddenRecord(e, kind, i))
+            continue;
+        const QString content = Child(e, QStringLiteral("Content"), kind, i);
+        if (HasNonAsciiText(content) == (way == TextWay::Bitmap))
+            fn(e, i, content);
+    }
+}
+
+// Each shown barcode, refused unless its type is one of types: fn(element,
+// index, type).
+template <class Fn>
+void ForEachBarcode(const LabelRecords& records, const QStringList& types, Fn fn)
+{
+    const QString kind = QStringLiteral("Barcode");
+    for (int b = 0; b < records.barcodes.size(); ++b) {
+        const QDomElement& e = records.barcodes[b];
+        if (IsHiddenRecord(e, kind, b))
+            continue;
+        const QString type = Child(e, QStringLiteral("Type"), kind, b);
+        if (!types.contains(type))
+            RefuseValue(kind, b, QStringLiteral("Type"), type);
+        fn(e, b, type);
+    }
+}
+
+// The narrow bar of a barcode in modules of the printer: the Dimension's entry
+// (a width outside the table refuses), or without one 1 for Code 39 and 2 for
+// the others.
+int NarrowBar(const QDomElement& barcode, const QString& type, int index);
+
+// A box's StartX, StartY, EndX, EndY and Thickness, and a line's StartX, StartY,
+// LengthX and LengthY, each as Dots() gives it, read in that order.
+std::array<int, 5> BoxDots(const QDomElement& box, int index, int dotsPerMm, int offset);
+std::array<int, 4> LineDots(const QDomElement& line, int index, int dotsPerMm, int offset);
+
+// The entry of a text's size (1 to 12) in a language's table of twelve resident
+// fonts; any other size refuses the text.
+QLatin1String ResidentFont(const char* const* fonts, int size, int index);
+
+// The printer's code of a speed setting; a speed outside the table refuses.
+QString SpeedCode(const QHash<QString, QString>& table, const QString& speed);
 
 } // namespace temvora::labels::gen

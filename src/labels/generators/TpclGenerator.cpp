@@ -58,64 +58,50 @@ void AppendGraphic(QByteArray& out, int x, int y, const BitmapResult& bitmap)
     out += "|}\r\n";
 }
 
-LabelJob TpclJob(const LabelGeneratorInput& in)
+const char* const kTpclFonts[12] = {"05,05,G", "05,05,H", "05,05,I", "15,15,G", "1,1,H", "1,1,I",
+                                "15,15,H", "15,15,I", "2,2,I", "25,25,I", "3,3,I", "35,35,I"};
+} // namespace
+
+LabelJob GenerateTpcl(const LabelGeneratorInput& in)
 {
     return Run([&] {
-        const LabelTemplate& doc = in.document;
+        const LabelRecords r(in.document);
         const QString L = QStringLiteral("Label"), T = QStringLiteral("Text"), BC = QStringLiteral("Barcode"),
                       P = QStringLiteral("Picture");
-        const QDomElement label = doc.label();
-        if (label.isNull())
-            Refuse(QStringLiteral("标签模板缺少 Label，标签未打印。"));
-        const int length = Tenths(label, "Height", L, -1), width = Tenths(label, "Width", L, -1);
-        const int pitch = Checked16(qint64(length) + Tenths(label, "Gap", L, -1), L, -1, QStringLiteral("Gap"));
+        const int length = Tenths(r.label, "Height", L, -1), width = Tenths(r.label, "Width", L, -1);
+        const int pitch = Checked16(qint64(length) + Tenths(r.label, "Gap", L, -1), L, -1, QStringLiteral("Gap"));
         static const QHash<QString, QString> speeds{{"50", "2"}, {"100", "4"}};
-        if (!speeds.contains(in.printer.PrinterSpeed))
-            RefuseSpeed(in.printer.PrinterSpeed);
-        const QString speed = speeds.value(in.printer.PrinterSpeed);
+        const QString speed = SpeedCode(speeds, in.printer.PrinterSpeed);
         QByteArray out = Ansi(QStringLiteral("{D%1,%2,%3|}\r\n{AY;%4,0|}\r\n{C|}\r\n")
                                   .arg(PadTpclNumber(pitch), PadTpclNumber(width), PadTpclNumber(length),
                                        DarknessField(in.printer.PrinterDens)));
 
-        const QList<QDomElement> pictures = doc.records(ObjectKind::Picture);
-        for (int p = 0; p < pictures.size(); ++p) {
-            const QDomElement& e = pictures[p];
-            if (Child(e, QStringLiteral("PicturePath"), P, p).isEmpty())
-                continue;
+        ForEachPicture(r, [&](const QDomElement& e, int p) {
             const int x = qMax(0, Tenths(e, "Left", P, p)), y = qMax(0, Tenths(e, "Top", P, p));
             AppendGraphic(out, x, y, PictureBitmap(in, p, 3.5, true, true));
-        }
-        const QList<QDomElement> texts = doc.records(ObjectKind::Text);
-        for (int i = 0; i < texts.size(); ++i) {
-            const QDomElement& e = texts[i];
-            if (IsHiddenRecord(e, T, i))
-                continue;
-            const QString content = Child(e, QStringLiteral("Content"), T, i);
-            if (!HasNonAsciiText(content))
-                continue;
+        });
+        ForEachText(r, TextWay::Bitmap, [&](const QDomElement& e, int i, const QString& content) {
             const int x = qMax(0, Tenths(e, "Left", T, i));
             const BitmapResult bitmap = TextDots(in, i, content, BitmapFontHeight(TextSize(e, i), 4), true);
             const int y = qMax(0, int(Tenths(e, "Top", T, i) - RoundHalfEven(2.0 * bitmap.iLenbitH / 3.0)));
             AppendGraphic(out, x, y, bitmap);
-        }
+        });
 
         QString script;
-        const QList<QDomElement> boxes = Records(doc, QStringLiteral("BoxList"), QStringLiteral("Box"));
+        const QList<QDomElement> boxes = r.boxes();
         for (int i = 0; i < boxes.size(); ++i) {
-            const QDomElement& e = boxes[i];
-            const QString B = QStringLiteral("Box");
+            const auto [sx, sy, ex, ey, thickness] = BoxDots(boxes[i], i, 10, 0);
             script += QStringLiteral("{LC;%1,%2,%3,%4,1,%5|}\r\n")
-                          .arg(Pos(e, "StartX", B, i), Pos(e, "StartY", B, i), Pos(e, "EndX", B, i), Pos(e, "EndY", B, i),
-                               Width(Tenths(e, "Thickness", B, i)));
+                          .arg(PadTpclNumber(qMax(0, sx)), PadTpclNumber(qMax(0, sy)), PadTpclNumber(qMax(0, ex)),
+                               PadTpclNumber(qMax(0, ey)), Width(thickness));
         }
         // A line is a bar LengthX across and LengthY down: drawn along its
         // longer side, as wide as its shorter one.
-        const QList<QDomElement> lines = Records(doc, QStringLiteral("LineList"), QStringLiteral("Line"));
+        const QString N = QStringLiteral("Line");
+        const QList<QDomElement> lines = r.lines();
         for (int i = 0; i < lines.size(); ++i) {
-            const QDomElement& e = lines[i];
-            const QString N = QStringLiteral("Line");
-            const int sx = qMax(0, Tenths(e, "StartX", N, i)), sy = qMax(0, Tenths(e, "StartY", N, i));
-            const int lx = qMax(0, Tenths(e, "LengthX", N, i)), ly = qMax(0, Tenths(e, "LengthY", N, i));
+            auto [sx, sy, lx, ly] = LineDots(lines[i], i, 10, 0);
+            sx = qMax(0, sx), sy = qMax(0, sy), lx = qMax(0, lx), ly = qMax(0, ly);
             const bool across = lx >= ly;
             const int ex = Checked16(qint64(sx) + (across ? lx : 0), N, i, QStringLiteral("LengthX"));
             const int ey = Checked16(qint64(sy) + (across ? 0 : ly), N, i, QStringLiteral("LengthY"));
@@ -123,26 +109,11 @@ LabelJob TpclJob(const LabelGeneratorInput& in)
                           .arg(PadTpclNumber(sx), PadTpclNumber(sy), PadTpclNumber(ex), PadTpclNumber(ey),
                                Width(across ? ly : lx));
         }
-        const QList<QDomElement> barcodes = doc.records(ObjectKind::Barcode);
         int number = 0;
-        for (int b = 0; b < barcodes.size(); ++b) {
-            const QDomElement& e = barcodes[b];
-            if (IsHiddenRecord(e, BC, b))
-                continue;
+        static const QStringList types{QStringLiteral("Code128"), QStringLiteral("Code39")};
+        ForEachBarcode(r, types, [&](const QDomElement& e, int b, const QString& type) {
             const QString n = QString::number(number++).rightJustified(2, QLatin1Char('0'));
-            const QString type = Child(e, QStringLiteral("Type"), BC, b);
-            if (type != QLatin1String("Code128") && type != QLatin1String("Code39"))
-                RefuseValue(BC, b, QStringLiteral("Type"), type);
-            int m = 0;
-            if (e.firstChildElement(QStringLiteral("Dimension")).isNull()) {
-                m = type == QLatin1String("Code39") ? 1 : 2;
-            } else {
-                static const QHash<QString, int> widths{{"0.12", 1}, {"0.25", 2}, {"0.38", 3}, {"0.50", 4}};
-                const QString dim = Child(e, QStringLiteral("Dimension"), BC, b);
-                if (!widths.contains(dim))
-                    RefuseValue(BC, b, QStringLiteral("Dimension"), dim);
-                m = widths.value(dim);
-            }
+            const int m = NarrowBar(e, type, b);
             const QString data = Data(Child(e, QStringLiteral("Content"), BC, b), BC, b);
             const QString at = QStringLiteral("%1,%2").arg(Pos(e, "Left", BC, b), Pos(e, "Top", BC, b));
             const QString h = PadTpclNumber(qMax(0, Tenths(e, "Height", BC, b)));
@@ -158,35 +129,21 @@ LabelJob TpclJob(const LabelGeneratorInput& in)
                 script += QStringLiteral("{XB%1;%2,B,1,%3,%3,%4,%4,%3,0,%5,+0000000000,0,00=%6|}\r\n")
                               .arg(n, at, nb, wb, h, data);
             }
-        }
-        static const char* const kFonts[12] = {"05,05,G", "05,05,H", "05,05,I", "15,15,G", "1,1,H", "1,1,I",
-                                               "15,15,H", "15,15,I", "2,2,I", "25,25,I", "3,3,I", "35,35,I"};
+        });
         int textNumber = 0;
-        for (int i = 0; i < texts.size(); ++i) {
-            const QDomElement& e = texts[i];
-            if (IsHiddenRecord(e, T, i))
-                continue;
-            const QString content = Child(e, QStringLiteral("Content"), T, i);
-            if (HasNonAsciiText(content) || content.trimmed().isEmpty())
-                continue;
-            const int size = TextSize(e, i);
-            if (size < 1 || size > 12)
-                RefuseValue(T, i, QStringLiteral("Size"), QString::number(size));
+        ForEachText(r, TextWay::Font, [&](const QDomElement& e, int i, const QString& content) {
+            if (content.trimmed().isEmpty())
+                return;
+            const QLatin1String font = ResidentFont(kTpclFonts, TextSize(e, i), i);
             const QString k = QString::number(textNumber++).rightJustified(3, QLatin1Char('0'));
             script += QStringLiteral("{PC%1;%2,%3,%4,00,B=%5|}\r\n")
-                          .arg(k, Pos(e, "Left", T, i), Pos(e, "Top", T, i), QLatin1String(kFonts[size - 1]), Data(content, T, i));
-        }
+                          .arg(k, Pos(e, "Left", T, i), Pos(e, "Top", T, i), font, Data(content, T, i));
+        });
         script += QStringLiteral("{XS;I,0001,0002C") + speed + QStringLiteral("100|} \r\n");
         out += Ansi(script);
 
         return LabelJob::keepingScript(out, script);
     });
-}
-} // namespace
-
-LabelJob GenerateTpcl(const LabelGeneratorInput& input)
-{
-    return TpclJob(input);
 }
 
 } // namespace temvora::labels

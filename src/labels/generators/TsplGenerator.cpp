@@ -71,11 +71,9 @@ void AppendPcx(QByteArray& out, const QString& name, int x, int y, const BitmapR
 LabelJob GenerateTspl(const LabelGeneratorInput& in, const Tspl& t)
 {
     return Run([&] {
-        const LabelTemplate& doc = in.document;
-        const QString L = QStringLiteral("Label"), T = QStringLiteral("Text"), BC = QStringLiteral("Barcode");
-        const QDomElement label = doc.label();
-        if (label.isNull())
-            Refuse(QStringLiteral("标签模板缺少 Label，标签未打印。"));
+        const LabelRecords r(in.document);
+        const QString L = QStringLiteral("Label"), T = QStringLiteral("Text"), BC = QStringLiteral("Barcode"),
+                      P = QStringLiteral("Picture");
         const int off = LabelFamilyOffset(t.family);
         const int dpm = t.dotsPerMm;
         if (!t.speeds.contains(in.printer.PrinterSpeed))
@@ -85,68 +83,34 @@ LabelJob GenerateTspl(const LabelGeneratorInput& in, const Tspl& t)
                                        "OFFSET 0\r\nSET STRIPER OFF\r\nSET PEEL OFF\r\nSET CUTTER OFF\r\n")
                             .arg(in.printer.PrinterSpeed, in.printer.PrinterDens);
         setup += QStringLiteral("SIZE %1 mm,%2 mm\r\nGAP %3 mm,0\r\nCLS\r\n")
-                     .arg(WholeMm(label, "Width", L, -1)).arg(WholeMm(label, "Height", L, -1)).arg(WholeMm(label, "Gap", L, -1));
+                     .arg(WholeMm(r.label, "Width", L, -1)).arg(WholeMm(r.label, "Height", L, -1)).arg(WholeMm(r.label, "Gap", L, -1));
         QByteArray out = Ansi(setup);
 
-        const QList<QDomElement> pictures = doc.records(ObjectKind::Picture);
-        for (int p = 0; p < pictures.size(); ++p) {
-            const QDomElement& e = pictures[p];
-            const QString P = QStringLiteral("Picture");
-            if (Child(e, QStringLiteral("PicturePath"), P, p).isEmpty())
-                continue;
+        ForEachPicture(r, [&](const QDomElement& e, int p) {
             const int x = Dots(e, "Left", dpm, 0, P, p), y = Dots(e, "Top", dpm, 0, P, p);
             AppendPcx(out, QStringLiteral("LOGO_%1.PCX").arg(p), x, y, PictureBitmap(in, p, t.pictureScale, false, false));
-        }
-        const QList<QDomElement> texts = doc.records(ObjectKind::Text);
-        for (int i = 0; i < texts.size(); ++i) {
-            const QDomElement& e = texts[i];
-            if (IsHiddenRecord(e, T, i))
-                continue;
-            const QString content = Child(e, QStringLiteral("Content"), T, i);
-            if (!HasNonAsciiText(content))
-                continue;
+        });
+        ForEachText(r, TextWay::Bitmap, [&](const QDomElement& e, int i, const QString& content) {
             const int size = BitmapFontHeight(TextSize(e, i), t.fontFactor);
             const int x = Dots(e, "Left", dpm, off, T, i), y = Dots(e, "Top", dpm, off, T, i);
             AppendPcx(out, QStringLiteral("CHN_%1.PCX").arg(i + 1), x, y, TextPcx(in, i, content, size));
-        }
+        });
 
         QString block;
-        const QList<QDomElement> boxes = Records(doc, QStringLiteral("BoxList"), QStringLiteral("Box"));
+        const QList<QDomElement> boxes = r.boxes();
         for (int i = 0; i < boxes.size(); ++i) {
-            const QDomElement& e = boxes[i];
-            const QString B = QStringLiteral("Box");
-            block += QStringLiteral("BOX %1,%2,%3,%4,%5\r\n")
-                         .arg(Dots(e, "StartX", dpm, off, B, i)).arg(Dots(e, "StartY", dpm, off, B, i))
-                         .arg(Dots(e, "EndX", dpm, off, B, i)).arg(Dots(e, "EndY", dpm, off, B, i))
-                         .arg(Dots(e, "Thickness", dpm, off, B, i));
+            const auto [sx, sy, ex, ey, thickness] = BoxDots(boxes[i], i, dpm, off);
+            block += QStringLiteral("BOX %1,%2,%3,%4,%5\r\n").arg(sx).arg(sy).arg(ex).arg(ey).arg(thickness);
         }
-        const QList<QDomElement> lines = Records(doc, QStringLiteral("LineList"), QStringLiteral("Line"));
+        const QList<QDomElement> lines = r.lines();
         for (int i = 0; i < lines.size(); ++i) {
-            const QDomElement& e = lines[i];
-            const QString N = QStringLiteral("Line");
-            block += QStringLiteral("BAR %1,%2,%3,%4\r\n")
-                         .arg(Dots(e, "StartX", dpm, off, N, i)).arg(Dots(e, "StartY", dpm, off, N, i))
-                         .arg(Dots(e, "LengthX", dpm, off, N, i)).arg(Dots(e, "LengthY", dpm, off, N, i));
+            const auto [sx, sy, lx, ly] = LineDots(lines[i], i, dpm, off);
+            block += QStringLiteral("BAR %1,%2,%3,%4\r\n").arg(sx).arg(sy).arg(lx).arg(ly);
         }
-        const QList<QDomElement> barcodes = doc.records(ObjectKind::Barcode);
-        for (int b = 0; b < barcodes.size(); ++b) {
-            const QDomElement& e = barcodes[b];
-            if (IsHiddenRecord(e, BC, b))
-                continue;
-            const QString type = Child(e, QStringLiteral("Type"), BC, b);
-            static const QHash<QString, QString> codes{{"Code128", "128"}, {"Code39", "39"}, {"Code93", "93"}, {"EAN13", "EAN13"}};
-            if (!codes.contains(type))
-                RefuseValue(BC, b, QStringLiteral("Type"), type);
-            int narrow = 0;
-            if (e.firstChildElement(QStringLiteral("Dimension")).isNull()) {
-                narrow = (type == QLatin1String("Code39") ? 1 : 2) + t.narrowOffset;
-            } else {
-                static const QHash<QString, int> widths{{"0.12", 1}, {"0.25", 2}, {"0.38", 3}, {"0.50", 4}};
-                const QString dim = Child(e, QStringLiteral("Dimension"), BC, b);
-                if (!widths.contains(dim))
-                    RefuseValue(BC, b, QStringLiteral("Dimension"), dim);
-                narrow = widths.value(dim) + t.narrowOffset;
-            }
+        static const QHash<QString, QString> codes{{"Code128", "128"}, {"Code39", "39"}, {"Code93", "93"}, {"EAN13", "EAN13"}};
+        static const QStringList types = codes.keys();
+        ForEachBarcode(r, types, [&](const QDomElement& e, int b, const QString& type) {
+            const int narrow = NarrowBar(e, type, b) + t.narrowOffset;
             const QString data = QuotedData(Child(e, QStringLiteral("Content"), BC, b), BC, b);
             const int x = Dots(e, "Left", dpm, 1, BC, b), y = Dots(e, "Top", dpm, 1, BC, b);
             const int h = Dots(e, "Height", dpm, 0, BC, b);
@@ -154,22 +118,16 @@ LabelJob GenerateTspl(const LabelGeneratorInput& in, const Tspl& t)
             const int hr = Child(e, QStringLiteral("HumanReadable"), BC, b) == QLatin1String("True") ? 1 : 0;
             block += QStringLiteral("BARCODE %1,%2,\"%3\",%4,%5,0,%6,%7,\"%8\"\r\n")
                          .arg(x).arg(y).arg(codes.value(type)).arg(h).arg(hr).arg(narrow).arg(wide).arg(data);
-        }
-        for (int i = 0; i < texts.size(); ++i) {
-            const QDomElement& e = texts[i];
-            if (IsHiddenRecord(e, T, i))
-                continue;
-            const QString content = Child(e, QStringLiteral("Content"), T, i);
-            if (HasNonAsciiText(content) || content.trimmed().isEmpty())
-                continue;
-            const int size = TextSize(e, i);
-            if (size < 1 || size > 12)
-                RefuseValue(T, i, QStringLiteral("Size"), QString::number(size));
+        });
+        ForEachText(r, TextWay::Font, [&](const QDomElement& e, int i, const QString& content) {
+            if (content.trimmed().isEmpty())
+                return;
+            const QLatin1String font = ResidentFont(t.fonts, TextSize(e, i), i);
             const QString data = QuotedData(content, T, i);
             block += QStringLiteral("TEXT %1,%2,%3,\"%4\"\r\n")
                          .arg(Dots(e, "Left", dpm, off, T, i)).arg(Dots(e, "Top", dpm, off, T, i))
-                         .arg(QLatin1String(t.fonts[size - 1]), data);
-        }
+                         .arg(font, data);
+        });
         block += QStringLiteral("PRINT 1,1\r\nKILL \"*\"\r\n");
         out += Ansi(block);
 

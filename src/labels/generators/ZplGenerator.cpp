@@ -33,26 +33,9 @@ QString FieldData(const QString& data)
     return out;
 }
 
-QString Speed(const QString& speed)
-{
-    static const QHash<QString, QString> table{{"50.8", "2"},  {"76.2", "3"},  {"101.6", "4"},
-                                               {"127", "5"},   {"152.4", "6"}, {"177.8", "7"},
-                                               {"203.2", "8"}, {"228.6", "9"}, {"254", "10"}};
-    const auto it = table.find(speed);
-    if (it == table.end())
-        RefuseSpeed(speed);
-    return it.value();
-}
-
-QString FontCommand(int size, int index)
-{
-    static const char* const kFonts[12] = {"^A0N,23,32", "^A0N,25,34", "^A0N,28,39", "^A0N,31,43",
-                                           "^A0N,34,47", "^A0N,39,54", "^A0N,45,62", "^A0N,51,70",
-                                           "^A0N,56,77", "^A0N,62,85", "^A0N,68,94", "^A0N,73,100"};
-    if (size < 1 || size > 12)
-        RefuseValue(QStringLiteral("Text"), index, QStringLiteral("Size"), QString::number(size));
-    return QLatin1String(kFonts[size - 1]);
-}
+const char* const kZplFonts[12] = {"^A0N,23,32", "^A0N,25,34", "^A0N,28,39", "^A0N,31,43",
+                                "^A0N,34,47", "^A0N,39,54", "^A0N,45,62", "^A0N,51,70",
+                                "^A0N,56,77", "^A0N,62,85", "^A0N,68,94", "^A0N,73,100"};
 
 void AppendDownload(QByteArray& out, const QString& name, const BitmapResult& bitmap)
 {
@@ -60,19 +43,21 @@ void AppendDownload(QByteArray& out, const QString& name, const BitmapResult& bi
     out += bitmap.scBuf;
 }
 
-LabelJob ZplJob(const LabelGeneratorInput& in)
+} // namespace
+
+LabelJob GenerateZpl(const LabelGeneratorInput& in)
 {
     return Run([&] {
-        const LabelTemplate& doc = in.document;
+        const LabelRecords r(in.document);
         const QString L = QStringLiteral("Label"), T = QStringLiteral("Text"), BC = QStringLiteral("Barcode"),
                       P = QStringLiteral("Picture");
-        const QDomElement label = doc.label();
-        if (label.isNull())
-            Refuse(QStringLiteral("标签模板缺少 Label，标签未打印。"));
         const int dpm = in.printer.intMMToDot200;
-        const int width = Dots(label, "Width", dpm, LabelFamilyOffset(QStringLiteral("zpl")), L, -1);
+        const int width = Dots(r.label, "Width", dpm, LabelFamilyOffset(QStringLiteral("zpl")), L, -1);
         Darkness(in.printer.PrinterDens);
-        const QString s = Speed(in.printer.PrinterSpeed);
+        static const QHash<QString, QString> speeds{{"50.8", "2"},  {"76.2", "3"},  {"101.6", "4"},
+                                                    {"127", "5"},   {"152.4", "6"}, {"177.8", "7"},
+                                                    {"203.2", "8"}, {"228.6", "9"}, {"254", "10"}};
+        const QString s = SpeedCode(speeds, in.printer.PrinterSpeed);
         QByteArray out = Ansi(QStringLiteral("^XA\r\n^SZ2^JMA\r\n^MCY^PMN\r\n^PW%1~JSN\r\n^MD%2\r\n^PR%3,%3,%3\r\n"
                                              "^JZY\r\n^LH0,0^LRN\r\n^XZ\r\n")
                                   .arg(width).arg(in.printer.PrinterDens, s));
@@ -83,46 +68,21 @@ LabelJob ZplJob(const LabelGeneratorInput& in)
         // Downloads. A picture without a path has nothing to download, and so
         // nothing to recall either: it would bring back whatever an earlier job
         // left under that name.
-        const QList<QDomElement> pictures = doc.records(ObjectKind::Picture);
-        std::vector<bool> pictureLoaded(size_t(pictures.size()), false);
-        for (int p = 0; p < pictures.size(); ++p) {
-            if (Child(pictures[p], QStringLiteral("PicturePath"), P, p).isEmpty())
-                continue;
+        std::vector<bool> pictureLoaded(size_t(r.pictures.size()), false);
+        ForEachPicture(r, [&](const QDomElement&, int p) {
             AppendDownload(out, QStringLiteral("R:SSGFX%1.GRF").arg(p), PictureBitmap(in, p, 3.5, true, true));
             pictureLoaded[size_t(p)] = true;
-        }
-        const QList<QDomElement> texts = doc.records(ObjectKind::Text);
-        for (int i = 0; i < texts.size(); ++i) {
-            const QDomElement& e = texts[i];
-            if (IsHiddenRecord(e, T, i))
-                continue;
-            const QString content = Child(e, QStringLiteral("Content"), T, i);
-            if (!HasNonAsciiText(content))
-                continue;
+        });
+        ForEachText(r, TextWay::Bitmap, [&](const QDomElement& e, int i, const QString& content) {
             AppendDownload(out, QStringLiteral("R:SSCHR%1.GRF").arg(i),
                            TextDots(in, i, content, BitmapFontHeight(TextSize(e, i), 3), true));
-        }
+        });
 
         QString format = QStringLiteral("\r\n^XA\r\n");
-        const QList<QDomElement> barcodes = doc.records(ObjectKind::Barcode);
-        for (int b = 0; b < barcodes.size(); ++b) {
-            const QDomElement& e = barcodes[b];
-            if (IsHiddenRecord(e, BC, b))
-                continue;
-            const QString type = Child(e, QStringLiteral("Type"), BC, b);
-            if (type != QLatin1String("Code128") && type != QLatin1String("Code39") && type != QLatin1String("Code93")
-                && type != QLatin1String("EAN13"))
-                RefuseValue(BC, b, QStringLiteral("Type"), type);
-            QString m;
-            if (e.firstChildElement(QStringLiteral("Dimension")).isNull()) {
-                m = type == QLatin1String("Code39") ? QStringLiteral("1") : QStringLiteral("2");
-            } else {
-                static const QHash<QString, QString> widths{{"0.12", "1"}, {"0.25", "2"}, {"0.38", "3"}, {"0.50", "4"}};
-                const QString dim = Child(e, QStringLiteral("Dimension"), BC, b);
-                if (!widths.contains(dim))
-                    RefuseValue(BC, b, QStringLiteral("Dimension"), dim);
-                m = widths.value(dim);
-            }
+        static const QStringList types{QStringLiteral("Code128"), QStringLiteral("Code39"), QStringLiteral("Code93"),
+                                QStringLiteral("EAN13")};
+        ForEachBarcode(r, types, [&](const QDomElement& e, int b, const QString& type) {
+            const int m = NarrowBar(e, type, b);
             const QString content = Child(e, QStringLiteral("Content"), BC, b);
             const int x = xOf(e, BC, b), y = Dots(e, "Top", dpm, 0, BC, b), h = Dots(e, "Height", dpm, 0, BC, b);
             const QString hr = Child(e, QStringLiteral("HumanReadable"), BC, b) == QLatin1String("True") ? "Y" : "N";
@@ -131,57 +91,42 @@ LabelJob ZplJob(const LabelGeneratorInput& in)
                 QString data;
                 if (!BuildZplCode128Data(content, &data))
                     RefuseValue(BC, b, QStringLiteral("Content"), content.simplified());
-                format += QStringLiteral("%1^BY%2^BCN,%3,%4,N^FD%5^FS\r\n").arg(at, m).arg(h).arg(hr, data);
-            } else {
-                for (const QChar c : content)
-                    if (c.unicode() > 0x7E)
-                        RefuseValue(BC, b, QStringLiteral("Content"), content.simplified());
-                if (type == QLatin1String("Code39"))
-                    format += QStringLiteral("%1^BY%2,3.0^B3N,N,%3,%4,N%5^FS\r\n").arg(at, m).arg(h).arg(hr, FieldData(content));
-                else if (type == QLatin1String("Code93"))
-                    format += QStringLiteral("%1^BY%2^BAN,%3,%4,N,N%5^FS\r\n").arg(at, m).arg(h).arg(hr, FieldData(content));
-                else
-                    format += QStringLiteral("%1^BY%2^BEN,%3,%4,N%5^FS\r\n").arg(at, m).arg(h).arg(hr, FieldData(content));
+                format += QStringLiteral("%1^BY%2^BCN,%3,%4,N^FD%5^FS\r\n").arg(at, QString::number(m)).arg(h).arg(hr, data);
+                return;
             }
-        }
+            for (const QChar c : content)
+                if (c.unicode() > 0x7E)
+                    RefuseValue(BC, b, QStringLiteral("Content"), content.simplified());
+            if (type == QLatin1String("Code39"))
+                format += QStringLiteral("%1^BY%2,3.0^B3N,N,%3,%4,N%5^FS\r\n").arg(at, QString::number(m)).arg(h).arg(hr, FieldData(content));
+            else if (type == QLatin1String("Code93"))
+                format += QStringLiteral("%1^BY%2^BAN,%3,%4,N,N%5^FS\r\n").arg(at, QString::number(m)).arg(h).arg(hr, FieldData(content));
+            else
+                format += QStringLiteral("%1^BY%2^BEN,%3,%4,N%5^FS\r\n").arg(at, QString::number(m)).arg(h).arg(hr, FieldData(content));
+        });
         bool codePageSet = false;
-        for (int i = 0; i < texts.size(); ++i) {
-            const QDomElement& e = texts[i];
-            if (IsHiddenRecord(e, T, i))
-                continue;
-            const QString content = Child(e, QStringLiteral("Content"), T, i);
-            if (HasNonAsciiText(content))
-                continue;
-            const QString font = FontCommand(TextSize(e, i), i);
+        ForEachText(r, TextWay::Font, [&](const QDomElement& e, int i, const QString& content) {
+            const QLatin1String font = ResidentFont(kZplFonts, TextSize(e, i), i);
             format += QStringLiteral("^FT%1,%2%3%4%5^FS\r\n")
                           .arg(xOf(e, T, i))
                           .arg(Dots(e, "Top", dpm, 21, T, i))
                           .arg(codePageSet ? QString() : QStringLiteral("^CI0"), font, FieldData(content));
             codePageSet = true;
-        }
-        for (int p = 0; p < pictures.size(); ++p) {
+        });
+        for (int p = 0; p < r.pictures.size(); ++p) {
             if (!pictureLoaded[size_t(p)])
                 continue;
-            const QDomElement& e = pictures[p];
+            const QDomElement& e = r.pictures[p];
             format += QStringLiteral("^FO%1,%2^XGR:SSGFX%3.GRF,1,1^FS\r\n").arg(xOf(e, P, p)).arg(Dots(e, "Top", dpm, 0, P, p)).arg(p);
         }
-        for (int i = 0; i < texts.size(); ++i) {
-            const QDomElement& e = texts[i];
-            if (IsHiddenRecord(e, T, i) || !HasNonAsciiText(Child(e, QStringLiteral("Content"), T, i)))
-                continue;
+        ForEachText(r, TextWay::Bitmap, [&](const QDomElement& e, int i, const QString&) {
             format += QStringLiteral("^FO%1,%2^XGR:SSCHR%3.GRF,1,1^FS\r\n").arg(xOf(e, T, i)).arg(Dots(e, "Top", dpm, 0, T, i)).arg(i);
-        }
+        });
         format += QStringLiteral("^PQ1,0,1,Y\r\n^XZ\r\n");
         out += Ansi(format);
 
         return LabelJob::keepingScript(out, format);
     });
-}
-} // namespace
-
-LabelJob GenerateZpl(const LabelGeneratorInput& input)
-{
-    return ZplJob(input);
 }
 
 } // namespace temvora::labels
