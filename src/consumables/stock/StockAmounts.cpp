@@ -94,16 +94,35 @@ qint64 StoredScaled(const QVariant& value, int places)
 
 QString ScaledText(qint64 value, int places)
 {
-    const qint64 scale = powerOfTen(places);
+    // Written from the last digit back into one buffer: postings and saves turn
+    // thousands of amounts into text at a time.
+    const quint64 scale = quint64(powerOfTen(places));
     const bool minus = value < 0;
-    const quint64 magnitude = minus ? quint64(-value) : quint64(value);
-    QString text = QString::number(magnitude / quint64(scale));
-    QString fraction = QString::number(magnitude % quint64(scale)).rightJustified(places, u'0');
-    while (fraction.endsWith(u'0'))
-        fraction.chop(1);
-    if (!fraction.isEmpty())
-        text += u'.' + fraction;
-    return minus && magnitude != 0 ? u'-' + text : text;
+    const quint64 magnitude = minus ? quint64(0) - quint64(value) : quint64(value);
+    char buffer[64];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    quint64 fraction = magnitude % scale;
+    int digits = places;
+    while (digits > 0 && fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
+    }
+    if (digits > 0) {
+        for (int i = 0; i < digits; ++i) {
+            *--p = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        *--p = '.';
+    }
+    quint64 whole = magnitude / scale;
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (minus)
+        *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }
 
 qint64 MovingAveragePrice(qint64 stockQty, qint64 stockPrice, qint64 lineQty, qint64 linePrice)
