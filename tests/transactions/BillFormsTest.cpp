@@ -295,6 +295,43 @@ TEST_P(BillFormsTest, ScrapScansOfManyBarcodesLookThemUpTogether)
     EXPECT_EQ(form.fpsDetail->getText(form.col("dfModSpec"), 41), QStringLiteral("资产S40"));
 }
 
+TEST_P(BillFormsTest, TransferScansOfManyBarcodesLookThemUpTogether)
+{
+    if (IsSkipped())
+        return;
+    QTemporaryDir folder;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(QDir(folder.path()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    // 40 assets read twice each, one of them already on the bill, and an unknown code twice.
+    QByteArray list;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 1; i <= 40; ++i) {
+            if (pass == 0)
+                addAsset(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("TB%1").arg(i, 2, 10, QLatin1Char('0')));
+            list += QStringLiteral("TB%1\r\n").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
+        }
+        list += "ZZ1\r\n";
+    }
+    write(QStringLiteral("MoveDepart.txt"), GbkEncode(QStringLiteral("后勤部\r\n")));
+    write(QStringLiteral("MoveList.txt"), list);
+    test::MessageRecorder boxes;
+    frm_Bas_Remove move;
+    move.AddAssetIds({QStringLiteral("T07")});
+    const qint64 before = db().statementsSent();
+    EXPECT_TRUE(move.LoadMoveScanFiles(folder.path()));
+    EXPECT_LE(db().statementsSent() - before, 3);
+    EXPECT_EQ(move.lastScan().scanned, 82);
+    EXPECT_EQ(move.lastScan().taken, 39);
+    EXPECT_EQ(move.lastScan().refused, (QStringList{QStringLiteral("ZZ1"), QStringLiteral("ZZ1")}));
+    ASSERT_EQ(move.fpSpread1->maxRows(), 40);
+    EXPECT_EQ(move.fpSpread1->getText(2, 1), QStringLiteral("TB07"));
+    EXPECT_EQ(move.fpSpread1->getText(2, 2), QStringLiteral("TB01"));
+    EXPECT_EQ(move.fpSpread1->getText(2, 40), QStringLiteral("TB40"));
+}
+
 TEST_P(BillFormsTest, WinCeFolderRoadAndDataScope)
 {
     if (IsSkipped())
