@@ -352,12 +352,6 @@ void scans(benchmark::State& state, Engine engine)
         state.SkipWithError("too few assets in hand");
         return;
     }
-    // A register in use has been analysed by the server since its rows came, so
-    // the look-up of many barcodes at once takes the barcode index.
-    if (engine == Engine::Postgres && !conn->execRaw(QStringLiteral("ANALYZE tAssetsStock"))) {
-        Fail(state, *conn);
-        return;
-    }
     if (returns) {
         std::vector<LendBillRow> lent;
         for (int i = 0; i < rows; ++i)
@@ -367,6 +361,12 @@ void scans(benchmark::State& state, Engine engine)
             Fail(state, saved.error);
             return;
         }
+    }
+    // A register in use has been analysed by the server since its rows came, so
+    // the look-up of many barcodes at once takes the barcode index.
+    if (engine == Engine::Postgres && !conn->execRaw(QStringLiteral("ANALYZE tAssetsStock, tLendReport"))) {
+        Fail(state, *conn);
+        return;
     }
     QTemporaryDir folder;
     if (!writeScanFile(folder.path(), returns ? QStringLiteral("ReturnAsset.txt") : QStringLiteral("AssetManage.txt"),
