@@ -328,12 +328,16 @@ void temvora::bench::RegisterBenchmarks()
     WithRawOnEachEngine("TransferList_1000", 1.5, transferList);
     OnEachEngine("GridLoad_1000_bills", bareGrid);
     OnEachEngine("ScrapList_layout_only", [](benchmark::State& s, Engine e) { scrapList(s, e, false, true); });
+    // Loads of a few to tens of milliseconds: enough of them each time that a
+    // moment's load on a shared machine does not make the growth.
     OnEachEngine("ScrapScans_x10", [](benchmark::State& s, Engine e) { scans(s, e, false); })
         .Arg(1000)
         .Arg(2000)
+        .Iterations(20)
         .Growing(1000, 2000, 2.2);
     OnEachEngine("ScrapScans_new_x10", [](benchmark::State& s, Engine e) { scans(s, e, true); })
         .Arg(1000)
         .Arg(2000)
+        .Iterations(10)
         .Growing(1000, 2000, 2.2);
 }
