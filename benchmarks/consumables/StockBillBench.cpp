@@ -3,8 +3,8 @@
 //   BM_InsertLinesRaw      1,000 line rows inserted in one transaction (baseline)
 //   BM_SaveBill            a new bill of 1,000 lines saved (target: at most 3x)
 //   BM_RelativeUpdatesRaw  1,000 relative item updates in one transaction (baseline)
-//   BM_PostIssue           an issue bill of 1,000 lines posted (target: at most 3x)
-//   BM_PostGoodsIn         a goods-in bill of 1,000 lines posted (target: at most 3x)
+//   BM_PostIssue           an issue bill of 1,000 lines posted (target: at most 2x)
+//   BM_PostGoodsIn         a goods-in bill of 1,000 lines posted (target: at most 2x)
 #include "BenchRun.h"
 #include "consumables/stock/StockBillStore.h"
 #include "consumables/stock/StockPosting.h"
@@ -154,6 +154,6 @@ void temvora::bench::RegisterBenchmarks()
     const Cases inserts = OnEachEngine("BM_InsertLinesRaw", BM_InsertLinesRaw);
     OnEachEngine("BM_SaveBill", BM_SaveBill).Within(inserts, 3);
     const Cases updates = OnEachEngine("BM_RelativeUpdatesRaw", BM_RelativeUpdatesRaw);
-    OnEachEngine("BM_PostIssue", BM_PostIssue).Within(updates, 3);
-    OnEachEngine("BM_PostGoodsIn", BM_PostGoodsIn).Within(updates, 3);
+    OnEachEngine("BM_PostIssue", BM_PostIssue).Within(updates, 2);
+    OnEachEngine("BM_PostGoodsIn", BM_PostGoodsIn).Within(updates, 2);
 }

@@ -5,7 +5,9 @@
 //     transaction;
 //   - the two lists filled with 1,000 bills against the raw query of their rows;
 //   - a scan file of 10 readings per row loaded into bills of 1,000 and 2,000 rows
-//     (the second should cost about twice the first: rows are found by a hash).
+//     (the second should cost about twice the first: rows are found by a hash),
+//     and the same file loaded into an emptied bill, every row coming in from the
+//     register (the barcodes looked up together).
 #include "BenchRun.h"
 
 #include "core/Globals.h"
@@ -268,7 +270,9 @@ void bareGrid(benchmark::State& state, Engine engine)
     state.SetItemsProcessed(state.iterations() * grid.maxRows());
 }
 
-void scans(benchmark::State& state, Engine engine)
+// The scans of state.range(0) assets in use, ten readings each, into the bill
+// holding them, or (fresh) into the bill emptied before each load.
+void scans(benchmark::State& state, Engine engine, bool fresh)
 {
     const int rows = int(state.range(0));
     ConnectionPtr conn = openRegister(state, engine);
@@ -277,6 +281,12 @@ void scans(benchmark::State& state, Engine engine)
     const QStringList ids = assetsInUse(*conn, rows, 3 * kRows);
     if (ids.size() < rows) {
         state.SkipWithError("too few assets");
+        return;
+    }
+    // A register in use has been analysed by the server since its rows came, so
+    // the look-up of many barcodes at once takes the barcode index.
+    if (engine == Engine::Postgres && !conn->execRaw(QStringLiteral("ANALYZE tAssetsStock"))) {
+        Fail(state, *conn);
         return;
     }
     QTemporaryDir folder;
@@ -293,11 +303,17 @@ void scans(benchmark::State& state, Engine engine)
         return;
     }
     out.close();
-    for (auto _ : state)
-        if (!form.LoadQuitScanFile(QStringLiteral("Scrap.txt"), folder.path())) {
+    for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            form.fpsDetail->setMaxRows(0);
+            state.ResumeTiming();
+        }
+        if (!form.LoadQuitScanFile(QStringLiteral("Scrap.txt"), folder.path()) || form.fpsDetail->maxRows() != rows) {
             state.SkipWithError("load failed");
             return;
         }
+    }
     state.SetItemsProcessed(state.iterations() * rows * 10);
 }
 
@@ -312,5 +328,16 @@ void temvora::bench::RegisterBenchmarks()
     WithRawOnEachEngine("TransferList_1000", 1.5, transferList);
     OnEachEngine("GridLoad_1000_bills", bareGrid);
     OnEachEngine("ScrapList_layout_only", [](benchmark::State& s, Engine e) { scrapList(s, e, false, true); });
-    OnEachEngine("ScrapScans_x10", scans).Arg(1000).Arg(2000).Growing(1000, 2000, 2.2);
+    // Loads of a few to tens of milliseconds: enough of them each time that a
+    // moment's load on a shared machine does not make the growth.
+    OnEachEngine("ScrapScans_x10", [](benchmark::State& s, Engine e) { scans(s, e, false); })
+        .Arg(1000)
+        .Arg(2000)
+        .Iterations(20)
+        .Growing(1000, 2000, 2.2);
+    OnEachEngine("ScrapScans_new_x10", [](benchmark::State& s, Engine e) { scans(s, e, true); })
+        .Arg(1000)
+        .Arg(2000)
+        .Iterations(10)
+        .Growing(1000, 2000, 2.2);
 }

@@ -4,18 +4,28 @@
 //     the lendings of 20 bills, each against the same statements run raw in one
 //     transaction;
 //   - both lists filled over 5,000 lending and 5,000 return bills against the raw
-//     query of their rows.
+//     query of their rows;
+//   - the terminal's lending and return scans, ten records for each asset, read
+//     into bills of 1,000 and 2,000 rows (the second should cost about twice the
+//     first: the barcodes are looked up together and rows found by a hash).
 #include "BenchRun.h"
 
+#include "core/Gbk.h"
 #include "core/Globals.h"
 #include "grid/SpreadGrid.h"
 #include "transactions/lending/LendBill.h"
 #include "transactions/lending/ReturnBill.h"
 #include "transactions/lending/frm_Bas_Lendreport.h"
+#include "transactions/lending/frm_Bas_Lendreportlist.h"
 #include "transactions/lending/frm_Bas_ReturnReport.h"
+#include "transactions/lending/frm_Bas_ReturnReportList.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <type_traits>
 
 using namespace temvora;
 using namespace temvora::bench;
@@ -298,6 +308,87 @@ void returnList(benchmark::State& state, Engine engine, bool raw)
     listLoop(state, *conn, statement, bills, raw, [&list] { list.ShowReturnBills(); }, list.fpSpreadLendList);
 }
 
+// The terminal's scan file name in folder: ten records (barcode, department,
+// borrower, date) for each barcode, pass after pass.
+bool writeScanFile(const QString& folder, const QString& name, const QStringList& barcodes)
+{
+    QByteArray bytes;
+    for (int pass = 0; pass < 10; ++pass)
+        for (const QString& barcode : barcodes)
+            bytes += GbkEncode(QStringLiteral("%1,信息部,张三,2026-12-1%2\r\n").arg(barcode).arg(pass));
+    QFile out(QDir(folder).filePath(name));
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush();
+}
+
+bool loadScans(frm_Bas_Lendreportlist& form, const QString& folder)
+{
+    return form.LoadLendScanFile(folder);
+}
+
+bool loadScans(frm_Bas_ReturnReportList& form, const QString& folder)
+{
+    return form.LoadReturnScanFile(folder);
+}
+
+// Scans of state.range(0) assets in hand read into an emptied bill, again and
+// again; lent first when the scans are the return's.
+template <typename Form>
+void scans(benchmark::State& state, Engine engine)
+{
+    constexpr bool returns = std::is_same_v<Form, frm_Bas_ReturnReportList>;
+    const int rows = int(state.range(0));
+    ConnectionPtr conn = openLendingRegister(state, engine);
+    if (!conn)
+        return;
+    const Recordset inHand = conn->query(QStringLiteral("SELECT fAssetId, fBarCode FROM tAssetsStock WHERE fUseStatus = '1' AND "
+                                                        "COALESCE(fStatusFlag, '') <> '2' ORDER BY fAssetId DESC")
+                                         + conn->dialect().limit(rows));
+    QStringList ids, barcodes;
+    for (int r = 0; r < inHand.recordCount(); ++r) {
+        ids << inHand.textAt(r, 0);
+        barcodes << inHand.textAt(r, 1);
+    }
+    if (ids.size() < rows || !dropLending(*conn, ids)) {
+        state.SkipWithError("too few assets in hand");
+        return;
+    }
+    if (returns) {
+        std::vector<LendBillRow> lent;
+        for (int i = 0; i < rows; ++i)
+            lent.push_back({QString(), ids[i], barcodes[i], QStringLiteral("2026-12-10"), QStringLiteral("2026-12-20")});
+        const LendSaveResult saved = SaveLendBill(*conn, benchHeader(), lent);
+        if (!saved.ok) {
+            Fail(state, saved.error);
+            return;
+        }
+    }
+    // A register in use has been analysed by the server since its rows came, so
+    // the look-up of many barcodes at once takes the barcode index.
+    if (engine == Engine::Postgres && !conn->execRaw(QStringLiteral("ANALYZE tAssetsStock, tLendReport"))) {
+        Fail(state, *conn);
+        return;
+    }
+    QTemporaryDir folder;
+    if (!writeScanFile(folder.path(), returns ? QStringLiteral("ReturnAsset.txt") : QStringLiteral("AssetManage.txt"),
+                       barcodes)) {
+        state.SkipWithError("cannot write the scan file");
+        return;
+    }
+    Form form;
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.fpSpread1->setMaxRows(0);
+        state.ResumeTiming();
+        if (!loadScans(form, folder.path()) || form.lastScan().taken != rows) {
+            Fail(state, QStringLiteral("the scans were not all taken"));
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * rows * 10);
+    if (returns && !dropLending(*conn, ids))
+        Fail(state, *conn);
+}
+
 } // namespace
 
 void temvora::bench::RegisterBenchmarks()
@@ -307,4 +398,16 @@ void temvora::bench::RegisterBenchmarks()
     WithRawOnEachEngine("ReturnSave_1000_closing_20", 2, returnSave);
     WithRawOnEachEngine("LendList_5000", 1.5, lendList);
     WithRawOnEachEngine("ReturnList_5000", 1.5, returnList);
+    // Loads of tens of milliseconds: enough of them each time that a moment's load
+    // on a shared machine does not make the growth.
+    OnEachEngine("LendScans_x10", [](benchmark::State& s, Engine e) { scans<frm_Bas_Lendreportlist>(s, e); })
+        .Arg(1000)
+        .Arg(2000)
+        .Iterations(10)
+        .Growing(1000, 2000, 2.2);
+    OnEachEngine("ReturnScans_x10", [](benchmark::State& s, Engine e) { scans<frm_Bas_ReturnReportList>(s, e); })
+        .Arg(1000)
+        .Arg(2000)
+        .Iterations(10)
+        .Growing(1000, 2000, 2.2);
 }

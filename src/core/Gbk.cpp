@@ -100,13 +100,15 @@ QByteArray GbkEncode(const QString& text)
 QString GbkDecode(const QByteArray& bytes)
 {
     const Tables& t = tables();
-    QString out;
-    out.reserve(bytes.size());
+    // One character at most per byte: written into the text's own buffer, then cut to length.
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* const chars = out.data();
+    qsizetype k = 0;
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n; ++i) {
         const quint8 b = quint8(bytes[i]);
         if (b < 0x80) {
-            out.append(QChar(b));
+            chars[k++] = QChar(b);
             continue;
         }
         if (b >= 0x81 && b <= 0xFE && i + 1 < n) {
@@ -114,12 +116,13 @@ QString GbkDecode(const QByteArray& bytes)
             if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) {
                 const char16_t u = t.decode[size_t((b - 0x81) * 191 + (trail - 0x40))];
                 ++i;
-                out.append(u ? QChar(u) : QChar(u'?'));
+                chars[k++] = u ? QChar(u) : QChar(u'?');
                 continue;
             }
         }
-        out.append(QChar(u'?'));
+        chars[k++] = QChar(u'?');
     }
+    out.truncate(k);
     return out;
 }
 

@@ -1,4 +1,5 @@
-// Multi-row INSERT statements for many new rows of one table.
+// Multi-row INSERT statements for many new rows of one table, and multi-row
+// UPDATE statements for many existing rows found by key.
 #include "core/RowWriter.h"
 
 #include <algorithm>
@@ -13,6 +14,12 @@ namespace {
 constexpr int kMaxValuesPostgres = 30000;
 constexpr int kMaxValuesSqlite = 999;
 constexpr int kMaxRowsPerStatement = 250;
+
+int rowsPerStatement(const Connection& conn, int valuesPerRow)
+{
+    const int maxValues = conn.isSqlite() ? kMaxValuesSqlite : kMaxValuesPostgres;
+    return std::clamp(maxValues / std::max(valuesPerRow, 1), 1, kMaxRowsPerStatement);
+}
 } // namespace
 
 RowWriter::RowWriter(Connection& conn, const QString& table) : conn_(conn), table_(table) {}
@@ -27,8 +34,7 @@ bool RowWriter::add(const QStringList& columns, const QVariantList& values)
         if (!flush())
             return false;
         columns_ = columns;
-        const int maxValues = conn_.isSqlite() ? kMaxValuesSqlite : kMaxValuesPostgres;
-        rowsPerStatement_ = std::clamp(maxValues / int(columns.size()), 1, kMaxRowsPerStatement);
+        rowsPerStatement_ = rowsPerStatement(conn_, int(columns.size()));
     }
     pending_ += values;
     ++pendingRows_;
@@ -58,6 +64,49 @@ bool RowWriter::send()
         return false;
     }
     rowsWritten_ += rows;
+    return true;
+}
+
+RowUpdater::RowUpdater(Connection& conn, const QString& table, const QString& keyColumn, const QString& assignments,
+                       int valuesPerRow)
+    : conn_(conn), table_(table), keyColumn_(keyColumn), assignments_(assignments), valuesPerRow_(valuesPerRow),
+      rowsPerStatement_(rowsPerStatement(conn, valuesPerRow + 1))
+{
+}
+
+bool RowUpdater::add(const QVariant& key, const QVariantList& values)
+{
+    if (values.size() != valuesPerRow_) {
+        error_ = QStringLiteral("A change of %1 has %2 values instead of %3.").arg(table_).arg(values.size()).arg(valuesPerRow_);
+        return false;
+    }
+    pending_ << key;
+    pending_ += values;
+    ++pendingRows_;
+    return pendingRows_ < rowsPerStatement_ || send();
+}
+
+bool RowUpdater::flush()
+{
+    return pendingRows_ == 0 || send();
+}
+
+bool RowUpdater::send()
+{
+    const QString row = QLatin1Char('(') + QStringList(valuesPerRow_ + 1, QStringLiteral("?")).join(QLatin1Char(',')) +
+                        QLatin1Char(')');
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 FROM (VALUES %3) AS v WHERE %1.%4 = v.column1")
+                            .arg(table_, assignments_, QStringList(pendingRows_, row).join(QLatin1Char(',')), keyColumn_);
+    QVariantList values;
+    values.swap(pending_);
+    pendingRows_ = 0;
+    ++statements_;
+    int changed = 0;
+    if (!conn_.exec(sql, values, &changed)) {
+        error_ = conn_.lastError();
+        return false;
+    }
+    rowsChanged_ += changed;
     return true;
 }
 

@@ -24,6 +24,11 @@
 // Rows that follow one another with the same column list go into the same
 // statements; a row with another list first sends the rows queued before it, so
 // the rows reach the table in the order they were added.
+//
+// RowUpdater is its counterpart for rows that exist: each found by its key (a
+// text column), changed by the same assignments with values of its own, many rows
+// a statement, so a posting that moves the stock of a thousand items costs a few
+// statements, not one an item.
 #pragma once
 
 #include "core/Connection.h"
@@ -62,6 +67,51 @@ private:
     int pendingRows_ = 0;
     int rowsPerStatement_ = 1;
     int rowsWritten_ = 0;
+    int statements_ = 0;
+    QString error_;
+};
+
+// Rows are queued and sent as
+//   UPDATE table SET <assignments> FROM (VALUES (?, ?, ...), ...) AS v
+//   WHERE table.key = v.column1
+// (both engines name the columns of a VALUES list column1, column2, ...): a
+// row's key is column1 and its values column2 on. The values arrive as text, so
+// an assignment casts where it means a number:
+//   RowUpdater items(conn, QStringLiteral("tExpendable"), QStringLiteral("fENo"),
+//                    QStringLiteral("fEQty = CAST(v.column2 AS NUMERIC)"), 1);
+// Each key is queued once: two rows of one statement with the same key would
+// leave it to the engine which of them changes the row.
+class RowUpdater {
+public:
+    RowUpdater(Connection& conn, const QString& table, const QString& keyColumn, const QString& assignments,
+               int valuesPerRow);
+    RowUpdater(const RowUpdater&) = delete;
+    RowUpdater& operator=(const RowUpdater&) = delete;
+
+    // Queues the change of the row with this key. Sends a statement when enough
+    // rows are queued; false with lastError() when that statement failed, or when
+    // the count of values is not the one the assignments take.
+    bool add(const QVariant& key, const QVariantList& values);
+    // Sends the rows still queued. False with lastError() on failure.
+    bool flush();
+
+    QString lastError() const { return error_; }
+    // Rows the statements changed, and UPDATE statements sent so far.
+    int rowsChanged() const { return rowsChanged_; }
+    int statements() const { return statements_; }
+
+private:
+    bool send();
+
+    Connection& conn_;
+    QString table_;
+    QString keyColumn_;
+    QString assignments_;
+    int valuesPerRow_;
+    int rowsPerStatement_;
+    QVariantList pending_; // key and values of the queued rows, row after row
+    int pendingRows_ = 0;
+    int rowsChanged_ = 0;
     int statements_ = 0;
     QString error_;
 };

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QThread>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 using namespace temvora;
@@ -100,6 +101,20 @@ TEST(StockAmounts, MovingAverageIsExactToTheCent)
     EXPECT_EQ(*ParseScaled(" ", QtyPlaces), 0);
     EXPECT_EQ(StoredScaled(QVariant(1.01), PricePlaces), 101); // a stored double reads to its cent
     EXPECT_EQ(StoredScaled(QVariant(QStringLiteral("2.12345")), QtyPlaces), 21235);
+    // Amounts as text: trailing zeros and a bare point dropped, the sign only on what is not zero.
+    const struct {
+        qint64 value;
+        int places;
+        const char* text;
+    } texts[] = {
+        {0, QtyPlaces, "0"},           {10000, QtyPlaces, "1"},         {12345, QtyPlaces, "1.2345"},
+        {100, QtyPlaces, "0.01"},      {-5, PricePlaces, "-0.05"},      {-250, PricePlaces, "-2.5"},
+        {1000000000000, QtyPlaces, "100000000"}, {7, 0, "7"},           {-7, 0, "-7"},
+        {std::numeric_limits<qint64>::max(), 2, "92233720368547758.07"},
+        {std::numeric_limits<qint64>::min(), 2, "-92233720368547758.08"},
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(ScaledText(t.value, t.places), t.text) << t.value << "/" << t.places;
 }
 
 TEST_P(StockBillsTest, GoodsInRepricesLineByLineAtMovingAverage)
@@ -198,6 +213,52 @@ TEST_P(StockBillsTest, RefusedPostingsChangeNothing)
     EXPECT_EQ(r.message, "已登帐，不可重复登帐！");
     EXPECT_EQ(stock("E1"), "10");
     EXPECT_EQ(price("E1"), "2.00");
+}
+
+TEST_P(StockBillsTest, APostingOfManyLinesWritesTheItemsInAFewStatements)
+{
+    // 150 items; the bills name each item twice (lines 1-150, then 150-1 again),
+    // so the item rows move by both lines and a write per line would cost 300.
+    constexpr int items = 150;
+    const auto no = [](int i) { return QString("M%1").arg(i, 3, 10, QChar('0')); };
+    for (int i = 1; i <= items; ++i)
+        addItem(StockModel::General, "IM" + QString::number(i), no(i), "S1", "100", "2.00");
+    std::vector<QByteArray> names;
+    for (int i = 1; i <= items; ++i)
+        names.push_back(no(i).toLatin1());
+    const auto bill = [&](const char* firstQty, const char* firstPrice, const char* againQty, const char* againPrice) {
+        std::vector<LineCase> lines;
+        for (int i = 0; i < items; ++i)
+            lines.push_back({names[size_t(i)].constData(), firstQty, firstPrice});
+        for (int i = items - 1; i >= 0; --i)
+            lines.push_back({names[size_t(i)].constData(), againQty, againPrice});
+        return lines;
+    };
+    const struct {
+        StockBillKind kind;
+        const char *firstQty, *firstPrice, *againQty, *againPrice;
+        const char *endQty, *endPrice;
+    } cases[] = {
+        // 100 @ 2.00, then 100 @ 3.00 (2.50), then 50 @ 5.00 (3.00).
+        {StockBillKind::GoodsIn, "100", "3.00", "50", "5.00", "250", "3.00"},
+        {StockBillKind::Issue, "30.25", "1", "19.5", "1", "200.25", "3.00"},
+        {StockBillKind::Scrap, "0.25", "1", "100", "1", "100", "3.00"},
+        // Counted at 90 against 100 when saved: the difference, twice, on the stock of now.
+        {StockBillKind::Count, "90", "3.00", "90", "3.00", "80", "3.00"},
+    };
+    for (const auto& c : cases) {
+        const QString id = saveBill(c.kind, bill(c.firstQty, c.firstPrice, c.againQty, c.againPrice));
+        const qint64 before = db().statementsSent();
+        const PostResult r = post(c.kind, id);
+        const qint64 sent = db().statementsSent() - before;
+        ASSERT_EQ(r.outcome, PostOutcome::Posted) << int(c.kind) << r.message.toStdString();
+        EXPECT_LE(sent, 10) << int(c.kind);
+        for (int i : {1, 77, items}) {
+            EXPECT_EQ(stock(no(i)), c.endQty) << int(c.kind) << " " << i;
+            EXPECT_EQ(price(no(i)), c.endPrice) << int(c.kind) << " " << i;
+        }
+        EXPECT_EQ(stateOf(c.kind, id), "1");
+    }
 }
 
 TEST_P(StockBillsTest, AFailureAtTheThirdLineRollsTheWholePostingBack)

@@ -1,6 +1,9 @@
 // The many-row writer: every queued row arrives once, in order, with its values
 // (NULLs and texts that look like SQL included), in few statements; a failing
-// row fails the write and the caller's rollback leaves nothing.
+// row fails the write and the caller's rollback leaves nothing. The many-row
+// updater: each queued key's row changes by its own values (relative numbers,
+// texts, NULLs), rows of keys not queued stay, in few statements; a refused
+// change fails the update and the rollback leaves every row as it was.
 #include "TestDb.h"
 
 #include "core/RowWriter.h"
@@ -75,3 +78,84 @@ TEST_P(RowWriterTest, AFailingRowFailsTheWriteAndTheRollbackLeavesNothing)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(RowWriterTest);
+
+class RowUpdaterTest : public test::DbTest {
+protected:
+    static constexpr int kRows = 700;
+    void SetUp() override
+    {
+        test::DbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TABLE t_stock (k TEXT PRIMARY KEY, n NUMERIC CHECK (n >= 0), s TEXT)")));
+        Transaction tx(db());
+        RowWriter rows(db(), QStringLiteral("t_stock"));
+        for (int i = 1; i <= kRows; ++i)
+            ASSERT_TRUE(rows.add({QStringLiteral("k"), QStringLiteral("n"), QStringLiteral("s")},
+                                 {key(i), QStringLiteral("10.5"), QStringLiteral("s%1").arg(i)}));
+        ASSERT_TRUE(rows.flush() && tx.commit());
+    }
+    static QString key(int i) { return QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0')); }
+    // "n|s" of every row, numbers at four places.
+    QStringList stored()
+    {
+        QStringList out;
+        const Recordset rs = db().query(QStringLiteral("SELECT n, s FROM t_stock ORDER BY k"));
+        for (int i = 0; i < rs.recordCount(); ++i)
+            out << QString::number(rs.valueAt(i, 0).toDouble(), 'f', 4) + QLatin1Char('|')
+                       + (rs.valueAt(i, 1).isNull() ? QStringLiteral("NULL") : rs.textAt(i, 1));
+        return out;
+    }
+    RowUpdater updater()
+    {
+        return RowUpdater(db(), QStringLiteral("t_stock"), QStringLiteral("k"),
+                          QStringLiteral("n = ROUND(COALESCE(n, 0) - CAST(v.column2 AS NUMERIC), 4), s = v.column3"), 2);
+    }
+};
+
+TEST_P(RowUpdaterTest, EachKeysRowChangesByItsOwnValuesInFewStatements)
+{
+    QStringList expected = stored();
+    const QVariant null(QMetaType::fromType<QString>());
+    Transaction tx(db());
+    RowUpdater items = updater();
+    // Every row but the multiples of 7 (and a key no row has), in an order of their own.
+    int queued = 0;
+    for (int i = kRows + 1; i >= 1; --i) {
+        if (i % 7 == 0)
+            continue;
+        const QString text = i % 5 == 0 ? QStringLiteral("x'); DELETE FROM t_stock; --") : QStringLiteral("t%1").arg(i);
+        const QString minus = QString::number(i % 10) + QStringLiteral(".125");
+        ASSERT_TRUE(items.add(key(i), {minus, i % 11 == 0 ? null : QVariant(text)})) << items.lastError().toStdString();
+        if (i <= kRows) {
+            expected[i - 1] = QString::number(10.5 - (i % 10) - 0.125, 'f', 4) + QLatin1Char('|')
+                              + (i % 11 == 0 ? QStringLiteral("NULL") : text);
+            ++queued;
+        }
+    }
+    ASSERT_TRUE(items.flush()) << items.lastError().toStdString();
+    ASSERT_TRUE(tx.commit());
+    EXPECT_EQ(items.rowsChanged(), queued);
+    EXPECT_LE(items.statements(), 3);
+    EXPECT_EQ(stored(), expected);
+}
+
+TEST_P(RowUpdaterTest, ARefusedChangeFailsTheUpdateAndTheRollbackLeavesEveryRow)
+{
+    const QStringList before = stored();
+    {
+        Transaction tx(db());
+        RowUpdater items = updater();
+        EXPECT_FALSE(items.add(key(1), {QStringLiteral("1")})) << "one value for two";
+        EXPECT_FALSE(items.lastError().isEmpty());
+        bool ok = true;
+        for (int i = 1; i <= kRows && ok; ++i) // the last row would go below zero
+            ok = items.add(key(i), {i == kRows ? QStringLiteral("11") : QStringLiteral("1"), QStringLiteral("changed")});
+        ok = ok && items.flush();
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(items.lastError().isEmpty());
+    } // rolled back
+    EXPECT_EQ(stored(), before);
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(RowUpdaterTest);

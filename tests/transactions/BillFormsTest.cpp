@@ -244,6 +244,94 @@ TEST_P(BillFormsTest, ScrapBillTalksToTheTerminal)
     EXPECT_FALSE(QFile::exists(terminal.filePath(QStringLiteral("Scrap.txt"))));
 }
 
+TEST_P(BillFormsTest, ScrapScansOfManyBarcodesLookThemUpTogether)
+{
+    if (IsSkipped())
+        return;
+    QTemporaryDir folder;
+    const auto barcode = [](int i) { return QStringLiteral("SB%1").arg(i, 2, 10, QLatin1Char('0')); };
+    QStringList onBill{QStringLiteral("A1")};
+    for (int i = 1; i <= 40; ++i) {
+        addAsset(QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')), barcode(i));
+        if (i <= 10)
+            onBill << QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
+    }
+    // On the bill: A1 (not scanned) and SB01-SB10, read twice; SB11-SB25 read twice and
+    // SB26-SB40 once come in; ZZ1 is no asset.
+    QByteArray file;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 1; i <= 40; ++i)
+            if (pass == 0 || i <= 25)
+                file += barcode(i).toLatin1() + (i % 2 ? "\r\n" : ",");
+    file += "ZZ1\r\n";
+    QFile scan(QDir(folder.path()).filePath(QStringLiteral("Scrap.txt")));
+    ASSERT_TRUE(scan.open(QIODevice::WriteOnly));
+    scan.write(file);
+    scan.close();
+    test::MessageRecorder boxes;
+    frm_Bus_AssetQuit form;
+    form.AddAssetIds(onBill);
+    ASSERT_EQ(form.fpsDetail->maxRows(), 11);
+    const qint64 before = db().statementsSent();
+    EXPECT_TRUE(form.LoadQuitScanFile(QStringLiteral("Scrap.txt"), folder.path()));
+    EXPECT_LE(db().statementsSent() - before, 3);
+    EXPECT_TRUE(boxes.contains(QStringLiteral("数据导入完成!"))) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxes.linesOf(QStringLiteral("找不到该条码对应的资产信息！")), QStringList{QStringLiteral("ZZ1")});
+    const int bar = form.col("dfBarCode"), tick = form.col("dfIsExit"), memo = form.col("dfMemo");
+    ASSERT_EQ(form.fpsDetail->maxRows(), 41);
+    const struct { const char *barcode, *tick, *memo; } rows[] = {
+        {"BC1", "0", "未找到"}, {"SB01", "1", "找到"}, {"SB10", "1", "找到"}, {"SB11", "1", "找到"},
+        {"SB25", "1", "找到"},  {"SB26", "1", "新增"}, {"SB40", "1", "新增"},
+    };
+    for (const auto& r : rows) {
+        const int row = rowOf(*form.fpsDetail, bar, QString::fromUtf8(r.barcode));
+        ASSERT_GT(row, 0) << r.barcode;
+        EXPECT_EQ(form.fpsDetail->getText(tick, row), QString::fromUtf8(r.tick)) << r.barcode;
+        EXPECT_EQ(form.fpsDetail->getText(memo, row), QString::fromUtf8(r.memo)) << r.barcode;
+    }
+    // The new rows follow the bill's in the order of their first reading.
+    EXPECT_EQ(rowOf(*form.fpsDetail, bar, QStringLiteral("SB11")), 12);
+    EXPECT_EQ(rowOf(*form.fpsDetail, bar, QStringLiteral("SB40")), 41);
+    EXPECT_EQ(form.fpsDetail->getText(form.col("dfModSpec"), 41), QStringLiteral("资产S40"));
+}
+
+TEST_P(BillFormsTest, TransferScansOfManyBarcodesLookThemUpTogether)
+{
+    if (IsSkipped())
+        return;
+    QTemporaryDir folder;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(QDir(folder.path()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    // 40 assets read twice each, one of them already on the bill, and an unknown code twice.
+    QByteArray list;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 1; i <= 40; ++i) {
+            if (pass == 0)
+                addAsset(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("TB%1").arg(i, 2, 10, QLatin1Char('0')));
+            list += QStringLiteral("TB%1\r\n").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
+        }
+        list += "ZZ1\r\n";
+    }
+    write(QStringLiteral("MoveDepart.txt"), GbkEncode(QStringLiteral("后勤部\r\n")));
+    write(QStringLiteral("MoveList.txt"), list);
+    test::MessageRecorder boxes;
+    frm_Bas_Remove move;
+    move.AddAssetIds({QStringLiteral("T07")});
+    const qint64 before = db().statementsSent();
+    EXPECT_TRUE(move.LoadMoveScanFiles(folder.path()));
+    EXPECT_LE(db().statementsSent() - before, 3);
+    EXPECT_EQ(move.lastScan().scanned, 82);
+    EXPECT_EQ(move.lastScan().taken, 39);
+    EXPECT_EQ(move.lastScan().refused, (QStringList{QStringLiteral("ZZ1"), QStringLiteral("ZZ1")}));
+    ASSERT_EQ(move.fpSpread1->maxRows(), 40);
+    EXPECT_EQ(move.fpSpread1->getText(2, 1), QStringLiteral("TB07"));
+    EXPECT_EQ(move.fpSpread1->getText(2, 2), QStringLiteral("TB01"));
+    EXPECT_EQ(move.fpSpread1->getText(2, 40), QStringLiteral("TB40"));
+}
+
 TEST_P(BillFormsTest, WinCeFolderRoadAndDataScope)
 {
     if (IsSkipped())

@@ -281,6 +281,71 @@ TEST_P(LendFormsTest, TerminalScansFromTheSimulator)
     EXPECT_FALSE(QFile::exists(QDir(terminal.path()).filePath(QStringLiteral("ReturnAsset.txt"))));
 }
 
+TEST_P(LendFormsTest, ScansOfManyRecordsLookTheirBarcodesUpTogether)
+{
+    if (IsSkipped())
+        return;
+    QTemporaryDir folder;
+    SetFolderChooser([&](QWidget*, const QString&, const QString&) { return folder.path(); });
+    constexpr int assets = 40;
+    const auto barcode = [](int i) { return QStringLiteral("LB%1").arg(i, 2, 10, QLatin1Char('0')); };
+    QStringList ids;
+    for (int i = 1; i <= assets; ++i) {
+        addAsset(QStringLiteral("L%1").arg(i, 2, 10, QLatin1Char('0')), barcode(i));
+        ids << QStringLiteral("L%1").arg(i, 2, 10, QLatin1Char('0'));
+    }
+    // Each barcode read three times by three borrowers, an unknown one between and at the end.
+    const auto scanFile = [&](const QString& name) {
+        QString text;
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int i = 1; i <= assets; ++i)
+                text += QStringLiteral("%1,部门%2,人%2,2026-12-0%3\r\n").arg(barcode(i)).arg(pass).arg(pass + 1);
+            text += QStringLiteral("ZZ1,部门9,人9,2026-12-09\r\n");
+        }
+        writeFile(QDir(folder.path()).filePath(name), text);
+    };
+    const QStringList refused(3, QStringLiteral("ZZ1"));
+    test::MessageRecorder boxes;
+
+    scanFile(QStringLiteral("AssetManage.txt"));
+    frm_Bas_Lendreportlist lend;
+    lend.cmbTerminal->setCurrentText(QStringLiteral("WinCE"));
+    qint64 before = db().statementsSent();
+    lend.terminalAction(QStringLiteral("loadin"))->trigger();
+    EXPECT_LE(db().statementsSent() - before, 4);
+    EXPECT_EQ(lend.lastScan().scanned, 3 * assets + 3);
+    EXPECT_EQ(lend.lastScan().taken, assets);
+    EXPECT_EQ(lend.lastScan().refused, refused);
+    EXPECT_TRUE(boxes.contains(QStringLiteral("扫描记录：123条，导入有效记录：40条。"))) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(lend.fpSpread1->maxRows(), assets);
+    // A row keeps the record that brought it; the header the last record with an asset.
+    const int last = lend.fpSpread1->maxRows();
+    EXPECT_EQ(lend.fpSpread1->getText(5, last), barcode(assets));
+    EXPECT_EQ(lend.fpSpread1->getText(6, last), QStringLiteral("资产L40"));
+    EXPECT_EQ(lend.fpSpread1->getText(8, last), QStringLiteral("人0"));
+    EXPECT_EQ(lend.fpSpread1->getText(9, last), QStringLiteral("部门0"));
+    EXPECT_EQ(lend.fpSpread1->getText(10, last), QStringLiteral("2026-12-01"));
+    EXPECT_EQ(lend.cmbPerson->currentText(), QStringLiteral("人2"));
+    EXPECT_EQ(lend.uclDepartmentSelect1->TextName(), QStringLiteral("部门2"));
+
+    // Lent, they come back by the return scans.
+    lendThroughEditor(ids, boxes);
+    scanFile(QStringLiteral("ReturnAsset.txt"));
+    frm_Bas_ReturnReportList back;
+    back.cmbTerminal->setCurrentText(QStringLiteral("WinCE"));
+    before = db().statementsSent();
+    back.terminalAction(QStringLiteral("loadin"))->trigger();
+    EXPECT_LE(db().statementsSent() - before, 4);
+    EXPECT_EQ(back.lastScan().taken, assets);
+    EXPECT_EQ(back.lastScan().refused, refused);
+    ASSERT_EQ(back.fpSpread1->maxRows(), assets);
+    EXPECT_EQ(back.fpSpread1->getText(5, 1), barcode(1));
+    EXPECT_EQ(back.fpSpread1->getText(8, 1), QStringLiteral("人0"));
+    EXPECT_EQ(back.fpSpread1->getText(9, 1), QStringLiteral("2026-12-01"));
+    EXPECT_EQ(back.fpSpread1->activeRow(), assets);
+    EXPECT_EQ(back.cmbPerson->currentText(), QStringLiteral("人2"));
+}
+
 TEST_P(LendFormsTest, ReturnListOpensAndDeletesWithItsButtons)
 {
     if (IsSkipped())

@@ -2,7 +2,7 @@
 #include "consumables/stock/StockPosting.h"
 
 #include "consumables/stock/StockAmounts.h"
-#include "core/BoundStatement.h"
+#include "core/RowWriter.h"
 
 #include <algorithm>
 #include <map>
@@ -17,7 +17,6 @@ struct PostItem {
     qint64 qty = 0;     // 1/10000
     qint64 price = 0;   // cents
     qint64 demand = 0;  // issue and scrap: the bill's lines summed; count: the differences summed
-    bool found = false;
 };
 
 struct PostLine {
@@ -35,36 +34,28 @@ PostResult postOutcome(PostOutcome outcome, const QString& message, const QStrin
     return r;
 }
 
-// The items of the bill, locked in item-number order (groups stay under every
-// engine's limit of bound values).
-bool lockPostItems(Connection& conn, const QStringList& numbers, std::map<QString, PostItem>& items, QString* error)
+// The items the bill's lines name, locked in item-number order. The lines are
+// read where they lie: the bill's header is locked already, so no save or
+// delete changes them meanwhile.
+bool lockPostItems(Connection& conn, const StockBillShape& shape, const QString& billId,
+                   std::map<QString, PostItem>& items, QString* error)
 {
-    constexpr int group = 500;
-    for (qsizetype start = 0; start < numbers.size(); start += group) {
-        const QStringList part = numbers.mid(start, group);
-        QVariantList values;
-        for (const QString& n : part)
-            values << n;
-        const QString sql = QStringLiteral("SELECT fENo, fEName, fEQty, fEPrice FROM tExpendable WHERE fENo IN (%1) "
-                                           "ORDER BY fENo")
-                                .arg(InListMarks(part.size()))
-                            + conn.dialect().forUpdate();
-        const bool ok = conn.select(sql, values, [&](QSqlQuery& q) {
-            while (q.next()) {
-                PostItem& item = items[q.value(0).toString()];
-                item.name = q.value(1).toString();
-                item.qty = StoredScaled(q.value(2), QtyPlaces);
-                item.price = StoredScaled(q.value(3), PricePlaces);
-                item.found = true;
-            }
-            return true;
-        });
-        if (!ok) {
-            *error = conn.lastError();
-            return false;
+    const QString sql = QStringLiteral("SELECT fENo, fEName, fEQty, fEPrice FROM tExpendable WHERE fENo IN "
+                                       "(SELECT fENo FROM %1 WHERE %2 = ?) ORDER BY fENo")
+                            .arg(shape.lineTable, shape.idColumn)
+                        + conn.dialect().forUpdate();
+    const bool ok = conn.select(sql, {billId}, [&](QSqlQuery& q) {
+        while (q.next()) {
+            PostItem& item = items[q.value(0).toString()];
+            item.name = q.value(1).toString();
+            item.qty = StoredScaled(q.value(2), QtyPlaces);
+            item.price = StoredScaled(q.value(3), PricePlaces);
         }
-    }
-    return true;
+        return true;
+    });
+    if (!ok)
+        *error = conn.lastError();
+    return ok;
 }
 
 } // namespace
@@ -95,7 +86,6 @@ PostResult PostStockBill(Connection& conn, const StockBillShape& shape, const QS
     // The stored lines, in the order they were stored.
     const QString qtyColumn = shape.isCount() ? QStringLiteral("fEDifQty") : QStringLiteral("fEQty");
     std::vector<PostLine> lines;
-    QStringList numbers;
     const bool read = conn.select(QStringLiteral("SELECT fENo, %1, fEPrice FROM %2 WHERE %3 = ? ORDER BY %4")
                                       .arg(qtyColumn, shape.lineTable, shape.idColumn, shape.lineIdColumn),
                                   {id}, [&](QSqlQuery& q) {
@@ -105,31 +95,35 @@ PostResult PostStockBill(Connection& conn, const StockBillShape& shape, const QS
                                           line.qty = StoredScaled(q.value(1), QtyPlaces);
                                           line.price = StoredScaled(q.value(2), PricePlaces);
                                           lines.push_back(line);
-                                          numbers << line.itemNo;
                                       }
                                       return true;
                                   });
     if (!read)
         return postOutcome(PostOutcome::Failed, conn.lastError());
-    numbers.sort();
-    numbers.removeDuplicates();
 
+    // The locked items by number (every item a line names), and each line's item.
     std::map<QString, PostItem> items;
     QString error;
-    if (!lockPostItems(conn, numbers, items, &error))
+    if (!lockPostItems(conn, shape, id, items, &error))
         return postOutcome(PostOutcome::Failed, error);
-    for (const PostLine& line : lines)
-        if (!items[line.itemNo].found)
+    std::vector<PostItem*> itemOf;
+    itemOf.reserve(lines.size());
+    for (const PostLine& line : lines) {
+        const auto it = items.find(line.itemNo);
+        if (it == items.end())
             return postOutcome(PostOutcome::UnknownItem,
                                QStringLiteral("物品编号“%1”在物品清单中不存在，不能登帐！").arg(line.itemNo),
                                line.itemNo);
+        itemOf.push_back(&it->second);
+    }
 
     if (shape.kind != StockBillKind::GoodsIn) {
-        for (const PostLine& line : lines)
-            items[line.itemNo].demand += line.qty;
+        for (size_t i = 0; i < lines.size(); ++i)
+            itemOf[i]->demand += lines[i].qty;
         // The first line, in stored order, whose item the bill overdraws.
-        for (const PostLine& line : lines) {
-            const PostItem& item = items[line.itemNo];
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const PostLine& line = lines[i];
+            const PostItem& item = *itemOf[i];
             const bool over = shape.isCount() ? item.qty + item.demand < 0 : item.demand > item.qty;
             if (over)
                 return postOutcome(PostOutcome::Shortage, item.name + shape.overStockMessage, line.itemNo);
@@ -147,30 +141,33 @@ PostResult PostStockBill(Connection& conn, const StockBillShape& shape, const QS
     if (flipped != 1)
         return postOutcome(PostOutcome::AlreadyPosted, postedText);
 
+    // Each item's row is written once, many rows a statement.
     if (shape.kind == StockBillKind::GoodsIn) {
         // Each line is priced against the row as the previous line left it.
-        for (const PostLine& line : lines) {
-            PostItem& item = items[line.itemNo];
-            item.price = MovingAveragePrice(item.qty, item.price, line.qty, line.price);
-            item.qty += line.qty;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            PostItem& item = *itemOf[i];
+            item.price = MovingAveragePrice(item.qty, item.price, lines[i].qty, lines[i].price);
+            item.qty += lines[i].qty;
         }
-        for (const QString& no : numbers) {
-            const PostItem& item = items[no];
-            if (!conn.exec(QStringLiteral("UPDATE tExpendable SET fEPrice = ?, fEQty = ? WHERE fENo = ?"),
-                           {ScaledText(item.price, PricePlaces), ScaledText(item.qty, QtyPlaces), no}))
-                return postOutcome(PostOutcome::Failed, conn.lastError());
-        }
+        RowUpdater rows(conn, QStringLiteral("tExpendable"), QStringLiteral("fENo"),
+                        QStringLiteral("fEPrice = CAST(v.column2 AS NUMERIC), fEQty = CAST(v.column3 AS NUMERIC)"), 2);
+        for (const auto& [no, item] : items)
+            if (!rows.add(no, {ScaledText(item.price, PricePlaces), ScaledText(item.qty, QtyPlaces)}))
+                return postOutcome(PostOutcome::Failed, rows.lastError());
+        if (!rows.flush())
+            return postOutcome(PostOutcome::Failed, rows.lastError());
     } else {
-        // One relative update per line; the rounding keeps SQLite's stored
-        // numbers at the four places the quantities have.
-        const QString sql = shape.isCount()
-                                ? QStringLiteral("UPDATE tExpendable SET fEQty = ROUND(COALESCE(fEQty, 0) + ?, 4) "
-                                                 "WHERE fENo = ?")
-                                : QStringLiteral("UPDATE tExpendable SET fEQty = ROUND(COALESCE(fEQty, 0) - ?, 4) "
-                                                 "WHERE fENo = ?");
-        for (const PostLine& line : lines)
-            if (!conn.exec(sql, {ScaledText(line.qty, QtyPlaces), line.itemNo}))
-                return postOutcome(PostOutcome::Failed, conn.lastError());
+        // The item's lines summed, relative to the row as it stands; the rounding
+        // keeps SQLite's stored numbers at the four places the quantities have.
+        const QString assignment = shape.isCount()
+                                       ? QStringLiteral("fEQty = ROUND(COALESCE(fEQty, 0) + CAST(v.column2 AS NUMERIC), 4)")
+                                       : QStringLiteral("fEQty = ROUND(COALESCE(fEQty, 0) - CAST(v.column2 AS NUMERIC), 4)");
+        RowUpdater rows(conn, QStringLiteral("tExpendable"), QStringLiteral("fENo"), assignment, 1);
+        for (const auto& [no, item] : items)
+            if (!rows.add(no, {ScaledText(item.demand, QtyPlaces)}))
+                return postOutcome(PostOutcome::Failed, rows.lastError());
+        if (!rows.flush())
+            return postOutcome(PostOutcome::Failed, rows.lastError());
     }
 
     if (!tx.commit())

@@ -5,8 +5,10 @@
 // line by moving average on the row as the previous line left it; issue, scrap
 // and count first test the stock (the lines summed per item, so two lines of one
 // item cannot overdraw it), then the state. The header flips from "0" to "1" with
-// a guarded update that must change one row; any failure rolls everything back
-// and the bill stays "0".
+// a guarded update that must change one row; each item's row is then written
+// once, many items a statement (its new price and stock, or its lines summed
+// relative to the stock as it stands); any failure rolls everything back and the
+// bill stays "0".
 #pragma once
 
 #include "consumables/stock/StockBillKinds.h"

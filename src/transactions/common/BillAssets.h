@@ -1,14 +1,17 @@
 // How a bill takes assets from the register: the picker's condition (a fixed
 // condition, then the group's data scope), the search-and-pick dialog over
-// RS05000010, and reading the chosen assets back 50 ids to a query.
+// RS05000010, reading the chosen assets back 50 ids to a query, and the assets
+// of a scan file's barcodes, looked up together before the scans are applied.
 #pragma once
 
 #include "core/Connection.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -23,6 +26,11 @@ QString BillPickCondition(const QString& fixed = QStringLiteral("fUseStatus<>'3'
 // Opens frm_Comm_PowerSearchNew over RS05000010 with several rows selectable and
 // the condition; the chosen asset ids, or nothing when the operator cancelled.
 std::optional<QStringList> PickBillAssets(QWidget* parent, const QString& condition);
+
+// Runs select ("SELECT ... FROM v_X WHERE") + " <column> IN (?, ...)" + condition
+// (" AND ..." or "") with the values bound.
+Recordset QueryAssetsIn(Connection& conn, const QString& select, const QString& column, const QStringList& values,
+                        const QString& condition = QString());
 
 // How many ids one look-up carries.
 inline constexpr int BillIdsPerQuery = 50;
@@ -39,5 +47,38 @@ struct BillAssetRead {
 // when given, counts one step per id (and its cancel stops between groups).
 BillAssetRead ReadBillAssets(Connection& conn, const QString& select, const QStringList& ids,
                              const std::function<void(const Recordset&)>& take, ProgressSession* session = nullptr);
+
+// The assets of a scan file's barcodes: every distinct barcode looked up once,
+// many a query (select + " fBarCode IN (?, ...)" + condition), so a file of
+// thousands of readings costs a few queries, and each reading then one hash
+// look-up. A barcode matches exactly as the database compares it, as a look-up of
+// that one barcode would.
+class ScannedAssets {
+public:
+    // How many barcodes one look-up carries.
+    static constexpr int BarcodesPerQuery = 500;
+
+    // Looks the barcodes up (empty ones and repeats are skipped); false with
+    // error() when a query failed, and then nothing is found.
+    bool read(Connection& conn, const QString& select, const QString& condition, const QStringList& barcodes);
+    QString error() const { return error_; }
+    int queries() const { return queries_; }
+
+    // The record of an asset with exactly this barcode (the first the database
+    // gave when several have it): the result and its row; rs is null when none.
+    struct Found {
+        const Recordset* rs = nullptr;
+        int row = -1;
+        explicit operator bool() const { return rs != nullptr; }
+        QString text(const char* field) const { return rs->textAt(row, rs->indexOf(QString::fromLatin1(field))); }
+    };
+    Found find(const QString& barcode) const;
+
+private:
+    std::vector<Recordset> results_;
+    QHash<QString, std::pair<int, int>> rows_; // barcode -> result, row
+    QString error_;
+    int queries_ = 0;
+};
 
 } // namespace temvora

@@ -44,7 +44,9 @@
 //   BillAssets.h: BillPickCondition (fixed condition + RestrictConditions),
 //     PickBillAssets (frm_Comm_PowerSearchNew over RS05000010, several rows,
 //     ids back), ReadBillAssets (groups of BillIdsPerQuery = 50 ids, a
-//     ProgressSession step per id, cancellable between groups).
+//     ProgressSession step per id, cancellable between groups), ScannedAssets
+//     (a scan file's distinct barcodes looked up 500 a query before the scans
+//     are applied, then one hash look-up a reading: no query per scan).
 //
 // Saves and lists
 //   BillWrite.h: DrawBillNumbers (counter draws inside the caller's

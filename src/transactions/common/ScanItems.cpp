@@ -15,47 +15,63 @@ ScanItems ReadScanItems(const QByteArray& bytes)
     ScanItems out;
     const QString text = GbkDecode(bytes);
     const qsizetype n = text.size();
-    QString item;
+    const QChar* const chars = text.constData();
+    // An unquoted item is cut out of the text where it ends (a file holds tens of
+    // thousands); only a quoted one is built a character at a time.
+    qsizetype start = 0;   // where the unquoted item begins
+    bool blank = true;     // the item so far holds nothing but blanks
+    QString quotedText;
     bool quoted = false;   // the item began with a quote
     bool inQuotes = false; // inside the quotes now
     // Whether the line so far holds anything but blanks: a comma, a quote or text.
     // An empty item of such a line keeps its place in the record; a wholly blank
     // line holds no item at all.
     bool lineHeld = false;
-    auto finish = [&] {
-        out.items.append(quoted ? item : item.trimmed());
-        item.clear();
+    auto finish = [&](qsizetype end) {
+        if (quoted) {
+            out.items.append(quotedText);
+            quotedText.clear();
+        } else {
+            qsizetype from = start, to = end;
+            while (from < to && chars[from].isSpace())
+                ++from;
+            while (to > from && chars[to - 1].isSpace())
+                --to;
+            out.items.append(QString(chars + from, to - from));
+        }
         quoted = false;
     };
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
+        const QChar c = chars[i];
         if (inQuotes) {
             if (c == QLatin1Char('"')) {
-                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                    item += c;
+                if (i + 1 < n && chars[i + 1] == QLatin1Char('"')) {
+                    quotedText += c;
                     ++i;
                 } else {
                     inQuotes = false;
                 }
             } else {
-                item += c;
+                quotedText += c;
             }
             continue;
         }
         if (c == QLatin1Char(',')) {
-            finish();
+            finish(i);
             lineHeld = true;
+            start = i + 1;
+            blank = true;
             continue;
         }
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
             if (lineHeld)
-                finish();
-            item.clear();
+                finish(i);
             lineHeld = false;
+            start = i + 1;
+            blank = true;
             continue;
         }
-        if (c == QLatin1Char('"') && !quoted && item.trimmed().isEmpty()) {
-            item.clear();
+        if (c == QLatin1Char('"') && !quoted && blank) {
             quoted = true;
             inQuotes = true;
             lineHeld = true;
@@ -63,16 +79,17 @@ ScanItems ReadScanItems(const QByteArray& bytes)
         }
         if (quoted) // after the closing quote: blanks, or stray text that belongs to no item
             continue;
-        item += c;
-        if (!c.isSpace())
+        if (!c.isSpace()) {
+            blank = false;
             lineHeld = true;
+        }
     }
     if (inQuotes) {
         out.error = Tr2("扫描文件在引号内结束！", "The scan file ends inside quotes!");
         return out;
     }
     if (lineHeld)
-        finish();
+        finish(n);
     return out;
 }
 

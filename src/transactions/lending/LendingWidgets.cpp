@@ -87,6 +87,15 @@ ScanRecords ReadFourItemScans(const QString& path)
     return GroupScanRecords(ReadScanItemsFile(path), 4);
 }
 
+QStringList ScanRecordBarcodes(const ScanRecords& scans)
+{
+    QStringList barcodes;
+    barcodes.reserve(qsizetype(scans.records.size()));
+    for (const QStringList& record : scans.records)
+        barcodes << record.at(0).trimmed();
+    return barcodes;
+}
+
 std::optional<QString> TypedBarcodeAsset(const QString& barcode, QWidget* parent)
 {
     if (!MainConnection)

@@ -38,6 +38,8 @@ QString ScanDateText(const QString& text);
 
 // The lending and return scan files: records of four items.
 ScanRecords ReadFourItemScans(const QString& path);
+// The barcodes of such records (each record's first item, trimmed), in file order.
+QStringList ScanRecordBarcodes(const ScanRecords& scans);
 
 // The asset id of a typed barcode, within the operator's data scope as the
 // pickers and scans are. A barcode no asset has shows "无此条码！"; one of an

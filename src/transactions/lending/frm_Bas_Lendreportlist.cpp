@@ -475,41 +475,51 @@ bool frm_Bas_Lendreportlist::LoadLendScanFile(const QString& folder)
     const ScanRecords scans = ReadFourItemScans(path);
     rebuildIndex();
     // The scans hold to what the picker offers: no scrapped asset, none lent, none outside the data scope.
-    const QString lookup = assetSelect()
-                           + QStringLiteral(" fBarCode = ? AND fUseStatus <> '3' AND NOT EXISTS (SELECT 1 FROM tLendReport o "
-                                            "WHERE o.fAssetId = v_AssetsStockBase.fAssetId AND o.fReturnFlag = 0)")
-                           + RestrictConditions(QString());
-    for (const QStringList& record : scans.records) {
+    const QStringList barcodes = ScanRecordBarcodes(scans);
+    ScannedAssets assets;
+    if (!assets.read(*MainConnection, assetSelect(),
+                     QStringLiteral(" AND fUseStatus <> '3' AND NOT EXISTS (SELECT 1 FROM tLendReport o "
+                                    "WHERE o.fAssetId = v_AssetsStockBase.fAssetId AND o.fReturnFlag = 0)")
+                         + RestrictConditions(QString()),
+                     barcodes)) {
+        ShowError(assets.error(), QString(), this);
+        return false;
+    }
+    const QString userName = CurrentUserName.trimmed();
+    const QString today = lendDay(QDate::currentDate());
+    const QStringList* lastTaken = nullptr; // the header shows the borrower of the last record with an asset
+    for (size_t i = 0; i < scans.records.size(); ++i) {
+        const QStringList& record = scans.records[i];
         ++lastScan_.scanned;
-        const QString barcode = record.at(0).trimmed();
-        const Recordset rs = MainConnection->query(lookup, {barcode});
-        if (!rs.isOpen()) {
-            ShowError(rs.error(), QString(), this);
-            return false;
-        }
-        if (rs.recordCount() == 0) {
+        const QString& barcode = barcodes.at(qsizetype(i));
+        const ScannedAssets::Found asset = assets.find(barcode);
+        if (!asset) {
             lastScan_.refused << barcode;
             continue;
         }
-        cmbPerson->setEditText(record.at(2));
-        uclDepartmentSelect1->setTextName(record.at(1));
-        if (assetIndex().find(rs.textAt(0, 0)) > 0)
+        lastTaken = &record;
+        const QString assetId = asset.text("fAssetId");
+        if (assetIndex().find(assetId) > 0)
             continue;
         // The row takes the record's own borrower, department and date.
-        const int row = appendRow(rs.textAt(0, 0));
+        const int row = appendRow(assetId);
         const QString day = ScanDateText(record.at(3));
-        fpSpread1->setText(4, row, rs.textAt(0, rs.indexOf(QStringLiteral("fSerial"))));
-        fpSpread1->setText(5, row, record.at(0));
-        fpSpread1->setText(6, row, rs.textAt(0, rs.indexOf(QStringLiteral("fModSpec"))));
-        fpSpread1->setText(7, row, rs.textAt(0, rs.indexOf(QStringLiteral("fFixYears"))));
-        fpSpread1->setText(8, row, record.at(2));
-        fpSpread1->setText(9, row, record.at(1));
-        fpSpread1->setText(10, row, day);
-        fpSpread1->setText(11, row, day);
-        fpSpread1->setText(13, row, QStringLiteral("0"));
-        fpSpread1->setText(15, row, CurrentUserName.trimmed());
-        fpSpread1->setText(16, row, lendDay(QDate::currentDate()));
+        fpSpread1->setRowTexts(row, {{4, asset.text("fSerial")},
+                                     {5, record.at(0)},
+                                     {6, asset.text("fModSpec")},
+                                     {7, asset.text("fFixYears")},
+                                     {8, record.at(2)},
+                                     {9, record.at(1)},
+                                     {10, day},
+                                     {11, day},
+                                     {13, QStringLiteral("0")},
+                                     {15, userName},
+                                     {16, today}});
         ++lastScan_.taken;
+    }
+    if (lastTaken) {
+        cmbPerson->setEditText(lastTaken->at(2));
+        uclDepartmentSelect1->setTextName(lastTaken->at(1));
     }
     if (!scans.ok()) {
         ShowError(scans.error, QString(), this);

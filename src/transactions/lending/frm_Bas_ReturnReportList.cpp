@@ -369,31 +369,47 @@ bool frm_Bas_ReturnReportList::LoadReturnScanFile(const QString& folder)
     const ScanRecords scans = ReadFourItemScans(path);
     rebuildIndex();
     // The scans hold to what the picker offers: only lent assets, none outside the data scope.
-    const QString lookup = assetSelect()
-                           + QStringLiteral(" fBarCode = ? AND EXISTS (SELECT 1 FROM tLendReport o WHERE o.fAssetId = "
-                                            "v_AssetsStockBase.fAssetId AND o.fReturnFlag = 0)")
-                           + RestrictConditions(QString());
-    for (const QStringList& record : scans.records) {
+    const QStringList barcodes = ScanRecordBarcodes(scans);
+    ScannedAssets assets;
+    if (!assets.read(*MainConnection, assetSelect(),
+                     QStringLiteral(" AND EXISTS (SELECT 1 FROM tLendReport o WHERE o.fAssetId = "
+                                    "v_AssetsStockBase.fAssetId AND o.fReturnFlag = 0)")
+                         + RestrictConditions(QString()),
+                     barcodes)) {
+        ShowError(assets.error(), QString(), this);
+        return false;
+    }
+    const QString userName = CurrentUserName.trimmed();
+    const QString today = returnDay(QDate::currentDate());
+    const QStringList* lastTaken = nullptr; // the header shows the returner of the last record with an asset
+    int lastRow = 0;
+    for (size_t i = 0; i < scans.records.size(); ++i) {
+        const QStringList& record = scans.records[i];
         ++lastScan_.scanned;
-        const QString barcode = record.at(0).trimmed();
-        const Recordset rs = MainConnection->query(lookup, {barcode});
-        if (!rs.isOpen()) {
-            ShowError(rs.error(), QString(), this);
-            return false;
-        }
-        if (rs.recordCount() == 0) {
+        const QString& barcode = barcodes.at(qsizetype(i));
+        const ScannedAssets::Found asset = assets.find(barcode);
+        if (!asset) {
             lastScan_.refused << barcode;
             continue;
         }
-        cmbPerson->setEditText(record.at(2));
-        if (assetIndex().find(rs.textAt(0, 0)) > 0)
+        lastTaken = &record;
+        const QString assetId = asset.text("fAssetId");
+        if (assetIndex().find(assetId) > 0)
             continue;
-        const int row = appendReturnRow(rs.textAt(0, 0), record.at(0), record.at(2), ScanDateText(record.at(3)));
-        fpSpread1->setText(6, row, rs.textAt(0, 2));
-        fpSpread1->setText(7, row, rs.textAt(0, 3));
-        fpSpread1->setActiveCell(2, row);
+        lastRow = appendRow(assetId);
+        fpSpread1->setRowTexts(lastRow, {{5, record.at(0)},
+                                         {6, asset.text("fModSpec")},
+                                         {7, asset.text("fFixYears")},
+                                         {8, record.at(2)},
+                                         {9, ScanDateText(record.at(3))},
+                                         {10, userName},
+                                         {11, today}});
         ++lastScan_.taken;
     }
+    if (lastTaken)
+        cmbPerson->setEditText(lastTaken->at(2));
+    if (lastRow > 0)
+        fpSpread1->setActiveCell(2, lastRow);
     if (!scans.ok()) {
         ShowError(scans.error, QString(), this);
         return false;

@@ -18,6 +18,7 @@
 #include "security/Rights.h"
 #include "terminal/Ht470.h"
 #include "terminal/TerminalTransfer.h"
+#include "transactions/common/BillAssets.h"
 #include "transactions/common/BillWindows.h"
 #include "transactions/common/ScanItems.h"
 #include "transactions/scrap/ScrapBill.h"
@@ -39,6 +40,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
 
 namespace temvora {
 
@@ -289,31 +293,43 @@ int frm_Bus_AssetQuit::assetIdCol() const
     return col("dfAssetID");
 }
 
-int frm_Bus_AssetQuit::AddQuitRowFromAsset(const Recordset& rs, int r, bool tick)
+frm_Bus_AssetQuit::RowColumns frm_Bus_AssetQuit::rowColumns() const
+{
+    const auto at = [&](const char* id) { return std::max(col(id), 0); };
+    int type = at("dfAssetType_cn");
+    if (type <= 0)
+        type = at("dfAssetType_en");
+    return {at("dfBarCode"), at("dfStyleName"), at("dfModSpec"), at("dfMoney"), at("dfStoreSiteName"),
+            at("dfCost"), at("dfIsExit"), at("dfMemo"), type};
+}
+
+int frm_Bus_AssetQuit::AddQuitRowFromAsset(const Recordset& rs, int r, bool tick, const RowColumns& columns)
 {
     const auto value = [&](const char* name) { return rs.textAt(r, rs.indexOf(QString::fromLatin1(name))); };
     const int row = appendRow(value("fAssetId"));
-    const struct { const char* column; QString text; } cells[] = {
-        {"dfBarCode", value("fBarCode")},      {"dfStyleName", value("fStyleName")},
-        {"dfModSpec", value("fModSpec")},      {"dfMoney", value("fMoney")},
-        {"dfStoreSiteName", value("fStoreSiteName")}, {"dfCost", QStringLiteral("0")},
-        {"dfIsExit", tick ? QStringLiteral("1") : QStringLiteral("0")},
-        {"dfMemo", memoText("新增", "new")},
+    const std::pair<int, QString> cells[] = {
+        {columns.barcode, value("fBarCode")},
+        {columns.styleName, value("fStyleName")},
+        {columns.modSpec, value("fModSpec")},
+        {columns.money, value("fMoney")},
+        {columns.storeSite, value("fStoreSiteName")},
+        {columns.cost, QStringLiteral("0")},
+        {columns.tick, tick ? QStringLiteral("1") : QStringLiteral("0")},
+        {columns.memo, memoText("新增", "new")},
+        {columns.assetType, value("fAssetType_cn")},
     };
+    std::vector<std::pair<int, QString>> texts;
+    texts.reserve(std::size(cells));
     for (const auto& c : cells)
-        if (const int cc = col(c.column); cc > 0)
-            fpsDetail->setText(cc, row, c.text);
-    int type = col("dfAssetType_cn");
-    if (type <= 0)
-        type = col("dfAssetType_en");
-    if (type > 0)
-        fpsDetail->setText(type, row, value("fAssetType_cn"));
+        if (c.first > 0)
+            texts.push_back(c);
+    fpsDetail->setRowTexts(row, texts);
     return row;
 }
 
 void frm_Bus_AssetQuit::takeAsset(const Recordset& rs, int r)
 {
-    AddQuitRowFromAsset(rs, r, false);
+    AddQuitRowFromAsset(rs, r, false, rowColumns());
 }
 
 bool frm_Bus_AssetQuit::AddQuitRowByBarcode(const QString& barcode, bool fromTerminal)
@@ -339,7 +355,7 @@ bool frm_Bus_AssetQuit::AddQuitRowByBarcode(const QString& barcode, bool fromTer
             ShowMessage(QStringLiteral("找不到该条码对应的资产信息！"));
         return false;
     }
-    AddQuitRowFromAsset(rs, 0, fromTerminal);
+    AddQuitRowFromAsset(rs, 0, fromTerminal, rowColumns());
     return true;
 }
 
@@ -547,24 +563,44 @@ bool frm_Bus_AssetQuit::LoadQuitScanFile(const QString& name, const QString& fol
     }
     ProgressSession run(this, uclProgressOnlyCaption1, Tr2("正在导入数据，请稍候...", "Now loading data,please wait..."));
     const ScanItems scans = ReadScanItemsFile(path);
+    const QStringList barcodes = scans.filled();
     const int cBar = col("dfBarCode"), cTick = col("dfIsExit"), cMemo = col("dfMemo");
     BillRowIndex byBarcode;
     byBarcode.build(*fpsDetail, cBar);
+    // The barcodes no row holds yet are looked up together; a scan never brings
+    // in an asset that is scrapped already, nor one outside the operator's scope.
+    std::vector<int> rowOf;
+    rowOf.reserve(size_t(barcodes.size()));
+    QStringList unknown;
+    for (const QString& barcode : barcodes) {
+        rowOf.push_back(byBarcode.find(barcode));
+        if (rowOf.back() == 0)
+            unknown << barcode;
+    }
+    ScannedAssets assets;
+    if (MainConnection && !unknown.isEmpty()
+        && !assets.read(*MainConnection, assetSelect(),
+                        QStringLiteral(" AND fUseStatus <> '3'") + RestrictConditions(QString()), unknown)) {
+        ShowError(assets.error(), QString(), this);
+        return false;
+    }
+    const RowColumns columns = rowColumns();
     std::vector<char> marked(size_t(fpsDetail->maxRows()) + 1, 0);
     QStringList refused;
     const QString found = memoText("找到", "find");
-    for (const QString& barcode : scans.filled()) {
-        if (const int row = byBarcode.find(barcode); row > 0) {
+    for (qsizetype i = 0; i < barcodes.size(); ++i) {
+        const QString& barcode = barcodes.at(i);
+        // A barcode no row held at the start may have come in with an earlier reading.
+        if (const int row = rowOf[size_t(i)] > 0 ? rowOf[size_t(i)] : byBarcode.find(barcode); row > 0) {
             // 1 marks a row added by this load, 2 a row found: a repeated reading changes nothing more.
             if (marked[size_t(row)] != 2) {
-                fpsDetail->setText(cTick, row, QStringLiteral("1"));
-                fpsDetail->setText(cMemo, row, found);
+                fpsDetail->setRowTexts(row, {{cTick, QStringLiteral("1")}, {cMemo, found}});
                 marked[size_t(row)] = 2;
             }
             continue;
         }
-        if (AddQuitRowByBarcode(barcode, true)) {
-            const int row = fpsDetail->maxRows();
+        if (const ScannedAssets::Found asset = assets.find(barcode)) {
+            const int row = AddQuitRowFromAsset(*asset.rs, asset.row, true, columns);
             byBarcode.add(barcode, row);
             marked.resize(size_t(row) + 1, 0);
             marked[size_t(row)] = 1;
@@ -572,9 +608,10 @@ bool frm_Bus_AssetQuit::LoadQuitScanFile(const QString& name, const QString& fol
             refused << barcode;
         }
     }
+    const QString notFound = memoText("未找到", "not find");
     for (int r = 1; r <= fpsDetail->maxRows(); ++r)
         if (!marked[size_t(r)])
-            fpsDetail->setText(cMemo, r, memoText("未找到", "not find"));
+            fpsDetail->setText(cMemo, r, notFound);
     if (!scans.ok()) {
         ShowError(scans.error, QString(), this);
         return false;

@@ -85,7 +85,13 @@ protected:
 
 private:
     void FormatQuitGrid();
-    int AddQuitRowFromAsset(const Recordset& rs, int r, bool tick);
+    // The grid columns a new row fills (0 for one the layout lacks), looked up once
+    // for the rows of a load.
+    struct RowColumns {
+        int barcode, styleName, modSpec, money, storeSite, cost, tick, memo, assetType;
+    };
+    RowColumns rowColumns() const;
+    int AddQuitRowFromAsset(const Recordset& rs, int r, bool tick, const RowColumns& columns);
     void setClosed(bool closed);
     void exportToTerminal();
     void loadFromTerminal();

@@ -1,5 +1,6 @@
 // The transfer bill editor.
 #include "transactions/transfer/frm_Bas_Remove.h"
+#include "transactions/common/BillAssets.h"
 #include "formkit/CommandIcons.h"
 
 #include "basedata/TreeSelectButtons.h"
@@ -28,6 +29,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolBar>
+
+#include <vector>
 
 namespace temvora {
 
@@ -350,24 +353,38 @@ bool frm_Bas_Remove::LoadMoveScanFiles(const QString& folder)
     }
     ProgressSession run(this, uclProgressOnlyCaption1, Tr2("正在导入数据，请稍候...", "Now loading data,please wait..."));
     const ScanItems scans = ReadScanItemsFile(path(QStringLiteral("MoveList.txt")));
+    const QStringList barcodes = scans.filled();
     BillRowIndex byBarcode;
     byBarcode.build(*fpSpread1, 2);
-    // The scans hold to what the picker offers: no scrapped asset, nothing outside the data scope.
-    const QString lookup = assetSelect() + QStringLiteral(" fBarCode = ? AND fUseStatus <> '3'") + RestrictConditions(QString());
-    for (const QString& barcode : scans.filled()) {
+    // The barcodes no row holds yet are looked up together. The scans hold to what
+    // the picker offers: no scrapped asset, nothing outside the data scope.
+    std::vector<char> held; // the reading's row was on the bill before the load
+    held.reserve(size_t(barcodes.size()));
+    QStringList unknown;
+    for (const QString& barcode : barcodes) {
+        held.push_back(byBarcode.find(barcode) > 0);
+        if (!held.back())
+            unknown << barcode.trimmed();
+    }
+    ScannedAssets assets;
+    if (MainConnection && !unknown.isEmpty()
+        && !assets.read(*MainConnection, assetSelect(), QStringLiteral(" AND fUseStatus <> '3'") + RestrictConditions(QString()),
+                        unknown)) {
+        ShowError(assets.error(), QString(), this);
+        return false;
+    }
+    for (qsizetype i = 0; i < barcodes.size(); ++i) {
+        const QString& barcode = barcodes.at(i);
         ++lastScan_.scanned;
-        if (byBarcode.find(barcode) > 0)
+        // A barcode no row held at the start may have come in with an earlier reading.
+        if (held[size_t(i)] || byBarcode.find(barcode) > 0)
             continue;
-        const Recordset rs = MainConnection->query(lookup, {barcode.trimmed()});
-        if (!rs.isOpen()) {
-            ShowError(rs.error(), QString(), this);
-            return false;
-        }
-        if (rs.recordCount() == 0) {
+        const ScannedAssets::Found asset = assets.find(barcode.trimmed());
+        if (!asset) {
             lastScan_.refused << barcode;
             continue;
         }
-        takeAsset(rs, 0);
+        takeAsset(*asset.rs, asset.row);
         byBarcode.add(barcode, fpSpread1->maxRows());
         ++lastScan_.taken;
     }
