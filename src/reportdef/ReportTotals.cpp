@@ -1,6 +1,7 @@
 // Sums of the marked columns of a filled list.
 #include "reportdef/ReportTotals.h"
 
+#include "core/Fixed.h"
 #include "core/NumberText.h"
 
 #include <cmath>
@@ -8,6 +9,10 @@
 namespace temvora {
 
 namespace {
+
+// The sums are exact to four places (the quantities' scale; amounts carry two),
+// so 0.1 + 0.2 is 0.3 and a column of a hundred thousand cents adds up to the cent.
+using TotalSum = Fixed<4>;
 
 // columnSum(c) is the sum of the summands of column c over the rows.
 template <class ColumnSum>
@@ -33,17 +38,17 @@ std::vector<ReportTotalsCell> totalsOf(const QStringList& headers, int rowCount,
     if (rowCount <= 1 || !found)
         return {};
 
-    double sums[KindCount] = {0, 0, 0, 0};
+    TotalSum sums[KindCount];
     for (int k = 0; k < KindCount; ++k)
         if (columns[k] > 0)
             sums[k] = columnSum(columns[k]);
     // The amount is taken back through "0.00", so it has at most two decimals.
-    sums[Amount] = LeadingNumber(FormatTwoDecimals(PlainNumber(sums[Amount])));
+    sums[Amount] = sums[Amount].template rescaled<2>().template rescaled<TotalSum::places>();
 
     std::vector<ReportTotalsCell> result;
     for (int k = 0; k < KindCount; ++k)
         if (columns[k] > 0)
-            result.push_back({columns[k], PlainNumber(sums[k])});
+            result.push_back({columns[k], PlainNumber(sums[k].toDouble())});
     return result;
 }
 
@@ -53,9 +58,9 @@ std::vector<ReportTotalsCell> ReportTotals::compute(const QStringList& headers, 
                                                     const std::function<QString(int, int)>& cell)
 {
     return totalsOf(headers, rowCount, [&](int column) {
-        double sum = 0;
+        TotalSum sum;
         for (int row = 1; row <= rowCount; ++row)
-            sum += SummandOf(cell(row, column));
+            sum += TotalSum::fromDouble(SummandOf(cell(row, column)));
         return sum;
     });
 }
@@ -68,9 +73,9 @@ std::vector<ReportTotalsCell> ReportTotals::computeFromUtf8(
     return totalsOf(headers, rowCount, [&](int c) {
         cells.clear();
         column(c, cells);
-        double sum = 0;
+        TotalSum sum;
         for (const QUtf8StringView text : cells)
-            sum += SummandOf(text);
+            sum += TotalSum::fromDouble(SummandOf(text));
         return sum;
     });
 }

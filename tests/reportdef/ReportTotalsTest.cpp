@@ -62,6 +62,16 @@ TEST(ReportTotalsTest, SumsEveryMarkedKind)
     EXPECT_EQ(sumOf(cells, 6), "30");
 }
 
+TEST(ReportTotalsTest, SumsAreExactDecimals)
+{
+    Table t{{"数量", "月折旧", "资产原值"},
+            {{"0.1", "0.7", "0.10"}, {"0.2", "0.1", "0.20"}, {"0.0001", "0.1", "0.01"}}};
+    const auto cells = t.totals();
+    EXPECT_EQ(sumOf(cells, 1), "0.3"); // every cell at two decimals, as the list shows it
+    EXPECT_EQ(sumOf(cells, 2), "0.9");
+    EXPECT_EQ(sumOf(cells, 3), "0.31");
+}
+
 TEST(ReportTotalsTest, LaterAmountColumnWinsAndTextsCountByTheirLeadingNumber)
 {
     Table t{{"名称", "价格", "资产原值"}, {{"x", "1", "12abc"}, {"y", "2", "none"}, {"z", "3", ""}}};
