@@ -38,32 +38,37 @@ QCursor dragCursor()
 }
 
 // A leaf of another kind: its caption and key kept as they are, not as item data,
-// so a hundred thousand of them cost two strings each.
+// so a hundred thousand of them cost two strings each (the key's mark is shared).
+// It says it never has children, so expanding the tree passes over it.
 class LeafNode : public QTreeWidgetItem {
 public:
-    LeafNode(QString key, QString caption)
-        : QTreeWidgetItem(QTreeWidgetItem::UserType), key_(std::move(key)), caption_(std::move(caption))
+    LeafNode(const QString& keyMark, QString id, QString caption)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), mark_(keyMark), id_(std::move(id)), caption_(std::move(caption))
     {
+        setFlags(flags() | Qt::ItemNeverHasChildren);
     }
     QVariant data(int column, int role) const override
     {
         if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
             return caption_;
         if (column == 0 && role == KeyRole)
-            return key_;
+            return mark_ + id_;
         return QTreeWidgetItem::data(column, role);
     }
     void setData(int column, int role, const QVariant& value) override
     {
-        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
             caption_ = value.toString();
-        else if (column == 0 && role == KeyRole)
-            key_ = value.toString();
+        } else if (column == 0 && role == KeyRole) {
+            mark_.clear();
+            id_ = value.toString();
+        }
         QTreeWidgetItem::setData(column, role, value);
     }
 
 private:
-    QString key_;
+    QString mark_;
+    QString id_;
     QString caption_;
 };
 
@@ -140,6 +145,22 @@ void CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayo
 void CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayout& layout,
                         const QString& rootCaption, bool expandBelowRoot, const std::vector<Leaf>& leaves)
 {
+    load(rows, layout, rootCaption, expandBelowRoot, QString(), [&](LeafSink& sink) {
+        for (const Leaf& leaf : leaves)
+            sink.add(leaf.parentRow, leaf.key, leaf.caption);
+        return true;
+    });
+}
+
+void CodeTreeView::LeafSink::add(int parentRow, const QString& id, const QString& caption)
+{
+    (parentRow < 0 ? root_ : nodes_[size_t(parentRow)])->addChild(new LeafNode(keyMark_, id, caption));
+}
+
+bool CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayout& layout,
+                        const QString& rootCaption, bool expandBelowRoot, const QString& keyMark,
+                        const std::function<bool(LeafSink&)>& readLeaves)
+{
     endDrag();
     bold_ = nullptr;
     clear();
@@ -156,13 +177,19 @@ void CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayo
         const int p = layout.parent[size_t(i)];
         nodes[size_t(i)] = makeNode(row.id, row.name, p < 0 ? root : nodes[size_t(p)]);
     }
-    for (const Leaf& leaf : leaves)
-        (leaf.parentRow < 0 ? root : nodes[size_t(leaf.parentRow)])->addChild(new LeafNode(leaf.key, leaf.caption));
+    LeafSink sink(root, nodes, keyMark);
+    if (readLeaves && !readLeaves(sink)) {
+        index_.clear();
+        delete root;
+        loadRootOnly(rootCaption);
+        return false;
+    }
     addTopLevelItem(root);
     if (expandBelowRoot)
         expandAll();
     else
         root->setExpanded(true);
+    return true;
 }
 
 QTreeWidgetItem* CodeTreeView::addNode(const QString& parentKey, const QString& key, const QString& caption)

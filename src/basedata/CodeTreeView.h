@@ -34,7 +34,7 @@ public:
               bool expandBelowRoot);
     // Leaves of another kind hung below the rows' nodes (row parentRow, -1 for the
     // root) in the same build, after each node's own children: keyed but not
-    // indexed, so findNode does not know them.
+    // indexed, so findNode does not know them. They never have children.
     struct Leaf {
         int parentRow = -1;
         QString key;
@@ -42,6 +42,27 @@ public:
     };
     void load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayout& layout, const QString& rootCaption,
               bool expandBelowRoot, const std::vector<Leaf>& leaves);
+    // Where a reader of leaves puts each leaf as it reads it; the leaf's key is
+    // the load's key mark followed by id.
+    class LeafSink {
+    public:
+        void add(int parentRow, const QString& id, const QString& caption);
+
+    private:
+        friend class CodeTreeView;
+        LeafSink(QTreeWidgetItem* root, const std::vector<QTreeWidgetItem*>& nodes, const QString& keyMark)
+            : root_(root), nodes_(nodes), keyMark_(keyMark)
+        {
+        }
+        QTreeWidgetItem* root_;
+        const std::vector<QTreeWidgetItem*>& nodes_;
+        const QString& keyMark_;
+    };
+    // The same with the leaves made as readLeaves reads them, one pass and no list
+    // of them in between. When readLeaves returns false (its read failed) only the
+    // root is left, and load returns false.
+    bool load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayout& layout, const QString& rootCaption,
+              bool expandBelowRoot, const QString& keyMark, const std::function<bool(LeafSink&)>& readLeaves);
     // Only the root (after a failed read).
     void loadRootOnly(const QString& rootCaption);
 

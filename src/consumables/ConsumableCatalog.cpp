@@ -9,8 +9,10 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <unordered_map>
 
 namespace temvora {
 
@@ -25,6 +27,19 @@ const ItemModelShape kModels[] = {
 
 // Item nodes of the batch trees: their keys carry this mark before the item id.
 const QString ItemKeyMark = QStringLiteral("item:");
+
+// The categories by id for the item rows: a plain multiply-and-mix hash of the
+// id's characters, a fraction of the cost of a seeded QHash look-up, which over
+// a hundred thousand rows took as long as reading them.
+struct IdHash {
+    size_t operator()(QStringView id) const noexcept
+    {
+        size_t h = 14695981039346656037ull;
+        for (const QChar c : id)
+            h = (h ^ c.unicode()) * 1099511628211ull;
+        return h;
+    }
+};
 
 ItemSaveResult refused(const QString& message, const QString& box = QString())
 {
@@ -91,35 +106,31 @@ bool LoadExpendableStyleTree(CodeTreeView* tree, Connection& conn, StyleOrder or
         for (CodeTreeRow& row : rows)
             row.name = u'[' + row.no + u']' + row.name;
     }
-    std::vector<CodeTreeView::Leaf> leaves;
-    if (batchItems) {
-        QHash<QStringView, int> categoryAt;
-        const int categories = int(rows.size());
-        categoryAt.reserve(categories);
-        for (int i = 0; i < categories; ++i)
-            categoryAt.insert(QStringView(rows[size_t(i)].id), i);
-        const bool read = conn.select(
+    if (!batchItems) {
+        tree->load(rows, layout, RootCaption(desc), true);
+        return true;
+    }
+    // The batch-model items hang under their categories as the rows arrive, in
+    // the order the table gives them.
+    std::unordered_map<QStringView, int, IdHash> categoryAt;
+    categoryAt.reserve(rows.size());
+    for (int i = 0; i < int(rows.size()); ++i)
+        categoryAt.emplace(QStringView(rows[size_t(i)].id), i);
+    const bool read = tree->load(rows, layout, RootCaption(desc), true, ItemKeyMark, [&](CodeTreeView::LeafSink& sink) {
+        return conn.select(
             QStringLiteral("SELECT fEID, fEName, fEStyleID FROM %1").arg(ItemModelOf(StockModel::Batch).table), {},
             [&](QSqlQuery& q) {
-                leaves.reserve(size_t(categories) * 8);
                 while (q.next()) {
-                    CodeTreeView::Leaf leaf;
-                    leaf.key = ItemKeyMark + q.value(0).toString();
-                    leaf.caption = q.value(1).toString();
-                    leaf.parentRow = categoryAt.value(QStringView(q.value(2).toString().trimmed()), -1);
-                    leaves.push_back(std::move(leaf));
+                    const QString style = q.value(2).toString();
+                    const auto at = categoryAt.find(QStringView(style).trimmed());
+                    sink.add(at == categoryAt.end() ? -1 : at->second, q.value(0).toString(), q.value(1).toString());
                 }
-                return true;
+                return q.lastError().type() == QSqlError::NoError;
             });
-        if (!read) {
-            if (error)
-                *error = conn.lastError();
-            tree->loadRootOnly(RootCaption(desc));
-            return false;
-        }
-    }
-    tree->load(rows, layout, RootCaption(desc), true, leaves);
-    return true;
+    });
+    if (!read && error)
+        *error = conn.lastError();
+    return read;
 }
 
 // --- listing -------------------------------------------------------------------------------------
