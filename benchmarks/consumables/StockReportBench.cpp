@@ -6,10 +6,15 @@
 //   BM_SummaryRoot      the movement of every category (target: at most 2x the baseline)
 //   BM_BatchListRaw     the batch stock list's statement read raw (baseline)
 //   BM_BatchListRoot    the batch stock list of every category (target: at most 2x)
+//   BM_BatchQueryWindowRoot  the batch stock query window's root listed into its
+//                       grid with the total row (target: at most 2x the raw read)
 #include "BenchRun.h"
 #include "consumables/reports/stock/StockMovement.h"
+#include "basedata/CodeTreeView.h"
 #include "consumables/reports/stock/StockQuery.h"
+#include "consumables/reports/stock/StockQueryWindow.h"
 #include "core/Globals.h"
+#include "grid/SpreadGrid.h"
 
 using namespace temvora;
 using namespace temvora::bench;
@@ -149,6 +154,19 @@ void BM_BatchListRoot(benchmark::State& state, Engine engine)
     }
 }
 
+void BM_BatchQueryWindowRoot(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = MainRegister(state, engine, 12, "the stock", fillAndAnalyse);
+    if (!conn)
+        return;
+    StockQueryWindow window(StockModel::Batch);
+    for (auto _ : state)
+        window.NodeClick(window.TreeView1->rootNode());
+    if (window.fpSpread1->maxRows() != BatchCount + 1)
+        Fail(state, QStringLiteral("the window listed %1 rows").arg(window.fpSpread1->maxRows()));
+    state.counters["rows"] = window.fpSpread1->maxRows();
+}
+
 } // namespace
 
 void temvora::bench::RegisterBenchmarks()
@@ -158,4 +176,5 @@ void temvora::bench::RegisterBenchmarks()
     OnEachEngine("BM_SummaryRoot", BM_SummaryRoot).Within(aggregate, 2);
     const Cases batchRaw = OnEachEngine("BM_BatchListRaw", BM_BatchListRaw);
     OnEachEngine("BM_BatchListRoot", BM_BatchListRoot).Within(batchRaw, 2);
+    OnEachEngine("BM_BatchQueryWindowRoot", BM_BatchQueryWindowRoot).Within(batchRaw, 2);
 }
