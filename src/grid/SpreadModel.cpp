@@ -113,6 +113,34 @@ QByteArray packViews(const std::vector<QStringView>& cells, std::vector<char>& s
     return QByteArray::fromRawData(store.append(scratch.data(), size), qsizetype(size));
 }
 
+// The packed row of cells given as UTF-8 spans (begin, length), kept in store;
+// trailing empty cells are left out.
+QByteArray packUtf8(const std::pair<const char*, qint32>* cells, int n, std::vector<char>& scratch, ChunkStore& store)
+{
+    while (n > 0 && cells[n - 1].second == 0)
+        --n;
+    if (n == 0)
+        return {};
+    qint64 bytes = 0;
+    for (int i = 0; i < n; ++i)
+        bytes += cells[i].second;
+    const size_t size = 4 + 4 * size_t(n) + size_t(bytes);
+    if (scratch.size() < size)
+        scratch.resize(size);
+    char* const base = scratch.data();
+    store32(base, n);
+    char* const data = base + 4 + 4 * qsizetype(n);
+    qint32 end = 0;
+    for (int i = 0; i < n; ++i) {
+        const auto [s, len] = cells[i];
+        if (len > 0)
+            std::memcpy(data + end, s, size_t(len));
+        end += len;
+        store32(base + 4 + 4 * qsizetype(i), end);
+    }
+    return QByteArray::fromRawData(store.append(base, size), qsizetype(size));
+}
+
 // Rebuilds a packed row from raw UTF-8 spans (used by edits that move cells).
 QByteArray packSpans(const std::vector<std::pair<const char*, qint32>>& cells)
 {
@@ -184,6 +212,67 @@ QByteArray ownedBytes(QByteArray p)
     return p.isEmpty() || p.data_ptr().isMutable() ? p : QByteArray(p.constData(), p.size());
 }
 
+// A number read as a double as the grid's text, at out (DoubleTextSize bytes),
+// giving the end: whole numbers without a point, others with at most ten
+// decimals, correctly rounded, without trailing zeros; what is not a number as 0.
+constexpr size_t DoubleTextSize = 400;
+
+char* putDoubleText(char* out, double d)
+{
+    char* const limit = out + DoubleTextSize;
+    if (!std::isfinite(d)) {
+        *out = '0';
+        return out + 1;
+    }
+    if (d == std::floor(d) && std::fabs(d) < 1e15)
+        return std::to_chars(out, limit, qint64(d)).ptr;
+    // Below 2^19 a double's spacing is under 1e-10, so a shortest form with at
+    // most ten decimals is that rounding already, and much cheaper to find.
+    if (std::fabs(d) < 524288.0) {
+        // Amounts are mostly whole cents: then that is the text.
+        const qint64 cents = std::llround(d * 100);
+        if (double(cents) / 100.0 == d) {
+            char digits[24];
+            char* end = std::to_chars(digits, digits + sizeof digits, cents < 0 ? -cents : cents).ptr;
+            const qsizetype n = end - digits;
+            char* p = out;
+            if (cents < 0)
+                *p++ = '-';
+            if (n > 2) {
+                std::memcpy(p, digits, size_t(n - 2));
+                p += n - 2;
+            } else {
+                *p++ = '0';
+            }
+            *p++ = '.';
+            *p++ = n > 1 ? end[-2] : '0';
+            if (end[-1] != '0')
+                *p++ = end[-1];
+            return p;
+        }
+        const auto shortest = std::to_chars(out, limit, d, std::chars_format::fixed);
+        if (shortest.ec == std::errc()) {
+            const char* point = std::find(out, shortest.ptr, '.');
+            if (shortest.ptr - point <= 11)
+                return shortest.ptr;
+        }
+    }
+    // Ten decimals, correctly rounded, without trailing zeros (std::to_chars gives
+    // the digits QString::number(d, 'f', 10) gives, without its cost).
+    const auto res = std::to_chars(out, limit, d, std::chars_format::fixed, 10);
+    char* end = res.ptr;
+    if (res.ec != std::errc()) {
+        const QByteArray t = QByteArray::number(d, 'f', 10);
+        std::memcpy(out, t.constData(), size_t(std::min<qsizetype>(t.size(), DoubleTextSize)));
+        end = out + std::min<qsizetype>(t.size(), DoubleTextSize);
+    }
+    while (end > out && end[-1] == '0')
+        --end;
+    if (end > out && end[-1] == '.')
+        --end;
+    return end;
+}
+
 // A result value as the grid's text: the text form of Recordset::toText, with the
 // common kinds (texts, whole numbers, decimals) done without its general path.
 QString valueText(const QVariant& v, int type)
@@ -199,51 +288,40 @@ QString valueText(const QVariant& v, int type)
     case QMetaType::ULongLong:
     case QMetaType::UShort:
         return QString::number(v.toULongLong());
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: {
+        // Written digit by digit: the date formatter parses its pattern again for
+        // every value, which costs more than reading the value did.
+        const bool withTime = type == QMetaType::QDateTime;
+        const QDateTime dt = withTime ? *static_cast<const QDateTime*>(v.constData()) : QDateTime();
+        const QDate d = withTime ? dt.date() : *static_cast<const QDate*>(v.constData());
+        if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+            return Recordset::toText(v);
+        char16_t buf[19];
+        auto put = [&buf](int at, int value, int digits) {
+            for (int k = digits - 1; k >= 0; --k, value /= 10)
+                buf[at + k] = char16_t(u'0' + value % 10);
+        };
+        put(0, d.year(), 4);
+        buf[4] = u'-';
+        put(5, d.month(), 2);
+        buf[7] = u'-';
+        put(8, d.day(), 2);
+        if (!withTime)
+            return QString(reinterpret_cast<const QChar*>(buf), 10);
+        const QTime t = dt.time();
+        buf[10] = u' ';
+        put(11, t.hour(), 2);
+        buf[13] = u':';
+        put(14, t.minute(), 2);
+        buf[16] = u':';
+        put(17, t.second(), 2);
+        return QString(reinterpret_cast<const QChar*>(buf), 19);
+    }
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
-            return QString::number(qint64(d));
-        if (!std::isfinite(d))
-            return Recordset::toText(v);
-        // Ten decimals, correctly rounded, without trailing zeros (std::to_chars
-        // gives the digits QString::number(d, 'f', 10) gives, without its cost).
-        char buf[400];
-        // Below 2^19 a double's spacing is under 1e-10, so a shortest form with at
-        // most ten decimals is that rounding already, and much cheaper to find.
-        if (std::fabs(d) < 524288.0) {
-            // Amounts are mostly whole cents: then that is the text.
-            const qint64 cents = std::llround(d * 100);
-            if (double(cents) / 100.0 == d) {
-                char* end = std::to_chars(buf, buf + sizeof buf, cents < 0 ? -cents : cents).ptr;
-                const qsizetype digits = end - buf;
-                QString t;
-                if (cents < 0)
-                    t += QLatin1Char('-');
-                t += digits > 2 ? QLatin1StringView(buf, digits - 2) : QLatin1StringView("0");
-                const char fraction[2] = {digits > 1 ? end[-2] : '0', end[-1]};
-                t += QLatin1Char('.');
-                t += QLatin1Char(fraction[0]);
-                if (fraction[1] != '0')
-                    t += QLatin1Char(fraction[1]);
-                return t;
-            }
-            const auto shortest = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
-            if (shortest.ec == std::errc()) {
-                const char* point = std::find(buf, shortest.ptr, '.');
-                if (shortest.ptr - point <= 11)
-                    return QString::fromLatin1(buf, shortest.ptr - buf);
-            }
-        }
-        const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 10);
-        if (res.ec != std::errc())
-            return QString::number(d, 'f', 10);
-        const char* end = res.ptr;
-        while (end > buf && end[-1] == '0')
-            --end;
-        if (end > buf && end[-1] == '.')
-            --end;
-        return QString::fromLatin1(buf, end - buf);
+        char buf[DoubleTextSize];
+        return QString::fromLatin1(buf, putDoubleText(buf, v.toDouble()) - buf);
     }
     default:
         return Recordset::toText(v);
@@ -1342,13 +1420,22 @@ void SpreadModel::sortRows(int keyCol, SortIndicator order, int firstRow, int la
 
 // --- filling and copying --------------------------------------------------------------------------------
 
-template <class NextRow>
-bool SpreadModel::loadRows(const QStringList& names, const FillPlan& plan, int sizeHint, bool keepOnFailure,
-                           NextRow&& next)
+// What a load keeps from its start to its end.
+struct SpreadModel::Load {
+    std::vector<int> target;      // the grid column of each field (0: not kept)
+    std::vector<int> slotOfField; // where each field goes in a packed row (-1: nowhere)
+    std::vector<char> kindKnown;  // whether the field's kind was taken from a value
+    std::unique_ptr<ChunkStore> store = std::make_unique<ChunkStore>();
+    RowTable appended;            // the rows of an append, shown at the end
+    RowTable* out = nullptr;      // where the rows go
+    std::vector<char> scratch;
+    int slotCount = 0;
+};
+
+void SpreadModel::beginLoad(Load& load, const QStringList& names, const FillPlan& plan, int sizeHint)
 {
     const int fields = int(names.size());
-    // The grid column of each field (0: not kept).
-    std::vector<int> target(static_cast<size_t>(fields));
+    load.target.assign(size_t(fields), 0);
     int lastCol = 0;
     for (int f = 0; f < fields; ++f) {
         int c;
@@ -1358,14 +1445,14 @@ bool SpreadModel::loadRows(const QStringList& names, const FillPlan& plan, int s
             c = plan.columns[size_t(f)];
         else
             c = lastCol + 1;
-        target[size_t(f)] = std::max(0, c);
+        load.target[size_t(f)] = std::max(0, c);
         if (c > 0)
             lastCol = std::max(lastCol, c);
     }
-    const bool append = plan.append;
-    if (append) {
+    if (plan.append) {
         if (maxCols() < lastCol)
             setMaxCols(lastCol);
+        load.out = &load.appended;
     } else {
         beginResetModel();
         if (plan.headersFromResult)
@@ -1376,35 +1463,80 @@ bool SpreadModel::loadRows(const QStringList& names, const FillPlan& plan, int s
         loaded_.clear();      // no row points into the old stores now
         slotsInColumnOrder(); // the rows below are packed in column order
         bodySpans_.clear();
+        load.out = &rows_;
     }
-    auto store = std::make_unique<ChunkStore>();
-    RowTable fresh;
-    RowTable& out = append ? fresh : rows_;
     if (sizeHint > 0)
-        out.reserve(size_t(sizeHint));
-
-    std::vector<int> slotOfField(static_cast<size_t>(fields), -1);
+        load.out->reserve(size_t(sizeHint));
+    load.slotOfField.assign(size_t(fields), -1);
+    load.kindKnown.assign(size_t(fields), 0);
     for (int f = 0; f < fields; ++f) {
-        const int c = target[size_t(f)];
+        const int c = load.target[size_t(f)];
         if (c > 0 && c <= maxCols()) {
-            slotOfField[size_t(f)] = slotOf(c);
-            if (!append)
+            load.slotOfField[size_t(f)] = slotOf(c);
+            if (!plan.append)
                 columns_[size_t(c)].kind = ValueKind::Text;
         }
     }
+    load.slotCount = nextSlot_;
+}
+
+void SpreadModel::noteKind(Load& load, int field, ValueKind kind)
+{
+    load.kindKnown[size_t(field)] = 1;
+    columns_[size_t(load.target[size_t(field)])].kind = kind;
+}
+
+bool SpreadModel::endLoad(Load& load, const QStringList& names, const FillPlan& plan, bool ok, bool keepOnFailure)
+{
+    RowTable& out = *load.out;
+    if (!ok && !keepOnFailure) {
+        out.clear();
+        load.store.reset();
+    }
+    if (out.capacity() > out.size() + out.size() / 4)
+        out.shrink_to_fit();
+    if (plan.append) {
+        announceRows(std::move(load.appended), std::move(load.store));
+        return ok;
+    }
+    if (load.store)
+        loaded_.push_back(std::move(load.store));
+    if (plan.headersFromResult) {
+        for (int f = 0; f < int(names.size()); ++f) {
+            const int c = load.target[size_t(f)];
+            if (c <= 0)
+                continue;
+            headers_[0].packed = packedWith(headers_[0].packed, slotOf(c), names[f]);
+            if (columns_[size_t(c)].id.isEmpty())
+                columns_[size_t(c)].id = names[f];
+        }
+    }
+    endResetModel();
+    emit spansChanged();
+    emit headerChanged();
+    emit columnWidthChanged(-1);
+    emit rowHeightChanged(-1);
+    return ok;
+}
+
+template <class NextRow>
+bool SpreadModel::loadRows(const QStringList& names, const FillPlan& plan, int sizeHint, bool keepOnFailure,
+                           NextRow&& next)
+{
+    Load load;
+    beginLoad(load, names, plan, sizeHint);
+    const int fields = int(names.size());
     // Plain arrays in the per-value loop: builds at -O1 do not inline the
     // containers' accessors.
-    std::vector<char> kindKnown(static_cast<size_t>(fields), 0);
     std::vector<QVariant> values(static_cast<size_t>(fields));
     std::vector<QString> owned(static_cast<size_t>(fields));
-    std::vector<QStringView> views(static_cast<size_t>(nextSlot_));
-    std::vector<char> scratch;
+    std::vector<QStringView> views(static_cast<size_t>(load.slotCount));
     bool ok = true;
     while ((ok = next(values)) && !values.empty()) {
         QVariant* const rowValues = values.data();
         QStringView* const rowViews = views.data();
-        const int* const fieldSlots = slotOfField.data();
-        char* const known = kindKnown.data();
+        const int* const fieldSlots = load.slotOfField.data();
+        const char* const known = load.kindKnown.data();
         for (int f = 0; f < fields; ++f) {
             const int slot = fieldSlots[f];
             if (slot < 0)
@@ -1424,7 +1556,6 @@ bool SpreadModel::loadRows(const QStringList& names, const FillPlan& plan, int s
                 view = slotText;
             }
             if (!known[f]) {
-                known[f] = 1;
                 ValueKind k = ValueKind::Text;
                 switch (type) {
                 case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
@@ -1435,40 +1566,72 @@ bool SpreadModel::loadRows(const QStringList& names, const FillPlan& plan, int s
                 case QMetaType::QDateTime: k = ValueKind::DateTime; break;
                 default: break;
                 }
-                columns_[size_t(target[size_t(f)])].kind = k;
+                noteKind(load, f, k);
             }
         }
-        out.emplace_back();
-        out.back().packed = packViews(views, scratch, *store);
+        load.out->emplace_back();
+        load.out->back().packed = packViews(views, load.scratch, *load.store);
     }
-    if (!ok && !keepOnFailure) {
-        out.clear();
-        store.reset();
-    }
-    if (out.capacity() > out.size() + out.size() / 4)
-        out.shrink_to_fit();
-    if (append) {
-        announceRows(std::move(fresh), std::move(store));
-        return ok;
-    }
-    if (store)
-        loaded_.push_back(std::move(store));
-    if (plan.headersFromResult) {
+    return endLoad(load, names, plan, ok, keepOnFailure);
+}
+
+RawRead SpreadModel::fillRaw(Connection& conn, const BoundStatement& statement, const FillPlan& plan)
+{
+    Load load;
+    QStringList names;
+    bool started = false;
+    int fields = 0;
+    std::vector<std::pair<const char*, qint32>> cells;
+    std::vector<char> numbers; // the texts of the row's numbers
+    std::vector<qint32> numberAt;
+    RawRowSink sink;
+    sink.start = [&](const QStringList& fieldNames) {
+        names = fieldNames;
+        fields = int(names.size());
+        beginLoad(load, names, plan, 0);
+        started = true;
+        cells.assign(size_t(load.slotCount), {nullptr, 0});
+        numbers.resize(size_t(fields) * DoubleTextSize);
+        numberAt.assign(size_t(fields), -1);
+    };
+    sink.row = [&](const RawCell* row) {
+        std::pair<const char*, qint32>* const out = cells.data();
+        const int* const fieldSlots = load.slotOfField.data();
+        const char* const known = load.kindKnown.data();
+        char* const digits = numbers.data();
         for (int f = 0; f < fields; ++f) {
-            const int c = target[size_t(f)];
-            if (c <= 0)
+            const int slot = fieldSlots[f];
+            if (slot < 0)
                 continue;
-            headers_[0].packed = packedWith(headers_[0].packed, slotOf(c), names[f]);
-            if (columns_[size_t(c)].id.isEmpty())
-                columns_[size_t(c)].id = names[f];
+            const RawCell& c = row[f];
+            char* const at = digits + size_t(f) * DoubleTextSize;
+            switch (c.type) {
+            case RawCell::Null:
+                out[slot] = {nullptr, 0};
+                continue;
+            case RawCell::Integer:
+                out[slot] = {at, qint32(std::to_chars(at, at + DoubleTextSize, c.integer).ptr - at)};
+                break;
+            case RawCell::Real:
+                out[slot] = {at, qint32(putDoubleText(at, c.real) - at)};
+                break;
+            case RawCell::Text:
+                out[slot] = {c.text, c.size};
+                break;
+            }
+            if (!known[f]) {
+                static constexpr ValueKind kinds[] = {ValueKind::Text, ValueKind::Number, ValueKind::Date,
+                                                      ValueKind::DateTime};
+                noteKind(load, f, kinds[c.kind]);
+            }
         }
-    }
-    endResetModel();
-    emit spansChanged();
-    emit headerChanged();
-    emit columnWidthChanged(-1);
-    emit rowHeightChanged(-1);
-    return ok;
+        load.out->emplace_back();
+        load.out->back().packed = packUtf8(cells.data(), int(cells.size()), load.scratch, *load.store);
+    };
+    const RawRead read = conn.selectRaw(statement.text, statement.values, sink);
+    if (started)
+        endLoad(load, names, plan, read == RawRead::Done, false);
+    return read;
 }
 
 void SpreadModel::announceRows(RowTable&& rows, std::unique_ptr<ChunkStore> store)
@@ -1550,6 +1713,18 @@ bool SpreadModel::fill(QSqlQuery& query, const FillPlan& plan, QString* error)
 
 bool SpreadModel::fill(Connection& conn, const BoundStatement& statement, const FillPlan& plan, QString* error)
 {
+    switch (fillRaw(conn, statement, plan)) {
+    case RawRead::Done:
+        return true;
+    case RawRead::Failed:
+        if (!plan.append)
+            setMaxRows(0);
+        if (error)
+            *error = conn.lastError();
+        return false;
+    case RawRead::NotHandled:
+        break;
+    }
     QString readError;
     bool read = false;
     const bool ok = conn.select(statement.text, statement.values, [&](QSqlQuery& q) {
@@ -1616,30 +1791,11 @@ int SpreadModel::RowWriter::endRow()
 {
     if (finished_)
         return 0;
-    int n = int(cells_.size());
-    while (n > 0 && cells_[size_t(n - 1)].second == 0)
-        --n;
+    spans_.resize(cells_.size());
+    for (size_t i = 0; i < cells_.size(); ++i)
+        spans_[i] = {bytes_.data() + cells_[i].first, cells_[i].second};
     Row row;
-    if (n > 0) {
-        qint32 bytes = 0;
-        for (int i = 0; i < n; ++i)
-            bytes += cells_[size_t(i)].second;
-        const size_t size = 4 + 4 * size_t(n) + size_t(bytes);
-        if (scratch_.size() < size)
-            scratch_.resize(size);
-        char* const base = scratch_.data();
-        store32(base, n);
-        char* const data = base + 4 + 4 * qsizetype(n);
-        qint32 end = 0;
-        for (int i = 0; i < n; ++i) {
-            const auto [at, len] = cells_[size_t(i)];
-            if (len > 0)
-                std::memcpy(data + end, bytes_.data() + at, size_t(len));
-            end += len;
-            store32(base + 4 + 4 * qsizetype(i), end);
-        }
-        row.packed = QByteArray::fromRawData(store_->append(base, size), qsizetype(size));
-    }
+    row.packed = packUtf8(spans_.data(), int(spans_.size()), scratch_, *store_);
     rows_.push_back(std::move(row));
     cells_.clear();
     bytes_.clear();

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "core/ChunkStore.h"
+#include "core/RawRows.h"
 #include "grid/CellFormat.h"
 #include "grid/PrintSetup.h"
 
@@ -259,6 +260,7 @@ public:
         std::unique_ptr<ChunkStore> store_;
         std::vector<char> bytes_;                    // UTF-8 of the row being set
         std::vector<std::pair<qint32, qint32>> cells_; // per slot: offset, length in bytes_
+        std::vector<std::pair<const char*, qint32>> spans_;
         std::vector<char> scratch_;
         bool finished_ = false;
     };
@@ -351,6 +353,12 @@ private:
         int slot = -1;
     };
 
+    struct Load;
+    void beginLoad(Load& load, const QStringList& names, const FillPlan& plan, int sizeHint);
+    void noteKind(Load& load, int field, ValueKind kind);
+    bool endLoad(Load& load, const QStringList& names, const FillPlan& plan, bool ok, bool keepOnFailure);
+    // Loads the rows as the engine's library reads them (NotHandled: nothing done).
+    RawRead fillRaw(Connection& conn, const BoundStatement& statement, const FillPlan& plan);
     // Loads rows from next(values), which gives one row's values or leaves values
     // empty at the end, and returns false on a failed read. keepOnFailure: the
     // rows read before a failed read stay.

@@ -7,7 +7,9 @@
 #include "grid/SpreadModel.h"
 #include "grid/TickColumn.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace temvora;
@@ -201,3 +203,51 @@ TEST_P(GridFillDbTest, AStatementFillsTheColumnsThePlanNamesAndAppendsOnRequest)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(GridFillDbTest);
+
+TEST_P(GridFillDbTest, TheEnginesOwnReadGivesTheTextsAndKindsQtSqlGives)
+{
+    const bool lite = isSqlite();
+    ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TABLE tGridFillKinds (fId INTEGER, fFlag SMALLINT, fMoney NUMERIC(18,2), "
+                                            "fRate %1, fName VARCHAR(40), fDate %2, fStamp %3, fBig BIGINT, fPic %4)")
+                                 .arg(lite ? "REAL" : "DOUBLE PRECISION", lite ? "TEXT" : "DATE", lite ? "TEXT" : "TIMESTAMP",
+                                      lite ? "BLOB" : "BYTEA")))
+        << db().lastError().toStdString();
+    const QString insert = QStringLiteral("INSERT INTO tGridFillKinds VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QVariant none(QMetaType::fromType<QString>());
+    const QVariantList rows[] = {
+        {1, 0, 1234.5, 0.30000000000000004, QStringLiteral("资产'甲"), QStringLiteral("2026-06-01"),
+         QStringLiteral("2026-06-01 12:34:56"), qlonglong(9007199254740993LL), QByteArray("图片")},
+        {2, 1, 0.07, 1e-12, QString(), none, none, qlonglong(-1), none},
+        {3, none, -524287.99, 5000000.1, QStringLiteral("  空格 "), QStringLiteral("1999-12-31"),
+         QStringLiteral("1999-12-31 23:59:59"), none, none},
+    };
+    for (const QVariantList& r : rows)
+        ASSERT_TRUE(db().exec(insert, r)) << db().lastError().toStdString();
+    const BoundStatement statements[] = {
+        BoundStatement(QStringLiteral("SELECT * FROM tGridFillKinds ORDER BY fId")),
+        BoundStatement(QStringLiteral("SELECT fId, fMoney * 3 / 7 AS fThird, fName || '?' AS fAsked, COUNT(*) OVER () AS fAll, "
+                                      "fDate FROM tGridFillKinds WHERE fId > ? AND fName <> ? ORDER BY fId"),
+                       {1, QStringLiteral("x")}),
+        // Values the engine's library is not given as they stand: read through QtSql.
+        BoundStatement(QStringLiteral("SELECT fId, fName, fStamp FROM tGridFillKinds WHERE fStamp < ? OR fStamp IS NULL "
+                                      "ORDER BY fId"),
+                       {QDateTime(QDate(2026, 1, 1), QTime(0, 0))}),
+        BoundStatement(QStringLiteral("SELECT fId FROM tGridFillKinds WHERE 1 = 2")),
+    };
+    for (const BoundStatement& statement : statements) {
+        SCOPED_TRACE(statement.text.toStdString());
+        SpreadModel raw;
+        QString error;
+        ASSERT_TRUE(raw.fill(db(), statement, {}, &error)) << error.toStdString();
+        SpreadModel viaQt;
+        ASSERT_TRUE(db().select(statement.text, statement.values,
+                                [&](QSqlQuery& q) { return viaQt.bindQuery(q, SpreadModel::BindHeaders::Keep, &error); }))
+            << error.toStdString();
+        ASSERT_EQ(raw.maxRows(), viaQt.maxRows());
+        ASSERT_EQ(raw.maxCols(), viaQt.maxCols());
+        for (int c = 1; c <= raw.maxCols(); ++c) {
+            EXPECT_EQ(raw.valueKind(c), viaQt.valueKind(c)) << c;
+            EXPECT_EQ(filled(raw, c), filled(viaQt, c)) << c;
+        }
+    }
+}
