@@ -96,6 +96,28 @@ TEST_P(CatalogTest, TheTreePlacesEveryCategoryUnderItsStoredParent)
     EXPECT_EQ(tree.topLevelItem(0)->child(0)->text(0), "[02]办公用品");
 }
 
+TEST_P(CatalogTest, ItemsFindTheirCategoryWhateverBlanksSurroundItsIdAndWithoutOneHangUnderTheRoot)
+{
+    addTree();
+    addItem(StockModel::Batch, "I1", "0101000001", " Z\t");
+    addItem(StockModel::Batch, "I2", "0101000002", QStringLiteral("\u3000Y")); // an ideographic space
+    addItem(StockModel::Batch, "I3", "0101000003", "gone");
+    ASSERT_TRUE(db().exec("INSERT INTO tExpendableOrder (fEID, fENo, fEName, fEUnit) VALUES ('I4', 'n4', '无分类', '个')"));
+    CodeTreeView tree;
+    QString error;
+    ASSERT_TRUE(LoadExpendableStyleTree(&tree, db(), StyleOrder::ById, false, true, &error)) << error.toStdString();
+    const auto itemsUnder = [&](QTreeWidgetItem* node) {
+        QStringList ids;
+        for (int i = 0; node && i < node->childCount(); ++i)
+            if (StyleNodeKindOf(node->child(i)) == StyleNodeKind::Item)
+                ids << StyleNodeIdOf(node->child(i));
+        return ids;
+    };
+    EXPECT_EQ(itemsUnder(tree.findNode("Z")), QStringList{"I1"});
+    EXPECT_EQ(itemsUnder(tree.findNode("Y")), QStringList{"I2"});
+    EXPECT_EQ(itemsUnder(tree.rootNode()), (QStringList{"I3", "I4"}));
+}
+
 TEST_P(CatalogTest, MovingACategoryRewritesItsSubtreeInOneTransaction)
 {
     addTree();
