@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QTreeWidget>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QToolBar;
 
@@ -46,17 +48,29 @@ public:
     // the load's key mark followed by id.
     class LeafSink {
     public:
-        void add(int parentRow, const QString& id, const QString& caption);
+        ~LeafSink();
+        LeafSink(const LeafSink&) = delete;
+        LeafSink& operator=(const LeafSink&) = delete;
+        void add(int parentRow, QString id, QString caption);
 
     private:
         friend class CodeTreeView;
-        LeafSink(QTreeWidgetItem* root, const std::vector<QTreeWidgetItem*>& nodes, const QString& keyMark)
-            : root_(root), nodes_(nodes), keyMark_(keyMark)
-        {
-        }
+        struct Pending {
+            int parentRow;
+            QString id;
+            QString caption;
+        };
+        class Builder;
+        LeafSink(QTreeWidgetItem* root, const std::vector<QTreeWidgetItem*>& nodes, const QString& keyMark);
+        // Every leaf added so far made and hung under its parent.
+        void finish();
+        void make(std::vector<Pending>& leaves) const;
+
         QTreeWidgetItem* root_;
         const std::vector<QTreeWidgetItem*>& nodes_;
         const QString& keyMark_;
+        std::vector<Pending> pending_;
+        std::unique_ptr<Builder> builder_;
     };
     // The same with the leaves made as readLeaves reads them, one pass and no list
     // of them in between. When readLeaves returns false (its read failed) only the
