@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config git lld
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev libgl-dev
-  libsodium-dev libicu-dev libzint-dev libxlsxwriter-dev libfreexl-dev libzip-dev
+  libsodium-dev libicu-dev libzint-dev libxlsxwriter-dev libfreexl-dev libzip-dev libsqlite3-dev libpq-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   postgresql-15 sqlite3 poppler-utils python3 python3-openpyxl
   fonts-wqy-zenhei qt6-translations-l10n libcups2-dev zbar-tools

@@ -4,12 +4,22 @@
 //   BM_AggregateRaw     one SELECT fENo, ... GROUP BY fENo over the four line tables (baseline)
 //   BM_DetailRoot       the movement of every item (target: at most 2x the baseline)
 //   BM_SummaryRoot      the movement of every category (target: at most 2x the baseline)
+//   BM_DetailWindowRoot the detail window's root shown in its grid with the total
+//                       row (target: at most 2x the baseline)
 //   BM_BatchListRaw     the batch stock list's statement read raw (baseline)
 //   BM_BatchListRoot    the batch stock list of every category (target: at most 2x)
+//   BM_BatchQueryWindowRoot  the batch stock query window's root listed into its
+//                       grid with the total row (target: at most 2x the raw read)
 #include "BenchRun.h"
 #include "consumables/reports/stock/StockMovement.h"
+#include "basedata/CodeTreeView.h"
 #include "consumables/reports/stock/StockQuery.h"
+#include "consumables/reports/stock/StockQueryWindow.h"
+#include "consumables/reports/stock/StockReportWindow.h"
 #include "core/Globals.h"
+#include "grid/SpreadGrid.h"
+
+#include <QDateEdit>
 
 using namespace temvora;
 using namespace temvora::bench;
@@ -123,6 +133,21 @@ void BM_SummaryRoot(benchmark::State& state, Engine engine)
     }
 }
 
+void BM_DetailWindowRoot(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = MainRegister(state, engine, 12, "the stock", fillAndAnalyse);
+    if (!conn)
+        return;
+    StockReportWindow window(StockReportLayout::Detail, StockModel::General);
+    window.DTPStartDate->setDate(benchQuery.start);
+    window.DTPEndDate->setDate(benchQuery.end);
+    for (auto _ : state)
+        window.NodeClick(window.TreeView1->rootNode());
+    if (window.fpSpread1->maxRows() != ItemCount + 1)
+        Fail(state, QStringLiteral("the window listed %1 rows").arg(window.fpSpread1->maxRows()));
+    state.counters["rows"] = window.fpSpread1->maxRows();
+}
+
 void BM_BatchListRaw(benchmark::State& state, Engine engine)
 {
     ConnectionPtr conn = benchReportDatabase(state, engine);
@@ -149,6 +174,19 @@ void BM_BatchListRoot(benchmark::State& state, Engine engine)
     }
 }
 
+void BM_BatchQueryWindowRoot(benchmark::State& state, Engine engine)
+{
+    ConnectionPtr conn = MainRegister(state, engine, 12, "the stock", fillAndAnalyse);
+    if (!conn)
+        return;
+    StockQueryWindow window(StockModel::Batch);
+    for (auto _ : state)
+        window.NodeClick(window.TreeView1->rootNode());
+    if (window.fpSpread1->maxRows() != BatchCount + 1)
+        Fail(state, QStringLiteral("the window listed %1 rows").arg(window.fpSpread1->maxRows()));
+    state.counters["rows"] = window.fpSpread1->maxRows();
+}
+
 } // namespace
 
 void temvora::bench::RegisterBenchmarks()
@@ -156,6 +194,8 @@ void temvora::bench::RegisterBenchmarks()
     const Cases aggregate = OnEachEngine("BM_AggregateRaw", BM_AggregateRaw);
     OnEachEngine("BM_DetailRoot", BM_DetailRoot).Within(aggregate, 2);
     OnEachEngine("BM_SummaryRoot", BM_SummaryRoot).Within(aggregate, 2);
+    OnEachEngine("BM_DetailWindowRoot", BM_DetailWindowRoot).Within(aggregate, 2);
     const Cases batchRaw = OnEachEngine("BM_BatchListRaw", BM_BatchListRaw);
     OnEachEngine("BM_BatchListRoot", BM_BatchListRoot).Within(batchRaw, 2);
+    OnEachEngine("BM_BatchQueryWindowRoot", BM_BatchQueryWindowRoot).Within(batchRaw, 2);
 }

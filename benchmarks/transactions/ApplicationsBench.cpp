@@ -13,6 +13,7 @@
 #include "transactions/applications/ApplyForms.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QSqlQuery>
 
 using namespace temvora;
@@ -75,7 +76,10 @@ bool rawExecute(Connection& conn, ApplyKind kind, const QString& id, int batch)
                                       {id});
     if (!head.isOpen() || !rows.isOpen())
         return false;
-    const QString bill = QStringLiteral("RAW%1").arg(batch);
+    // The register outlives the program, and each repetition counts its batches
+    // from 1 again: the bill numbers take the run's own mark.
+    static const QString run = QString::number(QDateTime::currentMSecsSinceEpoch(), 36);
+    const QString bill = QStringLiteral("RAW%1-%2-").arg(run).arg(batch);
     bool ok = true;
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     switch (kind) {

@@ -210,10 +210,14 @@ void scrapList(benchmark::State& state, Engine engine, bool raw, bool empty)
         return;
     }
     list.Search();
-    const QString statement = FillGridFromReportSet(*list.fpSpread1, QStringLiteral("RS05000017"), QString());
+    // The raw read runs the very statement the list runs, with its values.
+    SpreadGrid probe;
+    const ReportFillResult fill = FillGridFromReportSet(
+        probe, QStringLiteral("RS05000017"),
+        BoundStatement(list.listCondition()).append(QStringLiteral(" order by x.fDate, x.fID")), ReportFillOptions{});
     for (auto _ : state) {
         if (raw) {
-            if (!ReadRawQuery(state, *conn, statement, bills))
+            if (!ReadRawQuery(state, *conn, fill.statement, fill.values, bills))
                 return;
         } else {
             list.Search();

@@ -216,25 +216,28 @@ void WarrantyListForm::LoadList()
                         options);
     if (!run.started())
         return;
+    // Each row is packed once and the grid shows them all at the end; the tick
+    // column stays empty (unticked) until the operator ticks.
+    std::vector<int> fields;
+    for (const auto& column : kColumns)
+        fields.push_back(rs.indexOf(QString::fromLatin1(column.field)));
+    SpreadModel::RowWriter rows(fpSpread1->sheet(), rs.recordCount());
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         run.step();
-        const int row = fpSpread1->maxRows() + 1;
-        fpSpread1->setMaxRows(row);
-        fpSpread1->setText(kTickCol, row, QStringLiteral("0"));
         for (int i = 0; i < int(std::size(kColumns)); ++i) {
-            const QString field = QString::fromLatin1(kColumns[i].field);
-            const QString value = rs.isNull(field) ? QString() : rs.text(field);
-            fpSpread1->setText(i + 2, row, kColumns[i].date ? FormatDate(value) : value);
+            const int f = fields[size_t(i)];
+            const QString value = f < 0 || rs.isNull(f) ? QString() : rs.text(f);
+            rows.set(i + 2, kColumns[i].date ? FormatDate(value) : value);
         }
+        rows.endRow();
     }
+    rows.finish();
     fpSpread1->widenColumnsToContent(); // serial numbers and amounts show whole
 }
 
 void WarrantyListForm::chkSelectAll_Click()
 {
-    const QString tick = chkSelectAll->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    for (int row = 1; row <= fpSpread1->maxRows(); ++row)
-        fpSpread1->setText(kTickCol, row, tick);
+    fpSpread1->sheet().setColumnText(kTickCol, chkSelectAll->isChecked() ? QStringLiteral("1") : QString());
 }
 
 QStringList WarrantyListForm::tickedBarcodes() const

@@ -7,6 +7,8 @@
 #include "register/ReferenceChecks.h"
 
 #include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
 
 namespace temvora {
@@ -73,26 +75,31 @@ SiblingOrder SiblingOrderOf(TreeKind kind)
 
 bool ReadCodeTreeRows(Connection& conn, const CodeTreeShape& desc, std::vector<CodeTreeRow>* rows, QString* error)
 {
-    const QString tip = desc.kind == TreeKind::Category ? QStringLiteral(", fStyleTip") : QString();
-    const Recordset rs = conn.query(QStringLiteral("SELECT %1, %2, %3, fParentID, fParentIDPath%4 FROM %5")
-                                        .arg(desc.idColumn, desc.noColumn, desc.nameColumn, tip, desc.table));
-    if (!rs.isOpen()) {
-        if (error)
-            *error = rs.error();
-        return false;
-    }
+    const bool withTip = desc.kind == TreeKind::Category;
+    const QString tip = withTip ? QStringLiteral(", fStyleTip") : QString();
     rows->clear();
-    rows->reserve(size_t(rs.recordCount()));
-    for (int r = 0; r < rs.recordCount(); ++r) {
-        CodeTreeRow row;
-        row.id = rs.textAt(r, 0).trimmed();
-        row.no = rs.textAt(r, 1);
-        row.name = rs.textAt(r, 2);
-        row.parentId = rs.textAt(r, 3).trimmed();
-        row.path = rs.textAt(r, 4);
-        if (!tip.isEmpty())
-            row.tip = rs.valueAt(r, 5);
-        rows->push_back(std::move(row));
+    // Straight from the forward-only result into the rows, no buffer between.
+    const bool ok = conn.select(QStringLiteral("SELECT %1, %2, %3, fParentID, fParentIDPath%4 FROM %5")
+                                    .arg(desc.idColumn, desc.noColumn, desc.nameColumn, tip, desc.table),
+                                {}, [&](QSqlQuery& q) {
+                                    while (q.next()) {
+                                        CodeTreeRow row;
+                                        row.id = q.value(0).toString().trimmed();
+                                        row.no = q.value(1).toString();
+                                        row.name = q.value(2).toString();
+                                        row.parentId = q.value(3).toString().trimmed();
+                                        row.path = q.value(4).toString();
+                                        if (withTip)
+                                            row.tip = q.value(5);
+                                        rows->push_back(std::move(row));
+                                    }
+                                    return q.lastError().type() == QSqlError::NoError;
+                                });
+    if (!ok) {
+        rows->clear();
+        if (error)
+            *error = conn.lastError();
+        return false;
     }
     return true;
 }

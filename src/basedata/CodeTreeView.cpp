@@ -13,6 +13,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace temvora {
 
 namespace {
@@ -38,32 +43,37 @@ QCursor dragCursor()
 }
 
 // A leaf of another kind: its caption and key kept as they are, not as item data,
-// so a hundred thousand of them cost two strings each.
+// so a hundred thousand of them cost two strings each (the key's mark is shared).
+// It says it never has children, so expanding the tree passes over it.
 class LeafNode : public QTreeWidgetItem {
 public:
-    LeafNode(QString key, QString caption)
-        : QTreeWidgetItem(QTreeWidgetItem::UserType), key_(std::move(key)), caption_(std::move(caption))
+    LeafNode(const QString& keyMark, QString id, QString caption)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), mark_(keyMark), id_(std::move(id)), caption_(std::move(caption))
     {
+        setFlags(flags() | Qt::ItemNeverHasChildren);
     }
     QVariant data(int column, int role) const override
     {
         if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
             return caption_;
         if (column == 0 && role == KeyRole)
-            return key_;
+            return mark_ + id_;
         return QTreeWidgetItem::data(column, role);
     }
     void setData(int column, int role, const QVariant& value) override
     {
-        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
             caption_ = value.toString();
-        else if (column == 0 && role == KeyRole)
-            key_ = value.toString();
+        } else if (column == 0 && role == KeyRole) {
+            mark_.clear();
+            id_ = value.toString();
+        }
         QTreeWidgetItem::setData(column, role, value);
     }
 
 private:
-    QString key_;
+    QString mark_;
+    QString id_;
     QString caption_;
 };
 
@@ -140,6 +150,120 @@ void CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayo
 void CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayout& layout,
                         const QString& rootCaption, bool expandBelowRoot, const std::vector<Leaf>& leaves)
 {
+    load(rows, layout, rootCaption, expandBelowRoot, QString(), [&](LeafSink& sink) {
+        for (const Leaf& leaf : leaves)
+            sink.add(leaf.parentRow, leaf.key, leaf.caption);
+        return true;
+    });
+}
+
+// Making a hundred thousand nodes takes about half as long as reading their rows,
+// so once the rows run long a second thread makes the nodes of each batch of rows
+// while the next batch is read, and they lie together in its memory for the view's
+// walks over them. They hang under parents no view holds yet, which nothing else
+// touches until the builder is done; one builder keeps their order.
+class CodeTreeView::LeafSink::Builder {
+public:
+    explicit Builder(const LeafSink& sink) : thread_([this, &sink] { run(sink); }) {}
+    ~Builder() { finish(); }
+    void give(std::vector<Pending>&& batch)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(std::move(batch));
+        }
+        ready_.notify_one();
+    }
+    // Waits until every batch given is made.
+    void finish()
+    {
+        if (!thread_.joinable())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        ready_.notify_one();
+        thread_.join();
+    }
+
+private:
+    void run(const LeafSink& sink)
+    {
+        for (;;) {
+            std::vector<Pending> batch;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                ready_.wait(lock, [this] { return done_ || !queue_.empty(); });
+                if (queue_.empty())
+                    return;
+                batch = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            sink.make(batch);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::vector<Pending>> queue_;
+    bool done_ = false;
+    std::thread thread_; // last: it starts once the members it uses exist
+};
+
+namespace {
+// Leaves a batch holds; a load of fewer makes them all at its end, on the loading thread.
+constexpr size_t LeafBatch = 4096;
+} // namespace
+
+CodeTreeView::LeafSink::LeafSink(QTreeWidgetItem* root, const std::vector<QTreeWidgetItem*>& nodes,
+                                 const QString& keyMark)
+    : root_(root), nodes_(nodes), keyMark_(keyMark)
+{
+    pending_.reserve(LeafBatch);
+}
+
+CodeTreeView::LeafSink::~LeafSink()
+{
+    finish();
+}
+
+void CodeTreeView::LeafSink::add(int parentRow, QString id, QString caption)
+{
+    pending_.push_back({parentRow, std::move(id), std::move(caption)});
+    if (pending_.size() < LeafBatch)
+        return;
+    if (!builder_)
+        builder_ = std::make_unique<Builder>(*this);
+    builder_->give(std::move(pending_));
+    pending_ = {};
+    pending_.reserve(LeafBatch);
+}
+
+void CodeTreeView::LeafSink::finish()
+{
+    if (builder_) {
+        if (!pending_.empty())
+            builder_->give(std::move(pending_));
+        builder_->finish();
+        builder_.reset();
+    } else {
+        make(pending_);
+    }
+    pending_.clear();
+}
+
+void CodeTreeView::LeafSink::make(std::vector<Pending>& leaves) const
+{
+    for (Pending& leaf : leaves)
+        (leaf.parentRow < 0 ? root_ : nodes_[size_t(leaf.parentRow)])
+            ->addChild(new LeafNode(keyMark_, std::move(leaf.id), std::move(leaf.caption)));
+}
+
+bool CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayout& layout,
+                        const QString& rootCaption, bool expandBelowRoot, const QString& keyMark,
+                        const std::function<bool(LeafSink&)>& readLeaves)
+{
     endDrag();
     bold_ = nullptr;
     clear();
@@ -156,13 +280,21 @@ void CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayo
         const int p = layout.parent[size_t(i)];
         nodes[size_t(i)] = makeNode(row.id, row.name, p < 0 ? root : nodes[size_t(p)]);
     }
-    for (const Leaf& leaf : leaves)
-        (leaf.parentRow < 0 ? root : nodes[size_t(leaf.parentRow)])->addChild(new LeafNode(leaf.key, leaf.caption));
+    LeafSink sink(root, nodes, keyMark);
+    const bool read = !readLeaves || readLeaves(sink);
+    sink.finish();
+    if (!read) {
+        index_.clear();
+        delete root;
+        loadRootOnly(rootCaption);
+        return false;
+    }
     addTopLevelItem(root);
     if (expandBelowRoot)
         expandAll();
     else
         root->setExpanded(true);
+    return true;
 }
 
 QTreeWidgetItem* CodeTreeView::addNode(const QString& parentKey, const QString& key, const QString& caption)

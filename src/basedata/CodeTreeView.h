@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QTreeWidget>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QToolBar;
 
@@ -34,7 +36,7 @@ public:
               bool expandBelowRoot);
     // Leaves of another kind hung below the rows' nodes (row parentRow, -1 for the
     // root) in the same build, after each node's own children: keyed but not
-    // indexed, so findNode does not know them.
+    // indexed, so findNode does not know them. They never have children.
     struct Leaf {
         int parentRow = -1;
         QString key;
@@ -42,6 +44,39 @@ public:
     };
     void load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayout& layout, const QString& rootCaption,
               bool expandBelowRoot, const std::vector<Leaf>& leaves);
+    // Where a reader of leaves puts each leaf as it reads it; the leaf's key is
+    // the load's key mark followed by id.
+    class LeafSink {
+    public:
+        ~LeafSink();
+        LeafSink(const LeafSink&) = delete;
+        LeafSink& operator=(const LeafSink&) = delete;
+        void add(int parentRow, QString id, QString caption);
+
+    private:
+        friend class CodeTreeView;
+        struct Pending {
+            int parentRow;
+            QString id;
+            QString caption;
+        };
+        class Builder;
+        LeafSink(QTreeWidgetItem* root, const std::vector<QTreeWidgetItem*>& nodes, const QString& keyMark);
+        // Every leaf added so far made and hung under its parent.
+        void finish();
+        void make(std::vector<Pending>& leaves) const;
+
+        QTreeWidgetItem* root_;
+        const std::vector<QTreeWidgetItem*>& nodes_;
+        const QString& keyMark_;
+        std::vector<Pending> pending_;
+        std::unique_ptr<Builder> builder_;
+    };
+    // The same with the leaves made as readLeaves reads them, one pass and no list
+    // of them in between. When readLeaves returns false (its read failed) only the
+    // root is left, and load returns false.
+    bool load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayout& layout, const QString& rootCaption,
+              bool expandBelowRoot, const QString& keyMark, const std::function<bool(LeafSink&)>& readLeaves);
     // Only the root (after a failed read).
     void loadRootOnly(const QString& rootCaption);
 

@@ -190,20 +190,22 @@ void BatchBillForm::layOutLines(const BoundStatement& condition)
         return;
     }
     const int cols = fpSpread2->maxCols();
-    fpSpread2->setMaxRows(rs.recordCount());
+    fpSpread2->setMaxRows(0);
+    // Each line packed once, the view told of all of them at once.
+    SpreadModel::RowWriter lines(fpSpread2->sheet(), rs.recordCount());
     for (int i = 0; i < rs.recordCount(); ++i) {
-        std::vector<std::pair<int, QString>> cells;
         for (int c = 1; c <= cols; ++c) {
-            QString text = rs.textAt(i, c - 1);
             if (c == 7)
-                text = rs.valueAt(i, 6).isNull() ? QString() : QString::number(rs.valueAt(i, 6).toDouble(), 'f', BatchPricePlaces);
+                lines.set(c, rs.valueAt(i, 6).isNull() ? QString()
+                                                       : QString::number(rs.valueAt(i, 6).toDouble(), 'f', BatchPricePlaces));
             else if (c == 8)
-                text = ScaledText(StoredScaled(rs.valueAt(i, 7), QtyPlaces), QtyPlaces);
+                lines.set(c, ScaledText(StoredScaled(rs.valueAt(i, 7), QtyPlaces), QtyPlaces));
             else if (c == 9)
-                text = QString::number(rs.valueAt(i, 8).toDouble(), 'f', 2);
-            cells.emplace_back(c, text);
+                lines.set(c, QString::number(rs.valueAt(i, 8).toDouble(), 'f', 2));
+            else
+                lines.set(c, rs.textAt(i, c - 1));
         }
-        fpSpread2->setRowTexts(i + 1, cells);
+        lines.endRow();
     }
 }
 

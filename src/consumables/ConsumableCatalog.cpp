@@ -9,8 +9,12 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QLocale>
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace temvora {
 
@@ -25,6 +29,56 @@ const ItemModelShape kModels[] = {
 
 // Item nodes of the batch trees: their keys carry this mark before the item id.
 const QString ItemKeyMark = QStringLiteral("item:");
+
+// The categories by id for the item rows: a plain multiply-and-mix hash of the
+// id's characters (UTF-16 units or UTF-8 bytes), a fraction of the cost of a
+// seeded QHash look-up, which over a hundred thousand rows took as long as
+// reading them.
+struct IdHash {
+    static constexpr size_t Start = 14695981039346656037ull;
+    static constexpr size_t Factor = 1099511628211ull;
+    size_t operator()(QStringView id) const noexcept
+    {
+        size_t h = Start;
+        for (const QChar c : id)
+            h = (h ^ c.unicode()) * Factor;
+        return h;
+    }
+    size_t operator()(std::string_view id) const noexcept
+    {
+        size_t h = Start;
+        for (const char c : id)
+            h = (h ^ static_cast<unsigned char>(c)) * Factor;
+        return h;
+    }
+};
+
+std::string_view TrimmedAscii(std::string_view t)
+{
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!t.empty() && blank(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && blank(t.back()))
+        t.remove_suffix(1);
+    return t;
+}
+
+// A raw value as QtSql's text of it.
+QString RawCellText(const RawCell& c)
+{
+    switch (c.type) {
+    case RawCell::Null:
+        return QString();
+    case RawCell::Integer:
+        return QString::number(c.integer);
+    case RawCell::Real:
+        return QString::number(c.real, 'g', QLocale::FloatingPointShortest);
+    case RawCell::Text:
+        break;
+    }
+    return QString::fromUtf8(c.text, c.size);
+}
+
 
 ItemSaveResult refused(const QString& message, const QString& box = QString())
 {
@@ -91,35 +145,62 @@ bool LoadExpendableStyleTree(CodeTreeView* tree, Connection& conn, StyleOrder or
         for (CodeTreeRow& row : rows)
             row.name = u'[' + row.no + u']' + row.name;
     }
-    std::vector<CodeTreeView::Leaf> leaves;
-    if (batchItems) {
-        QHash<QStringView, int> categoryAt;
-        const int categories = int(rows.size());
-        categoryAt.reserve(categories);
-        for (int i = 0; i < categories; ++i)
-            categoryAt.insert(QStringView(rows[size_t(i)].id), i);
-        const bool read = conn.select(
-            QStringLiteral("SELECT fEID, fEName, fEStyleID FROM %1").arg(ItemModelOf(StockModel::Batch).table), {},
-            [&](QSqlQuery& q) {
-                leaves.reserve(size_t(categories) * 8);
-                while (q.next()) {
-                    CodeTreeView::Leaf leaf;
-                    leaf.key = ItemKeyMark + q.value(0).toString();
-                    leaf.caption = q.value(1).toString();
-                    leaf.parentRow = categoryAt.value(QStringView(q.value(2).toString().trimmed()), -1);
-                    leaves.push_back(std::move(leaf));
-                }
-                return true;
-            });
-        if (!read) {
-            if (error)
-                *error = conn.lastError();
-            tree->loadRootOnly(RootCaption(desc));
-            return false;
-        }
+    if (!batchItems) {
+        tree->load(rows, layout, RootCaption(desc), true);
+        return true;
     }
-    tree->load(rows, layout, RootCaption(desc), true, leaves);
-    return true;
+    // The batch-model items hang under their categories as the rows arrive, in
+    // the order the table gives them.
+    std::unordered_map<QStringView, int, IdHash> categoryAt;
+    categoryAt.reserve(rows.size());
+    for (int i = 0; i < int(rows.size()); ++i)
+        categoryAt.emplace(QStringView(rows[size_t(i)].id), i);
+    const auto categoryOf = [&](QStringView style) {
+        const auto at = categoryAt.find(style.trimmed());
+        return at == categoryAt.end() ? -1 : at->second;
+    };
+    const QString sql = QStringLiteral("SELECT fEID, fEName, fEStyleID FROM %1").arg(ItemModelOf(StockModel::Batch).table);
+    const bool read = tree->load(rows, layout, RootCaption(desc), true, ItemKeyMark, [&](CodeTreeView::LeafSink& sink) {
+        // The engine's own bytes where it can give them: the category is found by
+        // the id's UTF-8, and only the id and the name become strings.
+        std::unordered_map<std::string_view, int, IdHash> categoryAtUtf8;
+        std::vector<QByteArray> utf8Ids;
+        utf8Ids.reserve(rows.size());
+        for (int i = 0; i < int(rows.size()); ++i) {
+            utf8Ids.push_back(rows[size_t(i)].id.toUtf8());
+            categoryAtUtf8.emplace(std::string_view(utf8Ids.back().constData(), size_t(utf8Ids.back().size())), i);
+        }
+        RawRowSink raw;
+        raw.start = [](const QStringList&) {};
+        raw.row = [&](const RawCell* cells) {
+            int parent = -1;
+            if (cells[2].type == RawCell::Text) {
+                const std::string_view style = TrimmedAscii(std::string_view(cells[2].text, size_t(cells[2].size)));
+                const auto at = categoryAtUtf8.find(style);
+                // Ids of other spellings (blanks beyond ASCII around them) as QtSql reads them.
+                parent = at != categoryAtUtf8.end() ? at->second : categoryOf(RawCellText(cells[2]));
+            } else if (cells[2].type != RawCell::Null) {
+                parent = categoryOf(RawCellText(cells[2]));
+            }
+            sink.add(parent, RawCellText(cells[0]), RawCellText(cells[1]));
+        };
+        switch (conn.selectRaw(sql, {}, raw)) {
+        case RawRead::Done:
+            return true;
+        case RawRead::Failed:
+            return false;
+        case RawRead::NotHandled:
+            break;
+        }
+        return conn.select(sql, {}, [&](QSqlQuery& q) {
+            while (q.next())
+                sink.add(categoryOf(q.value(2).toString()), q.value(0).toString(), q.value(1).toString());
+            return q.lastError().type() == QSqlError::NoError;
+        });
+    });
+    if (!read && error)
+        *error = conn.lastError();
+    return read;
 }
 
 // --- listing -------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "core/DbFault.h"
 #include "core/Dialect.h"
+#include "core/RawRows.h"
 #include "core/Recordset.h"
 
 #include <QSqlDatabase>
@@ -78,6 +79,11 @@ public:
     // the rows straight from it (no copy in between) and returns false when reading
     // failed. False with lastError() set when the statement or the read fails.
     bool select(const QString& sql, const QVariantList& params, const std::function<bool(QSqlQuery&)>& read);
+    // Runs a query and hands its rows to sink as the engine holds them (see
+    // core/RawRows.h). NotHandled, with nothing run, where the engine's library
+    // cannot take the statement as it stands (a value of a kind it is not given,
+    // the server session busy or gone): then select() reads it.
+    RawRead selectRaw(const QString& sql, const QVariantList& params, const RawRowSink& sink);
     // First column of the first row, or an invalid QVariant (no row, or failure:
     // then lastError() is set).
     QVariant scalar(const QString& sql, const QVariantList& params = {});

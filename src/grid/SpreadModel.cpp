@@ -6,9 +6,16 @@
 // text holds an empty array (no allocation). Cells past n read as empty. Rows
 // loaded from a result point into the model's chunk store (no allocation per
 // row); an edit gives the row an array of its own.
+//
+// Cell i of a packed row is not column i but the column whose slot is i. A column
+// inserted or cleared takes a slot no row holds text in, so adding the tick column
+// to a list of 100,000 rows, or clearing it, touches no row; a column removed
+// leaves its slot unused. A load numbers the slots as the columns again.
 #include "grid/SpreadModel.h"
 
+#include "core/BoundStatement.h"
 #include "core/ChunkStore.h"
+#include "core/Connection.h"
 #include "core/Recordset.h"
 #include "core/Utf8Pack.h"
 #include "grid/CollationKeys.h"
@@ -106,6 +113,34 @@ QByteArray packViews(const std::vector<QStringView>& cells, std::vector<char>& s
     return QByteArray::fromRawData(store.append(scratch.data(), size), qsizetype(size));
 }
 
+// The packed row of cells given as UTF-8 spans (begin, length), kept in store;
+// trailing empty cells are left out.
+QByteArray packUtf8(const std::pair<const char*, qint32>* cells, int n, std::vector<char>& scratch, ChunkStore& store)
+{
+    while (n > 0 && cells[n - 1].second == 0)
+        --n;
+    if (n == 0)
+        return {};
+    qint64 bytes = 0;
+    for (int i = 0; i < n; ++i)
+        bytes += cells[i].second;
+    const size_t size = 4 + 4 * size_t(n) + size_t(bytes);
+    if (scratch.size() < size)
+        scratch.resize(size);
+    char* const base = scratch.data();
+    store32(base, n);
+    char* const data = base + 4 + 4 * qsizetype(n);
+    qint32 end = 0;
+    for (int i = 0; i < n; ++i) {
+        const auto [s, len] = cells[i];
+        if (len > 0)
+            std::memcpy(data + end, s, size_t(len));
+        end += len;
+        store32(base + 4 + 4 * qsizetype(i), end);
+    }
+    return QByteArray::fromRawData(store.append(base, size), qsizetype(size));
+}
+
 // Rebuilds a packed row from raw UTF-8 spans (used by edits that move cells).
 QByteArray packSpans(const std::vector<std::pair<const char*, qint32>>& cells)
 {
@@ -151,25 +186,6 @@ QByteArray packedWith(const QByteArray& p, int col, const QString& text)
     return packSpans(cells);
 }
 
-QByteArray packedInsert(const QByteArray& p, int at, int count)
-{
-    auto cells = unpackSpans(p);
-    if (int(cells.size()) <= at)
-        return p;
-    cells.insert(cells.begin() + at, size_t(count), {nullptr, 0});
-    return packSpans(cells);
-}
-
-QByteArray packedRemove(const QByteArray& p, int at, int count)
-{
-    auto cells = unpackSpans(p);
-    if (int(cells.size()) <= at)
-        return p;
-    const int last = std::min(int(cells.size()), at + count);
-    cells.erase(cells.begin() + at, cells.begin() + last);
-    return packSpans(cells);
-}
-
 QByteArray packedTruncate(const QByteArray& p, int n)
 {
     if (packedCount(p) <= n)
@@ -196,6 +212,67 @@ QByteArray ownedBytes(QByteArray p)
     return p.isEmpty() || p.data_ptr().isMutable() ? p : QByteArray(p.constData(), p.size());
 }
 
+// A number read as a double as the grid's text, at out (DoubleTextSize bytes),
+// giving the end: whole numbers without a point, others with at most ten
+// decimals, correctly rounded, without trailing zeros; what is not a number as 0.
+constexpr size_t DoubleTextSize = 400;
+
+char* putDoubleText(char* out, double d)
+{
+    char* const limit = out + DoubleTextSize;
+    if (!std::isfinite(d)) {
+        *out = '0';
+        return out + 1;
+    }
+    if (d == std::floor(d) && std::fabs(d) < 1e15)
+        return std::to_chars(out, limit, qint64(d)).ptr;
+    // Below 2^19 a double's spacing is under 1e-10, so a shortest form with at
+    // most ten decimals is that rounding already, and much cheaper to find.
+    if (std::fabs(d) < 524288.0) {
+        // Amounts are mostly whole cents: then that is the text.
+        const qint64 cents = std::llround(d * 100);
+        if (double(cents) / 100.0 == d) {
+            char digits[24];
+            char* end = std::to_chars(digits, digits + sizeof digits, cents < 0 ? -cents : cents).ptr;
+            const qsizetype n = end - digits;
+            char* p = out;
+            if (cents < 0)
+                *p++ = '-';
+            if (n > 2) {
+                std::memcpy(p, digits, size_t(n - 2));
+                p += n - 2;
+            } else {
+                *p++ = '0';
+            }
+            *p++ = '.';
+            *p++ = n > 1 ? end[-2] : '0';
+            if (end[-1] != '0')
+                *p++ = end[-1];
+            return p;
+        }
+        const auto shortest = std::to_chars(out, limit, d, std::chars_format::fixed);
+        if (shortest.ec == std::errc()) {
+            const char* point = std::find(out, shortest.ptr, '.');
+            if (shortest.ptr - point <= 11)
+                return shortest.ptr;
+        }
+    }
+    // Ten decimals, correctly rounded, without trailing zeros (std::to_chars gives
+    // the digits QString::number(d, 'f', 10) gives, without its cost).
+    const auto res = std::to_chars(out, limit, d, std::chars_format::fixed, 10);
+    char* end = res.ptr;
+    if (res.ec != std::errc()) {
+        const QByteArray t = QByteArray::number(d, 'f', 10);
+        std::memcpy(out, t.constData(), size_t(std::min<qsizetype>(t.size(), DoubleTextSize)));
+        end = out + std::min<qsizetype>(t.size(), DoubleTextSize);
+    }
+    while (end > out && end[-1] == '0')
+        --end;
+    if (end > out && end[-1] == '.')
+        --end;
+    return end;
+}
+
 // A result value as the grid's text: the text form of Recordset::toText, with the
 // common kinds (texts, whole numbers, decimals) done without its general path.
 QString valueText(const QVariant& v, int type)
@@ -211,51 +288,40 @@ QString valueText(const QVariant& v, int type)
     case QMetaType::ULongLong:
     case QMetaType::UShort:
         return QString::number(v.toULongLong());
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: {
+        // Written digit by digit: the date formatter parses its pattern again for
+        // every value, which costs more than reading the value did.
+        const bool withTime = type == QMetaType::QDateTime;
+        const QDateTime dt = withTime ? *static_cast<const QDateTime*>(v.constData()) : QDateTime();
+        const QDate d = withTime ? dt.date() : *static_cast<const QDate*>(v.constData());
+        if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+            return Recordset::toText(v);
+        char16_t buf[19];
+        auto put = [&buf](int at, int value, int digits) {
+            for (int k = digits - 1; k >= 0; --k, value /= 10)
+                buf[at + k] = char16_t(u'0' + value % 10);
+        };
+        put(0, d.year(), 4);
+        buf[4] = u'-';
+        put(5, d.month(), 2);
+        buf[7] = u'-';
+        put(8, d.day(), 2);
+        if (!withTime)
+            return QString(reinterpret_cast<const QChar*>(buf), 10);
+        const QTime t = dt.time();
+        buf[10] = u' ';
+        put(11, t.hour(), 2);
+        buf[13] = u':';
+        put(14, t.minute(), 2);
+        buf[16] = u':';
+        put(17, t.second(), 2);
+        return QString(reinterpret_cast<const QChar*>(buf), 19);
+    }
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
-            return QString::number(qint64(d));
-        if (!std::isfinite(d))
-            return Recordset::toText(v);
-        // Ten decimals, correctly rounded, without trailing zeros (std::to_chars
-        // gives the digits QString::number(d, 'f', 10) gives, without its cost).
-        char buf[400];
-        // Below 2^19 a double's spacing is under 1e-10, so a shortest form with at
-        // most ten decimals is that rounding already, and much cheaper to find.
-        if (std::fabs(d) < 524288.0) {
-            // Amounts are mostly whole cents: then that is the text.
-            const qint64 cents = std::llround(d * 100);
-            if (double(cents) / 100.0 == d) {
-                char* end = std::to_chars(buf, buf + sizeof buf, cents < 0 ? -cents : cents).ptr;
-                const qsizetype digits = end - buf;
-                QString t;
-                if (cents < 0)
-                    t += QLatin1Char('-');
-                t += digits > 2 ? QLatin1StringView(buf, digits - 2) : QLatin1StringView("0");
-                const char fraction[2] = {digits > 1 ? end[-2] : '0', end[-1]};
-                t += QLatin1Char('.');
-                t += QLatin1Char(fraction[0]);
-                if (fraction[1] != '0')
-                    t += QLatin1Char(fraction[1]);
-                return t;
-            }
-            const auto shortest = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
-            if (shortest.ec == std::errc()) {
-                const char* point = std::find(buf, shortest.ptr, '.');
-                if (shortest.ptr - point <= 11)
-                    return QString::fromLatin1(buf, shortest.ptr - buf);
-            }
-        }
-        const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 10);
-        if (res.ec != std::errc())
-            return QString::number(d, 'f', 10);
-        const char* end = res.ptr;
-        while (end > buf && end[-1] == '0')
-            --end;
-        if (end > buf && end[-1] == '.')
-            --end;
-        return QString::fromLatin1(buf, end - buf);
+        char buf[DoubleTextSize];
+        return QString::fromLatin1(buf, putDoubleText(buf, v.toDouble()) - buf);
     }
     default:
         return Recordset::toText(v);
@@ -305,6 +371,7 @@ SpreadModel::SpreadModel(QObject* parent)
     headers_.resize(1);
     columns_.resize(1);
     columns_[0].width = 5;
+    columns_[0].slot = 0;
 }
 
 SpreadModel::~SpreadModel() = default;
@@ -332,6 +399,70 @@ const SpreadModel::Row* SpreadModel::rowAt(int row) const
     return const_cast<SpreadModel*>(this)->rowAt(row);
 }
 
+// --- slots ------------------------------------------------------------------------------
+
+void SpreadModel::giveSlots()
+{
+    for (Column& c : columns_)
+        if (c.slot < 0)
+            c.slot = nextSlot_++;
+    // Slots left unused by columns cleared or removed cost every row that holds
+    // text past them four bytes each: when they outnumber the columns, the rows
+    // are packed in column order again, once.
+    if (nextSlot_ > 2 * int(columns_.size()) + 16)
+        slotsInColumnOrder();
+    notePlainSlots();
+}
+
+void SpreadModel::reclaimSlots()
+{
+    int used = 0;
+    for (const Column& c : columns_)
+        used = std::max(used, c.slot + 1);
+    if (used < nextSlot_) {
+        auto trim = [used](Row& r) {
+            if (packedCount(r.packed) > used)
+                r.packed = packedTruncate(r.packed, used);
+        };
+        std::for_each(rows_.begin(), rows_.end(), trim);
+        std::for_each(headers_.begin(), headers_.end(), trim);
+        nextSlot_ = used;
+    }
+    notePlainSlots();
+}
+
+void SpreadModel::slotsInColumnOrder()
+{
+    auto repack = [this](Row& r) {
+        if (r.packed.isEmpty())
+            return;
+        if (plainSlots_) {
+            // Columns dropped from the end left their texts past the others.
+            if (packedCount(r.packed) > int(columns_.size()))
+                r.packed = packedTruncate(r.packed, int(columns_.size()));
+            return;
+        }
+        std::vector<std::pair<const char*, qint32>> cells(columns_.size(), {nullptr, 0});
+        for (size_t c = 0; c < columns_.size(); ++c)
+            if (columns_[c].slot >= 0)
+                cells[c] = packedSpan(r.packed, columns_[c].slot);
+        r.packed = packSpans(cells);
+    };
+    std::for_each(headers_.begin(), headers_.end(), repack);
+    std::for_each(rows_.begin(), rows_.end(), repack);
+    for (size_t c = 0; c < columns_.size(); ++c)
+        columns_[c].slot = int(c);
+    nextSlot_ = int(columns_.size());
+    plainSlots_ = true;
+}
+
+void SpreadModel::notePlainSlots()
+{
+    plainSlots_ = nextSlot_ == int(columns_.size());
+    for (size_t c = 0; plainSlots_ && c < columns_.size(); ++c)
+        plainSlots_ = columns_[c].slot == int(c);
+}
+
 // --- shape ------------------------------------------------------------------------------
 
 void SpreadModel::setMaxRows(int rows)
@@ -346,7 +477,7 @@ void SpreadModel::setMaxRows(int rows)
         beginRemoveRows({}, rows, old - 1);
         rows_.resize(size_t(rows));
         if (rows_.empty())
-            loaded_.reset();
+            loaded_.clear();
         dropBodySpansFrom(rows + 1);
         endRemoveRows();
         emit spansChanged();
@@ -360,6 +491,7 @@ void SpreadModel::setMaxCols(int cols)
     if (cols > old) {
         beginInsertColumns({}, old + 1, cols);
         columns_.resize(size_t(cols + 1));
+        giveSlots();
         endInsertColumns();
         emit columnWidthChanged(-1);
         emit headerChanged();
@@ -367,7 +499,6 @@ void SpreadModel::setMaxCols(int cols)
         beginRemoveColumns({}, cols + 1, old);
         columns_.resize(size_t(cols + 1));
         auto trim = [cols](Row& r) {
-            r.packed = packedTruncate(r.packed, cols + 1);
             if (r.extras)
                 r.extras->erase(r.extras->upper_bound(cols), r.extras->end());
         };
@@ -375,6 +506,7 @@ void SpreadModel::setMaxCols(int cols)
             trim(r);
         for (Row& r : headers_)
             trim(r);
+        reclaimSlots();
         auto outside = [cols](const CellSpan& s) { return s.col > cols; };
         std::erase_if(bodySpans_, outside);
         std::erase_if(headerSpans_, outside);
@@ -430,8 +562,8 @@ void SpreadModel::insertCols(int col, int count)
     col = std::clamp(col, 1, maxCols() + 1);
     beginInsertColumns({}, col, col + count - 1);
     columns_.insert(columns_.begin() + col, size_t(count), Column());
+    giveSlots();
     auto shift = [col, count](Row& r) {
-        r.packed = packedInsert(r.packed, col, count);
         if (r.extras) {
             std::map<int, CellExtra> moved;
             for (auto& [c, e] : *r.extras)
@@ -456,8 +588,8 @@ void SpreadModel::deleteCols(int col, int count)
     count = std::min(count, maxCols() - col + 1);
     beginRemoveColumns({}, col, col + count - 1);
     columns_.erase(columns_.begin() + col, columns_.begin() + col + count);
+    reclaimSlots();
     auto shift = [col, count](Row& r) {
-        r.packed = packedRemove(r.packed, col, count);
         if (r.extras) {
             std::map<int, CellExtra> moved;
             for (auto& [c, e] : *r.extras) {
@@ -483,10 +615,11 @@ void SpreadModel::clearAll()
 {
     beginResetModel();
     rows_.clear();
-    loaded_.reset();
+    loaded_.clear();
     for (Row& h : headers_)
         h = Row();
     columns_.resize(1);
+    slotsInColumnOrder();
     bodySpans_.clear();
     headerSpans_.clear();
     endResetModel();
@@ -545,12 +678,27 @@ void SpreadModel::dropBodySpansFrom(int firstRow)
 
 // --- texts ---------------------------------------------------------------------------------
 
+// A check box holds no text until it is ticked or cleared: it reads as "0".
+bool SpreadModel::isCheckBoxCell(int col, int row) const
+{
+    if (row < 1)
+        return false;
+    const Row* r = rowAt(row);
+    const CellExtra* e = r ? r->extra(col) : nullptr;
+    if (e && (e->mask & CellFormat::FType))
+        return e->format.type == CellType::CheckBox;
+    return columns_[size_t(col)].format.type == CellType::CheckBox;
+}
+
 QString SpreadModel::text(int col, int row) const
 {
     const Row* r = rowAt(row);
     if (!r || !validCol(col))
         return {};
-    return packedText(r->packed, col);
+    QString t = packedText(r->packed, slotOf(col));
+    if (t.isEmpty() && isCheckBoxCell(col, row))
+        return QStringLiteral("0");
+    return t;
 }
 
 QUtf8StringView SpreadModel::textUtf8(int col, int row) const
@@ -558,7 +706,9 @@ QUtf8StringView SpreadModel::textUtf8(int col, int row) const
     const Row* r = rowAt(row);
     if (!r || !validCol(col))
         return {};
-    const auto [s, len] = packedSpan(r->packed, col);
+    const auto [s, len] = packedSpan(r->packed, slotOf(col));
+    if (len == 0 && isCheckBoxCell(col, row))
+        return QUtf8StringView("0", 1);
     return QUtf8StringView(s, len);
 }
 
@@ -567,7 +717,7 @@ void SpreadModel::setText(int col, int row, const QString& text)
     Row* r = rowAt(row);
     if (!r || !validCol(col))
         return;
-    r->packed = packedWith(r->packed, col, text);
+    r->packed = packedWith(r->packed, slotOf(col), text);
     if (row >= 1) {
         const QModelIndex i = index(row - 1, col);
         emit dataChanged(i, i);
@@ -591,11 +741,12 @@ void SpreadModel::setRowTexts(int row, const std::vector<std::pair<int, QString>
     const int oldCount = packedCount(old);
     const int cols = maxCols();
     const std::pair<int, QString>* const given = cells.data();
-    if (textOf.size() < size_t(std::max(oldCount, cols + 1)))
-        textOf.resize(size_t(std::max(oldCount, cols + 1)));
+    const size_t slotCount = size_t(std::max(oldCount, nextSlot_));
+    if (textOf.size() < slotCount)
+        textOf.resize(slotCount);
     const QString** const texts = textOf.data();
-    std::memset(texts, 0, sizeof(const QString*) * size_t(std::max(oldCount, cols + 1)));
-    int first = cols + 1, last = -1;
+    std::memset(texts, 0, sizeof(const QString*) * slotCount);
+    int first = cols + 1, last = -1, lastSlot = -1;
     size_t textBytes = 0;
     for (size_t k = 0; k < count; ++k) {
         const int col = given[k].first;
@@ -605,12 +756,14 @@ void SpreadModel::setRowTexts(int row, const std::vector<std::pair<int, QString>
             first = col;
         if (col > last)
             last = col;
-        texts[col] = &given[k].second;
+        const int slot = slotOf(col);
+        lastSlot = std::max(lastSlot, slot);
+        texts[slot] = &given[k].second;
         textBytes += 3 * size_t(given[k].second.size());
     }
     if (last < 0)
         return;
-    const int width = std::max(oldCount, last + 1);
+    const int width = std::max(oldCount, lastSlot + 1);
     const size_t worst = 4 * size_t(width) + size_t(old.size()) + textBytes;
     if (scratch.size() < worst)
         scratch.resize(worst);
@@ -647,6 +800,22 @@ void SpreadModel::setRowTexts(int row, const std::vector<std::pair<int, QString>
         r->packed = QByteArray();
     }
     emit dataChanged(index(row - 1, first), index(row - 1, last));
+}
+
+void SpreadModel::setColumnText(int col, const QString& text)
+{
+    if (col < 0 || col > maxCols())
+        return;
+    if (text.isEmpty()) {
+        columns_[size_t(col)].slot = -1;
+        giveSlots();
+    } else {
+        const int slot = slotOf(col);
+        for (Row& r : rows_)
+            r.packed = packedWith(r.packed, slot, text);
+    }
+    if (maxRows() > 0)
+        emit dataChanged(index(0, col), index(maxRows() - 1, col));
 }
 
 QVariant SpreadModel::value(int col, int row) const
@@ -722,9 +891,17 @@ int SpreadModel::shownDecimals(int col) const
 
 int SpreadModel::lastDataRow() const
 {
-    for (int r = maxRows(); r >= 1; --r)
-        if (packedHasTextFrom(rows_[size_t(r - 1)].packed, 1))
-            return r;
+    for (int r = maxRows(); r >= 1; --r) {
+        const QByteArray& p = rows_[size_t(r - 1)].packed;
+        if (plainSlots_) {
+            if (packedHasTextFrom(p, 1))
+                return r;
+            continue;
+        }
+        for (int c = 1; c <= maxCols(); ++c)
+            if (packedSpan(p, slotOf(c)).second > 0)
+                return r;
+    }
     return 0;
 }
 
@@ -745,14 +922,15 @@ int SpreadModel::lastDataCol() const
 {
     int last = 0;
     for (const Row& r : rows_) {
-        const int n = packedCount(r.packed);
-        for (int c = n - 1; c > last; --c)
-            if (packedSpan(r.packed, c).second > 0) {
+        if (packedCount(r.packed) == 0)
+            continue;
+        for (int c = maxCols(); c > last; --c)
+            if (packedSpan(r.packed, slotOf(c)).second > 0) {
                 last = c;
                 break;
             }
     }
-    return std::min(last, maxCols());
+    return last;
 }
 
 // --- columns -----------------------------------------------------------------------------------
@@ -1124,6 +1302,10 @@ void SpreadModel::sortRows(int keyCol, SortIndicator order, int firstRow, int la
     const int n = lastRow - firstRow + 1;
     const bool numericColumn = columns_[size_t(keyCol)].format.isNumeric();
     const int totalsCols = std::min(3, maxCols());
+    int totalsSlots = 0; // the cells the totals test looks into reach this far
+    for (int c = 0; c <= totalsCols; ++c)
+        totalsSlots = std::max(totalsSlots, slotOf(c));
+    const int keySlot = slotOf(keyCol);
     // Numbers sort before texts, empty cells come last both ways, and a totals row
     // stays after them all; equal keys keep their order.
     std::vector<SortEntry> numbers;
@@ -1135,13 +1317,13 @@ void SpreadModel::sortRows(int keyCol, SortIndicator order, int firstRow, int la
     for (int i = 0; i < n; ++i) {
         const QByteArray& packed = rows_[size_t(firstRow - 1 + i)].packed;
         bool isTotals = false;
-        for (int c = 0; c <= totalsCols && !isTotals && mayHoldTotals(packed, totalsCols); ++c)
-            isTotals = isTotalsRowText(packedText(packed, c));
+        for (int c = 0; c <= totalsCols && !isTotals && mayHoldTotals(packed, totalsSlots); ++c)
+            isTotals = isTotalsRowText(packedText(packed, slotOf(c)));
         if (isTotals) {
             totals.push_back(i);
             continue;
         }
-        const auto [s, len] = packedSpan(packed, keyCol);
+        const auto [s, len] = packedSpan(packed, keySlot);
         double v = 0;
         if (len > 0 && readPlainNumber(s, len, &v)) {
             numbers.push_back({v, 0, -1, i});
@@ -1238,75 +1420,95 @@ void SpreadModel::sortRows(int keyCol, SortIndicator order, int firstRow, int la
 
 // --- filling and copying --------------------------------------------------------------------------------
 
-template <class NextRow>
-bool SpreadModel::loadRows(const QStringList& names, BindHeaders headers, int sizeHint, NextRow&& next)
-{
-    beginResetModel();
-    const int fields = int(names.size());
-    if (headers == BindHeaders::FromResult)
-        columns_.resize(size_t(fields + 1));
-    else if (maxCols() < fields)
-        columns_.resize(size_t(fields + 1));
-    rows_.clear();
-    loaded_ = std::make_unique<ChunkStore>(); // no row points into the old one now
-    if (sizeHint > 0)
-        rows_.reserve(size_t(sizeHint));
-    bodySpans_.clear();
-
-    for (int f = 0; f < fields; ++f)
-        columns_[size_t(f + 1)].kind = ValueKind::Text;
-    // Plain arrays in the per-value loop: builds at -O1 do not inline the
-    // containers' accessors.
-    std::vector<char> kindKnown(static_cast<size_t>(fields), 0);
-    std::vector<QVariant> values(static_cast<size_t>(fields));
-    std::vector<QString> owned(static_cast<size_t>(fields + 1));
-    std::vector<QStringView> views(static_cast<size_t>(fields + 1));
+// What a load keeps from its start to its end.
+struct SpreadModel::Load {
+    std::vector<int> target;      // the grid column of each field (0: not kept)
+    std::vector<int> slotOfField; // where each field goes in a packed row (-1: nowhere)
+    std::vector<char> kindKnown;  // whether the field's kind was taken from a value
+    std::unique_ptr<ChunkStore> store = std::make_unique<ChunkStore>();
+    RowTable appended;            // the rows of an append, shown at the end
+    RowTable* out = nullptr;      // where the rows go
     std::vector<char> scratch;
-    bool ok = true;
-    while ((ok = next(values)) && !values.empty()) {
-        QVariant* const rowValues = values.data();
-        QStringView* const rowViews = views.data();
-        char* const known = kindKnown.data();
-        for (int f = 0; f < fields; ++f) {
-            QVariant& v = rowValues[f];
-            QStringView& view = rowViews[f + 1];
-            if (!v.isValid() || v.isNull()) {
-                view = QStringView();
-                continue;
-            }
-            const int type = v.typeId();
-            if (type == QMetaType::QString) {
-                view = *static_cast<const QString*>(v.constData());
-            } else {
-                QString& slot = owned[size_t(f + 1)];
-                slot = valueText(v, type);
-                view = slot;
-            }
-            if (!known[f]) {
-                known[f] = 1;
-                ValueKind k = ValueKind::Text;
-                switch (type) {
-                case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-                case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
-                case QMetaType::Short: case QMetaType::UShort:
-                    k = ValueKind::Number; break;
-                case QMetaType::QDate: k = ValueKind::Date; break;
-                case QMetaType::QDateTime: k = ValueKind::DateTime; break;
-                default: break;
-                }
-                columns_[size_t(f + 1)].kind = k;
-            }
-        }
-        rows_.emplace_back();
-        rows_.back().packed = packViews(views, scratch, *loaded_);
+    int slotCount = 0;
+};
+
+void SpreadModel::beginLoad(Load& load, const QStringList& names, const FillPlan& plan, int sizeHint)
+{
+    const int fields = int(names.size());
+    load.target.assign(size_t(fields), 0);
+    int lastCol = 0;
+    for (int f = 0; f < fields; ++f) {
+        int c;
+        if (plan.columns.empty())
+            c = plan.firstCol + f;
+        else if (f < int(plan.columns.size()))
+            c = plan.columns[size_t(f)];
+        else
+            c = lastCol + 1;
+        load.target[size_t(f)] = std::max(0, c);
+        if (c > 0)
+            lastCol = std::max(lastCol, c);
     }
-    if (rows_.capacity() > rows_.size() + rows_.size() / 4)
-        rows_.shrink_to_fit();
-    if (headers == BindHeaders::FromResult) {
-        for (int f = 0; f < fields; ++f) {
-            headers_[0].packed = packedWith(headers_[0].packed, f + 1, names[f]);
-            if (columns_[size_t(f + 1)].id.isEmpty())
-                columns_[size_t(f + 1)].id = names[f];
+    if (plan.append) {
+        if (maxCols() < lastCol)
+            setMaxCols(lastCol);
+        load.out = &load.appended;
+    } else {
+        beginResetModel();
+        if (plan.headersFromResult)
+            columns_.resize(size_t(lastCol + 1));
+        else if (maxCols() < lastCol)
+            columns_.resize(size_t(lastCol + 1));
+        rows_.clear();
+        loaded_.clear();      // no row points into the old stores now
+        slotsInColumnOrder(); // the rows below are packed in column order
+        bodySpans_.clear();
+        load.out = &rows_;
+    }
+    if (sizeHint > 0)
+        load.out->reserve(size_t(sizeHint));
+    load.slotOfField.assign(size_t(fields), -1);
+    load.kindKnown.assign(size_t(fields), 0);
+    for (int f = 0; f < fields; ++f) {
+        const int c = load.target[size_t(f)];
+        if (c > 0 && c <= maxCols()) {
+            load.slotOfField[size_t(f)] = slotOf(c);
+            if (!plan.append)
+                columns_[size_t(c)].kind = ValueKind::Text;
+        }
+    }
+    load.slotCount = nextSlot_;
+}
+
+void SpreadModel::noteKind(Load& load, int field, ValueKind kind)
+{
+    load.kindKnown[size_t(field)] = 1;
+    columns_[size_t(load.target[size_t(field)])].kind = kind;
+}
+
+bool SpreadModel::endLoad(Load& load, const QStringList& names, const FillPlan& plan, bool ok, bool keepOnFailure)
+{
+    RowTable& out = *load.out;
+    if (!ok && !keepOnFailure) {
+        out.clear();
+        load.store.reset();
+    }
+    if (out.capacity() > out.size() + out.size() / 4)
+        out.shrink_to_fit();
+    if (plan.append) {
+        announceRows(std::move(load.appended), std::move(load.store));
+        return ok;
+    }
+    if (load.store)
+        loaded_.push_back(std::move(load.store));
+    if (plan.headersFromResult) {
+        for (int f = 0; f < int(names.size()); ++f) {
+            const int c = load.target[size_t(f)];
+            if (c <= 0)
+                continue;
+            headers_[0].packed = packedWith(headers_[0].packed, slotOf(c), names[f]);
+            if (columns_[size_t(c)].id.isEmpty())
+                columns_[size_t(c)].id = names[f];
         }
     }
     endResetModel();
@@ -1317,10 +1519,145 @@ bool SpreadModel::loadRows(const QStringList& names, BindHeaders headers, int si
     return ok;
 }
 
+template <class NextRow>
+bool SpreadModel::loadRows(const QStringList& names, const FillPlan& plan, int sizeHint, bool keepOnFailure,
+                           NextRow&& next)
+{
+    Load load;
+    beginLoad(load, names, plan, sizeHint);
+    const int fields = int(names.size());
+    // Plain arrays in the per-value loop: builds at -O1 do not inline the
+    // containers' accessors.
+    std::vector<QVariant> values(static_cast<size_t>(fields));
+    std::vector<QString> owned(static_cast<size_t>(fields));
+    std::vector<QStringView> views(static_cast<size_t>(load.slotCount));
+    bool ok = true;
+    while ((ok = next(values)) && !values.empty()) {
+        QVariant* const rowValues = values.data();
+        QStringView* const rowViews = views.data();
+        const int* const fieldSlots = load.slotOfField.data();
+        const char* const known = load.kindKnown.data();
+        for (int f = 0; f < fields; ++f) {
+            const int slot = fieldSlots[f];
+            if (slot < 0)
+                continue;
+            QVariant& v = rowValues[f];
+            QStringView& view = rowViews[slot];
+            if (!v.isValid() || v.isNull()) {
+                view = QStringView();
+                continue;
+            }
+            const int type = v.typeId();
+            if (type == QMetaType::QString) {
+                view = *static_cast<const QString*>(v.constData());
+            } else {
+                QString& slotText = owned[size_t(f)];
+                slotText = valueText(v, type);
+                view = slotText;
+            }
+            if (!known[f]) {
+                ValueKind k = ValueKind::Text;
+                switch (type) {
+                case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+                case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
+                case QMetaType::Short: case QMetaType::UShort:
+                    k = ValueKind::Number; break;
+                case QMetaType::QDate: k = ValueKind::Date; break;
+                case QMetaType::QDateTime: k = ValueKind::DateTime; break;
+                default: break;
+                }
+                noteKind(load, f, k);
+            }
+        }
+        load.out->emplace_back();
+        load.out->back().packed = packViews(views, load.scratch, *load.store);
+    }
+    return endLoad(load, names, plan, ok, keepOnFailure);
+}
+
+RawRead SpreadModel::fillRaw(Connection& conn, const BoundStatement& statement, const FillPlan& plan)
+{
+    Load load;
+    QStringList names;
+    bool started = false;
+    int fields = 0;
+    std::vector<std::pair<const char*, qint32>> cells;
+    std::vector<char> numbers; // the texts of the row's numbers
+    std::vector<qint32> numberAt;
+    RawRowSink sink;
+    sink.start = [&](const QStringList& fieldNames) {
+        names = fieldNames;
+        fields = int(names.size());
+        beginLoad(load, names, plan, 0);
+        started = true;
+        cells.assign(size_t(load.slotCount), {nullptr, 0});
+        numbers.resize(size_t(fields) * DoubleTextSize);
+        numberAt.assign(size_t(fields), -1);
+    };
+    sink.row = [&](const RawCell* row) {
+        std::pair<const char*, qint32>* const out = cells.data();
+        const int* const fieldSlots = load.slotOfField.data();
+        const char* const known = load.kindKnown.data();
+        char* const digits = numbers.data();
+        for (int f = 0; f < fields; ++f) {
+            const int slot = fieldSlots[f];
+            if (slot < 0)
+                continue;
+            const RawCell& c = row[f];
+            char* const at = digits + size_t(f) * DoubleTextSize;
+            switch (c.type) {
+            case RawCell::Null:
+                out[slot] = {nullptr, 0};
+                continue;
+            case RawCell::Integer:
+                out[slot] = {at, qint32(std::to_chars(at, at + DoubleTextSize, c.integer).ptr - at)};
+                break;
+            case RawCell::Real:
+                out[slot] = {at, qint32(putDoubleText(at, c.real) - at)};
+                break;
+            case RawCell::Text:
+                out[slot] = {c.text, c.size};
+                break;
+            }
+            if (!known[f]) {
+                static constexpr ValueKind kinds[] = {ValueKind::Text, ValueKind::Number, ValueKind::Date,
+                                                      ValueKind::DateTime};
+                noteKind(load, f, kinds[c.kind]);
+            }
+        }
+        load.out->emplace_back();
+        load.out->back().packed = packUtf8(cells.data(), int(cells.size()), load.scratch, *load.store);
+    };
+    const RawRead read = conn.selectRaw(statement.text, statement.values, sink);
+    if (started)
+        endLoad(load, names, plan, read == RawRead::Done, false);
+    return read;
+}
+
+void SpreadModel::announceRows(RowTable&& rows, std::unique_ptr<ChunkStore> store)
+{
+    if (rows.empty())
+        return;
+    const int first = maxRows();
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    if (rows_.empty()) {
+        rows_ = std::move(rows);
+    } else {
+        rows_.reserve(rows_.size() + rows.size());
+        for (Row& r : rows)
+            rows_.push_back(std::move(r));
+    }
+    if (store)
+        loaded_.push_back(std::move(store));
+    endInsertRows();
+}
+
 void SpreadModel::bindRecordset(const Recordset& rs, BindHeaders headers)
 {
     int r = 0;
-    loadRows(rs.fieldNames(), headers, rs.recordCount(), [&](std::vector<QVariant>& values) {
+    FillPlan plan;
+    plan.headersFromResult = headers == BindHeaders::FromResult;
+    loadRows(rs.fieldNames(), plan, rs.recordCount(), true, [&](std::vector<QVariant>& values) {
         values.clear();
         if (r < rs.recordCount())
             rs.rowValues(r++, values);
@@ -1331,10 +1668,12 @@ void SpreadModel::bindRecordset(const Recordset& rs, BindHeaders headers)
 bool SpreadModel::bindRows(const QStringList& names, int sizeHint,
                            const std::function<bool(std::vector<QVariant>&)>& next, BindHeaders headers)
 {
-    return loadRows(names, headers, sizeHint, next);
+    FillPlan plan;
+    plan.headersFromResult = headers == BindHeaders::FromResult;
+    return loadRows(names, plan, sizeHint, true, next);
 }
 
-bool SpreadModel::bindQuery(QSqlQuery& query, BindHeaders headers, QString* error)
+bool SpreadModel::readQuery(QSqlQuery& query, const FillPlan& plan, bool keepOnFailure, QString* error)
 {
     const QSqlRecord rec = query.record();
     QStringList names;
@@ -1342,7 +1681,7 @@ bool SpreadModel::bindQuery(QSqlQuery& query, BindHeaders headers, QString* erro
     for (int c = 0; c < rec.count(); ++c)
         names << rec.fieldName(c);
     const int cols = int(names.size());
-    const bool ok = loadRows(names, headers, query.size(), [&](std::vector<QVariant>& values) {
+    const bool ok = loadRows(names, plan, query.size(), keepOnFailure, [&](std::vector<QVariant>& values) {
         if (!query.isSelect() || !query.next()) {
             values.clear();
             return query.lastError().type() == QSqlError::NoError;
@@ -1358,6 +1697,119 @@ bool SpreadModel::bindQuery(QSqlQuery& query, BindHeaders headers, QString* erro
         *error = e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText().trimmed();
     }
     return ok;
+}
+
+bool SpreadModel::bindQuery(QSqlQuery& query, BindHeaders headers, QString* error)
+{
+    FillPlan plan;
+    plan.headersFromResult = headers == BindHeaders::FromResult;
+    return readQuery(query, plan, true, error);
+}
+
+bool SpreadModel::fill(QSqlQuery& query, const FillPlan& plan, QString* error)
+{
+    return readQuery(query, plan, false, error);
+}
+
+bool SpreadModel::fill(Connection& conn, const BoundStatement& statement, const FillPlan& plan, QString* error)
+{
+    switch (fillRaw(conn, statement, plan)) {
+    case RawRead::Done:
+        return true;
+    case RawRead::Failed:
+        if (!plan.append)
+            setMaxRows(0);
+        if (error)
+            *error = conn.lastError();
+        return false;
+    case RawRead::NotHandled:
+        break;
+    }
+    QString readError;
+    bool read = false;
+    const bool ok = conn.select(statement.text, statement.values, [&](QSqlQuery& q) {
+        read = true;
+        return readQuery(q, plan, false, &readError);
+    });
+    if (!ok) {
+        if (!read && !plan.append)
+            setMaxRows(0);
+        if (error)
+            *error = readError.isEmpty() ? conn.lastError() : readError;
+    }
+    return ok;
+}
+
+// --- rows written by code -----------------------------------------------------------------------------
+
+SpreadModel::RowWriter::RowWriter(SpreadModel& model, int sizeHint)
+    : model_(model)
+    , store_(std::make_unique<ChunkStore>())
+{
+    if (sizeHint > 0)
+        rows_.reserve(size_t(sizeHint));
+}
+
+SpreadModel::RowWriter::~RowWriter()
+{
+    finish();
+}
+
+std::pair<qint32, qint32>* SpreadModel::RowWriter::cell(int col)
+{
+    if (finished_ || col < 0 || col > model_.maxCols())
+        return nullptr;
+    const size_t slot = size_t(model_.slotOf(col));
+    if (cells_.size() <= slot)
+        cells_.resize(slot + 1, {0, 0});
+    return &cells_[slot];
+}
+
+void SpreadModel::RowWriter::set(int col, QStringView text)
+{
+    auto* const c = cell(col);
+    if (!c)
+        return;
+    const size_t at = bytes_.size();
+    bytes_.resize(at + 3 * size_t(text.size()));
+    char* const end = PutUtf8(bytes_.data() + at, text);
+    bytes_.resize(size_t(end - bytes_.data()));
+    *c = {qint32(at), qint32(bytes_.size() - at)};
+}
+
+void SpreadModel::RowWriter::setUtf8(int col, QUtf8StringView text)
+{
+    auto* const c = cell(col);
+    if (!c)
+        return;
+    const size_t at = bytes_.size();
+    bytes_.insert(bytes_.end(), text.data(), text.data() + text.size());
+    *c = {qint32(at), qint32(text.size())};
+}
+
+int SpreadModel::RowWriter::endRow()
+{
+    if (finished_)
+        return 0;
+    spans_.resize(cells_.size());
+    for (size_t i = 0; i < cells_.size(); ++i)
+        spans_[i] = {bytes_.data() + cells_[i].first, cells_[i].second};
+    Row row;
+    row.packed = packUtf8(spans_.data(), int(spans_.size()), scratch_, *store_);
+    rows_.push_back(std::move(row));
+    cells_.clear();
+    bytes_.clear();
+    return model_.maxRows() + int(rows_.size());
+}
+
+void SpreadModel::RowWriter::finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    cells_.clear();
+    bytes_.clear();
+    model_.announceRows(std::move(rows_), std::move(store_));
 }
 
 GridBlock SpreadModel::copyBlock(int col, int row, int col2, int row2) const
@@ -1387,10 +1839,11 @@ void SpreadModel::pasteBlock(int col, int row, const GridBlock& block)
             const int tc = col + c;
             if (!validCol(tc))
                 continue;
-            if (int(cells.size()) <= tc)
-                cells.resize(size_t(tc + 1), {nullptr, 0});
+            const int slot = slotOf(tc);
+            if (int(cells.size()) <= slot)
+                cells.resize(size_t(slot + 1), {nullptr, 0});
             utf8.push_back(block.at(c, r).toUtf8());
-            cells[size_t(tc)] = {utf8.back().constData(), qint32(utf8.back().size())};
+            cells[size_t(slot)] = {utf8.back().constData(), qint32(utf8.back().size())};
         }
         target->packed = packSpans(cells);
     }
@@ -1412,6 +1865,8 @@ void SpreadModel::copyAllFrom(const SpreadModel& other)
     for (const Row& r : other.headers_)
         headers_.push_back(r.clone());
     columns_ = other.columns_;
+    nextSlot_ = other.nextSlot_;
+    plainSlots_ = other.plainSlots_;
     bodySpans_ = other.bodySpans_;
     headerSpans_ = other.headerSpans_;
     print_ = other.print_;
@@ -1435,11 +1890,16 @@ void SpreadModel::copyTextsFrom(const SpreadModel& src)
     setColHeaderRows(src.colHeaderRows());
     setMaxCols(src.maxCols());
     setMaxRows(src.maxRows());
-    const int n = maxCols() + 1;
+    // Every text is replaced, so the rows take the source's bytes as they are
+    // packed, and the columns the source's slots.
+    for (int c = 0; c <= maxCols(); ++c)
+        columns_[size_t(c)].slot = src.columns_[size_t(c)].slot;
+    nextSlot_ = src.nextSlot_;
+    plainSlots_ = src.plainSlots_;
     for (size_t h = 0; h < headers_.size(); ++h)
-        headers_[h].packed = packedTruncate(src.headers_[h].packed, n);
+        headers_[h].packed = ownedBytes(src.headers_[h].packed);
     for (size_t r = 0; r < rows_.size(); ++r) {
-        rows_[r].packed = ownedBytes(packedTruncate(src.rows_[r].packed, n));
+        rows_[r].packed = ownedBytes(src.rows_[r].packed);
         // Which rows are hidden is the source's: a row an earlier copy hid shows
         // again when the source shows it (a height of its own is kept).
         if (src.rows_[r].height == 0)
@@ -1505,8 +1965,8 @@ size_t SpreadModel::storeBytes() const
     // QByteArray keeps a small header before its bytes on the heap.
     constexpr size_t arrayHeader = 16;
     size_t bytes = rows_.capacity() * sizeof(Row) + columns_.capacity() * sizeof(Column);
-    if (loaded_)
-        bytes += loaded_->bytes();
+    for (const auto& store : loaded_)
+        bytes += store->bytes();
     for (const Row& r : rows_) {
         if (r.packed.capacity() > 0)
             bytes += size_t(r.packed.capacity()) + arrayHeader;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "core/ChunkStore.h"
+#include "core/RawRows.h"
 #include "grid/CellFormat.h"
 #include "grid/PrintSetup.h"
 
@@ -37,7 +38,9 @@ class QSqlQuery;
 
 namespace temvora {
 
+class Connection;
 class Recordset;
+struct BoundStatement;
 
 inline constexpr int SpreadHeader = -1000;
 
@@ -63,8 +66,26 @@ struct GridBlock {
     const QString& at(int c, int r) const { return texts[size_t(r) * size_t(cols) + size_t(c)]; }
 };
 
+// How a result's fields land in a grid (SpreadModel::fill). By default field i
+// goes to column i + 1 and the rows read replace those there.
+struct GridFillPlan {
+    // The grid column of field i, 0 for a field read but not shown; fields past
+    // the end follow on from the last column named. Empty: firstCol + i.
+    std::vector<int> columns;
+    int firstCol = 1;
+    // Add the rows after those there (their texts, formats and joins stay)
+    // instead of replacing them.
+    bool append = false;
+    // The field names become the header texts of header row 1 (and the ids of
+    // columns without one); when replacing, the column count becomes the fields'.
+    bool headersFromResult = false;
+};
+
 class SpreadModel : public QAbstractTableModel {
     Q_OBJECT
+    struct Row;
+    using RowTable = std::vector<Row, LargeTableAllocator<Row>>;
+
 public:
     // Item roles beyond Qt's own, for the delegate.
     enum Role { CellTypeRole = Qt::UserRole + 1, PictureRole, ComboItemsRole, RawTextRole };
@@ -119,6 +140,9 @@ public:
     // The last row a sheet lays out: holding text, joined, or given a height of its
     // own (blank rows of a bill still print their boxes).
     int lastLaidOutRow() const;
+    // The same text in one column of every data row, with one signal; an empty
+    // text clears the column without touching a row.
+    void setColumnText(int col, const QString& text);
     // Several cells of one data row at once, as (column, text) pairs: the row is
     // packed once and one change is signalled, so filling many rows costs one
     // pack a row instead of one a cell. Columns outside the grid are left out.
@@ -192,6 +216,54 @@ public:
 
     // --- filling and copying --------------------------------------------------------------
     enum class BindHeaders { Keep, FromResult };
+
+    using FillPlan = GridFillPlan;
+    // The grid's one way to take the rows of a statement: runs it on conn and packs
+    // each row once as it is read, with no copy of the result in between and one
+    // signal to the view for all rows. A column the plan does not fill (the tick
+    // column, say) holds nothing and costs nothing per row; numbers keep their
+    // text as read and are formatted when painted (setShownDecimals, number cell
+    // types). The grid gains columns when the plan names more than it has.
+    // False with *error when the statement fails or reading stops: replacing rows
+    // then leaves none, appending adds none.
+    bool fill(Connection& conn, const BoundStatement& statement, const FillPlan& plan = {}, QString* error = nullptr);
+    // The same from an executed query.
+    bool fill(QSqlQuery& query, const FillPlan& plan, QString* error = nullptr);
+
+    // Rows built by code, added after the rows there: each row's cells are set,
+    // then endRow() packs it once; the view hears of all the rows at once when the
+    // writer finishes (or goes). Cells of columns outside the grid are left out;
+    // the grid's columns stay as they are while a writer writes.
+    //     SpreadModel::RowWriter rows(grid.sheet(), rs.recordCount());
+    //     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+    //         rows.set(2, rs.text(0));
+    //         rows.set(3, FormatDate(rs.text(1)));
+    //         rows.endRow();
+    //     }
+    class RowWriter {
+    public:
+        explicit RowWriter(SpreadModel& model, int sizeHint = 0);
+        ~RowWriter();
+        RowWriter(const RowWriter&) = delete;
+        RowWriter& operator=(const RowWriter&) = delete;
+        void set(int col, QStringView text);
+        void setUtf8(int col, QUtf8StringView text);
+        // Ends the row being set and gives the grid row it will be.
+        int endRow();
+        // Adds the ended rows to the grid (a row begun and not ended is dropped).
+        void finish();
+
+    private:
+        std::pair<qint32, qint32>* cell(int col);
+        SpreadModel& model_;
+        RowTable rows_;
+        std::unique_ptr<ChunkStore> store_;
+        std::vector<char> bytes_;                    // UTF-8 of the row being set
+        std::vector<std::pair<qint32, qint32>> cells_; // per slot: offset, length in bytes_
+        std::vector<std::pair<const char*, qint32>> spans_;
+        std::vector<char> scratch_;
+        bool finished_ = false;
+    };
     // Loads the rows of a result set in select order, one column per field, and keeps
     // no link to it. With FromResult the column count becomes the field count and the
     // field names become the header texts of header row 1.
@@ -276,25 +348,50 @@ private:
         SortIndicator sortIndicator = SortIndicator::None;
         ValueKind kind = ValueKind::Text;
         int shownDecimals = -1;
+        // Where the column's cells sit in the packed rows (see SpreadModel.cpp);
+        // -1 until the column is given one.
+        int slot = -1;
     };
 
+    struct Load;
+    void beginLoad(Load& load, const QStringList& names, const FillPlan& plan, int sizeHint);
+    void noteKind(Load& load, int field, ValueKind kind);
+    bool endLoad(Load& load, const QStringList& names, const FillPlan& plan, bool ok, bool keepOnFailure);
+    // Loads the rows as the engine's library reads them (NotHandled: nothing done).
+    RawRead fillRaw(Connection& conn, const BoundStatement& statement, const FillPlan& plan);
     // Loads rows from next(values), which gives one row's values or leaves values
-    // empty at the end, and returns false on a failed read.
+    // empty at the end, and returns false on a failed read. keepOnFailure: the
+    // rows read before a failed read stay.
     template <class NextRow>
-    bool loadRows(const QStringList& names, BindHeaders headers, int sizeHint, NextRow&& next);
+    bool loadRows(const QStringList& names, const FillPlan& plan, int sizeHint, bool keepOnFailure, NextRow&& next);
+    bool readQuery(QSqlQuery& query, const FillPlan& plan, bool keepOnFailure, QString* error);
+    void announceRows(RowTable&& rows, std::unique_ptr<ChunkStore> store);
     Row* rowAt(int row);
     const Row* rowAt(int row) const;
     bool validCol(int col) const { return col >= 0 && col <= maxCols(); }
+    int slotOf(int col) const { return columns_[size_t(col)].slot; }
+    // Gives every column without a slot a fresh one, which no row holds text in.
+    void giveSlots();
+    // After columns went: the slots past the last one in use are dropped from the
+    // rows that hold text there (only those rows are repacked).
+    void reclaimSlots();
+    // Repacks the rows in column order and numbers the slots as the columns.
+    void slotsInColumnOrder();
+    void notePlainSlots();
+    bool isCheckBoxCell(int col, int row) const;
     bool isHeaderAddress(int row) const;
     void adjustSpansForRows(int at, int delta);
     void adjustSpansForCols(int at, int delta);
     void dropBodySpansFrom(int firstRow);
 
-    std::vector<Row, LargeTableAllocator<Row>> rows_;
-    // The bytes of the rows loaded from a result; only rows_ points into it.
-    std::unique_ptr<ChunkStore> loaded_;
+    RowTable rows_;
+    // The bytes of the rows loaded from results and writers; only rows_ points
+    // into them.
+    std::vector<std::unique_ptr<ChunkStore>> loaded_;
     std::vector<Row> headers_;
     std::vector<Column> columns_;   // index 0: the row-header column
+    int nextSlot_ = 1;              // the slot the next new column takes
+    bool plainSlots_ = true;        // every column's slot is its number, none other used
     std::vector<CellSpan> bodySpans_;
     std::vector<CellSpan> headerSpans_;
     PrintSetup print_;

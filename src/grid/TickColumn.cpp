@@ -22,8 +22,6 @@ void InsertTickColumn(SpreadGrid& grid, int col)
     grid.setHAlign(col, -1, HAlign::Center);
     grid.setLocked(col, -1, false);
     grid.setColWidth(col, 3);
-    for (int row = 1; row <= grid.maxRows(); ++row)
-        grid.setText(col, row, QStringLiteral("0"));
     grid.setOperationMode(OperationMode::Normal);
 }
 
@@ -38,10 +36,7 @@ void SetAllTicks(SpreadGrid& grid, int col, bool ticked)
 {
     if (!HasTickColumn(grid, col))
         return;
-    const QString value = ticked ? QStringLiteral("1") : QStringLiteral("0");
-    const int rows = grid.maxRows();
-    for (int row = 1; row <= rows; ++row)
-        grid.setText(col, row, value);
+    grid.sheet().setColumnText(col, ticked ? QStringLiteral("1") : QString());
 }
 
 bool IsTicked(const SpreadGrid& grid, int col, int row)

@@ -1,7 +1,8 @@
 // The tick column of the lists' multi-select mode: column id "sn", header "选"
 // ("Sel" in English), centred check boxes 3 characters wide that the operator can
-// click, a ticked cell holding 1. Inserting it moves every column from its place
-// one to the right; removing it takes the ticks with it.
+// click, a ticked cell holding 1 and an unticked one nothing (it reads as 0).
+// Inserting it moves every column from its place one to the right and writes no
+// row; removing it takes the ticks with it.
 #pragma once
 
 namespace temvora {

@@ -5,7 +5,6 @@
 #include "core/MessageHook.h"
 #include "grid/SpreadGrid.h"
 
-#include <QSqlQuery>
 #include "reportdef/ReportSql.h"
 #include "reportdef/ReportTotals.h"
 
@@ -140,21 +139,11 @@ ReportFillResult FillGridFromReportSet(SpreadGrid& grid, const QString& key, con
     }
 
     // The rows go straight from the query into the grid's packed store: a large
-    // list is never held twice.
+    // list is never held twice. A read that stops part way leaves no rows: they
+    // are not the report, and printing or totalling them would pass for it.
     QString readError;
-    bool cleared = false;
-    const bool read = conn->select(statement, bound.values, [&grid, &readError, &cleared](QSqlQuery& q) {
-        grid.setMaxRows(0);
-        cleared = true;
-        return grid.bindQuery(q, SpreadModel::BindHeaders::Keep, &readError);
-    });
-    if (!read) {
-        // A read that stopped part way left the rows before the error: they are
-        // not the report, and printing or totalling them would pass for it.
-        if (cleared)
-            grid.setMaxRows(0);
-        return fail(result, readError.isEmpty() ? conn->lastError() : readError, options.showErrors);
-    }
+    if (!grid.sheet().fill(*conn, BoundStatement(statement, bound.values), {}, &readError))
+        return fail(result, readError, options.showErrors);
     grid.setPrintOrientation(definition->dRs_rptPrintOrientation == 1 ? PrintOrientation::Landscape
                                                                       : PrintOrientation::Portrait);
     SetGridColumnsFromReportSet(columns, grid);

@@ -33,6 +33,16 @@ protected:
     }
 };
 
+// The ids of the item nodes right below node, in order.
+QStringList itemsUnder(const QTreeWidgetItem* node)
+{
+    QStringList ids;
+    for (int i = 0; node && i < node->childCount(); ++i)
+        if (StyleNodeKindOf(node->child(i)) == StyleNodeKind::Item)
+            ids << StyleNodeIdOf(node->child(i));
+    return ids;
+}
+
 QString parentKeyOf(CodeTreeView& tree, const QString& key)
 {
     QTreeWidgetItem* node = tree.findNode(key);
@@ -94,6 +104,47 @@ TEST_P(CatalogTest, TheTreePlacesEveryCategoryUnderItsStoredParent)
     EXPECT_EQ(StyleNodeIdOf(z->child(1)), "Z");
     EXPECT_EQ(z->child(0)->text(0), "物品0101000001");
     EXPECT_EQ(tree.topLevelItem(0)->child(0)->text(0), "[02]办公用品");
+}
+
+TEST_P(CatalogTest, ItemsFindTheirCategoryWhateverBlanksSurroundItsIdAndWithoutOneHangUnderTheRoot)
+{
+    addTree();
+    addItem(StockModel::Batch, "I1", "0101000001", " Z\t");
+    addItem(StockModel::Batch, "I2", "0101000002", QStringLiteral("\u3000Y")); // an ideographic space
+    addItem(StockModel::Batch, "I3", "0101000003", "gone");
+    ASSERT_TRUE(db().exec("INSERT INTO tExpendableOrder (fEID, fENo, fEName, fEUnit) VALUES ('I4', 'n4', '无分类', '个')"));
+    CodeTreeView tree;
+    QString error;
+    ASSERT_TRUE(LoadExpendableStyleTree(&tree, db(), StyleOrder::ById, false, true, &error)) << error.toStdString();
+    EXPECT_EQ(itemsUnder(tree.findNode("Z")), QStringList{"I1"});
+    EXPECT_EQ(itemsUnder(tree.findNode("Y")), QStringList{"I2"});
+    EXPECT_EQ(itemsUnder(tree.rootNode()), (QStringList{"I3", "I4"}));
+}
+
+// Enough items that the nodes are made beside the reading, batch by batch.
+TEST_P(CatalogTest, ManyItemsHangUnderTheirCategoriesInTheTablesOrder)
+{
+    addTree();
+    constexpr int Items = 10000;
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tExpendableOrder (fEID, fENo, fEName, fEStyleID, fEUnit) "
+                                         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                         "SELECT 'I' || i, 'N' || i, '物品' || i, CASE WHEN i % 3 = 0 THEN 'Z' "
+                                         "WHEN i % 3 = 1 THEN 'T' ELSE 'nowhere' END, '个' FROM n")
+                              .arg(Items - 1)))
+        << db().lastError().toStdString();
+    CodeTreeView tree;
+    QString error;
+    ASSERT_TRUE(LoadExpendableStyleTree(&tree, db(), StyleOrder::ById, false, true, &error)) << error.toStdString();
+    for (const auto& [node, first] : {std::pair{tree.findNode("Z"), 0}, std::pair{tree.findNode("T"), 1},
+                                      std::pair{tree.rootNode(), 2}}) {
+        QStringList expected;
+        for (int i = first; i < Items; i += 3)
+            expected << QStringLiteral("I%1").arg(i);
+        EXPECT_EQ(itemsUnder(node), expected) << CodeTreeView::keyOf(node).toStdString();
+    }
+    QTreeWidgetItem* last = tree.findNode("Z")->child(tree.findNode("Z")->childCount() - 1);
+    EXPECT_EQ(last->text(0), QStringLiteral("物品%1").arg(Items - 1));
+    EXPECT_EQ(CodeTreeView::keyOf(last), QStringLiteral("item:I%1").arg(Items - 1));
 }
 
 TEST_P(CatalogTest, MovingACategoryRewritesItsSubtreeInOneTransaction)

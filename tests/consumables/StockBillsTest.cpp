@@ -117,6 +117,38 @@ TEST(StockAmounts, MovingAverageIsExactToTheCent)
         EXPECT_EQ(ScaledText(t.value, t.places), t.text) << t.value << "/" << t.places;
 }
 
+TEST(StockAmounts, StoredTextsReadExactlyAndScaledAmountsWritePlainly)
+{
+    // NUMERIC as the server sends it: text, however many places it carries.
+    const struct {
+        const char* stored;
+        int places;
+        qint64 scaled;
+    } stored[] = {
+        {"2.12345", 4, 21235},  {"-0.005", 2, -1},       {"0.004", 2, 0},          {" 12 ", 2, 1200},
+        {"12.", 2, 1200},       {".5", 2, 50},           {"-.25", 2, -25},         {"007.10", 2, 710},
+        {"1e3", 2, 100000},     {"abc", 2, 0},           {"-", 2, 0},              {"", 2, 0},
+        {"1.2.3", 2, 0},        {"+5", 2, 500},          {"123456789012.3456", 4, 1234567890123456},
+        {"0.123456789012345678999", 2, 12},              {"99999999999999.99995", 4, 1000000000000000000},
+    };
+    for (const auto& c : stored)
+        EXPECT_EQ(StoredScaled(QVariant(QString::fromUtf8(c.stored)), c.places), c.scaled) << c.stored;
+    EXPECT_EQ(StoredScaled(QVariant(QByteArray("3.75")), PricePlaces), 375);
+    EXPECT_EQ(StoredScaled(QVariant(), PricePlaces), 0);
+    EXPECT_EQ(StoredScaled(QVariant(qlonglong(7)), QtyPlaces), 70000);
+
+    const struct {
+        qint64 scaled;
+        int places;
+        const char* text;
+    } texts[] = {
+        {0, 2, "0"},         {-5, 2, "-0.05"},  {250, 2, "2.5"},   {-300, 2, "-3"},
+        {12345678, 4, "1234.5678"}, {7, 0, "7"}, {1000, 3, "1"},   {999999999999999999, 4, "99999999999999.9999"},
+    };
+    for (const auto& c : texts)
+        EXPECT_EQ(ScaledText(c.scaled, c.places), QString::fromUtf8(c.text)) << c.scaled;
+}
+
 TEST_P(StockBillsTest, GoodsInRepricesLineByLineAtMovingAverage)
 {
     const struct {

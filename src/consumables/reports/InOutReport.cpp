@@ -9,6 +9,7 @@
 #include "core/SystemSettings.h"
 
 #include <QHash>
+#include <array>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -115,15 +116,6 @@ QString inOutMoneyText(qint64 cents, bool keepZero = false)
     if (cents == 0 && !keepZero)
         return QString();
     return ScaledText(cents, kInOutMoneyPlaces);
-}
-
-bool inOutFailed(const Recordset& rs, InOutReportResult* result)
-{
-    if (rs.isOpen())
-        return false;
-    result->rows.clear();
-    result->error = rs.error();
-    return true;
 }
 
 } // namespace
@@ -394,17 +386,22 @@ BoundStatement InOutDetailStatement(const InOutReportShape& s, InOutGrouping g, 
 }
 
 bool RunInOutReport(Connection& conn, const InOutReportShape& s, InOutGrouping g, const InOutNode& node,
-                    const QDate& start, const QDate& end, InOutReportResult* result)
+                    const QDate& start, const QDate& end, const InOutRowSink& emitRow, QString* error)
 {
-    result->rows.clear();
-    result->error.clear();
     qint64 totalQty = 0;
     qint64 totalMoney = 0;
     const int cols = int(InOutReportColumns(s, g, false).size());
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
     if (s.detail) {
         const BoundStatement st = InOutDetailStatement(s, g, node, start, end);
         const int pricePlaces = 4;
-        // Read straight from the forward-only result: a detail runs to many lines.
+        // Read straight from the forward-only result and handed on row by row: a
+        // detail runs to many lines, and none of them is kept here.
+        std::array<QString, 9> cells;
         const bool ok = conn.select(st.text, st.values, [&](QSqlQuery& q) {
             while (q.next()) {
                 const qint64 price = StoredScaled(q.value(6), pricePlaces);
@@ -412,64 +409,76 @@ bool RunInOutReport(Connection& conn, const InOutReportShape& s, InOutGrouping g
                 const qint64 money = StoredScaled(q.value(8), kInOutMoneyPlaces);
                 totalQty += qty;
                 totalMoney += money;
-                result->rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                        q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
-                                        price == 0 ? QString() : ScaledText(price, pricePlaces), inOutQtyText(qty),
-                                        inOutMoneyText(money)});
+                for (int c = 0; c < 6; ++c)
+                    cells[size_t(c)] = q.value(c).toString();
+                cells[6] = price == 0 ? QString() : ScaledText(price, pricePlaces);
+                cells[7] = inOutQtyText(qty);
+                cells[8] = inOutMoneyText(money);
+                emitRow(cells.data(), int(cells.size()));
             }
             return q.lastError().type() == QSqlError::NoError;
         });
-        if (!ok) {
-            result->rows.clear();
-            result->error = conn.lastError();
-            return false;
-        }
-        QStringList total(cols);
+        if (!ok)
+            return fail(conn.lastError());
+        std::vector<QString> total(static_cast<size_t>(cols));
         total[0] = kInOutTotal;
         total[7] = inOutQtyText(totalQty);
         total[8] = inOutMoneyText(totalMoney);
-        result->rows.push_back(total);
+        emitRow(total.data(), cols);
         return true;
     }
     const BoundStatement list = InOutListStatement(s, g, node, start, end);
     const Recordset rows = conn.query(list.text, list.values);
-    if (inOutFailed(rows, result))
-        return false;
+    if (!rows.isOpen())
+        return fail(rows.error());
     if (g == InOutGrouping::Bill) {
         for (int r = 0; r < rows.recordCount(); ++r) {
             const qint64 money = StoredScaled(rows.valueAt(r, 5), kInOutMoneyPlaces);
             totalMoney += money;
-            result->rows.push_back({rows.textAt(r, 0), rows.textAt(r, 1),
-                                    rows.textAt(r, 2), rows.textAt(r, 3),
-                                    rows.textAt(r, 4), inOutMoneyText(money, true)});
+            const QString cells[] = {rows.textAt(r, 0), rows.textAt(r, 1), rows.textAt(r, 2),
+                                     rows.textAt(r, 3), rows.textAt(r, 4), inOutMoneyText(money, true)};
+            emitRow(cells, 6);
         }
-        QStringList total(cols);
+        std::vector<QString> total(static_cast<size_t>(cols));
         total[0] = kInOutTotal;
         total[5] = inOutMoneyText(totalMoney);
-        result->rows.push_back(total);
+        emitRow(total.data(), cols);
         return true;
     }
     const BoundStatement sums = InOutSumStatement(s, g, node, start, end);
     const Recordset summed = conn.query(sums.text, sums.values);
-    if (inOutFailed(summed, result))
-        return false;
+    if (!summed.isOpen())
+        return fail(summed.error());
     QHash<QString, std::pair<qint64, qint64>> byId;
     for (int r = 0; r < summed.recordCount(); ++r)
         if (!summed.valueAt(r, 0).isNull())
             byId.insert(summed.textAt(r, 0), {StoredScaled(summed.valueAt(r, 1), kInOutQtyPlaces),
                                                         StoredScaled(summed.valueAt(r, 2), kInOutMoneyPlaces)});
-    result->rows.reserve(size_t(rows.recordCount()) + 1);
     for (int r = 0; r < rows.recordCount(); ++r) {
         const auto it = byId.constFind(rows.textAt(r, 0));
         const qint64 qty = it == byId.constEnd() ? 0 : it->first;
         const qint64 money = it == byId.constEnd() ? 0 : it->second;
         totalQty += qty;
         totalMoney += money;
-        result->rows.push_back({rows.textAt(r, 1), rows.textAt(r, 2), inOutQtyText(qty),
-                                inOutMoneyText(money)});
+        const QString cells[] = {rows.textAt(r, 1), rows.textAt(r, 2), inOutQtyText(qty), inOutMoneyText(money)};
+        emitRow(cells, 4);
     }
-    result->rows.push_back({kInOutTotal, QString(), inOutQtyText(totalQty), inOutMoneyText(totalMoney)});
+    const QString total[] = {kInOutTotal, QString(), inOutQtyText(totalQty), inOutMoneyText(totalMoney)};
+    emitRow(total, 4);
     return true;
+}
+
+bool RunInOutReport(Connection& conn, const InOutReportShape& s, InOutGrouping g, const InOutNode& node,
+                    const QDate& start, const QDate& end, InOutReportResult* result)
+{
+    result->rows.clear();
+    result->error.clear();
+    const bool ok = RunInOutReport(
+        conn, s, g, node, start, end,
+        [&](const QString* cells, int count) { result->rows.emplace_back(cells, cells + count); }, &result->error);
+    if (!ok)
+        result->rows.clear();
+    return ok;
 }
 
 QString InOutPrintHeader(const QString& groupingName, const QString& nodeText, const QDate& start, const QDate& end,

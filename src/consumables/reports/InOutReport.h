@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace temvora {
@@ -86,6 +87,12 @@ struct InOutReportResult {
 };
 bool RunInOutReport(Connection& conn, const InOutReportShape& shape, InOutGrouping grouping, const InOutNode& node,
                     const QDate& start, const QDate& end, InOutReportResult* result);
+// The same, handing each row's texts (count cells in column order) to row as the
+// row is read, with none of them kept in between; the total row comes last. False
+// with *error when the run failed (rows handed on by then are not taken back).
+using InOutRowSink = std::function<void(const QString* cells, int count)>;
+bool RunInOutReport(Connection& conn, const InOutReportShape& shape, InOutGrouping grouping, const InOutNode& node,
+                    const QDate& start, const QDate& end, const InOutRowSink& row, QString* error);
 
 // The printed header: "<grouping>：<node>" in 78 GBK bytes, then the date range,
 // all in 128 GBK bytes.

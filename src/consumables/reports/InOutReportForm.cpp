@@ -299,35 +299,34 @@ void InOutReportForm::imgSearch_Click()
 
 void InOutReportForm::RunExpendableInOutReport()
 {
-    InOutReportResult result;
-    if (!RunInOutReport(*MainConnection, shape_, grouping_, node_, DTPStartDate->date(), DTPEndDate->date(), &result)) {
-        ShowError(result.error, QString(), this);
-        return;
-    }
     ProgressSession::Options options;
     options.cancellable = false;
     options.confirmCancel = false;
-    ProgressSession run(this, uclProgressWithCaption1, int(result.rows.size()), QStringLiteral("正在查询，请稍候..."),
-                        options);
+    ProgressSession run(this, uclProgressWithCaption1, 1, QStringLiteral("正在查询，请稍候..."), options);
     if (!run.started())
         return;
-    // The rows go in as one load (the grid is rebuilt once, never row by row).
-    const int cols = fpSpread1->maxCols();
-    QStringList names;
-    for (int c = 1; c <= cols; ++c)
-        names << QString::number(c);
-    size_t at = 0;
-    fpSpread1->sheet().bindRows(names, int(result.rows.size()), [&](std::vector<QVariant>& values) {
-        if (at >= result.rows.size()) {
-            values.clear();
-            return true;
-        }
-        const QStringList& cells = result.rows[at++];
-        values.resize(size_t(cols));
-        for (int c = 0; c < cols; ++c)
-            values[size_t(c)] = c < cells.size() ? QVariant(cells[c]) : QVariant(QString());
-        return true;
-    });
+    // The rows go into the grid as they are read, each packed once, and the view
+    // hears of them all at once.
+    fpSpread1->setMaxRows(0);
+    QString error;
+    bool ok = false;
+    {
+        SpreadModel::RowWriter rows(fpSpread1->sheet());
+        ok = RunInOutReport(
+            *MainConnection, shape_, grouping_, node_, DTPStartDate->date(), DTPEndDate->date(),
+            [&rows](const QString* cells, int count) {
+                for (int c = 0; c < count; ++c)
+                    rows.set(c + 1, cells[c]);
+                rows.endRow();
+            },
+            &error);
+    }
+    if (!ok) {
+        // No part of a failed run stays on show.
+        fpSpread1->setMaxRows(0);
+        ShowError(error, QString(), this);
+        return;
+    }
     markQuantities(fpSpread1->sheet(), InOutReportColumns(shape_, grouping_, IsEnglish));
     run.step();
 }

@@ -162,11 +162,9 @@ void frm_Bas_Lendreport::ShowLendBills()
     }
     const BoundStatement statement = LendListStatement(terms);
     QString error;
-    const bool ok = MainConnection->select(statement.text, statement.values, [&](QSqlQuery& q) {
-        return fpSpreadLendList->bindQuery(q, SpreadModel::BindHeaders::Keep, &error);
-    });
+    const bool ok = fpSpreadLendList->sheet().fill(*MainConnection, statement, {}, &error);
     if (!ok) {
-        ShowError(error.isEmpty() ? MainConnection->lastError() : error, QString(), this);
+        ShowError(error, QString(), this);
         return;
     }
     // The bill's returned flag (0 or 1) as a centred check box, the whole column at once.

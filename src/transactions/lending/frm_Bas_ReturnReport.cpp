@@ -122,11 +122,9 @@ void frm_Bas_ReturnReport::ShowReturnBills()
     terms.to = DTPReturnDateTo->date();
     const BoundStatement statement = ReturnListStatement(terms);
     QString error;
-    const bool ok = MainConnection->select(statement.text, statement.values, [&](QSqlQuery& q) {
-        return fpSpreadLendList->bindQuery(q, SpreadModel::BindHeaders::Keep, &error);
-    });
+    const bool ok = fpSpreadLendList->sheet().fill(*MainConnection, statement, {}, &error);
     if (!ok)
-        ShowError(error.isEmpty() ? MainConnection->lastError() : error, QString(), this);
+        ShowError(error, QString(), this);
 }
 
 void frm_Bas_ReturnReport::OpenReturnBill()

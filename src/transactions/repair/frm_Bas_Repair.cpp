@@ -3,6 +3,7 @@
 
 #include "basedata/TreePickResult.h"
 #include "basedata/TreeSelectButtons.h"
+#include "core/BoundStatement.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QToolButton>
 
 namespace temvora {
@@ -159,13 +159,11 @@ bool frm_Bas_Repair::RunQuery()
     const QString sql = querySql(&values);
     fpSpread1->setMaxRows(0);
     QString error;
-    const bool ok = MainConnection->select(sql, values, [&](QSqlQuery& q) {
-        return fpSpread1->bindQuery(q, SpreadModel::BindHeaders::Keep, &error);
-    });
+    const bool ok = fpSpread1->sheet().fill(*MainConnection, BoundStatement(sql, values), {}, &error);
     fpSpread1->setLocked(-1, -1, true);
     if (!ok) {
         fpSpread1->setMaxRows(0);
-        ShowError(error.isEmpty() ? MainConnection->lastError() : error, QString(), this);
+        ShowError(error, QString(), this);
     }
     return ok;
 }

@@ -24,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
 
@@ -234,12 +233,10 @@ bool frm_Bas_RepairQuery::RunQuery()
     const BoundStatement s = RepairQueryStatement(MainConnection->dialect(), panelTerms());
     fpSpread1->setMaxRows(0);
     QString error;
-    const bool ok = MainConnection->select(s.text, s.values, [&](QSqlQuery& q) {
-        return fpSpread1->bindQuery(q, SpreadModel::BindHeaders::Keep, &error);
-    });
+    const bool ok = fpSpread1->sheet().fill(*MainConnection, s, {}, &error);
     if (!ok) {
         fpSpread1->setMaxRows(0);
-        ShowError(error.isEmpty() ? MainConnection->lastError() : error, QString(), this);
+        ShowError(error, QString(), this);
         return false;
     }
     // The view's columns after the list's own have no heading: they are filled, not shown.

@@ -21,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QToolButton>
 
 namespace temvora {
@@ -152,12 +151,10 @@ bool frm_Bas_RepairTotal::ComputeTotals()
         return false;
     const BoundStatement statement = RepairTotalsStatement(MainConnection->dialect(), panelTerms());
     QString error;
-    const bool ok = MainConnection->select(statement.text, statement.values, [&](QSqlQuery& q) {
-        return fpSpread1->bindQuery(q, SpreadModel::BindHeaders::Keep, &error);
-    });
+    const bool ok = fpSpread1->sheet().fill(*MainConnection, statement, {}, &error);
     if (!ok) {
         LayOutTotals(*fpSpread1);
-        ShowError(error.isEmpty() ? MainConnection->lastError() : error, QString(), this);
+        ShowError(error, QString(), this);
         return false;
     }
     const int rows = fpSpread1->maxRows();

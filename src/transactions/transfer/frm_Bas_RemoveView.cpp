@@ -125,11 +125,9 @@ void frm_Bas_RemoveView::ShowMoveBills()
     const BoundStatement statement = TransferListStatement(terms);
     // The rows go straight from the query into the grid, in the statement's column order.
     QString error;
-    const bool ok = MainConnection->select(statement.text, statement.values, [&](QSqlQuery& q) {
-        return fpSpread->bindQuery(q, SpreadModel::BindHeaders::Keep, &error);
-    });
+    const bool ok = fpSpread->sheet().fill(*MainConnection, statement, {}, &error);
     if (!ok)
-        ShowError(error.isEmpty() ? MainConnection->lastError() : error, QString(), this);
+        ShowError(error, QString(), this);
 }
 
 void frm_Bas_RemoveView::OpenMoveBill()

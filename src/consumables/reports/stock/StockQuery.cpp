@@ -41,28 +41,42 @@ QString StockQuerySql(const StockQueryTarget& target, QVariantList* outParams)
     return sql;
 }
 
-StockQueryResult ReadStockQuery(Connection& conn, const StockQueryTarget& target)
+StockQueryResult ReadStockQuery(Connection& conn, const StockQueryTarget& target,
+                                const std::function<void(const StockQueryLine&)>& emitLine)
 {
     StockQueryResult result;
     QVariantList params;
     const QString sql = StockQuerySql(target, &params);
+    StockQueryLine line;
     const bool ok = conn.select(sql, params, [&](QSqlQuery& q) {
         while (q.next()) {
-            StockQueryLine line{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                q.value(3).toString(), q.value(4).toString()};
+            line.no = q.value(0).toString();
+            line.name = q.value(1).toString();
+            line.styleName = q.value(2).toString();
+            line.model = q.value(3).toString();
+            line.unit = q.value(4).toString();
             // An empty price or quantity counts as 0 rather than ending the list.
             line.price = StoredScaled(q.value(5), PricePlaces);
             line.qty = StoredScaled(q.value(6), QtyPlaces);
             line.money = MoneyOf(line.qty, line.price);
             result.totalQty += line.qty;
             result.totalMoney += line.money;
-            result.lines.push_back(std::move(line));
+            emitLine(line);
         }
         return q.lastError().type() == QSqlError::NoError;
     });
     result.ok = ok;
     if (!ok)
         result.error = conn.lastError();
+    return result;
+}
+
+StockQueryResult ReadStockQuery(Connection& conn, const StockQueryTarget& target)
+{
+    std::vector<StockQueryLine> lines;
+    StockQueryResult result = ReadStockQuery(conn, target, [&](const StockQueryLine& l) { lines.push_back(l); });
+    if (result.ok)
+        result.lines = std::move(lines);
     return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <vector>
 
 namespace temvora {
@@ -39,5 +40,9 @@ struct StockQueryTarget {
 // The statement of a target's list and its values.
 QString StockQuerySql(const StockQueryTarget& target, QVariantList* params);
 StockQueryResult ReadStockQuery(Connection& conn, const StockQueryTarget& target);
+// The same, handing each line to line as it is read and keeping none: the
+// result's lines stay empty, its totals and outcome are set.
+StockQueryResult ReadStockQuery(Connection& conn, const StockQueryTarget& target,
+                                const std::function<void(const StockQueryLine&)>& line);
 
 } // namespace temvora

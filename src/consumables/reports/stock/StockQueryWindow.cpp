@@ -26,6 +26,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace temvora {
 
 using security::Tr2;
@@ -33,10 +35,24 @@ using security::Tr2;
 namespace {
 
 // Cents with both places written ("0.00", "-2.50").
+// Money with its two places always written ("0.00", "-12.50").
 QString stockQueryMoney(qint64 cents)
 {
-    const qint64 a = cents < 0 ? -cents : cents;
-    return QStringLiteral("%1%2.%3").arg(cents < 0 ? "-" : "").arg(a / 100).arg(a % 100, 2, 10, QChar(u'0'));
+    quint64 a = cents < 0 ? 0 - quint64(cents) : quint64(cents);
+    char16_t buffer[24];
+    char16_t* const end = buffer + std::size(buffer);
+    char16_t* at = end;
+    *--at = char16_t(u'0' + a % 10);
+    *--at = char16_t(u'0' + a / 10 % 10);
+    *--at = u'.';
+    a /= 100;
+    do {
+        *--at = char16_t(u'0' + a % 10);
+        a /= 10;
+    } while (a > 0);
+    if (cents < 0)
+        *--at = u'-';
+    return QString(reinterpret_cast<const QChar*>(at), end - at);
 }
 
 } // namespace
@@ -147,36 +163,46 @@ void StockQueryWindow::NodeClick(QTreeWidgetItem* node)
     case StyleNodeKind::Root:
         break;
     }
-    FillStockQueryGrid(ReadStockQuery(*MainConnection, target));
+    FillStockQueryGrid(target);
 }
 
-bool StockQueryWindow::FillStockQueryGrid(const StockQueryResult& result)
+bool StockQueryWindow::FillStockQueryGrid(const StockQueryTarget& target)
 {
-    constexpr int rowsPerStep = 500;
-    ProgressSession run(this, uclProgressWithCaption1, int(result.lines.size()) / rowsPerStep + 1,
-                        QStringLiteral("正在查询，请稍候..."), {false, QString(), false});
+    ProgressSession run(this, uclProgressWithCaption1, 1, QStringLiteral("正在查询，请稍候..."), {false, QString(), false});
     if (!run.started())
         return false;
     LayoutStockQueryGrid(*fpSpread1, false);
+    // Each line goes into the grid as it is read, packed once; the view hears of
+    // all of them at once.
+    StockQueryResult result;
+    {
+        SpreadModel::RowWriter rows(fpSpread1->sheet());
+        result = ReadStockQuery(*MainConnection, target, [&rows](const StockQueryLine& l) {
+            rows.set(1, l.no);
+            rows.set(2, l.name);
+            rows.set(3, l.styleName);
+            rows.set(4, l.model);
+            rows.set(5, l.unit);
+            rows.set(6, ScaledText(l.price, PricePlaces));
+            rows.set(7, ScaledText(l.qty, QtyPlaces));
+            rows.set(8, stockQueryMoney(l.money));
+            rows.endRow();
+        });
+        if (result.ok) {
+            rows.set(1, QStringLiteral("总计"));
+            rows.set(7, ScaledText(result.totalQty, QtyPlaces));
+            rows.set(8, stockQueryMoney(result.totalMoney));
+            rows.endRow();
+        }
+    }
     if (!result.ok) {
+        // No part of a failed read stays on show.
+        fpSpread1->setMaxRows(0);
         ShowError(result.error, QString(), this);
         return false;
     }
-    const int n = int(result.lines.size());
-    fpSpread1->setMaxRows(n + 1);
-    for (int r = 1; r <= n; ++r) {
-        const StockQueryLine& l = result.lines[size_t(r - 1)];
-        const QStringList cells{l.no, l.name, l.styleName, l.model, l.unit, ScaledText(l.price, PricePlaces),
-                                ScaledText(l.qty, QtyPlaces), stockQueryMoney(l.money)};
-        for (int c = 0; c < cells.size(); ++c)
-            fpSpread1->setText(c + 1, r, cells[c]);
-        if (r % rowsPerStep == 0)
-            run.step();
-    }
-    fpSpread1->setText(1, n + 1, QStringLiteral("总计"));
-    fpSpread1->setText(7, n + 1, ScaledText(result.totalQty, QtyPlaces));
-    fpSpread1->setText(8, n + 1, stockQueryMoney(result.totalMoney));
     fpSpread1->setLocked(-1, -1, true);
+    run.step();
     return true;
 }
 

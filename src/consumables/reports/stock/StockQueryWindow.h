@@ -35,8 +35,9 @@ public:
     // Lists the node's present stock: the root everything, a category its
     // subtree, an item (batch model) its batches.
     void NodeClick(QTreeWidgetItem* node);
-    // Writes the lines and the total row; false (shown) when the read failed.
-    bool FillStockQueryGrid(const StockQueryResult& result);
+    // Reads the target's lines into the grid with the total row; false (shown)
+    // when the read failed.
+    bool FillStockQueryGrid(const StockQueryTarget& target);
     QString PrintHeaderMiddle() const;
     void ButtonClick(const QString& key);
 

@@ -215,40 +215,41 @@ void StockReportWindow::Search()
 
 bool StockReportWindow::ShowResult(const StockMovementResult& result)
 {
-    constexpr int rowsPerStep = 200;
     const int lead = layout_ == StockReportLayout::Detail ? 3 : 1;
-    ProgressSession run(this, uclProgressWithCaption1, int(result.rows.size()) / rowsPerStep + 1,
-                        QStringLiteral("正在查询，请稍候..."), {false, QString(), false});
+    ProgressSession run(this, uclProgressWithCaption1, 1, QStringLiteral("正在查询，请稍候..."), {false, QString(), false});
     if (!run.started())
         return false;
     FormatReportGrid(*fpSpread1, false);
-    fpSpread1->setMaxRows(int(result.rows.size()));
-    int r = 0;
-    for (const StockMovementRow& row : result.rows) {
-        ++r;
-        fpSpread1->setText(1, r, layout_ == StockReportLayout::Detail ? row.key : row.name);
-        if (lead == 3) {
-            fpSpread1->setText(2, r, row.name);
-            fpSpread1->setText(3, r, row.unit);
+    // Each row packed once, the view told of all of them at once.
+    {
+        SpreadModel::RowWriter rows(fpSpread1->sheet(), int(result.rows.size()) + 1);
+        const auto writeFigures = [&](const StockFigures& figures) {
+            const QStringList cells = StockFigureTexts(figures);
+            for (int c = 0; c < cells.size(); ++c)
+                rows.set(lead + 1 + c, cells[c]);
+            rows.endRow();
+        };
+        for (const StockMovementRow& row : result.rows) {
+            rows.set(1, layout_ == StockReportLayout::Detail ? row.key : row.name);
+            if (lead == 3) {
+                rows.set(2, row.name);
+                rows.set(3, row.unit);
+            }
+            writeFigures(row.figures);
         }
-        const QStringList cells = StockFigureTexts(row.figures);
-        for (int c = 0; c < cells.size(); ++c)
-            fpSpread1->setText(lead + 1 + c, r, cells[c]);
-        if (r % rowsPerStep == 0)
-            run.step();
+        if (result.ok) {
+            rows.set(1, QStringLiteral("总计"));
+            writeFigures(result.total);
+        }
     }
     if (!result.ok) {
         ShowError(result.error, QString(), this);
         return false;
     }
-    fpSpread1->setMaxRows(r + 1);
-    fpSpread1->setText(1, r + 1, QStringLiteral("总计"));
     if (lead == 3)
-        fpSpread1->addCellSpan(1, r + 1, 3, 1);
-    const QStringList totals = StockFigureTexts(result.total);
-    for (int c = 0; c < totals.size(); ++c)
-        fpSpread1->setText(lead + 1 + c, r + 1, totals[c]);
+        fpSpread1->addCellSpan(1, fpSpread1->maxRows(), 3, 1);
     fpSpread1->setLocked(-1, -1, true);
+    run.step();
     return true;
 }
 

@@ -1,0 +1,404 @@
+// Reading rows through the engines' own libraries, on the handle of QtSql's
+// connection. The values are given as QtSql's drivers give them (the same
+// numbers, the same texts of dates), so a reader sees no difference but the time.
+#include "core/Connection.h"
+
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <charconv>
+#include <cstring>
+#include <libpq-fe.h>
+#include <memory>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace temvora {
+
+namespace {
+
+// A field name as QtSql's SQLite driver gives it: without a table prefix.
+QString sqliteFieldName(const char* name)
+{
+    const QString n = QString::fromUtf8(name);
+    const qsizetype dot = n.lastIndexOf(u'.');
+    return dot < 0 ? n : n.mid(dot + 1);
+}
+
+// Binds the values as QtSql's SQLite driver does; false for a kind it would
+// convert in a way of its own.
+bool bindSqlite(sqlite3_stmt* stmt, const QVariantList& params)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        const int at = i + 1;
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, at);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::LongLong:
+                rc = sqlite3_bind_int64(stmt, at, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt, at, v.toDouble());
+                break;
+            case QMetaType::QString:
+            case QMetaType::QDate: {
+                const QByteArray utf8 = v.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDateTime: {
+                const QByteArray utf8 = v.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
+                rc = sqlite3_bind_text(stmt, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob(stmt, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+// The statement with PostgreSQL's numbered placeholders for the "?" outside
+// quoted texts, names and comments; -1 placeholders when the text cannot be
+// taken apart with certainty (a dollar-quoted text).
+std::string numberedPlaceholders(const QString& sql, int* count)
+{
+    const QByteArray in = sql.toUtf8();
+    std::string out;
+    out.reserve(size_t(in.size()) + 16);
+    int n = 0;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (c == '\'' || c == '"') {
+            const qsizetype end = in.indexOf(c, i + 1);
+            if (end < 0) {
+                *count = -1;
+                return {};
+            }
+            out.append(in.constData() + i, size_t(end - i + 1));
+            i = end;
+        } else if (c == '-' && i + 1 < in.size() && in[i + 1] == '-') {
+            qsizetype end = in.indexOf('\n', i);
+            if (end < 0)
+                end = in.size() - 1;
+            out.append(in.constData() + i, size_t(end - i + 1));
+            i = end;
+        } else if (c == '$') {
+            *count = -1;
+            return {};
+        } else if (c == '?') {
+            out += '$';
+            out += std::to_string(++n);
+        } else {
+            out += c;
+        }
+    }
+    *count = n;
+    return out;
+}
+
+// A value as text for the server, as QtSql's driver writes it into its EXECUTE;
+// false for a kind it would write in a way of its own.
+bool pgParamText(const QVariant& v, std::string* out, bool* isNull)
+{
+    *isNull = v.isNull();
+    if (*isNull)
+        return true;
+    QString t;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::QString:
+        t = v.toString();
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        t = QString::number(v.toDouble(), 'g', 17);
+        break;
+    case QMetaType::QDate:
+        t = v.toDate().toString(Qt::ISODate);
+        break;
+    default: // truth values, times with their zone, bytes: as the driver writes them
+        return false;
+    }
+    const QByteArray utf8 = t.toUtf8();
+    out->assign(utf8.constData(), size_t(utf8.size()));
+    return true;
+}
+
+// Type oids of the server's built-in types.
+enum : Oid {
+    BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, OidOid = 26, Float4Oid = 700,
+    Float8Oid = 701, DateOid = 1082, TimeOid = 1083, TimestampOid = 1114, TimestampTzOid = 1184, TimeTzOid = 1266,
+    NumericOid = 1700,
+};
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether text starts with yyyy-MM-dd (what the server's ISO output gives for
+// dates of the common era).
+bool isIsoDate(const char* s, int len)
+{
+    return len >= 10 && isDigit(s[0]) && isDigit(s[3]) && s[4] == '-' && s[7] == '-' && isDigit(s[9])
+        && (len == 10 || s[10] == ' ');
+}
+
+// A number of the server's text as the driver reads it: whole numbers as
+// integers, the others as doubles; not-a-number and infinities as 0.
+void readNumber(Oid type, const char* s, int len, RawCell* c)
+{
+    c->kind = RawCell::NumberKind;
+    const bool whole = type == Int8Oid || type == Int2Oid || type == Int4Oid || type == OidOid;
+    if (whole ? std::from_chars(s, s + len, c->integer).ec == std::errc()
+              : std::from_chars(s, s + len, c->real).ec == std::errc()) {
+        c->type = whole ? RawCell::Integer : RawCell::Real;
+    } else if (!whole && len >= 3 && (s[0] == 'N' || s[0] == 'I' || s[1] == 'I')) {
+        c->type = RawCell::Integer;
+        c->integer = 0;
+    }
+}
+
+} // namespace
+
+RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, const RawRowSink& sink)
+{
+    clearError();
+    if (!ensureOpen())
+        return RawRead::Failed;
+    const QVariant handle = database().driver()->handle();
+    auto fail = [this](const QString& text, const QString& code) {
+        setError(QSqlError(QString(), text, QSqlError::StatementError, code), false);
+        return RawRead::Failed;
+    };
+
+    if (isSqlite()) {
+        if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+            return RawRead::NotHandled;
+        sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+        if (!db)
+            return RawRead::NotHandled;
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+            const QString code = QString::number(sqlite3_extended_errcode(db));
+            sqlite3_finalize(raw);
+            return fail(message, code);
+        }
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+        if (!stmt || sqlite3_bind_parameter_count(stmt.get()) != int(params.size()) || !bindSqlite(stmt.get(), params))
+            return RawRead::NotHandled;
+        ++statementsSent_;
+        const int fields = sqlite3_column_count(stmt.get());
+        QStringList names;
+        for (int f = 0; f < fields; ++f)
+            names << sqliteFieldName(sqlite3_column_name(stmt.get(), f));
+        sink.start(names);
+        std::vector<RawCell> cells(static_cast<size_t>(fields));
+        RawCell* const row = cells.data();
+        for (;;) {
+            const int rc = sqlite3_step(stmt.get());
+            if (rc == SQLITE_DONE)
+                return RawRead::Done;
+            if (rc != SQLITE_ROW)
+                return fail(QString::fromUtf8(sqlite3_errmsg(db)), QString::number(sqlite3_extended_errcode(db)));
+            for (int f = 0; f < fields; ++f) {
+                RawCell& c = row[f];
+                switch (sqlite3_column_type(stmt.get(), f)) {
+                case SQLITE_NULL:
+                    c.type = RawCell::Null;
+                    break;
+                case SQLITE_INTEGER:
+                    c.type = RawCell::Integer;
+                    c.kind = RawCell::NumberKind;
+                    c.integer = sqlite3_column_int64(stmt.get(), f);
+                    break;
+                case SQLITE_FLOAT:
+                    c.type = RawCell::Real;
+                    c.kind = RawCell::NumberKind;
+                    c.real = sqlite3_column_double(stmt.get(), f);
+                    break;
+                default: // texts, and blobs read as UTF-8 as the driver's text of them
+                    c.type = RawCell::Text;
+                    c.kind = RawCell::TextKind;
+                    c.text = reinterpret_cast<const char*>(sqlite3_column_blob(stmt.get(), f));
+                    c.size = sqlite3_column_bytes(stmt.get(), f);
+                    break;
+                }
+            }
+            sink.row(row);
+        }
+    }
+
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return RawRead::NotHandled;
+    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
+    if (!pg || PQstatus(pg) != CONNECTION_OK || PQisBusy(pg) || PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+        return RawRead::NotHandled;
+    int placeholders = 0;
+    const std::string statement = numberedPlaceholders(sql, &placeholders);
+    if (placeholders != int(params.size()))
+        return RawRead::NotHandled;
+    std::vector<std::string> texts(static_cast<size_t>(params.size()));
+    std::vector<const char*> values(static_cast<size_t>(params.size()), nullptr);
+    for (int i = 0; i < params.size(); ++i) {
+        bool isNull = false;
+        if (!pgParamText(params[i], &texts[size_t(i)], &isNull))
+            return RawRead::NotHandled;
+        values[size_t(i)] = isNull ? nullptr : texts[size_t(i)].c_str();
+    }
+    if (!PQsendQueryParams(pg, statement.c_str(), int(params.size()), nullptr, values.data(), nullptr, nullptr, 0))
+        return RawRead::NotHandled;
+    ++statementsSent_;
+    // Row by row, as QtSql's driver reads a forward-only query: a large list is
+    // never held twice.
+    PQsetSingleRowMode(pg);
+    using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+    QString error;
+    QString errorCode;
+    bool started = false;
+    int fields = 0;
+    std::vector<Oid> types;
+    std::vector<RawCell> cells;
+    std::string scratch; // a value read another way (bytea, times with a zone)
+    std::vector<std::string> converted;
+    for (;;) {
+        Result res(PQgetResult(pg), PQclear);
+        if (!res)
+            break;
+        const ExecStatusType status = PQresultStatus(res.get());
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            if (error.isEmpty()) {
+                error = QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed();
+                errorCode = QString::fromUtf8(PQresultErrorField(res.get(), PG_DIAG_SQLSTATE));
+            }
+            continue;
+        }
+        if (!started && status != PGRES_COMMAND_OK) {
+            started = true;
+            fields = PQnfields(res.get());
+            QStringList names;
+            for (int f = 0; f < fields; ++f) {
+                names << QString::fromUtf8(PQfname(res.get(), f));
+                types.push_back(PQftype(res.get(), f));
+            }
+            cells.resize(size_t(fields));
+            converted.resize(size_t(fields));
+            sink.start(names);
+        }
+        if (status != PGRES_SINGLE_TUPLE || !error.isEmpty())
+            continue;
+        RawCell* const row = cells.data();
+        for (int f = 0; f < fields; ++f) {
+            RawCell& c = row[f];
+            if (PQgetisnull(res.get(), 0, f)) {
+                c.type = RawCell::Null;
+                continue;
+            }
+            const char* s = PQgetvalue(res.get(), 0, f);
+            const int len = PQgetlength(res.get(), 0, f);
+            c.type = RawCell::Text;
+            c.kind = RawCell::TextKind;
+            c.text = s;
+            c.size = len;
+            switch (types[size_t(f)]) {
+            case Int8Oid:
+            case Int2Oid:
+            case Int4Oid:
+            case OidOid:
+            case Float4Oid:
+            case Float8Oid:
+            case NumericOid:
+                readNumber(types[size_t(f)], s, len, &c);
+                break;
+            case BoolOid:
+                c.type = RawCell::Integer;
+                c.integer = s[0] == 't' ? 1 : 0;
+                break;
+            case DateOid:
+                c.kind = RawCell::DateKind;
+                if (!isIsoDate(s, len))
+                    c.type = RawCell::Null; // infinity, dates before the common era: no date to the driver either
+                break;
+            case TimestampOid:
+                c.kind = RawCell::DateTimeKind;
+                if (!isIsoDate(s, len))
+                    c.type = RawCell::Null;
+                else
+                    c.size = std::min(len, 19);
+                break;
+            case TimeOid:
+                c.size = std::min(len, 8);
+                break;
+            case TimestampTzOid:
+            case TimeTzOid: {
+                // The driver gives these in the workstation's time zone.
+                c.kind = types[size_t(f)] == TimestampTzOid ? RawCell::DateTimeKind : RawCell::TextKind;
+                const QString value = QString::fromUtf8(s, len);
+                QString local;
+                if (types[size_t(f)] == TimestampTzOid) {
+                    QString iso = value;
+                    if (iso.size() > 10 && iso[10] == u' ')
+                        iso[10] = u'T';
+                    if (iso.size() >= 3 && (iso.at(iso.size() - 3) == u'+' || iso.at(iso.size() - 3) == u'-'))
+                        iso += QStringLiteral(":00");
+                    const QDateTime t = QDateTime::fromString(iso, Qt::ISODateWithMs);
+                    local = t.isValid() ? t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+                } else {
+                    local = value.left(8);
+                }
+                converted[size_t(f)] = local.toStdString();
+                c.text = converted[size_t(f)].data();
+                c.size = qint32(converted[size_t(f)].size());
+                if (local.isEmpty())
+                    c.type = RawCell::Null;
+                break;
+            }
+            case ByteaOid: {
+                size_t n = 0;
+                unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
+                converted[size_t(f)].assign(reinterpret_cast<const char*>(bytes), n);
+                PQfreemem(bytes);
+                c.text = converted[size_t(f)].data();
+                c.size = qint32(n);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        sink.row(row);
+    }
+    if (!error.isEmpty())
+        return fail(error, errorCode);
+    if (!started)
+        sink.start({});
+    return RawRead::Done;
+}
+
+} // namespace temvora

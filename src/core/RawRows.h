@@ -1,0 +1,39 @@
+// Reading a query's rows as the engine holds them, through the engine's own
+// library (SQLite, libpq) beside QtSql's connection: a value reaches the reader
+// as the engine's bytes or number, without the QVariant and the UTF-16 copy that
+// QtSql makes of every cell. A list of 100,000 rows costs its reading, not its
+// conversion. Connection::selectRaw runs it.
+#pragma once
+
+#include <QStringList>
+#include <QtGlobal>
+#include <functional>
+
+namespace temvora {
+
+// One value of a row, valid while the row is handed over.
+struct RawCell {
+    enum Type : quint8 { Null, Integer, Real, Text };
+    // What the column holds, as QtSql would tell it by the value's type.
+    enum Kind : quint8 { TextKind, NumberKind, DateKind, DateTimeKind };
+    Type type = Null;
+    Kind kind = TextKind;
+    qint64 integer = 0;      // Integer
+    double real = 0;         // Real
+    const char* text = nullptr; // Text: UTF-8 (dates as yyyy-MM-dd, times of day
+    qint32 size = 0;            // cut to whole seconds: yyyy-MM-dd HH:mm:ss)
+};
+
+// Takes the field names once, then each row's cells (one per field).
+struct RawRowSink {
+    std::function<void(const QStringList& names)> start;
+    std::function<void(const RawCell* cells)> row;
+};
+
+enum class RawRead {
+    Done,       // every row was handed over
+    Failed,     // the statement or the read failed (the connection's lastError())
+    NotHandled, // nothing was run: read through QtSql instead
+};
+
+} // namespace temvora
