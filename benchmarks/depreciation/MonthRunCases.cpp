@@ -7,6 +7,17 @@
 
 namespace temvora::bench {
 
+namespace {
+
+// A month's run on the server comes weeks after the last one, which the server
+// has vacuumed since: the space of the rows it replaced is free again.
+bool vacuumed(Connection& conn)
+{
+    return !conn.isPostgres() || conn.execRaw(QStringLiteral("VACUUM tAssetsStock, tBalance"));
+}
+
+} // namespace
+
 bool MakeEveryAssetDue(Connection& conn, QString* period)
 {
     const std::optional<QString> next = GetNextDepreciationMonth(conn);
@@ -35,6 +46,8 @@ void MeasurePosting(benchmark::State& state, Connection& conn, QString period, i
             return;
         }
         period = NextMonthOf(period); // every asset is due again in the next month
+        if (!Untimed(state, [&] { return vacuumed(conn); }, "the vacuum failed"))
+            return;
     }
     state.SetItemsProcessed(state.iterations() * assets);
 }
@@ -59,9 +72,8 @@ void MeasureSetBasedUpdate(benchmark::State& state, Connection& conn, const QStr
             conn.rollback();
             return;
         }
-        state.PauseTiming();
-        conn.rollback();
-        state.ResumeTiming();
+        if (!Untimed(state, [&] { return conn.rollback() && vacuumed(conn); }, "the vacuum failed"))
+            return;
     }
     state.SetItemsProcessed(state.iterations() * assets);
 }

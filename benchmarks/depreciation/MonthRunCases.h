@@ -15,10 +15,11 @@ bool MakeEveryAssetDue(Connection& conn, QString* period);
 
 // The posting (lock, month check, back-fill, the month's rows, the advanced
 // assets, the check against the calculation, commit) of one month after the
-// other from period on, each month calculated outside the time.
+// other from period on, each month calculated outside the time and, on the
+// server, vacuumed after it as the weeks between two months leave it.
 void MeasurePosting(benchmark::State& state, Connection& conn, QString period, int assets);
 // One UPDATE doing the posting's arithmetic on the same assets, rolled back
-// outside the time.
+// (and vacuumed on the server) outside the time.
 void MeasureSetBasedUpdate(benchmark::State& state, Connection& conn, const QString& period, int assets);
 // The calculation of period: the selection, the lines and the rows of the grid.
 void MeasureCalculation(benchmark::State& state, const ConnectionPtr& conn, const QString& period, int assets);
