@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark program briefly and prints one table of their targets:
 # area, case, the program path's time, its baseline's time, the ratio, the target
-# and whether it was met or missed.
+# and whether it was met or missed (noted: a pair measured side by side without
+# a target).
 #
 #   scripts/bench-summary.sh [--all] [--scale] [program ...]
 #
@@ -100,7 +101,8 @@ echo "Benchmark targets ($(git log -1 --format=%h 2>/dev/null || echo '?'), $(ba
 } | column -t -s $'\t'
 met=$(awk -F'\t' '$7 == "met"' "$table" | wc -l)
 missed=$(awk -F'\t' '$7 == "missed"' "$table" | wc -l)
-echo "$met met, $missed missed, $(awk -F'\t' '$7 == "failed"' "$table" | wc -l) failed"
+noted=$(awk -F'\t' '$7 == "noted"' "$table" | wc -l)
+echo "$met met, $missed missed, $(awk -F'\t' '$7 == "failed"' "$table" | wc -l) failed; $noted ratios noted without a target"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "failed to run:"
   printf '  %s\n' "${failed[@]}"

@@ -169,7 +169,7 @@ void temvora::bench::RegisterBenchmarks()
 {
     const Cases raw = OnEachEngine("Summary_Restricted_100k_RawQuery", summaryRaw).MinTime(2);
     OnEachEngine("Summary_Restricted_100k", summarySearch).MinTime(2).Within(raw, 2);
-    OnEachEngine("Summary_Restricted_100k_FillOnly", summaryFillOnly).MinTime(2);
+    OnEachEngine("Summary_Restricted_100k_FillOnly", summaryFillOnly).MinTime(2).Beside(raw);
     OnEachEngine("TreeBrowse_SwitchNode_5000Categories", treeSwitch).MinTime(1);
     OnEachEngine("TreeBrowse_LoadTree_5000Categories", treeLoad).MinTime(1);
 }

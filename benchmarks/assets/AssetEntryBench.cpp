@@ -241,6 +241,6 @@ void temvora::bench::RegisterBenchmarks()
         .Within(raw, 3)
         .Under(2)
         .CounterAtMost("statements_per_row", 2);
-    OnEachEngine("RowByRowSave_same_1500_rows", rowByRow).MinTime(2);
+    OnEachEngine("RowByRowSave_same_1500_rows", rowByRow).MinTime(2).Beside(raw);
     OnEachEngine("OpenEntryForm_stored_asset", openForm);
 }

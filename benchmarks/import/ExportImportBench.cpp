@@ -229,12 +229,14 @@ void temvora::bench::RegisterBenchmarks()
     const Cases rawQuery = OnEachEngine("RawExportQuery_100k", rawExportQuery).Iterations(3);
     const Cases bare = OnEachEngine("BareConstantMemoryWrite_100k", bareWrite).Iterations(3);
     OnEachEngine("ExportRegister_100k", exportRegister).Iterations(3).Within({rawQuery, bare}, 1.3);
+    const Cases rawFresh =
+        OnEachEngine("RawExportQuery_100k_Fresh", [](benchmark::State& s, Engine e) { freshExport(s, e, "raw"); })
+            .UseManualTime()
+            .Iterations(1);
     OnEachEngine("ExportRegister_100k_Fresh", [](benchmark::State& s, Engine e) { freshExport(s, e, "export"); })
         .UseManualTime()
-        .Iterations(1);
-    OnEachEngine("RawExportQuery_100k_Fresh", [](benchmark::State& s, Engine e) { freshExport(s, e, "raw"); })
-        .UseManualTime()
-        .Iterations(1);
+        .Iterations(1)
+        .Beside(rawFresh);
     const Cases raw = OnEachEngine("RawInsert_same_10000_standard_rows", rawStandardInsert).Iterations(3);
     OnEachEngine("ImportStandard_10000_rows_into_100k", importStandard).Iterations(3).Within(raw, 3);
 }

@@ -136,6 +136,9 @@ bool RunFreshProcessJob(int argc, char** argv, const FreshJob& run, int* exitCod
 // Resident memory above the mark set when the job started (bytes).
 double PeakMemoryGrowth();
 double HeldMemoryGrowth();
+// Sets the mark again, after a job's untimed set-up (a form made before the work
+// it measures), and starts the peak from there.
+void MarkJobStart();
 // One pass of the raw driver over a query, timed, in a fresh-process job; the
 // text size of the values is counted in a second, untimed pass.
 bool FreshRawQuery(Connection& conn, const QString& sql, FreshRun* result);

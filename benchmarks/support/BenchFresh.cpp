@@ -33,8 +33,10 @@ double statusKb(const char* key)
     return 0;
 }
 
+} // namespace
+
 // Starts the peak mark again (Linux: "5" to clear_refs) and notes where the job starts.
-void markJobStart()
+void MarkJobStart()
 {
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (refs.open(QIODevice::WriteOnly))
@@ -42,8 +44,6 @@ void markJobStart()
     refs.close();
     g_residentAtStart = statusKb("VmRSS:") * 1024.0;
 }
-
-} // namespace
 
 double PeakMemoryGrowth()
 {
@@ -163,7 +163,7 @@ bool RunFreshProcessJob(int argc, char** argv, const FreshJob& run, int* exitCod
             conn = Connection::open(s, &error);
         }
         if (error.isEmpty()) {
-            markJobStart();
+            MarkJobStart();
             if (!run || !run(QString::fromLocal8Bit(argv[2]), conn, &result))
                 error = result.error.isEmpty() ? QStringLiteral("the job failed") : result.error;
         }

@@ -26,7 +26,8 @@ struct TargetRule {
     std::vector<std::string> baselines; // Ratio: the cases whose times are summed
     std::string numerator, denominator; // the counters of CounterRatio (numerator alone: CounterLimit)
     double bound = 0;
-    bool exact = false; // the name is a whole run name (with its arguments)
+    bool exact = false;  // the name is a whole run name (with its arguments)
+    bool noted = false;  // Ratio only: reported without a target
 };
 
 std::vector<TargetRule>& rules()
@@ -239,7 +240,7 @@ private:
             row.baseline = timeText(base, p.unit) + " (" + names + ")";
             value = base > 0 ? p.seconds / base : 0;
             row.ratio = number(value) + "x";
-            row.target = "<= " + bound(limit) + "x";
+            row.target = rule.noted ? "-" : "<= " + bound(limit) + "x";
             break;
         }
         case TargetRule::Limit:
@@ -274,6 +275,8 @@ private:
         if (failed) {
             row.verdict = "failed";
             row.ratio = "-";
+        } else if (rule.noted) {
+            row.verdict = "noted";
         } else {
             row.verdict = value <= limit ? "met" : "missed";
         }
@@ -298,6 +301,8 @@ std::string targetLine(const Row& row)
         line += " against " + row.baseline;
     if (row.ratio != "-")
         line += " = " + row.ratio;
+    if (row.target == "-")
+        return line + ": " + row.verdict;
     return line + " (" + row.target + "): " + row.verdict;
 }
 
@@ -508,6 +513,19 @@ Cases& Cases::Within(const std::vector<Cases>& baselines, double times)
             if (i < b.names_.size())
                 rule.baselines.push_back(b.names_[i]);
         rule.bound = times;
+        addRule(rule);
+    }
+    return *this;
+}
+
+Cases& Cases::Beside(const Cases& baseline)
+{
+    for (size_t i = 0; i < names_.size() && i < baseline.names_.size(); ++i) {
+        TargetRule rule;
+        rule.kind = TargetRule::Ratio;
+        rule.project = names_[i];
+        rule.baselines = {baseline.names_[i]};
+        rule.noted = true;
         addRule(rule);
     }
     return *this;

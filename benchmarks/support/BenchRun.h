@@ -13,7 +13,8 @@
 // Every target is printed as a line once both sides have run, the ratio is a
 // counter of the measured case where its baseline ran first, and the program ends
 // with the table of its targets: case, time, baseline, ratio, target, met or
-// missed (also appended, tab-separated, to the file TEMVORA_BENCH_SUMMARY names).
+// missed, or noted for a pair without a target (also appended, tab-separated, to
+// the file TEMVORA_BENCH_SUMMARY names).
 // The program exits 1 when a case failed to run.
 //
 // TEMVORA_BENCH_BRIEF=1 drops the cases' own minimum times, so a whole program
@@ -55,6 +56,9 @@ public:
     // engine's (and arguments') case of the baseline, or of the baselines summed.
     Cases& Within(const Cases& baseline, double times);
     Cases& Within(const std::vector<Cases>& baselines, double times);
+    // The ratio to the baseline reported (a counter, a line and a row of the
+    // table) where a pair has no target: what a path costs beside its raw form.
+    Cases& Beside(const Cases& baseline);
     // The case with argument larger at most times the case with argument smaller
     // (the growth with the input).
     Cases& Growing(int64_t smaller, int64_t larger, double times);

@@ -6,6 +6,11 @@
 -- fOverState is a number. fFixYears may be fractional; fMonths is whole.
 -- needs: 11_basedata.sql
 
+-- On the server the table's pages are filled half: the monthly depreciation
+-- rewrites every asset's running totals, none of them indexed, and a page with
+-- room takes the new row beside the old one without touching the table's ten
+-- indexes (a full page sends it elsewhere and every index gets an entry). A
+-- register posted every month holds the dead half in any case.
 CREATE TABLE tAssetsStock (
     fAssetId               TEXT NOT NULL PRIMARY KEY,
     fBarCode               TEXT,
@@ -109,6 +114,7 @@ CREATE TABLE tAssetsStock (
     fDepreciationSn        INTEGER DEFAULT 0,
     fProductDate           @DATE
 )
+@PG{WITH (fillfactor = 50)}
 GO
 -- Writers keep barcodes unique (the barcode draw skips codes in use); the index
 -- serves the many lookups by barcode, the others the lists and trees.

@@ -200,10 +200,12 @@ void frm_Bus_AssetsStockBatch::loadBatch()
         fpSpread1->setMaxRows(0);
         return;
     }
+    // The copies in the order they were booked: the server keeps no order of its
+    // own, and a save rewrites the rows where they lie.
     ReportFillOptions options;
     const ReportFillResult filled = FillGridFromReportSet(
-        *fpSpread1, kAddBatchListing, BoundStatement(QStringLiteral(" where fAddBatchNo = ? and fAssetType = '1'"), {number}),
-        options);
+        *fpSpread1, kAddBatchListing,
+        BoundStatement(QStringLiteral(" where fAddBatchNo = ? and fAssetType = '1' Order by fAssetId"), {number}), options);
     if (!filled.ok || fpSpread1->maxRows() == 0)
         return;
     fpSpread1->setLocked(-1, -1, true);

@@ -1,0 +1,112 @@
+#include "MonthRunCases.h"
+
+#include "register/DepreciationMonths.h"
+#include "depreciation/DepreciationRun.h"
+#include "grid/SpreadGrid.h"
+#include "reportdef/RptSetGrid.h"
+
+namespace temvora::bench {
+
+namespace {
+
+// A month's run on the server comes weeks after the last one, which the server
+// has vacuumed since: the space of the rows it replaced is free again.
+bool vacuumed(Connection& conn)
+{
+    return !conn.isPostgres() || conn.execRaw(QStringLiteral("VACUUM tAssetsStock, tBalance"));
+}
+
+} // namespace
+
+bool MakeEveryAssetDue(Connection& conn, QString* period)
+{
+    const std::optional<QString> next = GetNextDepreciationMonth(conn);
+    if (!next)
+        return false;
+    *period = *next;
+    return conn.exec(QStringLiteral("UPDATE tAssetsStock SET fNextDepreciationTime = ?, fDepreciationEnd = '0', "
+                                    "fUseStatus = '1', fEndDepreciationTime = '2099-12'"),
+                     {*period});
+}
+
+void MeasurePosting(benchmark::State& state, Connection& conn, QString period, int assets)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        DepreciationRun run(conn, DepreciationBasis::Months);
+        QString error;
+        if (!run.calculate(period, &error) || int(run.lines().size()) != assets) {
+            Fail(state, QStringLiteral("the calculation of %1 gave %2 lines: %3").arg(period).arg(run.lines().size()).arg(error));
+            return;
+        }
+        state.ResumeTiming();
+        const DepreciationPostResult r = run.post(QStringLiteral("bench"), QStringLiteral("bench"));
+        if (r.kind != DepreciationPostResult::Posted) {
+            Fail(state, QStringLiteral("the posting failed: ") + r.error);
+            return;
+        }
+        period = NextMonthOf(period); // every asset is due again in the next month
+        if (!Untimed(state, [&] { return vacuumed(conn); }, "the vacuum failed"))
+            return;
+    }
+    state.SetItemsProcessed(state.iterations() * assets);
+}
+
+void MeasureSetBasedUpdate(benchmark::State& state, Connection& conn, const QString& period, int assets)
+{
+    const QString charge = QStringLiteral("(CASE WHEN fNAV > 0 AND fNAV < COALESCE(fMonthDepreciation, 0) THEN fNAV "
+                                          "ELSE COALESCE(fMonthDepreciation, 0) END)");
+    const QString sql = QStringLiteral(
+        "UPDATE tAssetsStock SET fNextDepreciationTime = ?, "
+        "fTotalDepreciation = ROUND(COALESCE(fTotalDepreciation, 0) + %1, 2), "
+        "fNAV = CASE WHEN fNAV > 0 THEN ROUND(fNAV - %1, 2) ELSE fNAV END, "
+        "fRemainMonth = CASE WHEN fRemainMonth > 0 THEN fRemainMonth - 1 ELSE fRemainMonth END, "
+        "fDepreciationEnd = CASE WHEN fEndDepreciationTime <= ? THEN '1' ELSE fDepreciationEnd END "
+        "WHERE fNextDepreciationTime = ? AND (COALESCE(fUseStatus, '') <> '3' OR fQuitDate >= ?) AND "
+        "(fDepreciationEnd IS NULL OR fDepreciationEnd <> '1')").arg(charge);
+    const QVariantList values = {NextMonthOf(period), period, period, conn.dialect().dateParam(ReadMonthDate(period))};
+    for (auto _ : state) {
+        int rows = 0;
+        if (!conn.begin() || !conn.exec(sql, values, &rows) || rows != assets) {
+            Fail(state, QStringLiteral("the update changed %1 rows: %2").arg(rows).arg(conn.lastError()));
+            conn.rollback();
+            return;
+        }
+        if (!Untimed(state, [&] { return conn.rollback() && vacuumed(conn); }, "the vacuum failed"))
+            return;
+    }
+    state.SetItemsProcessed(state.iterations() * assets);
+}
+
+void MeasureCalculation(benchmark::State& state, const ConnectionPtr& conn, const QString& period, int assets)
+{
+    SpreadGrid grid;
+    ReportFillOptions layout;
+    layout.connection = conn;
+    layout.showErrors = false;
+    if (!FillGridFromReportSet(grid, QStringLiteral("RS05000019"), QStringLiteral(" where 1=2"), layout).ok) {
+        Fail(state, QStringLiteral("the grid definition does not load"));
+        return;
+    }
+    for (auto _ : state) {
+        grid.setMaxRows(0);
+        DepreciationRun run(*conn, DepreciationBasis::Months);
+        QString error;
+        if (!run.calculate(period, &error, &grid.sheet()) || int(run.lines().size()) != assets) {
+            Fail(state, QStringLiteral("the calculation gave %1 lines: %2").arg(run.lines().size()).arg(error));
+            return;
+        }
+        benchmark::DoNotOptimize(grid.maxRows());
+    }
+    state.SetItemsProcessed(state.iterations() * assets);
+}
+
+void MeasureRawView(benchmark::State& state, Connection& conn, int assets)
+{
+    for (auto _ : state)
+        if (!ReadRawQuery(state, conn, QStringLiteral("SELECT * FROM v_AssetBalanceCalcu"), assets))
+            return;
+    state.SetItemsProcessed(state.iterations() * assets);
+}
+
+} // namespace temvora::bench
