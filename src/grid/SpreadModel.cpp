@@ -712,6 +712,23 @@ QUtf8StringView SpreadModel::textUtf8(int col, int row) const
     return QUtf8StringView(s, len);
 }
 
+void SpreadModel::columnUtf8(int col, std::vector<QUtf8StringView>& cells) const
+{
+    if (!validCol(col))
+        return;
+    const int slot = slotOf(col);
+    const bool checkBoxes = columns_[size_t(col)].format.type == CellType::CheckBox;
+    cells.reserve(cells.size() + rows_.size());
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        const Row& row = rows_[r];
+        const auto [s, len] = packedSpan(row.packed, slot);
+        if (len == 0 && (checkBoxes || row.extras))
+            cells.push_back(textUtf8(col, int(r) + 1)); // an empty check box reads as 0
+        else
+            cells.emplace_back(s, len);
+    }
+}
+
 void SpreadModel::setText(int col, int row, const QString& text)
 {
     Row* r = rowAt(row);
