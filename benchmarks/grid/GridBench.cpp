@@ -1,7 +1,9 @@
 // Grid benchmarks.
 //   BM_ReadRows         run the query and read its 100,000 x 20 rows (the baseline)
 //   BM_ReadAndFillGrid  the same, then fill the grid from the rows (target: <= 2x)
-//   BM_ReadAndFillShownGrid  the same into the grid widget on screen
+//   BM_FillGridFromStatement  the grid's own fill from the statement (target: <= 1.5x)
+//   BM_ReadAndFillShownGrid  the same as BM_ReadAndFillGrid into the grid widget on
+//                       screen (target: <= 2x)
 //   BM_FillGridOnly     the fill alone, from rows already read; reports the grid's
 //                       heap use against the text size of the data (target: <= 3x)
 //   BM_RenderPdf1000    1,000 rows printed to a PDF file; reports the page count
@@ -12,6 +14,7 @@
 //   BM_StdSortKeys/<column>  std::sort of the same column's keys alone: the texts as
 //                       strings (the Chinese names in GBK bytes) or the amounts as numbers
 #include "BenchRun.h"
+#include "core/BoundStatement.h"
 #include "core/Connection.h"
 #include "core/Gbk.h"
 #include "core/Recordset.h"
@@ -102,6 +105,23 @@ void BM_ReadAndFillGrid(benchmark::State& state)
         Recordset rs = c->query(Select);
         SpreadModel grid;
         grid.bindRecordset(rs);
+        benchmark::DoNotOptimize(grid.maxRows());
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+
+// The grid's bulk path: the statement's rows read by the engine's library straight
+// into the packed rows.
+void BM_FillGridFromStatement(benchmark::State& state)
+{
+    ConnectionPtr c = listDatabase();
+    for (auto _ : state) {
+        SpreadModel grid;
+        QString error;
+        if (!grid.fill(*c, BoundStatement(Select), {}, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
         benchmark::DoNotOptimize(grid.maxRows());
     }
     state.SetItemsProcessed(state.iterations() * Rows);
@@ -254,7 +274,8 @@ void temvora::bench::RegisterBenchmarks()
 {
     const Cases read = Case("BM_ReadRows", BM_ReadRows).MinTime(2.0);
     Case("BM_ReadAndFillGrid", BM_ReadAndFillGrid).MinTime(2.0).Within(read, 2);
-    Case("BM_ReadAndFillShownGrid", BM_ReadAndFillShownGrid).MinTime(2.0);
+    Case("BM_FillGridFromStatement", BM_FillGridFromStatement).MinTime(2.0).Within(read, 1.5);
+    Case("BM_ReadAndFillShownGrid", BM_ReadAndFillShownGrid).MinTime(2.0).Within(read, 2);
     Case("BM_FillGridOnly", BM_FillGridOnly).MinTime(2.0).CounterWithin("grid_heap_MB", "text_MB", 3);
     Case("BM_RenderPdf1000", BM_RenderPdf1000).MinTime(2.0);
     Case("BM_HeaderClickSort", BM_HeaderClickSort)

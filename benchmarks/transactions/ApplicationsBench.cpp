@@ -76,8 +76,7 @@ bool rawExecute(Connection& conn, ApplyKind kind, const QString& id, int batch)
                                       {id});
     if (!head.isOpen() || !rows.isOpen())
         return false;
-    // The register outlives the program, and each repetition counts its batches
-    // from 1 again: the bill numbers take the run's own mark.
+    // The register outlives the program: the bill numbers take the run's own mark.
     static const QString run = QString::number(QDateTime::currentMSecsSinceEpoch(), 36);
     const QString bill = QStringLiteral("RAW%1-%2-").arg(run).arg(batch);
     bool ok = true;
@@ -181,7 +180,7 @@ void execute(benchmark::State& state, Engine engine, ApplyKind kind, bool raw)
         state.SkipWithError("too few assets in use");
         return;
     }
-    int batch = 0;
+    static int batch = 0; // counts on over the repetitions: each bill number is new
     for (auto _ : state) {
         state.PauseTiming();
         QString error;

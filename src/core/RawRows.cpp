@@ -77,8 +77,8 @@ bool bindSqlite(sqlite3_stmt* stmt, const QVariantList& params)
 }
 
 // The statement with PostgreSQL's numbered placeholders for the "?" outside
-// quoted texts, names and comments; -1 placeholders when the text cannot be
-// taken apart with certainty (a dollar-quoted text).
+// quoted texts, names and line comments; -1 placeholders when the text cannot
+// be taken apart with certainty (a dollar-quoted text, a block comment).
 std::string numberedPlaceholders(const QString& sql, int* count)
 {
     const QByteArray in = sql.toUtf8();
@@ -101,7 +101,7 @@ std::string numberedPlaceholders(const QString& sql, int* count)
                 end = in.size() - 1;
             out.append(in.constData() + i, size_t(end - i + 1));
             i = end;
-        } else if (c == '$') {
+        } else if (c == '$' || (c == '/' && i + 1 < in.size() && in[i + 1] == '*')) {
             *count = -1;
             return {};
         } else if (c == '?') {

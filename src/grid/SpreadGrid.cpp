@@ -124,6 +124,7 @@ void SpreadGrid::widenColumnsToContent(double maxTextUnits)
     if (unit <= 0)
         return;
     const int rows = maxRows();
+    std::vector<QUtf8StringView> texts;
     for (int c = 1; c <= maxCols(); ++c) {
         const double current = model_->colWidth(c);
         if (current <= 0)
@@ -131,8 +132,14 @@ void SpreadGrid::widenColumnsToContent(double maxTextUnits)
         double widest = 0;
         // The rows whose texts look widest, then measured as they show.
         std::vector<std::pair<int, int>> best; // (rough width, row), widest first
+        texts.clear();
+        model_->columnUtf8(c, texts);
         for (int r = 1; r <= rows; ++r) {
-            const int w = roughWidth(model_->textUtf8(c, r));
+            const QUtf8StringView text = texts[size_t(r - 1)];
+            // A text is never wider than its bytes: most are passed over unread.
+            if (best.size() == Candidates && text.size() <= best.back().first)
+                continue;
+            const int w = roughWidth(text);
             if (w == 0 || (best.size() == Candidates && w <= best.back().first))
                 continue;
             const auto at = std::find_if(best.begin(), best.end(), [w](const auto& b) { return b.first < w; });

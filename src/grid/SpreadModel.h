@@ -116,6 +116,10 @@ public:
     // The stored UTF-8 bytes of a cell, without building a text; valid until the
     // row changes.
     QUtf8StringView textUtf8(int col, int row) const;
+    // The stored UTF-8 bytes of one column's data cells, rows 1 to maxRows() in
+    // order, appended to cells as textUtf8() gives them: what a pass over a whole
+    // column (totals, widths) reads, without looking each row up.
+    void columnUtf8(int col, std::vector<QUtf8StringView>& cells) const;
     // The value as the grid gives it: a number for a number cell that holds one,
     // otherwise the text.
     QVariant value(int col, int row) const;

@@ -240,16 +240,23 @@ bool LabelPrintWindow::ReadCurrentPrinter()
 
 void LabelPrintWindow::appendRow(const QStringList& texts)
 {
-    const int row = fpsBarcode->maxRows() + 1;
-    fpsBarcode->setMaxRows(row);
+    SpreadModel::RowWriter rows(fpsBarcode->sheet(), 1);
+    writeRow(rows, texts);
+}
+
+void LabelPrintWindow::writeRow(SpreadModel::RowWriter& rows, const QStringList& texts) const
+{
     for (int c = 0; c < fieldCount(); ++c)
-        fpsBarcode->setText(c + 1, row, c < texts.size() ? texts[c] : QString());
+        rows.set(c + 1, c < texts.size() ? texts[c] : QString());
+    rows.endRow();
 }
 
 void LabelPrintWindow::SetDataSource(Recordset& rs)
 {
+    // Each row is packed once; the grid shows them all at the end.
+    SpreadModel::RowWriter rows(fpsBarcode->sheet(), rs.recordCount());
     for (; !rs.eof(); rs.moveNext())
-        appendRow(rowTexts(rs));
+        writeRow(rows, rowTexts(rs));
 }
 
 void LabelPrintWindow::AppendRange()

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/Recordset.h"
+#include "grid/SpreadModel.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -102,6 +103,7 @@ protected:
     virtual QString noRowsToAppendMessage() const = 0;
     int fieldCount() const { return int(fields_.size()); }
     void appendRow(const QStringList& texts);
+    void writeRow(SpreadModel::RowWriter& rows, const QStringList& texts) const;
     void inform(const QString& text);
     int readCopyCount() const;
     bool printRow(int row, QString* error);

@@ -75,11 +75,7 @@ void addTotalsRow(SpreadGrid& grid)
     const int rows = grid.maxRows();
     const SpreadModel& sheet = grid.sheet();
     const auto cells = ReportTotals::computeFromUtf8(
-        headers, rows, [&sheet, rows](int c, std::vector<QUtf8StringView>& texts) {
-            texts.reserve(size_t(rows));
-            for (int r = 1; r <= rows; ++r)
-                texts.push_back(sheet.textUtf8(c, r));
-        });
+        headers, rows, [&sheet](int c, std::vector<QUtf8StringView>& texts) { sheet.columnUtf8(c, texts); });
     if (cells.empty())
         return;
     grid.setMaxRows(rows + 1);

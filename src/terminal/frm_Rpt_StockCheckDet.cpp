@@ -85,15 +85,10 @@ bool frm_Rpt_StockCheckDet::FillDetailGrid(const BoundStatement& statement, Spre
     grid.setMaxRows(0);
     if (!MainConnection)
         return false;
-    const bool ok = MainConnection->select(statement.text, statement.values, [&grid](QSqlQuery& q) {
-        while (q.next()) {
-            const int r = grid.maxRows() + 1;
-            grid.setMaxRows(r);
-            for (int c = 1; c <= 8; ++c)
-                grid.setText(c, r, q.isNull(c - 1) ? QString() : q.value(c - 1).toString());
-        }
-        return q.lastError().type() == QSqlError::NoError;
-    });
+    // The rows go from the query into the grid's packed store at once; a read
+    // that stops keeps the rows read before it.
+    const bool ok = MainConnection->select(statement.text, statement.values,
+                                           [&grid](QSqlQuery& q) { return grid.bindQuery(q); });
     if (!ok)
         ShowMessage(MainConnection->lastError());
     return ok;

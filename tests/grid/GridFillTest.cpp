@@ -61,6 +61,14 @@ TEST(GridFill, TheTickColumnComesAndGoesWithoutWritingARow)
 
     m.setText(2, 10, QStringLiteral("1"));
     EXPECT_TRUE(IsTicked(grid, 2, 10));
+    // A pass over whole columns reads what each cell reads.
+    for (const int c : {1, 2, 3, 4}) {
+        std::vector<QUtf8StringView> cells;
+        m.columnUtf8(c, cells);
+        ASSERT_EQ(int(cells.size()), 2000);
+        for (const int r : {1, 10, 2000})
+            EXPECT_EQ(cells[size_t(r - 1)], m.textUtf8(c, r)) << c << "," << r;
+    }
     EXPECT_EQ(m.data(m.index(9, 2), Qt::CheckStateRole).toInt(), int(Qt::Checked));
     EXPECT_EQ(m.text(3, 10), QStringLiteral("资产10"));
     EXPECT_EQ(m.lastDataCol(), 4);
