@@ -2,7 +2,6 @@
 #include "transactions/scrap/frm_Bus_AssetQuit.h"
 #include "formkit/CommandIcons.h"
 
-#include "assets/forms/frm_Bus_AssetsStockNew.h"
 #include "controls/ProgressSession.h"
 #include "controls/TAVIXuclDataSelect.h"
 #include "controls/uclAuditorSelect.h"
@@ -19,6 +18,7 @@
 #include "terminal/Ht470.h"
 #include "terminal/TerminalTransfer.h"
 #include "transactions/common/BillAssets.h"
+#include "transactions/common/BillEditorParts.h"
 #include "transactions/common/BillWindows.h"
 #include "transactions/common/ScanItems.h"
 #include "transactions/scrap/ScrapBill.h"
@@ -27,8 +27,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -180,11 +178,7 @@ frm_Bus_AssetQuit::frm_Bus_AssetQuit(QWidget* parent) : BillEditorFrame(quitKind
     });
     connect(chkShow, &QCheckBox::clicked, this, [this] { LoadMe(inPPID); });
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(50);
-    connect(Timer1, &QTimer::timeout, this, [this] { LoadMe(inPPID); });
+    Timer1 = MakeLoadTimer(this, [this] { LoadMe(inPPID); });
 
     // Load.
     FillGridFromReportSet(*fpsDetail, RowsKey, QStringLiteral(" where 1=2"));
@@ -375,16 +369,7 @@ bool frm_Bus_AssetQuit::canRemoveRow(int row)
 void frm_Bus_AssetQuit::onDetail()
 {
     const int row = fpsDetail->activeRow();
-    const QString assetId = row >= 1 && row <= fpsDetail->maxRows() ? fpsDetail->getText(col("dfAssetID"), row) : QString();
-    if (assetId.trimmed().isEmpty()) {
-        ShowNoDataToDisplay(this);
-        return;
-    }
-    frm_Bus_AssetsStockNew viewer(this);
-    viewer.inPPFormOprClass = 2;
-    viewer.inPPAssetID = assetId;
-    viewer.inPPIsReadOnly = true;
-    viewer.exec();
+    ShowRowAsset(this, row >= 1 && row <= fpsDetail->maxRows() ? fpsDetail->getText(col("dfAssetID"), row) : QString());
 }
 
 bool frm_Bus_AssetQuit::ValidateQuitBill()
@@ -556,13 +541,11 @@ void frm_Bus_AssetQuit::loadFromTerminal()
 
 bool frm_Bus_AssetQuit::LoadQuitScanFile(const QString& name, const QString& folder)
 {
-    const QString path = folder.isEmpty() ? Ht470CachePath(name) : QDir(folder).filePath(name);
-    if (!QFile::exists(path)) {
-        ShowMessage(QStringLiteral("在指定文件夹中未找到") + name + QStringLiteral("！"));
+    const auto path = FindScanFile(folder, name);
+    if (!path)
         return false;
-    }
     ProgressSession run(this, uclProgressOnlyCaption1, Tr2("正在导入数据，请稍候...", "Now loading data,please wait..."));
-    const ScanItems scans = ReadScanItemsFile(path);
+    const ScanItems scans = ReadScanItemsFile(*path);
     const QStringList barcodes = scans.filled();
     const int cBar = col("dfBarCode"), cTick = col("dfIsExit"), cMemo = col("dfMemo");
     BillRowIndex byBarcode;
@@ -624,18 +607,7 @@ bool frm_Bus_AssetQuit::LoadQuitScanFile(const QString& name, const QString& fol
 
 void frm_Bus_AssetQuit::clearTerminal()
 {
-    MessageRequest ask;
-    ask.text = Tr2("是否要清除HT470内已扫描数据？", "Do you CLEAR the scanned data that in the HT470?");
-    ask.buttons = MsgButtons::YesNo;
-    ask.icon = MsgIcon::Question;
-    ask.parent = this;
-    if (ShowMessage(ask) != MsgResult::Yes)
-        return;
-    TerminalTransfer transfer(this, &Pravlink1, cmbTerminal->currentText());
-    const bool ok = transfer.Remove({QStringLiteral("Scrap.txt"), QStringLiteral("Scrap2.txt")});
-    if (transfer.busy())
-        return;
-    ShowClearResult(ok, this);
+    ClearBillScans(*this, {QStringLiteral("Scrap.txt"), QStringLiteral("Scrap2.txt")}, MsgIcon::Question);
 }
 
 bool frm_Bus_AssetQuit::eventFilter(QObject* watched, QEvent* event)
