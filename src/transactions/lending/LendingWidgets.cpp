@@ -108,6 +108,17 @@ QStringList ScanRecordBarcodes(const ScanRecords& scans)
     return barcodes;
 }
 
+std::optional<bool> IsLentOut(const QString& assetId, QWidget* parent)
+{
+    const QVariant open = MainConnection->scalar(
+        QStringLiteral("SELECT COUNT(*) FROM tLendReport WHERE fAssetId = ? AND fReturnFlag = 0"), {assetId});
+    if (!open.isValid()) {
+        ShowError(MainConnection->lastError(), QString(), parent);
+        return std::nullopt;
+    }
+    return open.toLongLong() > 0;
+}
+
 FourItemScanRun ApplyFourItemScans(Connection& conn, const QString& path, const QString& select,
                                    const QString& condition, const FourItemTake& take)
 {

@@ -52,6 +52,9 @@ ScanRecords ReadFourItemScans(const QString& path);
 // The barcodes of such records (each record's first item, trimmed), in file order.
 QStringList ScanRecordBarcodes(const ScanRecords& scans);
 
+// Whether the asset stands on an open lending row; nothing after a failed read (shown).
+std::optional<bool> IsLentOut(const QString& assetId, QWidget* parent);
+
 // A scan file of four-item records (barcode, department, person, date) applied
 // to a bill: its distinct barcodes are looked up at once (select and condition
 // as for ScannedAssets), then take() gets each record whose barcode has an

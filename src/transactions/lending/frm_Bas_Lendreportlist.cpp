@@ -11,7 +11,6 @@
 #include "reportdef/RptSetGrid.h"
 #include "security/FormParts.h"
 #include "security/Rights.h"
-#include "transactions/common/BillAssets.h"
 #include "transactions/common/BillEditorParts.h"
 #include "transactions/lending/LendBill.h"
 
@@ -237,19 +236,15 @@ bool frm_Bas_Lendreportlist::AddLendRowByBarcode()
     const std::optional<QString> found = TypedBarcodeAsset(barcode, this);
     if (!found)
         return false;
-    const QString assetId = *found;
-    const QVariant open = MainConnection->scalar(
-        QStringLiteral("SELECT COUNT(*) FROM tLendReport WHERE fAssetId = ? AND fReturnFlag = 0"), {assetId});
-    if (!open.isValid()) {
-        ShowError(MainConnection->lastError(), QString(), this);
+    const std::optional<bool> lent = IsLentOut(*found, this);
+    if (!lent)
         return false;
-    }
-    if (assetIndex().find(assetId) > 0 || open.toLongLong() > 0) {
+    if (assetIndex().find(*found) > 0 || *lent) {
         ShowMessage(Tr2("资产已被借用！", "Asset has been lended!"));
         return false;
     }
     // A typed barcode may lend a scrapped asset too; only the picker and the scans leave those out.
-    appendLendRow(assetId, barcode, QString(), QString());
+    appendLendRow(*found, barcode, QString(), QString());
     return true;
 }
 

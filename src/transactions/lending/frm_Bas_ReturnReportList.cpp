@@ -9,9 +9,7 @@
 #include "grid/SpreadGrid.h"
 #include "security/FormParts.h"
 #include "security/Rights.h"
-#include "transactions/common/BillAssets.h"
 #include "transactions/common/BillEditorParts.h"
-#include "transactions/lending/LendBill.h"
 #include "transactions/lending/ReturnBill.h"
 
 #include <QAction>
@@ -66,18 +64,6 @@ const std::vector<BillColumn>& returnColumns()
 QString returnDay(const QDate& d)
 {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// Whether the asset stands on an open lending row; nullopt after a failed read (shown).
-std::optional<bool> isLentOut(const QString& assetId, QWidget* parent)
-{
-    const QVariant open = MainConnection->scalar(
-        QStringLiteral("SELECT COUNT(*) FROM tLendReport WHERE fAssetId = ? AND fReturnFlag = 0"), {assetId});
-    if (!open.isValid()) {
-        ShowError(MainConnection->lastError(), QString(), parent);
-        return std::nullopt;
-    }
-    return open.toLongLong() > 0;
 }
 
 } // namespace
@@ -215,7 +201,7 @@ bool frm_Bas_ReturnReportList::AddReturnRowByBarcode()
         return false;
     }
     // Only a lent asset comes back; one returned before and lent again is lent.
-    const std::optional<bool> lent = isLentOut(assetId, this);
+    const std::optional<bool> lent = IsLentOut(assetId, this);
     if (!lent)
         return false;
     if (!*lent) {
