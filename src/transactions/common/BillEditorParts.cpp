@@ -2,8 +2,11 @@
 #include "transactions/common/BillEditorParts.h"
 
 #include "assets/forms/frm_Bus_AssetsStockNew.h"
+#include "controls/ProgressSession.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "grid/SpreadGrid.h"
+#include "grid/mod_SpreadGrid.h"
 #include "security/FormParts.h"
 #include "terminal/Ht470.h"
 #include "terminal/TerminalLists.h"
@@ -14,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace temvora {
 
@@ -102,6 +107,32 @@ QString NotTakenHead(const char* reasonsZh, const char* reasonsEn)
 QString NotTakenText(const char* reasonsZh, const char* reasonsEn, const QStringList& barcodes)
 {
     return NotTakenHead(reasonsZh, reasonsEn) + barcodes.join(QLatin1Char(','));
+}
+
+void TakeSavedKeys(SpreadGrid& grid, int keyCol, int fidCol, const std::vector<QString>& keys, const QString& billId)
+{
+    const int n = std::min(grid.maxRows(), int(keys.size()));
+    for (int r = 1; r <= n; ++r) {
+        if (grid.rowHidden(r))
+            continue;
+        grid.setText(keyCol, r, keys[size_t(r - 1)]);
+        if (fidCol > 0)
+            grid.setText(fidCol, r, billId);
+    }
+    DropHiddenRows(grid);
+}
+
+void ExportBillGrid(BillEditorFrame& form, const SpreadGrid& grid)
+{
+    ProgressSession run(&form, form.uclProgressOnlyCaption1,
+                        Tr2("正在导出数据，请稍候...", "Now is Exporting data,please wait..."));
+    ExportSpreadToExcel(grid, true);
+}
+
+void CloseWhenConfirmed(QWidget* form)
+{
+    if (ConfirmExit(form))
+        form->close();
 }
 
 QTimer* MakeLoadTimer(QWidget* form, const std::function<void()>& load)

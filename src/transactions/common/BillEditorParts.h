@@ -3,7 +3,8 @@
 // chosen folder for WinCE, HT470Cache after a fetch; clearing them from the
 // terminal; sending it the department list; finding a scan file; the summary
 // and refusals a scan load ends with), the asset form a row's asset opens in,
-// and the timer an editor loads its bill with.
+// the rows' keys after a save, the grid's export, the confirmed exit, and the
+// timer an editor loads its bill with.
 #pragma once
 
 #include "core/MessageHook.h"
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QTimer;
 class QWidget;
@@ -19,6 +21,7 @@ class QWidget;
 namespace temvora {
 
 class BillEditorFrame;
+class SpreadGrid;
 
 // The folder to read the named scan files from: the one the operator chooses
 // on the WinCE road, or "" once all of them are fetched into HT470Cache
@@ -54,6 +57,17 @@ QString NotTakenText(const char* reasonsZh, const char* reasonsEn, const QString
 
 // Shows the asset in the asset form, read-only; "no data" when assetId is blank.
 void ShowRowAsset(QWidget* parent, const QString& assetId);
+
+// After a save: every shown row takes its key from keys (one per grid row,
+// hidden rows included) in keyCol and the bill id in fidCol (when the grid has
+// that column, fidCol > 0); then the hidden rows go.
+void TakeSavedKeys(SpreadGrid& grid, int keyCol, int fidCol, const std::vector<QString>& keys, const QString& billId);
+
+// The grid to Excel, headings as rows, under the form's waiting panel.
+void ExportBillGrid(BillEditorFrame& form, const SpreadGrid& grid);
+
+// "exit": the form closes once the operator confirms.
+void CloseWhenConfirmed(QWidget* form);
 
 // Timer1: the single shot, 50 ms after it is started, that loads the form's bill.
 QTimer* MakeLoadTimer(QWidget* form, const std::function<void()>& load);

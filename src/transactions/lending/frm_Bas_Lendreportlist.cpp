@@ -361,8 +361,7 @@ void frm_Bas_Lendreportlist::onToolbar1(const QString& key)
     } else if (key == QLatin1String("delete")) {
         DeleteLendBill();
     } else if (key == QLatin1String("exit")) {
-        if (ConfirmExit(this))
-            close();
+        CloseWhenConfirmed(this);
     }
 }
 

@@ -260,8 +260,8 @@ void frm_Bas_ReturnReportList::onToolbar1(const QString& key)
         SaveReturnBill();
     else if (key == QLatin1String("print"))
         PrintLendingBill(this, ReturnPrintForm, QStringLiteral("资产归还单"), strReturnID);
-    else if (key == QLatin1String("exit") && ConfirmExit(this))
-        close();
+    else if (key == QLatin1String("exit"))
+        CloseWhenConfirmed(this);
 }
 
 void frm_Bas_ReturnReportList::onToolbar2(const QString& key)

@@ -427,15 +427,7 @@ bool frm_Bus_AssetQuit::SaveQuitBill()
     }
     txtfID->setText(saved.billId);
     inPPID = saved.billId;
-    const int cFid = col("dfFID");
-    for (int r = 1; r <= n; ++r) {
-        if (fpsDetail->rowHidden(r))
-            continue;
-        fpsDetail->setText(cKey, r, saved.keys[size_t(r - 1)]);
-        if (cFid > 0)
-            fpsDetail->setText(cFid, r, saved.billId);
-    }
-    DropHiddenRows(*fpsDetail);
+    TakeSavedKeys(*fpsDetail, cKey, col("dfFID"), saved.keys, saved.billId);
     rebuildIndex();
     return true;
 }
@@ -448,27 +440,23 @@ void frm_Bus_AssetQuit::OprationIt(int operation)
         if (SaveQuitBill())
             ShowSaved(this);
     } else if (operation == 6) {
-        if (ConfirmExit(this))
-            close();
+        CloseWhenConfirmed(this);
     }
 }
 
 void frm_Bus_AssetQuit::onToolbar1(const QString& key)
 {
     const QString k = key.toLower();
-    if (k == QLatin1String("save")) {
-        OprationIt(3);
-    } else if (k == QLatin1String("exit")) {
-        OprationIt(6);
+    // "save" and "exit" are the form's operations 3 and 6.
+    if (const int operation = k == QLatin1String("save") ? 3 : k == QLatin1String("exit") ? 6 : 0) {
+        OprationIt(operation);
     } else if (k == QLatin1String("print")) {
         if (txtfID->text().trimmed().isEmpty())
             ShowMessage(Tr2("请先保存数据！", "Please save data!"));
         else
             OpenPrintedBill(QuitPrintForm, QStringLiteral("资产报废单"), txtfID->text(), this);
     } else if (k == QLatin1String("excel")) {
-        ProgressSession run(this, uclProgressOnlyCaption1,
-                            Tr2("正在导出数据，请稍候...", "Now is Exporting data,please wait..."));
-        ExportSpreadToExcel(*fpsDetail, true);
+        ExportBillGrid(*this, *fpsDetail);
     }
 }
 

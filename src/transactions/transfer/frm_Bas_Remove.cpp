@@ -273,8 +273,7 @@ void frm_Bas_Remove::onToolbar1(const QString& key)
         if (isView())
             OpenPrintedBill(MovePrintForm, QStringLiteral("资产转移单"), strID, this);
     } else if (key == QLatin1String("exit")) {
-        if (ConfirmExit(this))
-            close();
+        CloseWhenConfirmed(this);
     }
 }
 
