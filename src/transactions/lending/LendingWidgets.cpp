@@ -1,17 +1,29 @@
 // Helpers the lending and return forms share.
 #include "transactions/lending/LendingWidgets.h"
 
+#include "controls/ProgressSession.h"
+#include "core/Database.h"
 #include "core/Globals.h"
+#include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "core/SystemSettings.h"
 #include "search/frm_Comm_PowerSearch.h"
+#include "security/FormParts.h"
 #include "security/Rights.h"
+#include "terminal/StockCheckListWidgets.h"
+#include "transactions/common/BillEditorFrame.h"
 #include "transactions/lending/LendBill.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 
 namespace temvora {
+
+using security::Tr2;
 
 void FillKeeperNames(QComboBox* box)
 {
@@ -96,6 +108,135 @@ QStringList ScanRecordBarcodes(const ScanRecords& scans)
     return barcodes;
 }
 
+std::optional<bool> IsLentOut(const QString& assetId, QWidget* parent)
+{
+    const QVariant open = MainConnection->scalar(
+        QStringLiteral("SELECT COUNT(*) FROM tLendReport WHERE fAssetId = ? AND fReturnFlag = 0"), {assetId});
+    if (!open.isValid()) {
+        ShowError(MainConnection->lastError(), QString(), parent);
+        return std::nullopt;
+    }
+    return open.toLongLong() > 0;
+}
+
+FourItemScanRun ApplyFourItemScans(Connection& conn, const QString& path, const QString& select,
+                                   const QString& condition, const FourItemTake& take)
+{
+    FourItemScanRun run;
+    const ScanRecords scans = ReadFourItemScans(path);
+    const QStringList barcodes = ScanRecordBarcodes(scans);
+    ScannedAssets assets;
+    if (!assets.read(conn, select, condition, barcodes)) {
+        run.readError = assets.error();
+        return run;
+    }
+    for (size_t i = 0; i < scans.records.size(); ++i) {
+        const QStringList& record = scans.records[i];
+        ++run.scanned;
+        const QString& barcode = barcodes.at(qsizetype(i));
+        const ScannedAssets::Found asset = assets.find(barcode);
+        if (!asset) {
+            run.refused << barcode;
+            continue;
+        }
+        run.lastWithAsset = record;
+        if (take(record, asset))
+            ++run.taken;
+    }
+    run.fileError = scans.error;
+    return run;
+}
+
+bool LoadFourItemScanFile(BillEditorFrame& form, const QString& folder, const FourItemScanFile& file,
+                          const FourItemTake& take, const std::function<void(const FourItemScanRun&)>& done)
+{
+    const auto path = FindScanFile(folder, QLatin1String(file.name));
+    if (!path)
+        return false;
+    ProgressSession run(&form, form.uclProgressOnlyCaption1,
+                        Tr2("正在导入数据，请稍候...", "Now loading data,please wait..."));
+    const FourItemScanRun scans = ApplyFourItemScans(*MainConnection, *path, file.select, file.condition, take);
+    if (!scans.readError.isEmpty()) {
+        ShowError(scans.readError, QString(), &form);
+        return false;
+    }
+    done(scans);
+    return ShowScanLoad(scans.scanned, scans.taken, scans.refused, NotTakenHead(file.refusedZh, file.refusedEn),
+                        scans.fileError, &form);
+}
+
+void MakeBarcodeLine(const BarcodeLine& into, QWidget* frame, QHBoxLayout* line, const QString& label,
+                     const QString& note, const std::function<void()>& onAdd, const std::function<void()>& onPick)
+{
+    into.label = new QLabel(label, frame);
+    into.label->setObjectName(QStringLiteral("Label5"));
+    into.barcode = new QLineEdit(frame);
+    into.barcode->setObjectName(QStringLiteral("txtBarcode"));
+    into.add = MakeImageToolButton("imgADD", QStyle::SP_DialogApplyButton, Tr2("添加", "Add"), frame);
+    into.pick = MakeImageToolButton("imgAsset", QStyle::SP_FileDialogContentsView, QStringLiteral("..."), frame);
+    into.asset = new QLineEdit(frame);
+    into.asset->setObjectName(QStringLiteral("txtAsset"));
+    into.asset->hide();
+    into.note = new QLabel(note, frame);
+    into.note->setObjectName(QStringLiteral("labread"));
+    line->addWidget(into.label);
+    line->addWidget(into.barcode, 1);
+    line->addWidget(into.add);
+    line->addWidget(into.pick);
+    line->addWidget(into.note, 1);
+    QObject::connect(into.add, &QToolButton::clicked, frame, onAdd);
+    QObject::connect(into.pick, &QToolButton::clicked, frame, onPick);
+}
+
+void PickBarcodeInto(const OneAssetPicker& pick, QWidget* parent, const QString& statement, QLineEdit* barcode,
+                     QLineEdit* asset)
+{
+    const auto chosen = pick(parent, statement);
+    if (!chosen)
+        return;
+    barcode->setText(chosen->second);
+    asset->setText(chosen->first);
+}
+
+bool HasEntry(const QString& text, const char* message)
+{
+    if (!text.trimmed().isEmpty())
+        return true;
+    ShowMessage(QString::fromUtf8(message));
+    return false;
+}
+
+QDate ServerToday()
+{
+    const auto now = GetServerNow();
+    return now ? now->date() : QDate();
+}
+
+void CloseSavedBill(QWidget* form, QLineEdit* serial, const QString& billId, bool wasNew)
+{
+    serial->setText(billId);
+    if (wasNew)
+        ShowMessage(Tr2("添加成功", "Addition is completed"));
+    form->close();
+}
+
+void PrintLendingBill(QWidget* form, const QString& printForm, const QString& title, const QString& billId)
+{
+    if (billId.trimmed().isEmpty())
+        ShowMessage(QStringLiteral("请先保存，再打印单据！"));
+    else
+        OpenPrintedBill(printForm, title, billId, form);
+}
+
+const std::vector<BillButton>& LendingTerminalButtons()
+{
+    static const std::vector<BillButton> buttons{{"loadout", "导出数据至HT470", ""},
+                                                 {"loadin", "从采集器导入数据", ""},
+                                                 {"loadoutdepart", "导出部门到采集器", ""},
+                                                 {"clear", "清除采集器数据", ""}};
+    return buttons;
+}
+
 std::optional<QString> TypedBarcodeAsset(const QString& barcode, QWidget* parent)
 {
     if (!MainConnection)
@@ -117,17 +258,6 @@ std::optional<QString> TypedBarcodeAsset(const QString& barcode, QWidget* parent
     ShowMessage(any.recordCount() == 0 ? QStringLiteral("无此条码！")
                                        : NotTakenText("不在权限范围内", "outside your scope", {barcode}));
     return std::nullopt;
-}
-
-QString NotTakenHead(const char* reasonsZh, const char* reasonsEn)
-{
-    return IsEnglish ? QStringLiteral("Not taken (%1): ").arg(QString::fromUtf8(reasonsEn))
-                     : QStringLiteral("未导入（%1）：").arg(QString::fromUtf8(reasonsZh));
-}
-
-QString NotTakenText(const char* reasonsZh, const char* reasonsEn, const QStringList& barcodes)
-{
-    return NotTakenHead(reasonsZh, reasonsEn) + barcodes.join(QLatin1Char(','));
 }
 
 } // namespace temvora

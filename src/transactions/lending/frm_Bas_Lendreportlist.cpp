@@ -3,9 +3,7 @@
 #include "formkit/CommandIcons.h"
 
 #include "basedata/TreeSelectButtons.h"
-#include "controls/ProgressSession.h"
 #include "controls/uclAuditorSelect.h"
-#include "core/Database.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
@@ -13,21 +11,14 @@
 #include "reportdef/RptSetGrid.h"
 #include "security/FormParts.h"
 #include "security/Rights.h"
-#include "terminal/Ht470.h"
-#include "terminal/StockCheckListWidgets.h"
-#include "terminal/TerminalLists.h"
-#include "terminal/TerminalTransfer.h"
-#include "transactions/common/BillAssets.h"
+#include "transactions/common/BillEditorParts.h"
 #include "transactions/lending/LendBill.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,11 +47,7 @@ const BillEditorKind& lendKind()
          {"cancel", "取消", "Cancel", 0, QStyle::SP_DialogCancelButton},
          {"delete", "删除单据", "Delete the List", 0, QStyle::SP_TrashIcon},
          {"exit", "退出", "Exit", 0, QStyle::SP_DialogCloseButton}},
-        {{"loadout", "导出数据至HT470", ""},
-         {"loadin", "从采集器导入数据", ""},
-         {"loadoutdepart", "导出部门到采集器", ""},
-         {"clear", "清除采集器数据", ""}},
-        false};
+        LendingTerminalButtons(), false};
     return k;
 }
 
@@ -134,25 +121,11 @@ frm_Bas_Lendreportlist::frm_Bas_Lendreportlist(QWidget* parent) : BillEditorFram
     g->setColumnStretch(3, 1);
     g->setColumnStretch(5, 1);
 
-    Label5 = new QLabel(Tr2("资产条码", "Barcode"), Frame2);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    txtBarcode = new QLineEdit(Frame2);
-    txtBarcode->setObjectName(QStringLiteral("txtBarcode"));
-    imgADD = MakeImageToolButton("imgADD", QStyle::SP_DialogApplyButton, Tr2("添加", "Add"), Frame2);
-    imgAsset = MakeImageToolButton("imgAsset", QStyle::SP_FileDialogContentsView, QStringLiteral("..."), Frame2);
-    txtAsset = new QLineEdit(Frame2);
-    txtAsset->setObjectName(QStringLiteral("txtAsset"));
-    txtAsset->hide();
-    labread = new QLabel(Tr2("单据有且仅有唯一借用人信息", "All the documentary should be marked with the unique name-lender's name"),
-                         Frame2);
-    labread->setObjectName(QStringLiteral("labread"));
-    rowsLine()->addWidget(Label5);
-    rowsLine()->addWidget(txtBarcode, 1);
-    rowsLine()->addWidget(imgADD);
-    rowsLine()->addWidget(imgAsset);
-    rowsLine()->addWidget(labread, 1);
-    connect(imgADD, &QToolButton::clicked, this, [this] { AddLendRowByBarcode(); });
-    connect(imgAsset, &QToolButton::clicked, this, [this] { imgAsset_Click(); });
+    MakeBarcodeLine({Label5, txtBarcode, imgADD, imgAsset, txtAsset, labread}, Frame2, rowsLine(),
+                    Tr2("资产条码", "Barcode"),
+                    Tr2("单据有且仅有唯一借用人信息",
+                        "All the documentary should be marked with the unique name-lender's name"),
+                    [this] { AddLendRowByBarcode(); }, [this] { imgAsset_Click(); });
 
     FillKeeperNames(cmbPerson);
     uclAuditor->outFFInitMe();
@@ -263,19 +236,15 @@ bool frm_Bas_Lendreportlist::AddLendRowByBarcode()
     const std::optional<QString> found = TypedBarcodeAsset(barcode, this);
     if (!found)
         return false;
-    const QString assetId = *found;
-    const QVariant open = MainConnection->scalar(
-        QStringLiteral("SELECT COUNT(*) FROM tLendReport WHERE fAssetId = ? AND fReturnFlag = 0"), {assetId});
-    if (!open.isValid()) {
-        ShowError(MainConnection->lastError(), QString(), this);
+    const std::optional<bool> lent = IsLentOut(*found, this);
+    if (!lent)
         return false;
-    }
-    if (assetIndex().find(assetId) > 0 || open.toLongLong() > 0) {
+    if (assetIndex().find(*found) > 0 || *lent) {
         ShowMessage(Tr2("资产已被借用！", "Asset has been lended!"));
         return false;
     }
     // A typed barcode may lend a scrapped asset too; only the picker and the scans leave those out.
-    appendLendRow(assetId, barcode, QString(), QString());
+    appendLendRow(*found, barcode, QString(), QString());
     return true;
 }
 
@@ -286,11 +255,7 @@ void frm_Bas_Lendreportlist::imgAsset_Click()
     const QString scope = RestrictConditions(QString());
     if (!scope.trimmed().isEmpty())
         statement += QStringLiteral(" where 1=1") + scope;
-    const auto chosen = pickOneAsset(this, statement);
-    if (!chosen)
-        return;
-    txtBarcode->setText(chosen->second);
-    txtAsset->setText(chosen->first);
+    PickBarcodeInto(pickOneAsset, this, statement, txtBarcode, txtAsset);
 }
 
 bool frm_Bas_Lendreportlist::SaveLendBill()
@@ -299,18 +264,9 @@ bool frm_Bas_Lendreportlist::SaveLendBill()
         return false;
     const QString person = cmbPerson->currentText().trimmed();
     const QString department = uclDepartmentSelect1->TextName().trimmed();
-    if (person.isEmpty()) {
-        ShowMessage(QStringLiteral("请输入借用人！"));
+    if (!HasEntry(person, "请输入借用人！") || !HasEntry(department, "请选择部门！")
+        || !HasEntry(uclAuditor->TextName(), "请选择审核人！"))
         return false;
-    }
-    if (department.isEmpty()) {
-        ShowMessage(QStringLiteral("请选择部门！"));
-        return false;
-    }
-    if (uclAuditor->TextName().trimmed().isEmpty()) {
-        ShowMessage(QStringLiteral("请选择审核人！"));
-        return false;
-    }
     std::vector<LendBillRow> rows;
     for (int row : VisibleBillRows(*fpSpread1)) {
         LendBillRow r;
@@ -335,18 +291,14 @@ bool frm_Bas_Lendreportlist::SaveLendBill()
     h.auditorId = uclAuditor->TextID();
     h.userName = CurrentUserName;
     LendSaveOptions options;
-    if (const auto now = GetServerNow())
-        options.today = now->date();
+    options.today = ServerToday();
     const LendSaveResult saved = temvora::SaveLendBill(*MainConnection, h, rows, options);
     if (!saved.ok) {
         ShowError(saved.error, QString(), this);
         return false;
     }
     strLendID = saved.lendId;
-    txtSerial->setText(strLendID);
-    if (!stored)
-        ShowMessage(Tr2("添加成功", "Addition is completed"));
-    close();
+    CloseSavedBill(this, txtSerial, strLendID, !stored);
     return true;
 }
 
@@ -405,15 +357,11 @@ void frm_Bas_Lendreportlist::onToolbar1(const QString& key)
     } else if (key == QLatin1String("save")) {
         SaveLendBill();
     } else if (key == QLatin1String("print")) {
-        if (strLendID.trimmed().isEmpty())
-            ShowMessage(QStringLiteral("请先保存，再打印单据！"));
-        else
-            OpenPrintedBill(LendPrintForm, QStringLiteral("资产借用单"), strLendID, this);
+        PrintLendingBill(this, LendPrintForm, QStringLiteral("资产借用单"), strLendID);
     } else if (key == QLatin1String("delete")) {
         DeleteLendBill();
     } else if (key == QLatin1String("exit")) {
-        if (ConfirmExit(this))
-            close();
+        CloseWhenConfirmed(this);
     }
 }
 
@@ -433,30 +381,12 @@ void frm_Bas_Lendreportlist::onToolbar2(const QString& key)
 {
     const QString k = key.toLower();
     if (k == QLatin1String("loadin")) {
-        TerminalTransfer transfer(this, &Pravlink1, cmbTerminal->currentText());
-        if (transfer.road() == TerminalTransfer::Road::Folder) {
-            const QString folder = transfer.ChooseFolder(QStringLiteral("请选择导入数据存放路径"));
-            if (!folder.isEmpty())
-                LoadLendScanFile(folder);
-            return;
-        }
-        if (transfer.FetchNamed({QStringLiteral("AssetManage.txt")}))
-            LoadLendScanFile(QString());
+        if (const auto folder = FetchBillScans(*this, {QStringLiteral("AssetManage.txt")}))
+            LoadLendScanFile(*folder);
     } else if (k == QLatin1String("clear")) {
-        MessageRequest ask;
-        ask.text = Tr2("是否要清除HT470内已扫描数据？", "Do you CLEAR the scanned data that in the HT470?");
-        ask.buttons = MsgButtons::YesNo;
-        ask.parent = this;
-        if (ShowMessage(ask) != MsgResult::Yes)
-            return;
-        TerminalTransfer transfer(this, &Pravlink1, cmbTerminal->currentText());
-        const bool ok = transfer.Remove({QStringLiteral("AssetManage.txt")});
-        if (!transfer.busy())
-            ShowClearResult(ok, this);
+        ClearBillScans(*this, {QStringLiteral("AssetManage.txt")});
     } else if (k == QLatin1String("loadoutdepart")) {
-        frm_Comm_LoadOutDepart exportForm(this);
-        exportForm.strTerminal = cmbTerminal->currentText();
-        exportForm.exec();
+        SendBillDepartments(*this);
     }
 }
 
@@ -465,42 +395,20 @@ bool frm_Bas_Lendreportlist::LoadLendScanFile(const QString& folder)
     lastScan_ = LendScanOutcome{};
     if (!MainConnection)
         return false;
-    const QString name = QStringLiteral("AssetManage.txt");
-    const QString path = folder.isEmpty() ? Ht470CachePath(name) : QDir(folder).filePath(name);
-    if (!QFile::exists(path)) {
-        ShowMessage(QStringLiteral("在指定文件夹中未找到AssetManage.txt！"));
-        return false;
-    }
-    ProgressSession run(this, uclProgressOnlyCaption1, Tr2("正在导入数据，请稍候...", "Now loading data,please wait..."));
-    const ScanRecords scans = ReadFourItemScans(path);
     rebuildIndex();
-    // The scans hold to what the picker offers: no scrapped asset, none lent, none outside the data scope.
-    const QStringList barcodes = ScanRecordBarcodes(scans);
-    ScannedAssets assets;
-    if (!assets.read(*MainConnection, assetSelect(),
-                     QStringLiteral(" AND fUseStatus <> '3' AND NOT EXISTS (SELECT 1 FROM tLendReport o "
-                                    "WHERE o.fAssetId = v_AssetsStockBase.fAssetId AND o.fReturnFlag = 0)")
-                         + RestrictConditions(QString()),
-                     barcodes)) {
-        ShowError(assets.error(), QString(), this);
-        return false;
-    }
     const QString userName = CurrentUserName.trimmed();
     const QString today = lendDay(QDate::currentDate());
-    const QStringList* lastTaken = nullptr; // the header shows the borrower of the last record with an asset
-    for (size_t i = 0; i < scans.records.size(); ++i) {
-        const QStringList& record = scans.records[i];
-        ++lastScan_.scanned;
-        const QString& barcode = barcodes.at(qsizetype(i));
-        const ScannedAssets::Found asset = assets.find(barcode);
-        if (!asset) {
-            lastScan_.refused << barcode;
-            continue;
-        }
-        lastTaken = &record;
+    // The scans hold to what the picker offers: no scrapped asset, none lent, none outside the data scope.
+    const FourItemScanFile file{"AssetManage.txt", assetSelect(),
+                                QStringLiteral(" AND fUseStatus <> '3' AND NOT EXISTS (SELECT 1 FROM tLendReport o "
+                                               "WHERE o.fAssetId = v_AssetsStockBase.fAssetId AND o.fReturnFlag = 0)")
+                                    + RestrictConditions(QString()),
+                                "无此资产、已借出、已报废或不在权限范围内",
+                                "no such asset, lent, scrapped or outside your scope"};
+    const auto take = [&](const QStringList& record, const ScannedAssets::Found& asset) {
         const QString assetId = asset.text("fAssetId");
         if (assetIndex().find(assetId) > 0)
-            continue;
+            return false;
         // The row takes the record's own borrower, department and date.
         const int row = appendRow(assetId);
         const QString day = ScanDateText(record.at(3));
@@ -515,22 +423,16 @@ bool frm_Bas_Lendreportlist::LoadLendScanFile(const QString& folder)
                                      {13, QStringLiteral("0")},
                                      {15, userName},
                                      {16, today}});
-        ++lastScan_.taken;
-    }
-    if (lastTaken) {
-        cmbPerson->setEditText(lastTaken->at(2));
-        uclDepartmentSelect1->setTextName(lastTaken->at(1));
-    }
-    if (!scans.ok()) {
-        ShowError(scans.error, QString(), this);
-        return false;
-    }
-    QString text = QStringLiteral("扫描记录：%1条，导入有效记录：%2条。").arg(lastScan_.scanned).arg(lastScan_.taken);
-    if (!lastScan_.refused.isEmpty())
-        text += QLatin1Char('\n') + NotTakenHead("无此资产、已借出、已报废或不在权限范围内",
-                                                 "no such asset, lent, scrapped or outside your scope");
-    ShowListMessage(text, lastScan_.refused);
-    return true;
+        return true;
+    };
+    return LoadFourItemScanFile(*this, folder, file, take, [&](const FourItemScanRun& run) {
+        lastScan_ = LendScanOutcome{run.scanned, run.taken, run.refused};
+        // The header shows the borrower of the last record with an asset.
+        if (!run.lastWithAsset.isEmpty()) {
+            cmbPerson->setEditText(run.lastWithAsset.at(2));
+            uclDepartmentSelect1->setTextName(run.lastWithAsset.at(1));
+        }
+    });
 }
 
 } // namespace temvora

@@ -2,34 +2,23 @@
 #include "transactions/lending/frm_Bas_ReturnReportList.h"
 #include "formkit/CommandIcons.h"
 
-#include "controls/ProgressSession.h"
 #include "controls/uclAuditorSelect.h"
-#include "core/Database.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "grid/SpreadGrid.h"
 #include "security/FormParts.h"
 #include "security/Rights.h"
-#include "terminal/Ht470.h"
-#include "terminal/StockCheckListWidgets.h"
-#include "terminal/TerminalTransfer.h"
-#include "transactions/common/BillAssets.h"
-#include "transactions/lending/LendBill.h"
+#include "transactions/common/BillEditorParts.h"
 #include "transactions/lending/ReturnBill.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolBar>
-#include <QToolButton>
 
 namespace temvora {
 
@@ -50,11 +39,7 @@ const BillEditorKind& returnKind()
          {"delete", "删除单据", "", 0, QStyle::SP_TrashIcon},
          {"print", "打印单据", "", 0, PrinterPicture},
          {"exit", "退出", "", 0, QStyle::SP_DialogCloseButton}},
-        {{"loadout", "导出数据至HT470", ""},
-         {"loadin", "从采集器导入数据", ""},
-         {"loadoutdepart", "导出部门到采集器", ""},
-         {"clear", "清除采集器数据", ""}},
-        false};
+        LendingTerminalButtons(), false};
     return k;
 }
 
@@ -79,18 +64,6 @@ const std::vector<BillColumn>& returnColumns()
 QString returnDay(const QDate& d)
 {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// Whether the asset stands on an open lending row; nullopt after a failed read (shown).
-std::optional<bool> isLentOut(const QString& assetId, QWidget* parent)
-{
-    const QVariant open = MainConnection->scalar(
-        QStringLiteral("SELECT COUNT(*) FROM tLendReport WHERE fAssetId = ? AND fReturnFlag = 0"), {assetId});
-    if (!open.isValid()) {
-        ShowError(MainConnection->lastError(), QString(), parent);
-        return std::nullopt;
-    }
-    return open.toLongLong() > 0;
 }
 
 } // namespace
@@ -121,24 +94,9 @@ frm_Bas_ReturnReportList::frm_Bas_ReturnReportList(QWidget* parent) : BillEditor
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
 
-    Label5 = new QLabel(QStringLiteral("条码"), Frame2);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    txtBarcode = new QLineEdit(Frame2);
-    txtBarcode->setObjectName(QStringLiteral("txtBarcode"));
-    imgADD = MakeImageToolButton("imgADD", QStyle::SP_DialogApplyButton, Tr2("添加", "Add"), Frame2);
-    imgAsset = MakeImageToolButton("imgAsset", QStyle::SP_FileDialogContentsView, QStringLiteral("..."), Frame2);
-    txtAsset = new QLineEdit(Frame2);
-    txtAsset->setObjectName(QStringLiteral("txtAsset"));
-    txtAsset->hide();
-    labread = new QLabel(QStringLiteral("同一单据有且仅有唯一借用人信息"), Frame2);
-    labread->setObjectName(QStringLiteral("labread"));
-    rowsLine()->addWidget(Label5);
-    rowsLine()->addWidget(txtBarcode, 1);
-    rowsLine()->addWidget(imgADD);
-    rowsLine()->addWidget(imgAsset);
-    rowsLine()->addWidget(labread, 1);
-    connect(imgADD, &QToolButton::clicked, this, [this] { AddReturnRowByBarcode(); });
-    connect(imgAsset, &QToolButton::clicked, this, [this] { imgAsset_Click(); });
+    MakeBarcodeLine({Label5, txtBarcode, imgADD, imgAsset, txtAsset, labread}, Frame2, rowsLine(),
+                    QStringLiteral("条码"), QStringLiteral("同一单据有且仅有唯一借用人信息"),
+                    [this] { AddReturnRowByBarcode(); }, [this] { imgAsset_Click(); });
 
     FillKeeperNames(cmbPerson);
     uclAuditor->outFFInitMe();
@@ -243,7 +201,7 @@ bool frm_Bas_ReturnReportList::AddReturnRowByBarcode()
         return false;
     }
     // Only a lent asset comes back; one returned before and lent again is lent.
-    const std::optional<bool> lent = isLentOut(assetId, this);
+    const std::optional<bool> lent = IsLentOut(assetId, this);
     if (!lent)
         return false;
     if (!*lent) {
@@ -259,12 +217,7 @@ void frm_Bas_ReturnReportList::imgAsset_Click()
     QString statement = IsEnglish
                             ? QStringLiteral("Select fassetid as AssetsNO,fbarcode as Barcode from tassetsstock where fStatusFlag='2'")
                             : QStringLiteral("Select fassetid as 资产编号,fbarcode as 条码 from tassetsstock where fStatusFlag='2'");
-    statement += RestrictConditions(QString());
-    const auto chosen = pickOneAsset(this, statement);
-    if (!chosen)
-        return;
-    txtBarcode->setText(chosen->second);
-    txtAsset->setText(chosen->first);
+    PickBarcodeInto(pickOneAsset, this, statement + RestrictConditions(QString()), txtBarcode, txtAsset);
 }
 
 bool frm_Bas_ReturnReportList::SaveReturnBill()
@@ -272,14 +225,8 @@ bool frm_Bas_ReturnReportList::SaveReturnBill()
     if (!MainConnection)
         return false;
     const QString person = cmbPerson->currentText().trimmed();
-    if (person.isEmpty()) {
-        ShowMessage(QStringLiteral("请输入借用人！"));
+    if (!HasEntry(person, "请输入借用人！") || !HasEntry(uclAuditor->TextName(), "请选择审核人！"))
         return false;
-    }
-    if (uclAuditor->TextName().trimmed().isEmpty()) {
-        ShowMessage(QStringLiteral("请选择审核人！"));
-        return false;
-    }
     std::vector<ReturnBillRow> rows;
     for (int row : VisibleBillRows(*fpSpread1))
         rows.push_back({fpSpread1->getText(2, row).trimmed(), fpSpread1->getText(5, row).trimmed(),
@@ -296,61 +243,36 @@ bool frm_Bas_ReturnReportList::SaveReturnBill()
     h.auditorId = uclAuditor->TextID();
     h.userName = CurrentUserName;
     ReturnSaveOptions options;
-    if (const auto now = GetServerNow())
-        options.today = now->date();
+    options.today = ServerToday();
     const ReturnSaveResult saved = temvora::SaveReturnBill(*MainConnection, h, rows, options);
     if (!saved.ok) {
         ShowError(saved.error, QString(), this);
         return false;
     }
     strReturnID = saved.returnId;
-    txtSerial->setText(strReturnID);
-    if (!stored)
-        ShowMessage(Tr2("添加成功", "Addition is completed"));
-    close();
+    CloseSavedBill(this, txtSerial, strReturnID, !stored);
     return true;
 }
 
 void frm_Bas_ReturnReportList::onToolbar1(const QString& key)
 {
-    if (key == QLatin1String("save")) {
+    if (key == QLatin1String("save"))
         SaveReturnBill();
-    } else if (key == QLatin1String("print")) {
-        if (strReturnID.trimmed().isEmpty())
-            ShowMessage(QStringLiteral("请先保存，再打印单据！"));
-        else
-            OpenPrintedBill(ReturnPrintForm, QStringLiteral("资产归还单"), strReturnID, this);
-    } else if (key == QLatin1String("exit")) {
-        if (ConfirmExit(this))
-            close();
-    }
+    else if (key == QLatin1String("print"))
+        PrintLendingBill(this, ReturnPrintForm, QStringLiteral("资产归还单"), strReturnID);
+    else if (key == QLatin1String("exit"))
+        CloseWhenConfirmed(this);
 }
 
 void frm_Bas_ReturnReportList::onToolbar2(const QString& key)
 {
     const QString k = key.toLower();
     if (k == QLatin1String("loadin")) {
-        TerminalTransfer transfer(this, &Pravlink1, cmbTerminal->currentText());
-        if (transfer.road() == TerminalTransfer::Road::Folder) {
-            const QString folder = transfer.ChooseFolder(QStringLiteral("请选择导入数据存放路径"));
-            if (!folder.isEmpty())
-                LoadReturnScanFile(folder);
-            return;
-        }
-        if (transfer.FetchNamed({QStringLiteral("ReturnAsset.txt")}))
-            LoadReturnScanFile(QString());
+        if (const auto folder = FetchBillScans(*this, {QStringLiteral("ReturnAsset.txt")}))
+            LoadReturnScanFile(*folder);
     } else if (k == QLatin1String("clear")) {
-        MessageRequest ask;
-        ask.text = Tr2("是否要清除HT470内已扫描数据？", "Do you CLEAR the scanned data that in the HT470?");
-        ask.buttons = MsgButtons::YesNo;
-        ask.parent = this;
-        if (ShowMessage(ask) != MsgResult::Yes)
-            return;
         // The configured link, whatever the terminal box shows.
-        TerminalTransfer transfer(this, &Pravlink1, QStringLiteral("HT470"));
-        const bool ok = transfer.Remove({QStringLiteral("ReturnAsset.txt")});
-        if (!transfer.busy())
-            ShowClearResult(ok, this);
+        ClearBillScans(*this, {QStringLiteral("ReturnAsset.txt")}, MsgIcon::None, QStringLiteral("HT470"));
     }
 }
 
@@ -359,43 +281,20 @@ bool frm_Bas_ReturnReportList::LoadReturnScanFile(const QString& folder)
     lastScan_ = ReturnScanOutcome{};
     if (!MainConnection)
         return false;
-    const QString name = QStringLiteral("ReturnAsset.txt");
-    const QString path = folder.isEmpty() ? Ht470CachePath(name) : QDir(folder).filePath(name);
-    if (!QFile::exists(path)) {
-        ShowMessage(QStringLiteral("在指定文件夹中未找到ReturnAsset.txt！"));
-        return false;
-    }
-    ProgressSession run(this, uclProgressOnlyCaption1, Tr2("正在导入数据，请稍候...", "Now loading data,please wait..."));
-    const ScanRecords scans = ReadFourItemScans(path);
     rebuildIndex();
-    // The scans hold to what the picker offers: only lent assets, none outside the data scope.
-    const QStringList barcodes = ScanRecordBarcodes(scans);
-    ScannedAssets assets;
-    if (!assets.read(*MainConnection, assetSelect(),
-                     QStringLiteral(" AND EXISTS (SELECT 1 FROM tLendReport o WHERE o.fAssetId = "
-                                    "v_AssetsStockBase.fAssetId AND o.fReturnFlag = 0)")
-                         + RestrictConditions(QString()),
-                     barcodes)) {
-        ShowError(assets.error(), QString(), this);
-        return false;
-    }
     const QString userName = CurrentUserName.trimmed();
     const QString today = returnDay(QDate::currentDate());
-    const QStringList* lastTaken = nullptr; // the header shows the returner of the last record with an asset
     int lastRow = 0;
-    for (size_t i = 0; i < scans.records.size(); ++i) {
-        const QStringList& record = scans.records[i];
-        ++lastScan_.scanned;
-        const QString& barcode = barcodes.at(qsizetype(i));
-        const ScannedAssets::Found asset = assets.find(barcode);
-        if (!asset) {
-            lastScan_.refused << barcode;
-            continue;
-        }
-        lastTaken = &record;
+    // The scans hold to what the picker offers: only lent assets, none outside the data scope.
+    const FourItemScanFile file{"ReturnAsset.txt", assetSelect(),
+                                QStringLiteral(" AND EXISTS (SELECT 1 FROM tLendReport o WHERE o.fAssetId = "
+                                               "v_AssetsStockBase.fAssetId AND o.fReturnFlag = 0)")
+                                    + RestrictConditions(QString()),
+                                "无此资产、未借出或不在权限范围内", "no such asset, not lent or outside your scope"};
+    const auto take = [&](const QStringList& record, const ScannedAssets::Found& asset) {
         const QString assetId = asset.text("fAssetId");
         if (assetIndex().find(assetId) > 0)
-            continue;
+            return false;
         lastRow = appendRow(assetId);
         fpSpread1->setRowTexts(lastRow, {{5, record.at(0)},
                                          {6, asset.text("fModSpec")},
@@ -404,21 +303,16 @@ bool frm_Bas_ReturnReportList::LoadReturnScanFile(const QString& folder)
                                          {9, ScanDateText(record.at(3))},
                                          {10, userName},
                                          {11, today}});
-        ++lastScan_.taken;
-    }
-    if (lastTaken)
-        cmbPerson->setEditText(lastTaken->at(2));
-    if (lastRow > 0)
-        fpSpread1->setActiveCell(2, lastRow);
-    if (!scans.ok()) {
-        ShowError(scans.error, QString(), this);
-        return false;
-    }
-    QString text = QStringLiteral("扫描记录：%1条，导入有效记录：%2条。").arg(lastScan_.scanned).arg(lastScan_.taken);
-    if (!lastScan_.refused.isEmpty())
-        text += QLatin1Char('\n') + NotTakenHead("无此资产、未借出或不在权限范围内", "no such asset, not lent or outside your scope");
-    ShowListMessage(text, lastScan_.refused);
-    return true;
+        return true;
+    };
+    return LoadFourItemScanFile(*this, folder, file, take, [&](const FourItemScanRun& run) {
+        lastScan_ = ReturnScanOutcome{run.scanned, run.taken, run.refused};
+        // The header shows the returner of the last record with an asset.
+        if (!run.lastWithAsset.isEmpty())
+            cmbPerson->setEditText(run.lastWithAsset.at(2));
+        if (lastRow > 0)
+            fpSpread1->setActiveCell(2, lastRow);
+    });
 }
 
 } // namespace temvora

@@ -2,7 +2,6 @@
 #include "transactions/scrap/frm_Bus_AssetQuit.h"
 #include "formkit/CommandIcons.h"
 
-#include "assets/forms/frm_Bus_AssetsStockNew.h"
 #include "controls/ProgressSession.h"
 #include "controls/TAVIXuclDataSelect.h"
 #include "controls/uclAuditorSelect.h"
@@ -19,6 +18,7 @@
 #include "terminal/Ht470.h"
 #include "terminal/TerminalTransfer.h"
 #include "transactions/common/BillAssets.h"
+#include "transactions/common/BillEditorParts.h"
 #include "transactions/common/BillWindows.h"
 #include "transactions/common/ScanItems.h"
 #include "transactions/scrap/ScrapBill.h"
@@ -27,8 +27,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -180,11 +178,7 @@ frm_Bus_AssetQuit::frm_Bus_AssetQuit(QWidget* parent) : BillEditorFrame(quitKind
     });
     connect(chkShow, &QCheckBox::clicked, this, [this] { LoadMe(inPPID); });
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(50);
-    connect(Timer1, &QTimer::timeout, this, [this] { LoadMe(inPPID); });
+    Timer1 = MakeLoadTimer(this, [this] { LoadMe(inPPID); });
 
     // Load.
     FillGridFromReportSet(*fpsDetail, RowsKey, QStringLiteral(" where 1=2"));
@@ -375,16 +369,7 @@ bool frm_Bus_AssetQuit::canRemoveRow(int row)
 void frm_Bus_AssetQuit::onDetail()
 {
     const int row = fpsDetail->activeRow();
-    const QString assetId = row >= 1 && row <= fpsDetail->maxRows() ? fpsDetail->getText(col("dfAssetID"), row) : QString();
-    if (assetId.trimmed().isEmpty()) {
-        ShowNoDataToDisplay(this);
-        return;
-    }
-    frm_Bus_AssetsStockNew viewer(this);
-    viewer.inPPFormOprClass = 2;
-    viewer.inPPAssetID = assetId;
-    viewer.inPPIsReadOnly = true;
-    viewer.exec();
+    ShowRowAsset(this, row >= 1 && row <= fpsDetail->maxRows() ? fpsDetail->getText(col("dfAssetID"), row) : QString());
 }
 
 bool frm_Bus_AssetQuit::ValidateQuitBill()
@@ -442,15 +427,7 @@ bool frm_Bus_AssetQuit::SaveQuitBill()
     }
     txtfID->setText(saved.billId);
     inPPID = saved.billId;
-    const int cFid = col("dfFID");
-    for (int r = 1; r <= n; ++r) {
-        if (fpsDetail->rowHidden(r))
-            continue;
-        fpsDetail->setText(cKey, r, saved.keys[size_t(r - 1)]);
-        if (cFid > 0)
-            fpsDetail->setText(cFid, r, saved.billId);
-    }
-    DropHiddenRows(*fpsDetail);
+    TakeSavedKeys(*fpsDetail, cKey, col("dfFID"), saved.keys, saved.billId);
     rebuildIndex();
     return true;
 }
@@ -463,27 +440,23 @@ void frm_Bus_AssetQuit::OprationIt(int operation)
         if (SaveQuitBill())
             ShowSaved(this);
     } else if (operation == 6) {
-        if (ConfirmExit(this))
-            close();
+        CloseWhenConfirmed(this);
     }
 }
 
 void frm_Bus_AssetQuit::onToolbar1(const QString& key)
 {
     const QString k = key.toLower();
-    if (k == QLatin1String("save")) {
-        OprationIt(3);
-    } else if (k == QLatin1String("exit")) {
-        OprationIt(6);
+    // "save" and "exit" are the form's operations 3 and 6.
+    if (const int operation = k == QLatin1String("save") ? 3 : k == QLatin1String("exit") ? 6 : 0) {
+        OprationIt(operation);
     } else if (k == QLatin1String("print")) {
         if (txtfID->text().trimmed().isEmpty())
             ShowMessage(Tr2("请先保存数据！", "Please save data!"));
         else
             OpenPrintedBill(QuitPrintForm, QStringLiteral("资产报废单"), txtfID->text(), this);
     } else if (k == QLatin1String("excel")) {
-        ProgressSession run(this, uclProgressOnlyCaption1,
-                            Tr2("正在导出数据，请稍候...", "Now is Exporting data,please wait..."));
-        ExportSpreadToExcel(*fpsDetail, true);
+        ExportBillGrid(*this, *fpsDetail);
     }
 }
 
@@ -556,13 +529,11 @@ void frm_Bus_AssetQuit::loadFromTerminal()
 
 bool frm_Bus_AssetQuit::LoadQuitScanFile(const QString& name, const QString& folder)
 {
-    const QString path = folder.isEmpty() ? Ht470CachePath(name) : QDir(folder).filePath(name);
-    if (!QFile::exists(path)) {
-        ShowMessage(QStringLiteral("在指定文件夹中未找到") + name + QStringLiteral("！"));
+    const auto path = FindScanFile(folder, name);
+    if (!path)
         return false;
-    }
     ProgressSession run(this, uclProgressOnlyCaption1, Tr2("正在导入数据，请稍候...", "Now loading data,please wait..."));
-    const ScanItems scans = ReadScanItemsFile(path);
+    const ScanItems scans = ReadScanItemsFile(*path);
     const QStringList barcodes = scans.filled();
     const int cBar = col("dfBarCode"), cTick = col("dfIsExit"), cMemo = col("dfMemo");
     BillRowIndex byBarcode;
@@ -624,18 +595,7 @@ bool frm_Bus_AssetQuit::LoadQuitScanFile(const QString& name, const QString& fol
 
 void frm_Bus_AssetQuit::clearTerminal()
 {
-    MessageRequest ask;
-    ask.text = Tr2("是否要清除HT470内已扫描数据？", "Do you CLEAR the scanned data that in the HT470?");
-    ask.buttons = MsgButtons::YesNo;
-    ask.icon = MsgIcon::Question;
-    ask.parent = this;
-    if (ShowMessage(ask) != MsgResult::Yes)
-        return;
-    TerminalTransfer transfer(this, &Pravlink1, cmbTerminal->currentText());
-    const bool ok = transfer.Remove({QStringLiteral("Scrap.txt"), QStringLiteral("Scrap2.txt")});
-    if (transfer.busy())
-        return;
-    ShowClearResult(ok, this);
+    ClearBillScans(*this, {QStringLiteral("Scrap.txt"), QStringLiteral("Scrap2.txt")}, MsgIcon::Question);
 }
 
 bool frm_Bus_AssetQuit::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,7 @@
 // The transfer bill editor.
 #include "transactions/transfer/frm_Bas_Remove.h"
 #include "transactions/common/BillAssets.h"
+#include "transactions/common/BillEditorParts.h"
 #include "formkit/CommandIcons.h"
 
 #include "basedata/TreeSelectButtons.h"
@@ -13,17 +14,12 @@
 #include "grid/SpreadGrid.h"
 #include "security/FormParts.h"
 #include "security/Rights.h"
-#include "terminal/Ht470.h"
-#include "terminal/TerminalLists.h"
-#include "terminal/TerminalTransfer.h"
 #include "transactions/common/BillWindows.h"
 #include "transactions/common/ScanItems.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -277,8 +273,7 @@ void frm_Bas_Remove::onToolbar1(const QString& key)
         if (isView())
             OpenPrintedBill(MovePrintForm, QStringLiteral("资产转移单"), strID, this);
     } else if (key == QLatin1String("exit")) {
-        if (ConfirmExit(this))
-            close();
+        CloseWhenConfirmed(this);
     }
 }
 
@@ -288,42 +283,22 @@ void frm_Bas_Remove::onToolbar2(const QString& key)
     if (isView())
         return;
     if (k == QLatin1String("loadin")) {
-        TerminalTransfer transfer(this, &Pravlink1, cmbTerminal->currentText());
-        if (transfer.road() == TerminalTransfer::Road::Folder) {
-            const QString folder = transfer.ChooseFolder(QStringLiteral("请选择导入数据存放路径"));
-            if (!folder.isEmpty())
-                LoadMoveScanFiles(folder);
-            return;
-        }
-        if (transfer.FetchNamed({QStringLiteral("MoveDepart.txt"), QStringLiteral("MoveList.txt")}))
-            LoadMoveScanFiles(QString());
+        if (const auto folder = FetchBillScans(*this, {QStringLiteral("MoveDepart.txt"), QStringLiteral("MoveList.txt")}))
+            LoadMoveScanFiles(*folder);
     } else if (k == QLatin1String("clear")) {
-        MessageRequest ask;
-        ask.text = Tr2("是否要清除HT470内已扫描数据？", "Do you CLEAR the scanned data that in the HT470?");
-        ask.buttons = MsgButtons::YesNo;
-        ask.parent = this;
-        if (ShowMessage(ask) != MsgResult::Yes)
-            return;
-        TerminalTransfer transfer(this, &Pravlink1, cmbTerminal->currentText());
-        const bool ok = transfer.Remove({QStringLiteral("MoveList.txt")});
-        if (!transfer.busy())
-            ShowClearResult(ok, this);
+        ClearBillScans(*this, {QStringLiteral("MoveList.txt")});
     } else if (k == QLatin1String("loadoutdepart")) {
-        frm_Comm_LoadOutDepart exportForm(this);
-        exportForm.strTerminal = cmbTerminal->currentText();
-        exportForm.exec();
+        SendBillDepartments(*this);
     }
 }
 
 bool frm_Bas_Remove::LoadMoveScanFiles(const QString& folder)
 {
     lastScan_ = TransferScanOutcome{};
-    const auto path = [&](const QString& name) { return folder.isEmpty() ? Ht470CachePath(name) : QDir(folder).filePath(name); };
-    if (!QFile::exists(path(QStringLiteral("MoveDepart.txt")))) {
-        ShowMessage(QStringLiteral("在指定文件夹中未找到MoveDepart.txt！"));
+    const auto departPath = FindScanFile(folder, QStringLiteral("MoveDepart.txt"));
+    if (!departPath)
         return false;
-    }
-    const ScanItems departFile = ReadScanItemsFile(path(QStringLiteral("MoveDepart.txt")));
+    const ScanItems departFile = ReadScanItemsFile(*departPath);
     const QStringList depart = departFile.filled();
     if (!departFile.ok() || depart.isEmpty()) {
         ShowError(departFile.ok() ? Tr2("MoveDepart.txt中没有部门！", "MoveDepart.txt holds no department!") : departFile.error,
@@ -347,12 +322,11 @@ bool frm_Bas_Remove::LoadMoveScanFiles(const QString& folder)
             uclDepartmentSelect1->setTextID(QString());
         }
     }
-    if (!QFile::exists(path(QStringLiteral("MoveList.txt")))) {
-        ShowMessage(QStringLiteral("在指定文件夹中未找到MoveList.txt！"));
+    const auto listPath = FindScanFile(folder, QStringLiteral("MoveList.txt"));
+    if (!listPath)
         return false;
-    }
     ProgressSession run(this, uclProgressOnlyCaption1, Tr2("正在导入数据，请稍候...", "Now loading data,please wait..."));
-    const ScanItems scans = ReadScanItemsFile(path(QStringLiteral("MoveList.txt")));
+    const ScanItems scans = ReadScanItemsFile(*listPath);
     const QStringList barcodes = scans.filled();
     BillRowIndex byBarcode;
     byBarcode.build(*fpSpread1, 2);
@@ -388,15 +362,9 @@ bool frm_Bas_Remove::LoadMoveScanFiles(const QString& folder)
         byBarcode.add(barcode, fpSpread1->maxRows());
         ++lastScan_.taken;
     }
-    if (!scans.ok()) {
-        ShowError(scans.error, QString(), this);
-        return false;
-    }
-    QString text = QStringLiteral("扫描记录：%1条，导入有效记录：%2条。").arg(lastScan_.scanned).arg(lastScan_.taken);
-    if (!lastScan_.refused.isEmpty())
-        text += QStringLiteral("\n") + Tr2("未导入（无此资产、已报废或不在权限范围内）：", "Not taken (no such asset, scrapped or outside your scope): ");
-    ShowListMessage(text, lastScan_.refused);
-    return true;
+    return ShowScanLoad(lastScan_.scanned, lastScan_.taken, lastScan_.refused,
+                        NotTakenHead("无此资产、已报废或不在权限范围内", "no such asset, scrapped or outside your scope"),
+                        scans.error, this);
 }
 
 } // namespace temvora

@@ -52,11 +52,13 @@ public:
     const TransferScanOutcome& lastScan() const { return lastScan_; }
 
 protected:
-    void onToolbar1(const QString& key) override;
-    void onToolbar2(const QString& key) override;
+    // --- the rows the frame adds: register assets, one row each ---------------------------------
     QString assetSelect() const override;
     int assetIdCol() const override { return 1; }
     void takeAsset(const Recordset& rs, int r) override;
+    // --- the toolbars: the save and the printed bill; the terminal's scans --------------------------
+    void onToolbar1(const QString& key) override;
+    void onToolbar2(const QString& key) override;
 
 private:
     TransferScanOutcome lastScan_;
