@@ -147,6 +147,11 @@ bool BillListFrame::buttonLive(const QString& key) const
 
 void BillListFrame::press(const QString& key)
 {
+    if (kind_.confirmedExit && key.compare(QLatin1String("exit"), Qt::CaseInsensitive) == 0) {
+        if (ConfirmExit(this))
+            close();
+        return;
+    }
     onButton(key);
 }
 

@@ -3,7 +3,8 @@
 // frame the member fills with its fields, a result frame with the grid, and the
 // waiting panel of the export. The members' differences are data (BillListKind):
 // title, rights key, buttons, the shortcuts that stand for buttons and the
-// button a double click stands for. The frame applies the operation rights of
+// button a double click stands for, and whether the frame closes the window
+// on "exit" after the operator confirms. The frame applies the operation rights of
 // the kind's key when the member calls finishLoad(), and a shortcut or double
 // click acts only while its button is shown and enabled.
 //
@@ -61,6 +62,9 @@ struct BillListKind {
     // The title banner where it differs from the window caption (nullptr: the caption).
     const char* bannerZh = nullptr;
     const char* bannerEn = nullptr;
+    // The frame answers "exit" itself: it closes the window once the operator
+    // confirms (ConfirmExit); the member's onButton never sees the key.
+    bool confirmedExit = false;
 };
 
 class BillListFrame : public QWidget {

@@ -42,7 +42,7 @@ const BillListKind& lendListKind()
         {{Qt::Key_Insert, Qt::ControlModifier, "add"},
          {Qt::Key_F2, Qt::NoModifier, "modify", true},
          {Qt::Key_End, Qt::ControlModifier, "exit"}},
-        "modify"};
+        "modify", nullptr, nullptr, true};
     return k;
 }
 
@@ -217,8 +217,6 @@ void frm_Bas_Lendreport::onButton(const QString& key)
         OpenLendBillForReturn();
     } else if (key == QLatin1String("delete")) {
         DeleteLendBill();
-    } else if (key == QLatin1String("exit") && ConfirmExit(this)) {
-        close();
     }
 }
 

@@ -38,7 +38,7 @@ const BillListKind& returnListKind()
         {{Qt::Key_Insert, Qt::ControlModifier, "add"},
          {Qt::Key_F2, Qt::NoModifier, "modify", true},
          {Qt::Key_End, Qt::ControlModifier, "exit"}},
-        ""};
+        "", nullptr, nullptr, true};
     return k;
 }
 
@@ -167,8 +167,6 @@ void frm_Bas_ReturnReport::onButton(const QString& key)
         OpenReturnBill();
     else if (key == QLatin1String("delete"))
         DeleteReturnBill();
-    else if (key == QLatin1String("exit") && ConfirmExit(this))
-        close();
 }
 
 } // namespace temvora

@@ -35,7 +35,7 @@ const BillListKind& repairPickerKind()
                                  {"load", "采集器", "", 0, QStyle::SP_DriveHDIcon},
                                  {"exit", "退出", "Exit", 0, QStyle::SP_DialogCloseButton}},
                                 {{Qt::Key_Insert, Qt::ControlModifier, "add"}, {Qt::Key_End, Qt::ControlModifier, "exit"}},
-                                "add"};
+                                "add", nullptr, nullptr, true};
     return k;
 }
 
@@ -190,9 +190,6 @@ void frm_Bas_Repair::onButton(const QString& key)
     } else if (k == QLatin1String("load")) {
         OpenBillWindow(QStringLiteral("frm_Bas_RepairLoad"), parentWidget(), [](QWidget*) {});
         close();
-    } else if (k == QLatin1String("exit")) {
-        if (ConfirmExit(this))
-            close();
     }
 }
 

@@ -50,7 +50,7 @@ const BillListKind& repairQueryKind()
         {{Qt::Key_F2, Qt::NoModifier, "edit"},
          {Qt::Key_Delete, Qt::ControlModifier, "delete"},
          {Qt::Key_End, Qt::ControlModifier, "exit"}},
-        "edit"};
+        "edit", nullptr, nullptr, true};
     return k;
 }
 
@@ -326,9 +326,6 @@ void frm_Bas_RepairQuery::onButton(const QString& key)
     } else if (k == QLatin1String("load")) {
         OpenBillWindow(QStringLiteral("frm_Bas_RepairOkLoad"), parentWidget(), [](QWidget*) {});
         close();
-    } else if (k == QLatin1String("exit")) {
-        if (ConfirmExit(this))
-            close();
     }
 }
 

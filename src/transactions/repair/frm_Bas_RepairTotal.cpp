@@ -38,7 +38,7 @@ const BillListKind& repairTotalKind()
                                  {"export", "导出", "", 0, QStyle::SP_DriveFDIcon},
                                  {"exit", "退出", "", 0, QStyle::SP_DialogCloseButton}},
                                 {{Qt::Key_End, Qt::ControlModifier, "exit"}},
-                                ""};
+                                "", nullptr, nullptr, true};
     return k;
 }
 
@@ -218,9 +218,6 @@ void frm_Bas_RepairTotal::onButton(const QString& key)
         showPreview(view);
     } else if (k == QLatin1String("export")) {
         exportGrid();
-    } else if (k == QLatin1String("exit")) {
-        if (ConfirmExit(this))
-            close();
     }
 }
 
