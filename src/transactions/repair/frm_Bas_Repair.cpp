@@ -1,7 +1,6 @@
 // The new-repair picker's window.
 #include "transactions/repair/frm_Bas_Repair.h"
 
-#include "basedata/TreePickResult.h"
 #include "basedata/TreeSelectButtons.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
@@ -11,6 +10,7 @@
 #include "terminal/StockCheckListWidgets.h"
 #include "transactions/common/BillAssets.h"
 #include "transactions/common/BillGrid.h"
+#include "transactions/repair/RepairPanel.h"
 #include "transactions/repair/frm_Bas_RepairEdit.h"
 
 #include <QGridLayout>
@@ -57,12 +57,9 @@ frm_Bas_Repair::frm_Bas_Repair(QWidget* parent) : BillListFrame(repairPickerKind
     txtSequece->setObjectName(QStringLiteral("txtSequece"));
     txtBarcode = new QLineEdit(Frame1);
     txtBarcode->setObjectName(QStringLiteral("txtBarcode"));
-    txtfStyleName = new QLineEdit(Frame1);
-    txtfStyleName->setObjectName(QStringLiteral("txtfStyleName"));
-    txtfStyleName->setReadOnly(true);
-    txtfStyleID = new QLineEdit(Frame1);
-    txtfStyleID->setObjectName(QStringLiteral("txtfStyleID"));
-    txtfStyleID->hide();
+    const RepairCategoryBoxes category = MakeRepairCategoryBoxes(Frame1);
+    txtfStyleName = category.name;
+    txtfStyleID = category.id;
     imgSearchClass = MakeImageToolButton("imgSearchClass", QStyle::SP_DirOpenIcon, Tr2("资产类别", "Item Description"), Frame1);
     imgQuery = MakeImageToolButton("imgQuery", QStyle::SP_FileDialogContentsView, Tr2("查询", "Query"), Frame1);
     const auto label = [&](const char* zh, const char* en) { return new QLabel(Tr2(zh, en), Frame1); };
@@ -98,11 +95,7 @@ frm_Bas_Repair::frm_Bas_Repair(QWidget* parent) : BillListFrame(repairPickerKind
         box->insertWidget(at + 2, labLend);
     }
 
-    connect(imgSearchClass, &QToolButton::clicked, this, [this] {
-        const TreePickResult pick = PickTreeNode(TreeKind::Category, txtfStyleID->text(), this);
-        txtfStyleID->setText(pick.id);
-        txtfStyleName->setText(pick.name);
-    });
+    ConnectRepairCategoryPick(imgSearchClass, category, this);
     connect(imgQuery, &QToolButton::clicked, this, [this] { RunQuery(); });
     openEditor = [this](const QString& assetId) {
         OpenBillWindow(QStringLiteral("frm_Bas_RepairEdit"), parentWidget(), [&](QWidget* form) {

@@ -1,0 +1,68 @@
+// The repair windows' shared condition-panel pieces.
+#include "transactions/repair/RepairPanel.h"
+
+#include "basedata/TreePickResult.h"
+#include "transactions/lending/LendingWidgets.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace temvora {
+
+RepairCategoryBoxes MakeRepairCategoryBoxes(QWidget* frame)
+{
+    RepairCategoryBoxes boxes{new QLineEdit(frame), new QLineEdit(frame)};
+    boxes.name->setObjectName(QStringLiteral("txtfStyleName"));
+    boxes.name->setReadOnly(true);
+    boxes.id->setObjectName(QStringLiteral("txtfStyleID"));
+    boxes.id->hide();
+    return boxes;
+}
+
+void ConnectRepairCategoryPick(QToolButton* button, const RepairCategoryBoxes& boxes, QWidget* parent)
+{
+    QObject::connect(button, &QToolButton::clicked, parent, [boxes, parent] {
+        const TreePickResult pick = PickTreeNode(TreeKind::Category, boxes.id->text(), parent);
+        boxes.id->setText(pick.id);
+        boxes.name->setText(pick.name);
+    });
+}
+
+RepairDateRange MakeRepairDateRange(QWidget* frame, const char* fromName, const char* toName)
+{
+    RepairDateRange range{new QCheckBox(QStringLiteral("日期生效"), frame), nullptr, nullptr};
+    range.check->setObjectName(QStringLiteral("chkDate"));
+    range.from = MakeLendDateBox(fromName, frame);
+    range.to = MakeLendDateBox(toName, frame);
+    range.from->setEnabled(false);
+    range.to->setEnabled(false);
+    QObject::connect(range.check, &QCheckBox::toggled, frame, [range](bool on) {
+        range.from->setEnabled(on);
+        range.to->setEnabled(on);
+    });
+    return range;
+}
+
+void PlaceRepairDateRange(QGridLayout* grid, const RepairDateRange& range, const QString& label, QToolButton* query)
+{
+    QWidget* frame = range.check->parentWidget();
+    grid->addWidget(range.check, 1, 2);
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(new QLabel(label, frame));
+    dates->addWidget(range.from);
+    dates->addWidget(new QLabel(QStringLiteral("-"), frame));
+    dates->addWidget(range.to);
+    dates->addStretch(1);
+    grid->addLayout(dates, 1, 3, 1, 3);
+    grid->addWidget(query, 0, 6, 2, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(5, 1);
+}
+
+} // namespace temvora
