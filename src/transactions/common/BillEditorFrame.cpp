@@ -14,6 +14,7 @@
 #include "formkit/ToolbarMode.h"
 #include "grid/SpreadGrid.h"
 #include "terminal/StockCheckListWidgets.h"
+#include "terminal/StockCheckWidgets.h"
 #include "terminal/TerminalSettings.h"
 #include "transactions/common/BillAssets.h"
 
@@ -79,20 +80,9 @@ BillEditorFrame::BillEditorFrame(const BillEditorKind& kind, QWidget* parent)
     connect(cmdReduceSub, &QPushButton::clicked, this, [this] { cmdReduceSub_Click(); });
     connect(cmbTerminal, &QComboBox::activated, this, [this] { cmbTerminal_Click(); });
 
-    uclProgressWithCaption1 = new uclProgressWithCaption(this);
-    uclProgressWithCaption1->setObjectName(QStringLiteral("uclProgressWithCaption1"));
-    uclProgressWithCaption1->hide();
-    uclProgressOnlyCaption1 = new uclProgressOnlyCaption(this);
-    uclProgressOnlyCaption1->setObjectName(QStringLiteral("uclProgressOnlyCaption1"));
-    uclProgressOnlyCaption1->hide();
-
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(Toolbar1);
-    root->addWidget(Label1);
-    root->addWidget(Frame1);
-    root->addWidget(Frame2, 1);
-    root->addWidget(uclProgressWithCaption1);
-    root->addWidget(uclProgressOnlyCaption1);
+    uclProgressWithCaption1 = HiddenProgress<uclProgressWithCaption>(this, "uclProgressWithCaption1");
+    uclProgressOnlyCaption1 = HiddenProgress<uclProgressOnlyCaption>(this, "uclProgressOnlyCaption1");
+    top.stack(this, {uclProgressWithCaption1, uclProgressOnlyCaption1});
 }
 
 void BillEditorFrame::finishLoad()

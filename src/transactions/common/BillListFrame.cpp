@@ -15,6 +15,7 @@
 #include "grid/mod_SpreadGrid.h"
 #include "security/Rights.h"
 #include "terminal/StockCheckListWidgets.h"
+#include "terminal/StockCheckWidgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,16 +50,8 @@ BillListFrame::BillListFrame(const BillListKind& kind, QWidget* parent) : QWidge
     auto* result = new QVBoxLayout(Frame2);
     result->addWidget(grid_);
 
-    uclProgressOnlyCaption1 = new uclProgressOnlyCaption(this);
-    uclProgressOnlyCaption1->setObjectName(QStringLiteral("uclProgressOnlyCaption1"));
-    uclProgressOnlyCaption1->hide();
-
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(Toolbar1);
-    root->addWidget(Label1);
-    root->addWidget(Frame1);
-    root->addWidget(Frame2, 1);
-    root->addWidget(uclProgressOnlyCaption1);
+    uclProgressOnlyCaption1 = HiddenProgress<uclProgressOnlyCaption>(this, "uclProgressOnlyCaption1");
+    top.stack(this, {uclProgressOnlyCaption1});
 }
 
 void BillListFrame::finishLoad()
