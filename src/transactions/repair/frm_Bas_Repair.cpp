@@ -104,22 +104,7 @@ frm_Bas_Repair::frm_Bas_Repair(QWidget* parent) : BillListFrame(repairPickerKind
         });
     };
 
-    LayOutBillColumns(*fpSpread1, {{"资产编号", "Asset ID", 0},
-                                   {"资产条码", "Barcode", 12},
-                                   {"资产名称", "Specification", 16},
-                                   {"类型ID", "Style ID", 0},
-                                   {"资产分类", "Item Description", 12},
-                                   {"资产原值", "Asset Original", 12},
-                                   {"使用部门Id", "Department ID", 0},
-                                   {"使用部门", "Department", 12},
-                                   {"存放地点Id", "Site ID", 0},
-                                   {"存放地点", "Location", 12},
-                                   {"购置日期", "Purchase Date", 10},
-                                   {"入帐日期", "Account Date", 10},
-                                   {"资产序号", "Asset SerialNo", 10},
-                                   {"保管人ID", "Keeper ID", 0},
-                                   {"保管人", "Depositary", 10},
-                                   {"保修天数", "expriation", 10}});
+    LayOutBillColumns(*fpSpread1, RepairAssetColumns());
     fpSpread1->setTypeNumber(6, -1, 2, true);
     fpSpread1->setMaxRows(1);
     fpSpread1->setLocked(-1, -1, true);
