@@ -1,8 +1,10 @@
-// The bill lists' exit on both engines: the button and Ctrl+End ask first, a
-// "no" keeps the window open and a "yes" closes it.
+// The bill lists' and the application editors' exit on both engines: the
+// button and Ctrl+End ask first, a "no" keeps the window open and a "yes"
+// closes it.
 #include "BillsSupport.h"
 #include "MessageRecorder.h"
 
+#include "transactions/applications/ApplyForms.h"
 #include "transactions/lending/frm_Bas_Lendreport.h"
 #include "transactions/lending/frm_Bas_ReturnReport.h"
 #include "transactions/repair/frm_Bas_Repair.h"
@@ -10,6 +12,7 @@
 #include "transactions/repair/frm_Bas_RepairTotal.h"
 #include "transactions/transfer/frm_Bas_RemoveView.h"
 
+#include <QAction>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -18,11 +21,11 @@ using namespace temvora;
 
 namespace {
 
-class BillListExitTest : public test::BillsDbTest {};
+class BillExitTest : public test::BillsDbTest {};
 
 } // namespace
 
-TEST_P(BillListExitTest, ExitAsksAndClosesOnlyOnYes)
+TEST_P(BillExitTest, ListsExitAsksAndClosesOnlyOnYes)
 {
     if (IsSkipped())
         return;
@@ -53,4 +56,30 @@ TEST_P(BillListExitTest, ExitAsksAndClosesOnlyOnYes)
     }
 }
 
-TEMVORA_INSTANTIATE_DB_TEST(BillListExitTest);
+TEST_P(BillExitTest, ApplicationEditorsExitAsksAndClosesOnlyOnYes)
+{
+    if (IsSkipped())
+        return;
+    for (ApplyKind kind : {ApplyKind::Quit, ApplyKind::Lend, ApplyKind::Move, ApplyKind::Repair}) {
+        SCOPED_TRACE(int(kind));
+        ApplyEditorForm form(kind, nullptr);
+        form.show();
+        test::MessageRecorder boxes;
+        boxes.answers = {MsgResult::No, MsgResult::No};
+        form.toolbarAction(QStringLiteral("exit"))->trigger();
+        QTest::keyClick(&form, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(boxes.count(), 2);
+        EXPECT_TRUE(boxes.contains(QStringLiteral("要退出当前操作窗体吗？"))) << boxes.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(form.isVisible());
+        boxes.answers = {MsgResult::Yes};
+        form.OprationIt(6);
+        EXPECT_FALSE(form.isVisible());
+        form.show();
+        boxes.answers = {MsgResult::Yes};
+        form.toolbarAction(QStringLiteral("exit"))->trigger();
+        EXPECT_EQ(boxes.count(), 4);
+        EXPECT_FALSE(form.isVisible());
+    }
+}
+
+TEMVORA_INSTANTIATE_DB_TEST(BillExitTest);
