@@ -7,6 +7,7 @@
 #include "OutsideReaders.h"
 
 #include "basedata/TreeSelectButtons.h"
+#include "assets/forms/frm_Bus_AssetsStockNew.h"
 #include "controls/TAVIXuclDataSelect.h"
 #include "controls/uclKeeperSelect.h"
 #include "core/ResText.h"
@@ -15,12 +16,15 @@
 #include "transactions/applications/ApplyForms.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace temvora {
 namespace {
@@ -82,8 +86,25 @@ TEST_P(ApplyFormsTest, EachEditorFilesOnceAndReopensReadOnly)
             ApplyEditorForm form(kind, nullptr);
             form.show();
             EXPECT_EQ(form.txtfUserName->text(), QStringLiteral("系统管理员"));
+            form.cmdDetail->click(); // no row, no card
+            EXPECT_TRUE(boxes.contains(english ? QStringLiteral("No Data can be display!") : QStringLiteral("无数据可供查看！")));
             EXPECT_EQ(form.AddAssetIds({QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("none")}), 1);
             EXPECT_EQ(form.fpsDetail->maxRows(), 2);
+            // The detail button shows the active row's asset, read only.
+            form.fpsDetail->setActiveCell(2, 2);
+            QString carded;
+            bool readOnly = false;
+            QTimer::singleShot(0, [&] {
+                if (auto* card = qobject_cast<frm_Bus_AssetsStockNew*>(QApplication::activeModalWidget())) {
+                    carded = card->inPPAssetID;
+                    readOnly = card->inPPIsReadOnly;
+                    card->close();
+                }
+            });
+            form.cmdDetail->click();
+            EXPECT_EQ(carded, form.fpsDetail->getText(form.col("dfAssetId"), 2));
+            EXPECT_FALSE(carded.isEmpty());
+            EXPECT_TRUE(readOnly);
             form.OprationIt(3);
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t.header))), 0);
             fillHeader(form);

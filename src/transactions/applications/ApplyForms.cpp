@@ -1,9 +1,7 @@
 // The application editors and lists of the four kinds.
 #include "transactions/applications/ApplyForms.h"
 
-#include "assets/forms/frm_Bus_AssetsStockNew.h"
 #include "basedata/TreeSelectButtons.h"
-#include "controls/ProgressSession.h"
 #include "controls/TAVIXuclDataSelect.h"
 #include "controls/uclKeeperSelect.h"
 #include "core/Globals.h"
@@ -65,13 +63,13 @@ const BillEditorKind& applyEditorKind(ApplyKind kind)
 {
     static const BillEditorKind kinds[] = {
         {"frm_Bus_AssetQuitApplyDet", "资产报废申请", "Disposal", "基本信息", "Basic Information", "退出明细",
-         "Disposal Result", "fpsDetail", applyEditorButtons, {}, true},
+         "Disposal Result", "fpsDetail", applyEditorButtons, {}, true, nullptr, nullptr, true},
         {"frm_Bus_AssetLendApplyDet", "资产借用申请", "Lend", "基本信息", "Basic Information", "退出明细", "Lend Result",
-         "fpsDetail", applyEditorButtons, {}, true},
+         "fpsDetail", applyEditorButtons, {}, true, nullptr, nullptr, true},
         {"frm_Bus_AssetMoveApplyDet", "资产转移申请单", "Move", "基本信息", "Basic Information", "退出明细", "Move Result",
-         "fpsDetail", applyEditorButtons, {}, true, "资产转移申请", "Move"},
+         "fpsDetail", applyEditorButtons, {}, true, "资产转移申请", "Move", true},
         {"frm_Bus_AssetRepairApplyDet", "资产维修申请", "Repair Application", "基本信息", "Basic Information", "退出明细",
-         "Repair Result", "fpsDetail", applyEditorButtons, {}, true},
+         "Repair Result", "fpsDetail", applyEditorButtons, {}, true, nullptr, nullptr, true},
     };
     return kinds[int(kind)];
 }
@@ -455,8 +453,7 @@ void ApplyEditorForm::OprationIt(int operation)
         if (toolbarAction(QStringLiteral("save"))->isEnabled() && SaveApply())
             ShowSaved(this);
     } else if (operation == 6) {
-        if (ConfirmExit(this))
-            close();
+        closeConfirmed();
     }
 }
 
@@ -465,35 +462,16 @@ void ApplyEditorForm::onToolbar1(const QString& key)
     const QString k = key.toLower();
     if (k == QLatin1String("save")) {
         OprationIt(3);
-    } else if (k == QLatin1String("exit")) {
-        OprationIt(6);
     } else if (k == QLatin1String("print")) {
         if (txtfID->text().trimmed().isEmpty())
             ShowMessage(Tr2("请先保存数据！", "Please save data!"));
         else
             showPreview(QLatin1String(applyTextsOf(kind_).rowsKey), rowsCondition(txtfID->text().trimmed()));
     } else if (k == QLatin1String("excel")) {
-        ProgressSession run(this, uclProgressOnlyCaption1,
-                            Tr2("正在导出数据，请稍候...", "Now is Exporting data,please wait..."));
-        ExportSpreadToExcel(*fpsDetail, true);
+        exportRows();
     } else {
         ShowMessage(QStringLiteral("未定义的Toolbar按钮事件被触发!"));
     }
-}
-
-void ApplyEditorForm::onDetail()
-{
-    const int row = fpsDetail->activeRow();
-    const QString assetId = row >= 1 && row <= fpsDetail->maxRows() ? fpsDetail->getText(col("dfAssetId"), row) : QString();
-    if (assetId.trimmed().isEmpty()) {
-        ShowNoDataToDisplay(this);
-        return;
-    }
-    frm_Bus_AssetsStockNew viewer(this);
-    viewer.inPPFormOprClass = 2;
-    viewer.inPPAssetID = assetId;
-    viewer.inPPIsReadOnly = true;
-    viewer.exec();
 }
 
 // --- the list -------------------------------------------------------------------------------------

@@ -66,7 +66,6 @@ public:
 protected:
     void onToolbar1(const QString& key) override;
     void onToolbar2(const QString&) override {}
-    void onDetail() override;
     QString pickCondition() const override;
     QString assetSelect() const override;
     int assetIdCol() const override;

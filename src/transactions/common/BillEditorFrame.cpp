@@ -1,6 +1,7 @@
 // The bill editor frame.
 #include "transactions/common/BillEditorFrame.h"
 
+#include "assets/forms/frm_Bus_AssetsStockNew.h"
 #include "controls/ProgressSession.h"
 #include "controls/uclProgressOnlyCaption.h"
 #include "controls/uclProgressWithCaption.h"
@@ -13,7 +14,9 @@
 #include "formkit/Theme.h"
 #include "formkit/ToolbarMode.h"
 #include "grid/SpreadGrid.h"
+#include "grid/mod_SpreadGrid.h"
 #include "terminal/StockCheckListWidgets.h"
+#include "terminal/StockCheckWidgets.h"
 #include "terminal/TerminalSettings.h"
 #include "transactions/common/BillAssets.h"
 
@@ -34,7 +37,7 @@ BillEditorFrame::BillEditorFrame(const BillEditorKind& kind, QWidget* parent)
     : QWidget(parent), Pravlink1(this), kind_(kind)
 {
     const BillWindowTop top = MakeBillWindowTop(this, kind.formName, kind.titleZh, kind.titleEn, kind.toolbar1,
-                                                [this](const QString& k) { onToolbar1(k); }, kind.headerZh,
+                                                [this](const QString& k) { pressToolbar1(k); }, kind.headerZh,
                                                 kind.headerEn, kind.rowsZh, kind.rowsEn, kind.gridName, kind.bannerZh,
                                                 kind.bannerEn);
     Toolbar1 = top.toolbar;
@@ -79,20 +82,44 @@ BillEditorFrame::BillEditorFrame(const BillEditorKind& kind, QWidget* parent)
     connect(cmdReduceSub, &QPushButton::clicked, this, [this] { cmdReduceSub_Click(); });
     connect(cmbTerminal, &QComboBox::activated, this, [this] { cmbTerminal_Click(); });
 
-    uclProgressWithCaption1 = new uclProgressWithCaption(this);
-    uclProgressWithCaption1->setObjectName(QStringLiteral("uclProgressWithCaption1"));
-    uclProgressWithCaption1->hide();
-    uclProgressOnlyCaption1 = new uclProgressOnlyCaption(this);
-    uclProgressOnlyCaption1->setObjectName(QStringLiteral("uclProgressOnlyCaption1"));
-    uclProgressOnlyCaption1->hide();
+    uclProgressWithCaption1 = HiddenProgress<uclProgressWithCaption>(this, "uclProgressWithCaption1");
+    uclProgressOnlyCaption1 = HiddenProgress<uclProgressOnlyCaption>(this, "uclProgressOnlyCaption1");
+    top.stack(this, {uclProgressWithCaption1, uclProgressOnlyCaption1});
+}
 
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(Toolbar1);
-    root->addWidget(Label1);
-    root->addWidget(Frame1);
-    root->addWidget(Frame2, 1);
-    root->addWidget(uclProgressWithCaption1);
-    root->addWidget(uclProgressOnlyCaption1);
+void BillEditorFrame::onDetail()
+{
+    const int row = grid_->activeRow();
+    const QString assetId = row >= 1 && row <= grid_->maxRows() ? grid_->getText(assetIdCol(), row) : QString();
+    if (assetId.trimmed().isEmpty()) {
+        ShowNoDataToDisplay(this);
+        return;
+    }
+    frm_Bus_AssetsStockNew viewer(this);
+    viewer.inPPFormOprClass = 2;
+    viewer.inPPAssetID = assetId;
+    viewer.inPPIsReadOnly = true;
+    viewer.exec();
+}
+
+void BillEditorFrame::closeConfirmed()
+{
+    if (ConfirmExit(this))
+        close();
+}
+
+void BillEditorFrame::exportRows()
+{
+    ProgressSession run(this, uclProgressOnlyCaption1, Tr2("正在导出数据，请稍候...", "Now is Exporting data,please wait..."));
+    ExportSpreadToExcel(*grid_, true);
+}
+
+void BillEditorFrame::pressToolbar1(const QString& key)
+{
+    if (kind_.confirmedExit && key.compare(QLatin1String("exit"), Qt::CaseInsensitive) == 0)
+        closeConfirmed();
+    else
+        onToolbar1(key);
 }
 
 void BillEditorFrame::finishLoad()
@@ -198,7 +225,7 @@ void BillEditorFrame::keyPressEvent(QKeyEvent* event)
             onToolbar1(QStringLiteral("save"));
         return;
     }
-    if (!HandleFormKeys(event, [this] { onToolbar1(QStringLiteral("exit")); }))
+    if (!HandleFormKeys(event, [this] { pressToolbar1(QStringLiteral("exit")); }))
         QWidget::keyPressEvent(event);
 }
 

@@ -69,6 +69,9 @@ struct BillEditorKind {
     // The title banner where it differs from the window caption (nullptr: the caption).
     const char* bannerZh = nullptr;
     const char* bannerEn = nullptr;
+    // The frame answers Toolbar1's "exit" (and Ctrl+End) itself: it closes the
+    // window once the operator confirms; the member's onToolbar1 never sees it.
+    bool confirmedExit = false;
 };
 
 class BillEditorFrame : public QWidget {
@@ -120,7 +123,13 @@ protected:
 
     virtual void onToolbar1(const QString& key) = 0;
     virtual void onToolbar2(const QString& key) = 0;
-    virtual void onDetail() {}
+    // cmdDetail: the read-only card of the active row's asset (assetIdCol()),
+    // or "no data" without one.
+    virtual void onDetail();
+    // Closes the window once the operator confirms.
+    void closeConfirmed();
+    // The rows to .xlsx with their headings, under the waiting panel.
+    void exportRows();
     virtual QString pickCondition() const;
     virtual QString assetSelect() const = 0;
     virtual int assetIdCol() const = 0;
@@ -131,6 +140,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void pressToolbar1(const QString& key);
     const BillEditorKind& kind_;
     SpreadGrid* grid_;
     QGridLayout* headerGrid_;

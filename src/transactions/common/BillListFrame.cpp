@@ -2,7 +2,9 @@
 #include "transactions/common/BillListFrame.h"
 
 #include "controls/uclProgressOnlyCaption.h"
+#include "core/Database.h"
 #include "core/Globals.h"
+#include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "core/ResText.h"
 #include "formkit/GridTheme.h"
@@ -13,6 +15,7 @@
 #include "grid/mod_SpreadGrid.h"
 #include "security/Rights.h"
 #include "terminal/StockCheckListWidgets.h"
+#include "terminal/StockCheckWidgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -46,16 +50,8 @@ BillListFrame::BillListFrame(const BillListKind& kind, QWidget* parent) : QWidge
     auto* result = new QVBoxLayout(Frame2);
     result->addWidget(grid_);
 
-    uclProgressOnlyCaption1 = new uclProgressOnlyCaption(this);
-    uclProgressOnlyCaption1->setObjectName(QStringLiteral("uclProgressOnlyCaption1"));
-    uclProgressOnlyCaption1->hide();
-
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(Toolbar1);
-    root->addWidget(Label1);
-    root->addWidget(Frame1);
-    root->addWidget(Frame2, 1);
-    root->addWidget(uclProgressOnlyCaption1);
+    uclProgressOnlyCaption1 = HiddenProgress<uclProgressOnlyCaption>(this, "uclProgressOnlyCaption1");
+    top.stack(this, {uclProgressOnlyCaption1});
 }
 
 void BillListFrame::finishLoad()
@@ -71,6 +67,66 @@ void BillListFrame::finishLoad()
     resize(1000, 640);
 }
 
+QLineEdit* BillListFrame::conditionBox(const char* name) const
+{
+    auto* box = new QLineEdit(Frame1);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+QString BillListFrame::chosenBillId(int col) const
+{
+    const int row = activeRowOrFirst();
+    if (row == 0) {
+        ShowMessage(QStringLiteral("无数据可修改！"));
+        return QString();
+    }
+    const QString billId = grid_->getText(col, row).trimmed();
+    if (billId.isEmpty() || billId == QStringLiteral("ID")) {
+        ShowMessage(QStringLiteral("No Information"));
+        return QString();
+    }
+    return billId;
+}
+
+std::optional<QStringList> BillListFrame::readBillHeader(const QString& sql, const QString& billId)
+{
+    if (!MainConnection)
+        return std::nullopt;
+    const Recordset rs = MainConnection->query(sql, {billId});
+    if (!rs.isOpen()) {
+        ShowError(rs.error(), QString(), this);
+        return std::nullopt;
+    }
+    if (rs.recordCount() == 0) {
+        ShowMessage(Tr2("找到不到要修改的这条记录！请查看该条记录是否被删除！", "Can't Find This Record!"));
+        return std::nullopt;
+    }
+    QStringList header;
+    for (int c = 0; c < rs.fieldCount(); ++c)
+        header << rs.textAt(0, c);
+    return header;
+}
+
+BillListFrame::DeleteChoice BillListFrame::confirmBillDelete(int col, const QString& billZh)
+{
+    DeleteChoice choice;
+    const int row = activeRowOrFirst();
+    if (row == 0) {
+        ShowMessage(QStringLiteral("无数据可删除！"));
+        return choice;
+    }
+    choice.shown = grid_->getText(col, row);
+    MessageRequest ask;
+    ask.text = QStringLiteral("确认要删除单号为") + choice.shown + QStringLiteral("的") + billZh + QStringLiteral("吗？");
+    ask.buttons = MsgButtons::YesNo;
+    ask.icon = MsgIcon::Exclamation;
+    ask.parent = this;
+    if (ShowMessage(ask) == MsgResult::Yes && MainConnection)
+        choice.row = row;
+    return choice;
+}
+
 QAction* BillListFrame::toolbarAction(const QString& key) const
 {
     return ToolbarButton(Toolbar1, key);
@@ -84,6 +140,11 @@ bool BillListFrame::buttonLive(const QString& key) const
 
 void BillListFrame::press(const QString& key)
 {
+    if (kind_.confirmedExit && key.compare(QLatin1String("exit"), Qt::CaseInsensitive) == 0) {
+        if (ConfirmExit(this))
+            close();
+        return;
+    }
     onButton(key);
 }
 

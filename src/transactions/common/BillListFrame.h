@@ -3,7 +3,8 @@
 // frame the member fills with its fields, a result frame with the grid, and the
 // waiting panel of the export. The members' differences are data (BillListKind):
 // title, rights key, buttons, the shortcuts that stand for buttons and the
-// button a double click stands for. The frame applies the operation rights of
+// button a double click stands for, and whether the frame closes the window
+// on "exit" after the operator confirms. The frame applies the operation rights of
 // the kind's key when the member calls finishLoad(), and a shortcut or double
 // click acts only while its button is shown and enabled.
 //
@@ -19,13 +20,16 @@
 #include <QString>
 #include <QStyle>
 #include <QWidget>
+#include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QToolBar;
 
 namespace temvora {
@@ -58,6 +62,9 @@ struct BillListKind {
     // The title banner where it differs from the window caption (nullptr: the caption).
     const char* bannerZh = nullptr;
     const char* bannerEn = nullptr;
+    // The frame answers "exit" itself: it closes the window once the operator
+    // confirms (ConfirmExit); the member's onButton never sees the key.
+    bool confirmedExit = false;
 };
 
 class BillListFrame : public QWidget {
@@ -87,8 +94,26 @@ public:
 protected:
     // Where the member lays out its condition fields.
     QGridLayout* conditionGrid() const { return conditionGrid_; }
+    // A text box of the condition frame, named name.
+    QLineEdit* conditionBox(const char* name) const;
     // Language, rights, key filters and theme; the member calls it last.
     void finishLoad();
+
+    // The bill number in column col of the row the operations take, trimmed;
+    // empty after telling the operator that there is no row or no number.
+    QString chosenBillId(int col) const;
+    // The saved bill's header: the first record of sql (one value, the bill
+    // number) as texts. Nothing after showing the failure, or that the bill is gone.
+    std::optional<QStringList> readBillHeader(const QString& sql, const QString& billId);
+    // Asks whether the bill shown in column col of the row the operations take
+    // is to be deleted ("确认要删除单号为<number>的<billZh>吗？"): the row and the
+    // number as shown, or row 0 when there is no row, the answer is no or there
+    // is no connection.
+    struct DeleteChoice {
+        int row = 0;
+        QString shown;
+    };
+    DeleteChoice confirmBillDelete(int col, const QString& billZh);
     virtual void onButton(const QString& key) = 0;
     void keyPressEvent(QKeyEvent* event) override;
 

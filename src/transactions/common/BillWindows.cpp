@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace temvora {
 
@@ -68,6 +69,17 @@ BillWindowTop MakeBillWindowTop(QWidget* form, const char* formName, const char*
     top.grid = new SpreadGrid(top.frame2);
     top.grid->setObjectName(QString::fromLatin1(gridName));
     return top;
+}
+
+void BillWindowTop::stack(QWidget* form, std::initializer_list<QWidget*> panels) const
+{
+    auto* root = new QVBoxLayout(form);
+    root->addWidget(toolbar);
+    root->addWidget(heading);
+    root->addWidget(frame1);
+    root->addWidget(frame2, 1);
+    for (QWidget* panel : panels)
+        root->addWidget(panel);
 }
 
 QString BillBannerText(const QWidget* form, const char* bannerZh, const char* bannerEn)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStyle>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class QAction;
@@ -40,7 +41,7 @@ QToolBar* MakeBillToolbar(const char* name, const std::vector<BillButton>& butto
 // The parts every bill window begins with, top to bottom: Toolbar1, the title
 // banner Label1 (the window caption unless the banner has a text of its own),
 // Frame1 (a grid layout for the member's fields), and Frame2 holding the
-// window's grid. The caller lays them out.
+// window's grid. The caller lays Frame2 out and stacks the window.
 struct BillWindowTop {
     QToolBar* toolbar;
     QLabel* heading;
@@ -48,6 +49,10 @@ struct BillWindowTop {
     QGridLayout* fields;
     QGroupBox* frame2;
     SpreadGrid* grid;
+
+    // The window's column: the toolbar, the banner and Frame1 over Frame2,
+    // which takes the room left, then the panels (hidden until a run shows them).
+    void stack(QWidget* form, std::initializer_list<QWidget*> panels) const;
 };
 BillWindowTop MakeBillWindowTop(QWidget* form, const char* formName, const char* titleZh, const char* titleEn,
                                 const std::vector<BillButton>& buttons, const std::function<void(const QString&)>& click,

@@ -25,6 +25,19 @@ bool DrawBillNumbers(Connection& conn, const QString& key, int count, QStringLis
 bool InsertBillRows(Connection& conn, const QString& table, const QString& columns,
                     const std::vector<QVariantList>& rows, QString* error);
 
+// The end of a bill save once every row is written: commits tx and gives out
+// ok with the bill's number, or failed(the engine's text) when the commit fails.
+// out is the save's result (ok, billId), failed the save's own failure path.
+template <typename Result, typename Failed>
+Result CommitBillSave(JoinedTransaction& tx, Connection& conn, Result& out, const QString& billId, Failed&& failed)
+{
+    if (!tx.commit())
+        return failed(conn.lastError());
+    out.ok = true;
+    out.billId = billId;
+    return out;
+}
+
 // Deleting a bill from its list: only a header that no row names, and (with a
 // closed flag) only while it is open, both checked inside the delete's transaction.
 enum class BillDeleteOutcome { Deleted, Gone, Closed, HasRows, Failed };

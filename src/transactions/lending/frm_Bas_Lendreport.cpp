@@ -42,15 +42,8 @@ const BillListKind& lendListKind()
         {{Qt::Key_Insert, Qt::ControlModifier, "add"},
          {Qt::Key_F2, Qt::NoModifier, "modify", true},
          {Qt::Key_End, Qt::ControlModifier, "exit"}},
-        "modify"};
+        "modify", nullptr, nullptr, true};
     return k;
-}
-
-QLineEdit* lendListBox(const char* name, QWidget* parent)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
 }
 
 } // namespace
@@ -78,9 +71,9 @@ frm_Bas_Lendreport::frm_Bas_Lendreport(QWidget* parent) : BillListFrame(lendList
         });
     };
     QGridLayout* g = conditionGrid();
-    txtAssetId = lendListBox("txtAssetId", Frame1);
-    txtBarcode = lendListBox("txtBarcode", Frame1);
-    txtDepartmentName = lendListBox("txtDepartmentName", Frame1);
+    txtAssetId = conditionBox("txtAssetId");
+    txtBarcode = conditionBox("txtBarcode");
+    txtDepartmentName = conditionBox("txtDepartmentName");
     cmbPerson = new QComboBox(Frame1);
     cmbPerson->setObjectName(QStringLiteral("cmbPerson"));
     cmbPerson->setEditable(true);
@@ -173,36 +166,18 @@ void frm_Bas_Lendreport::ShowLendBills()
 
 void frm_Bas_Lendreport::OpenLendBill()
 {
-    const int row = activeRowOrFirst();
-    if (row == 0) {
-        ShowMessage(QStringLiteral("无数据可修改！"));
+    const QString billId = chosenBillId(3);
+    if (billId.isEmpty())
         return;
-    }
-    const QString billId = fpSpreadLendList->getText(3, row).trimmed();
-    const QString department = fpSpreadLendList->getText(7, row);
-    if (billId.isEmpty() || billId == QStringLiteral("ID")) {
-        ShowMessage(QStringLiteral("No Information"));
-        return;
-    }
-    if (!MainConnection)
-        return;
-    const Recordset rs = MainConnection->query(
+    const QString department = fpSpreadLendList->getText(7, activeRowOrFirst());
+    std::optional<QStringList> header = readBillHeader(
         QStringLiteral("SELECT fLendID, fAssetId, fPerson, fDate, fReturnPlanDate, fLendDate, fAuditorId FROM tLendList "
                        "WHERE fLendID = ?"),
-        {billId});
-    if (!rs.isOpen()) {
-        ShowError(rs.error(), QString(), this);
+        billId);
+    if (!header)
         return;
-    }
-    if (rs.recordCount() == 0) {
-        ShowMessage(Tr2("找到不到要修改的这条记录！请查看该条记录是否被删除！", "Can't Find This Record!"));
-        return;
-    }
-    QStringList header;
-    for (int c = 0; c < 7; ++c)
-        header << rs.textAt(0, c);
-    header << department;
-    openEditor(QStringLiteral("modify"), Style == QStringLiteral("return"), header);
+    *header << department;
+    openEditor(QStringLiteral("modify"), Style == QStringLiteral("return"), *header);
 }
 
 void frm_Bas_Lendreport::NewLendBill()
@@ -218,25 +193,15 @@ void frm_Bas_Lendreport::OpenLendBillForReturn()
 
 void frm_Bas_Lendreport::DeleteLendBill()
 {
-    const int row = activeRowOrFirst();
-    if (row == 0) {
-        ShowMessage(QStringLiteral("无数据可删除！"));
-        return;
-    }
-    const QString shown = fpSpreadLendList->getText(3, row);
-    MessageRequest ask;
-    ask.text = QStringLiteral("确认要删除单号为") + shown + QStringLiteral("的借用单吗？");
-    ask.buttons = MsgButtons::YesNo;
-    ask.icon = MsgIcon::Exclamation;
-    ask.parent = this;
-    if (ShowMessage(ask) != MsgResult::Yes || !MainConnection)
+    const DeleteChoice chosen = confirmBillDelete(3, QStringLiteral("借用单"));
+    if (chosen.row == 0)
         return;
     QString error;
-    if (temvora::DeleteLendBill(*MainConnection, shown, &error) == LendDeleteOutcome::Failed) {
+    if (temvora::DeleteLendBill(*MainConnection, chosen.shown, &error) == LendDeleteOutcome::Failed) {
         ShowError(error, QString(), this);
         return;
     }
-    fpSpreadLendList->deleteRows(row, 1);
+    fpSpreadLendList->deleteRows(chosen.row, 1);
 }
 
 void frm_Bas_Lendreport::onButton(const QString& key)
@@ -250,8 +215,6 @@ void frm_Bas_Lendreport::onButton(const QString& key)
         OpenLendBillForReturn();
     } else if (key == QLatin1String("delete")) {
         DeleteLendBill();
-    } else if (key == QLatin1String("exit") && ConfirmExit(this)) {
-        close();
     }
 }
 

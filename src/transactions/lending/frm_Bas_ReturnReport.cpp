@@ -38,15 +38,8 @@ const BillListKind& returnListKind()
         {{Qt::Key_Insert, Qt::ControlModifier, "add"},
          {Qt::Key_F2, Qt::NoModifier, "modify", true},
          {Qt::Key_End, Qt::ControlModifier, "exit"}},
-        ""};
+        "", nullptr, nullptr, true};
     return k;
-}
-
-QLineEdit* returnListBox(const char* name, QWidget* parent)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
 }
 
 } // namespace
@@ -72,8 +65,8 @@ frm_Bas_ReturnReport::frm_Bas_ReturnReport(QWidget* parent) : BillListFrame(retu
         });
     };
     QGridLayout* g = conditionGrid();
-    txtAssetId = returnListBox("txtAssetId", Frame1);
-    txtBarcode = returnListBox("txtBarcode", Frame1);
+    txtAssetId = conditionBox("txtAssetId");
+    txtBarcode = conditionBox("txtBarcode");
     cmbPerson = new QComboBox(Frame1);
     cmbPerson->setObjectName(QStringLiteral("cmbPerson"));
     cmbPerson->setEditable(true);
@@ -129,33 +122,14 @@ void frm_Bas_ReturnReport::ShowReturnBills()
 
 void frm_Bas_ReturnReport::OpenReturnBill()
 {
-    const int row = activeRowOrFirst();
-    if (row == 0) {
-        ShowMessage(QStringLiteral("无数据可修改！"));
+    const QString billId = chosenBillId(3);
+    if (billId.isEmpty())
         return;
-    }
-    const QString billId = fpSpreadLendList->getText(3, row).trimmed();
-    if (billId.isEmpty() || billId == QStringLiteral("ID")) {
-        ShowMessage(QStringLiteral("No Information"));
-        return;
-    }
-    if (!MainConnection)
-        return;
-    const Recordset rs = MainConnection->query(
+    const std::optional<QStringList> header = readBillHeader(
         QStringLiteral("SELECT fReturnID, fAssetId, fPerson, fDate, fReturnDate, fAuditorId FROM tReturnList WHERE fReturnID = ?"),
-        {billId});
-    if (!rs.isOpen()) {
-        ShowError(rs.error(), QString(), this);
-        return;
-    }
-    if (rs.recordCount() == 0) {
-        ShowMessage(Tr2("找到不到要修改的这条记录！请查看该条记录是否被删除！", "Can't Find This Record!"));
-        return;
-    }
-    QStringList header;
-    for (int c = 0; c < 6; ++c)
-        header << rs.textAt(0, c);
-    openEditor(QStringLiteral("modify"), header);
+        billId);
+    if (header)
+        openEditor(QStringLiteral("modify"), *header);
 }
 
 void frm_Bas_ReturnReport::NewReturnBill()
@@ -165,24 +139,14 @@ void frm_Bas_ReturnReport::NewReturnBill()
 
 void frm_Bas_ReturnReport::DeleteReturnBill()
 {
-    const int row = activeRowOrFirst();
-    if (row == 0) {
-        ShowMessage(QStringLiteral("无数据可删除！"));
-        return;
-    }
-    const QString shown = fpSpreadLendList->getText(3, row);
-    MessageRequest ask;
-    ask.text = QStringLiteral("确认要删除单号为") + shown + QStringLiteral("的归还单吗？");
-    ask.buttons = MsgButtons::YesNo;
-    ask.icon = MsgIcon::Exclamation;
-    ask.parent = this;
-    if (ShowMessage(ask) != MsgResult::Yes || !MainConnection)
+    const DeleteChoice chosen = confirmBillDelete(3, QStringLiteral("归还单"));
+    if (chosen.row == 0)
         return;
     QString error;
-    switch (temvora::DeleteReturnBill(*MainConnection, shown, &error)) {
+    switch (temvora::DeleteReturnBill(*MainConnection, chosen.shown, &error)) {
     case ReturnDeleteOutcome::Deleted:
     case ReturnDeleteOutcome::Gone:
-        fpSpreadLendList->deleteRows(row, 1);
+        fpSpreadLendList->deleteRows(chosen.row, 1);
         break;
     case ReturnDeleteOutcome::Refused:
         ShowMessage(error);
@@ -201,8 +165,6 @@ void frm_Bas_ReturnReport::onButton(const QString& key)
         OpenReturnBill();
     else if (key == QLatin1String("delete"))
         DeleteReturnBill();
-    else if (key == QLatin1String("exit") && ConfirmExit(this))
-        close();
 }
 
 } // namespace temvora

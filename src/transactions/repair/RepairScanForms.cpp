@@ -14,6 +14,7 @@
 #include "transactions/common/BillAssets.h"
 #include "transactions/common/BillGrid.h"
 #include "transactions/common/ScanItems.h"
+#include "transactions/repair/RepairPanel.h"
 
 #include <QAction>
 #include <QDir>
@@ -67,22 +68,12 @@ const char* const RepairScanFields[] = {"fAssetId",       "fBarCode",  "fModSpec
 
 void layOutRepairScanGrid(SpreadGrid& grid)
 {
-    LayOutBillColumns(grid, {{"资产编号", "Asset ID", 0, "fAssetId"},
-                             {"资产条码", "Barcode", 12, "fBarCode"},
-                             {"资产名称", "Specification", 16},
-                             {"类型ID", "Style ID", 0},
-                             {"资产分类", "Item Description", 12},
-                             {"资产原值", "Asset Original", 12, "", MoneyDecimals},
-                             {"使用部门Id", "Department ID", 0},
-                             {"使用部门", "Department", 12},
-                             {"存放地点Id", "Site ID", 0},
-                             {"存放地点", "Location", 12},
-                             {"购置日期", "Purchase Date", 10},
-                             {"入帐日期", "Account Date", 10},
-                             {"资产序号", "Asset SerialNo", 10},
-                             {"保管人ID", "Keeper ID", 0},
-                             {"保管人", "Depositary", 10},
-                             {"保修天数", "expriation", 10}});
+    // The scans find their rows by asset id and barcode, and show the value as money.
+    std::vector<BillColumn> columns = RepairAssetColumns();
+    columns[0].id = "fAssetId";
+    columns[1].id = "fBarCode";
+    columns[5].decimals = MoneyDecimals;
+    LayOutBillColumns(grid, columns);
 }
 
 } // namespace

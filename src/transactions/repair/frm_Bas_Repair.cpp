@@ -1,7 +1,6 @@
 // The new-repair picker's window.
 #include "transactions/repair/frm_Bas_Repair.h"
 
-#include "basedata/TreePickResult.h"
 #include "basedata/TreeSelectButtons.h"
 #include "core/BoundStatement.h"
 #include "core/Globals.h"
@@ -12,6 +11,7 @@
 #include "terminal/StockCheckListWidgets.h"
 #include "transactions/common/BillAssets.h"
 #include "transactions/common/BillGrid.h"
+#include "transactions/repair/RepairPanel.h"
 #include "transactions/repair/frm_Bas_RepairEdit.h"
 
 #include <QGridLayout>
@@ -35,7 +35,7 @@ const BillListKind& repairPickerKind()
                                  {"load", "采集器", "", 0, QStyle::SP_DriveHDIcon},
                                  {"exit", "退出", "Exit", 0, QStyle::SP_DialogCloseButton}},
                                 {{Qt::Key_Insert, Qt::ControlModifier, "add"}, {Qt::Key_End, Qt::ControlModifier, "exit"}},
-                                "add"};
+                                "add", nullptr, nullptr, true};
     return k;
 }
 
@@ -57,12 +57,9 @@ frm_Bas_Repair::frm_Bas_Repair(QWidget* parent) : BillListFrame(repairPickerKind
     txtSequece->setObjectName(QStringLiteral("txtSequece"));
     txtBarcode = new QLineEdit(Frame1);
     txtBarcode->setObjectName(QStringLiteral("txtBarcode"));
-    txtfStyleName = new QLineEdit(Frame1);
-    txtfStyleName->setObjectName(QStringLiteral("txtfStyleName"));
-    txtfStyleName->setReadOnly(true);
-    txtfStyleID = new QLineEdit(Frame1);
-    txtfStyleID->setObjectName(QStringLiteral("txtfStyleID"));
-    txtfStyleID->hide();
+    const RepairCategoryBoxes category = MakeRepairCategoryBoxes(Frame1);
+    txtfStyleName = category.name;
+    txtfStyleID = category.id;
     imgSearchClass = MakeImageToolButton("imgSearchClass", QStyle::SP_DirOpenIcon, Tr2("资产类别", "Item Description"), Frame1);
     imgQuery = MakeImageToolButton("imgQuery", QStyle::SP_FileDialogContentsView, Tr2("查询", "Query"), Frame1);
     const auto label = [&](const char* zh, const char* en) { return new QLabel(Tr2(zh, en), Frame1); };
@@ -98,11 +95,7 @@ frm_Bas_Repair::frm_Bas_Repair(QWidget* parent) : BillListFrame(repairPickerKind
         box->insertWidget(at + 2, labLend);
     }
 
-    connect(imgSearchClass, &QToolButton::clicked, this, [this] {
-        const TreePickResult pick = PickTreeNode(TreeKind::Category, txtfStyleID->text(), this);
-        txtfStyleID->setText(pick.id);
-        txtfStyleName->setText(pick.name);
-    });
+    ConnectRepairCategoryPick(imgSearchClass, category, this);
     connect(imgQuery, &QToolButton::clicked, this, [this] { RunQuery(); });
     openEditor = [this](const QString& assetId) {
         OpenBillWindow(QStringLiteral("frm_Bas_RepairEdit"), parentWidget(), [&](QWidget* form) {
@@ -111,22 +104,7 @@ frm_Bas_Repair::frm_Bas_Repair(QWidget* parent) : BillListFrame(repairPickerKind
         });
     };
 
-    LayOutBillColumns(*fpSpread1, {{"资产编号", "Asset ID", 0},
-                                   {"资产条码", "Barcode", 12},
-                                   {"资产名称", "Specification", 16},
-                                   {"类型ID", "Style ID", 0},
-                                   {"资产分类", "Item Description", 12},
-                                   {"资产原值", "Asset Original", 12},
-                                   {"使用部门Id", "Department ID", 0},
-                                   {"使用部门", "Department", 12},
-                                   {"存放地点Id", "Site ID", 0},
-                                   {"存放地点", "Location", 12},
-                                   {"购置日期", "Purchase Date", 10},
-                                   {"入帐日期", "Account Date", 10},
-                                   {"资产序号", "Asset SerialNo", 10},
-                                   {"保管人ID", "Keeper ID", 0},
-                                   {"保管人", "Depositary", 10},
-                                   {"保修天数", "expriation", 10}});
+    LayOutBillColumns(*fpSpread1, RepairAssetColumns());
     fpSpread1->setTypeNumber(6, -1, 2, true);
     fpSpread1->setMaxRows(1);
     fpSpread1->setLocked(-1, -1, true);
@@ -188,9 +166,6 @@ void frm_Bas_Repair::onButton(const QString& key)
     } else if (k == QLatin1String("load")) {
         OpenBillWindow(QStringLiteral("frm_Bas_RepairLoad"), parentWidget(), [](QWidget*) {});
         close();
-    } else if (k == QLatin1String("exit")) {
-        if (ConfirmExit(this))
-            close();
     }
 }
 

@@ -260,16 +260,8 @@ bool frm_Bas_RepairEdit::InsertRepairRecord()
     }
     if (!MainConnection)
         return false;
-    RepairRecord r;
-    r.assetId = strAssetId.trimmed();
-    r.repairDate = QDateTime(DTPRepair->date(), QTime(0, 0));
-    r.shop = txtShop->text();
-    r.money = txtMoney->text();
-    r.remark = txtRemark->toPlainText();
-    r.repaired = chkResult->isChecked();
-    r.userName = txtUserName->text();
+    RepairRecord r = fieldsRecord();
     r.date = QDate::currentDate(); // the entry day is the workstation's today, whatever the picker says
-    r.auditorId = uclAuditor->TextID();
     const RepairWriteResult w = temvora::InsertRepairRecord(*MainConnection, r);
     if (!w.ok) {
         ShowError(w.error, QString(), this);
@@ -281,12 +273,9 @@ bool frm_Bas_RepairEdit::InsertRepairRecord()
     return true;
 }
 
-bool frm_Bas_RepairEdit::UpdateRepairRecord()
+RepairRecord frm_Bas_RepairEdit::fieldsRecord() const
 {
-    if (!MainConnection)
-        return false;
     RepairRecord r;
-    r.id = strID.trimmed();
     r.assetId = strAssetId.trimmed();
     r.repairDate = QDateTime(DTPRepair->date(), QTime(0, 0));
     r.shop = txtShop->text();
@@ -294,8 +283,17 @@ bool frm_Bas_RepairEdit::UpdateRepairRecord()
     r.remark = txtRemark->toPlainText();
     r.repaired = chkResult->isChecked();
     r.userName = txtUserName->text();
-    r.date = DTPDate->date();
     r.auditorId = uclAuditor->TextID();
+    return r;
+}
+
+bool frm_Bas_RepairEdit::UpdateRepairRecord()
+{
+    if (!MainConnection)
+        return false;
+    RepairRecord r = fieldsRecord();
+    r.id = strID.trimmed();
+    r.date = DTPDate->date();
     const RepairWriteResult w = temvora::UpdateRepairRecord(*MainConnection, r);
     if (!w.ok) {
         ShowError(w.error, QString(), this); // the window stays open with what was typed

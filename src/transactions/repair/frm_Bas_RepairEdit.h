@@ -17,6 +17,7 @@ class QToolBar;
 namespace temvora {
 
 class uclAuditorSelect;
+struct RepairRecord;
 
 class frm_Bas_RepairEdit : public QWidget {
     Q_OBJECT
@@ -54,6 +55,8 @@ protected:
 private:
     void onToolbar(const QString& key);
     void resetFields();
+    // The record as the fields hold it: everything but the id and the entry day.
+    RepairRecord fieldsRecord() const;
     bool loaded_ = false;
 };
 

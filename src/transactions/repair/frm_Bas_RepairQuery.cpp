@@ -1,7 +1,6 @@
 // The repair query's window.
 #include "transactions/repair/frm_Bas_RepairQuery.h"
 
-#include "basedata/TreePickResult.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
@@ -11,6 +10,7 @@
 #include "security/FormParts.h"
 #include "terminal/StockCheckListWidgets.h"
 #include "transactions/common/BillGrid.h"
+#include "transactions/repair/RepairPanel.h"
 #include "transactions/repair/RepairStore.h"
 #include "transactions/repair/frm_Bas_RepairEdit.h"
 
@@ -49,7 +49,7 @@ const BillListKind& repairQueryKind()
         {{Qt::Key_F2, Qt::NoModifier, "edit"},
          {Qt::Key_Delete, Qt::ControlModifier, "delete"},
          {Qt::Key_End, Qt::ControlModifier, "exit"}},
-        "edit"};
+        "edit", nullptr, nullptr, true};
     return k;
 }
 
@@ -64,15 +64,6 @@ const std::vector<BillColumn>& repairQueryColumns()
         {"登记人", "User", 10},         {"登记日期", "Regist Date", 10}, {"审核人ID", "Auditor ID", 0},
     };
     return c;
-}
-
-QDateEdit* repairQueryDate(const char* name, QWidget* parent)
-{
-    auto* box = new QDateEdit(QDate::currentDate(), parent);
-    box->setObjectName(QLatin1String(name));
-    box->setCalendarPopup(true);
-    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return box;
 }
 
 QLabel* repairBanner(const char* name, const QString& text, QWidget* parent)
@@ -94,24 +85,19 @@ frm_Bas_RepairQuery::frm_Bas_RepairQuery(QWidget* parent) : BillListFrame(repair
     QGridLayout* g = conditionGrid();
     txtBarcode = new QLineEdit(Frame1);
     txtBarcode->setObjectName(QStringLiteral("txtBarcode"));
-    txtfStyleName = new QLineEdit(Frame1);
-    txtfStyleName->setObjectName(QStringLiteral("txtfStyleName"));
-    txtfStyleName->setReadOnly(true);
-    txtfStyleID = new QLineEdit(Frame1);
-    txtfStyleID->setObjectName(QStringLiteral("txtfStyleID"));
-    txtfStyleID->hide();
+    const RepairCategoryBoxes category = MakeRepairCategoryBoxes(Frame1);
+    txtfStyleName = category.name;
+    txtfStyleID = category.id;
     imgSearchClass = MakeImageToolButton("imgSearchClass", QStyle::SP_DirOpenIcon, Tr2("资产类别", "Category"), Frame1);
     txtsupply = new QLineEdit(Frame1);
     txtsupply->setObjectName(QStringLiteral("txtsupply"));
     cmbfResult = new QComboBox(Frame1);
     cmbfResult->setObjectName(QStringLiteral("cmbfResult"));
     cmbfResult->addItems({QStringLiteral("未修复"), QStringLiteral("已修复"), QStringLiteral("所有状态")});
-    chkDate = new QCheckBox(QStringLiteral("日期生效"), Frame1);
-    chkDate->setObjectName(QStringLiteral("chkDate"));
-    DTPRepairDate1 = repairQueryDate("DTPRepairDate1", Frame1);
-    DTPRepairDate2 = repairQueryDate("DTPRepairDate2", Frame1);
-    DTPRepairDate1->setEnabled(false);
-    DTPRepairDate2->setEnabled(false);
+    const RepairDateRange range = MakeRepairDateRange(Frame1, "DTPRepairDate1", "DTPRepairDate2");
+    chkDate = range.check;
+    DTPRepairDate1 = range.from;
+    DTPRepairDate2 = range.to;
     imgQuery = MakeImageToolButton("imgQuery", QStyle::SP_FileDialogContentsView, Tr2("查询", "Query"), Frame1);
 
     const auto label = [&](const char* zh, const char* en, QWidget* buddy) {
@@ -132,18 +118,7 @@ frm_Bas_RepairQuery::frm_Bas_RepairQuery(QWidget* parent) : BillListFrame(repair
     stateLabel->setBuddy(cmbfResult);
     g->addWidget(stateLabel, 1, 0);
     g->addWidget(cmbfResult, 1, 1);
-    g->addWidget(chkDate, 1, 2);
-    auto* dates = new QHBoxLayout;
-    dates->addWidget(new QLabel(Tr2("报修日期", "Report Date"), Frame1));
-    dates->addWidget(DTPRepairDate1);
-    dates->addWidget(new QLabel(QStringLiteral("-"), Frame1));
-    dates->addWidget(DTPRepairDate2);
-    dates->addStretch(1);
-    g->addLayout(dates, 1, 3, 1, 3);
-    g->addWidget(imgQuery, 0, 6, 2, 1);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 1);
-    g->setColumnStretch(5, 1);
+    PlaceRepairDateRange(g, range, Tr2("报修日期", "Report Date"), imgQuery);
 
     // The banners of the two ways the form is opened; the openers choose.
     labRepairQuery = repairBanner("labRepairQuery", Tr2("维修查询", "Maintenance Query"), this);
@@ -162,15 +137,7 @@ frm_Bas_RepairQuery::frm_Bas_RepairQuery(QWidget* parent) : BillListFrame(repair
     Timer1->setSingleShot(true);
     Timer1->setInterval(50);
     connect(Timer1, &QTimer::timeout, this, [this] { RunQuery(); });
-    connect(chkDate, &QCheckBox::toggled, this, [this](bool on) {
-        DTPRepairDate1->setEnabled(on);
-        DTPRepairDate2->setEnabled(on);
-    });
-    connect(imgSearchClass, &QToolButton::clicked, this, [this] {
-        const TreePickResult pick = PickTreeNode(TreeKind::Category, txtfStyleID->text(), this);
-        txtfStyleID->setText(pick.id);
-        txtfStyleName->setText(pick.name);
-    });
+    ConnectRepairCategoryPick(imgSearchClass, category, this);
     connect(imgQuery, &QToolButton::clicked, this, [this] { RunQuery(); });
 
     openEditor = [this](const QString& id, const QString& assetId, bool viewOnly) {
@@ -323,9 +290,6 @@ void frm_Bas_RepairQuery::onButton(const QString& key)
     } else if (k == QLatin1String("load")) {
         OpenBillWindow(QStringLiteral("frm_Bas_RepairOkLoad"), parentWidget(), [](QWidget*) {});
         close();
-    } else if (k == QLatin1String("exit")) {
-        if (ConfirmExit(this))
-            close();
     }
 }
 

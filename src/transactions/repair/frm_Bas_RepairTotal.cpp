@@ -12,6 +12,7 @@
 #include "security/FormParts.h"
 #include "terminal/StockCheckListWidgets.h"
 #include "transactions/common/BillGrid.h"
+#include "transactions/repair/RepairPanel.h"
 #include "transactions/repair/frm_Bas_RepairQuery.h"
 
 #include <QCheckBox>
@@ -37,17 +38,8 @@ const BillListKind& repairTotalKind()
                                  {"export", "导出", "", 0, QStyle::SP_DriveFDIcon},
                                  {"exit", "退出", "", 0, QStyle::SP_DialogCloseButton}},
                                 {{Qt::Key_End, Qt::ControlModifier, "exit"}},
-                                ""};
+                                "", nullptr, nullptr, true};
     return k;
-}
-
-QDateEdit* repairTotalDate(const char* name, QWidget* parent)
-{
-    auto* box = new QDateEdit(QDate::currentDate(), parent);
-    box->setObjectName(QLatin1String(name));
-    box->setCalendarPopup(true);
-    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return box;
 }
 
 QString repairTotalNumber(double v) { return v == 0 ? QString() : QString::number(v, 'f', 2); }
@@ -84,12 +76,10 @@ frm_Bas_RepairTotal::frm_Bas_RepairTotal(QWidget* parent) : BillListFrame(repair
     imgSearchClass = MakeImageToolButton("imgSearchClass", QStyle::SP_DirOpenIcon, QStringLiteral("类别"), Frame1);
     txtsupply = new QLineEdit(Frame1);
     txtsupply->setObjectName(QStringLiteral("txtsupply"));
-    chkDate = new QCheckBox(QStringLiteral("日期生效"), Frame1);
-    chkDate->setObjectName(QStringLiteral("chkDate"));
-    DTPicker1 = repairTotalDate("DTPicker1", Frame1);
-    DTPicker2 = repairTotalDate("DTPicker2", Frame1);
-    DTPicker1->setEnabled(false);
-    DTPicker2->setEnabled(false);
+    const RepairDateRange range = MakeRepairDateRange(Frame1, "DTPicker1", "DTPicker2");
+    chkDate = range.check;
+    DTPicker1 = range.from;
+    DTPicker2 = range.to;
     imgQuery = MakeImageToolButton("imgQuery", QStyle::SP_FileDialogContentsView, QStringLiteral("查询"), Frame1);
 
     g->addWidget(new QLabel(QStringLiteral("使用部门"), Frame1), 0, 0);
@@ -103,23 +93,8 @@ frm_Bas_RepairTotal::frm_Bas_RepairTotal(QWidget* parent) : BillListFrame(repair
     g->addLayout(style, 0, 5);
     g->addWidget(new QLabel(QStringLiteral("维修方"), Frame1), 1, 0);
     g->addWidget(txtsupply, 1, 1);
-    g->addWidget(chkDate, 1, 2);
-    auto* dates = new QHBoxLayout;
-    dates->addWidget(new QLabel(QStringLiteral("报修日期"), Frame1));
-    dates->addWidget(DTPicker1);
-    dates->addWidget(new QLabel(QStringLiteral("-"), Frame1));
-    dates->addWidget(DTPicker2);
-    dates->addStretch(1);
-    g->addLayout(dates, 1, 3, 1, 3);
-    g->addWidget(imgQuery, 0, 6, 2, 1);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 1);
-    g->setColumnStretch(5, 1);
+    PlaceRepairDateRange(g, range, QStringLiteral("报修日期"), imgQuery);
 
-    connect(chkDate, &QCheckBox::toggled, this, [this](bool on) {
-        DTPicker1->setEnabled(on);
-        DTPicker2->setEnabled(on);
-    });
     connect(imgSearchClass, &QToolButton::clicked, this, [this] {
         txtfStyleName->setText(PickTreeNode(TreeKind::Category, QString(), this).name);
     });
@@ -215,9 +190,6 @@ void frm_Bas_RepairTotal::onButton(const QString& key)
         showPreview(view);
     } else if (k == QLatin1String("export")) {
         exportGrid();
-    } else if (k == QLatin1String("exit")) {
-        if (ConfirmExit(this))
-            close();
     }
 }
 

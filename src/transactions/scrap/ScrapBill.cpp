@@ -190,11 +190,7 @@ ScrapSaveResult SaveScrapBill(Connection& conn, const ScrapBillHeader& header, c
                         QStringLiteral("fID, fFID, fAssetId, fCost, fIsExit, fMemo"),
                         inserts, &error))
         return fail(error);
-    if (!tx.commit())
-        return fail(conn.lastError());
-    out.ok = true;
-    out.billId = billId;
-    return out;
+    return CommitBillSave(tx, conn, out, billId, fail);
 }
 
 BoundStatement ScrapListCondition(const ScrapListTerms& terms)

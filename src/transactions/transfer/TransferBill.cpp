@@ -83,11 +83,7 @@ TransferSaveResult SaveTransferBill(Connection& conn, const TransferBillHeader& 
                                        "fDate, fAuditorId"),
                         rows, &error))
         return fail(error);
-    if (!tx.commit())
-        return fail(conn.lastError());
-    out.ok = true;
-    out.billId = billId;
-    return out;
+    return CommitBillSave(tx, conn, out, billId, fail);
 }
 
 BoundStatement TransferListStatement(const TransferListTerms& terms)

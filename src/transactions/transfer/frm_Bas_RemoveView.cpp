@@ -38,7 +38,7 @@ const BillListKind& moveListKind()
         {{Qt::Key_Insert, Qt::ControlModifier, "add"},
          {Qt::Key_F2, Qt::NoModifier, "view"},
          {Qt::Key_End, Qt::ControlModifier, "exit"}},
-        "view"};
+        "view", nullptr, nullptr, true};
     return k;
 }
 
@@ -202,8 +202,6 @@ void frm_Bas_RemoveView::onButton(const QString& key)
         OpenMoveBill();
     else if (key == QLatin1String("delete"))
         DeleteMoveBill();
-    else if (key == QLatin1String("exit") && ConfirmExit(this))
-        close();
 }
 
 } // namespace temvora
