@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/SerialNumbers.h"
+#include "core/StraightLine.h"
 #include "core/TableRow.h"
 #include "register/DepreciationMonths.h"
 
@@ -31,10 +32,11 @@ bool insertRow(Connection& conn, const AssetRow& row, QString* error)
     return InsertTableRow(conn, QStringLiteral("tAssetsStock"), row, error);
 }
 
-double monthlyAmount(qint64 valueCents, const AssetRow& row)
+double monthlyAmount(Money value, const AssetRow& row)
 {
-    return CalcMonthDepreciation(CentsValue(valueCents), row.get(QStringLiteral("fRemain")).toDouble(),
-                                 LifeMonths(row.get(QStringLiteral("fFixYears")).toDouble()));
+    return MonthlyDepreciation(value, row.get(QStringLiteral("fRemain")).toDouble(),
+                               LifeMonths(row.get(QStringLiteral("fFixYears")).toDouble()))
+        .toDouble();
 }
 
 // The day the notes carry: the database's clock.
@@ -101,18 +103,18 @@ QString ValidateSplit(const SplitRequest& request)
         return QStringLiteral("请选择要拆分的资产");
     if (request.parts.size() < 2)
         return QStringLiteral("请在“拆分后资产”列表中增加资产个数");
-    qint64 sum = 0;
+    Money sum;
     for (size_t k = 0; k < request.parts.size(); ++k) {
         const SplitPart& part = request.parts[k];
         if (part.name.trimmed().isEmpty())
             return QStringLiteral("拆分后资产的第%1行，需要输入资产名称").arg(k + 1);
-        const std::optional<qint64> cents = ParseCents(part.valueText);
-        if (!cents || *cents < 0)
+        const std::optional<Money> value = ParseAmount(part.valueText);
+        if (!value || *value < Money())
             return QStringLiteral("拆分后资产的第%1行，原值不是有效的金额").arg(k + 1);
-        sum += *cents;
+        sum += *value;
     }
-    const std::optional<qint64> source = ParseCents(request.sourceValueText);
-    if (!source || *source == 0)
+    const std::optional<Money> source = ParseAmount(request.sourceValueText);
+    if (!source || *source == Money())
         return QStringLiteral("拆分前资产的原值为0，不能拆分");
     if (sum != *source)
         return QStringLiteral("拆分后的资产原值合计，与拆分前不相等");
@@ -131,17 +133,17 @@ bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* r
     if (!readRows(conn, {request.sourceId}, &rows, error))
         return false;
     AssetRow source = rows.front();
-    const qint64 v0 = StoredCents(source.get(QStringLiteral("fMoney")));
-    const qint64 d0 = StoredCents(source.get(QStringLiteral("fTotalDepreciation")));
-    const qint64 nav0 = StoredCents(source.get(QStringLiteral("fNAV")));
-    std::vector<qint64> values;
-    qint64 sum = 0;
+    const Money v0 = Money::fromValue(source.get(QStringLiteral("fMoney")));
+    const Money d0 = Money::fromValue(source.get(QStringLiteral("fTotalDepreciation")));
+    const Money nav0 = Money::fromValue(source.get(QStringLiteral("fNAV")));
+    std::vector<qint64> values; // the parts' values in cents, the weights of their shares
+    Money sum;
     for (const SplitPart& part : request.parts) {
-        values.push_back(*ParseCents(part.valueText));
-        sum += values.back();
+        values.push_back(ParseAmount(part.valueText)->cents());
+        sum += Money::fromCents(values.back());
     }
     // The register may have changed since the asset was listed.
-    if (v0 == 0)
+    if (v0 == Money())
         return refuse(error, QStringLiteral("拆分前资产的原值为0，不能拆分"));
     if (sum != v0)
         return refuse(error, QStringLiteral("拆分后的资产原值合计，与拆分前不相等"));
@@ -159,25 +161,15 @@ bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* r
         styleIds[k] = rs.textAt(0, 0);
     }
 
-    qint64 restD = d0, restNav = nav0;
-    auto shares = [&](size_t k, qint64* d, qint64* nav) {
-        if (k + 1 == request.parts.size()) {
-            *d = restD;
-            *nav = restNav;
-        } else {
-            *d = ProRataCents(values[k], d0, v0);
-            *nav = ProRataCents(values[k], nav0, v0);
-        }
-        restD -= *d;
-        restNav -= *nav;
-    };
-    qint64 d = 0, nav = 0;
-    shares(0, &d, &nav);
+    // Depreciation and net value in proportion to the parts' values, the last
+    // part taking what the rounding leaves.
+    const std::vector<Money> depreciation = d0.sharedBy(values, v0.cents());
+    const std::vector<Money> nav = nav0.sharedBy(values, v0.cents());
     source.set(QStringLiteral("fModSpec"), request.parts[0].name);
-    source.set(QStringLiteral("fMoney"), CentsValue(values[0]));
-    source.set(QStringLiteral("fMonthDepreciation"), monthlyAmount(values[0], source));
-    source.set(QStringLiteral("fTotalDepreciation"), CentsValue(d));
-    source.set(QStringLiteral("fNAV"), CentsValue(nav));
+    source.set(QStringLiteral("fMoney"), Money::fromCents(values[0]).toDouble());
+    source.set(QStringLiteral("fMonthDepreciation"), monthlyAmount(Money::fromCents(values[0]), source));
+    source.set(QStringLiteral("fTotalDepreciation"), depreciation[0].toDouble());
+    source.set(QStringLiteral("fNAV"), nav[0].toDouble());
     if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fModSpec = ?, fMoney = ?, fMonthDepreciation = ?, "
                                   "fTotalDepreciation = ?, fNAV = ? WHERE fAssetId = ?"),
                    {source.get(QStringLiteral("fModSpec")), source.get(QStringLiteral("fMoney")),
@@ -192,15 +184,14 @@ bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* r
         QString id, barcode;
         if (!drawKeys(conn, styleIds[k], &id, &barcode, error))
             return false;
-        shares(k, &d, &nav);
         part.set(QStringLiteral("fAssetId"), id);
         part.set(QStringLiteral("fBarCode"), barcode);
         part.set(QStringLiteral("fModSpec"), request.parts[k].name);
         part.set(QStringLiteral("fStyleId"), styleIds[k]);
-        part.set(QStringLiteral("fMoney"), CentsValue(values[k]));
-        part.set(QStringLiteral("fMonthDepreciation"), monthlyAmount(values[k], part));
-        part.set(QStringLiteral("fTotalDepreciation"), CentsValue(d));
-        part.set(QStringLiteral("fNAV"), CentsValue(nav));
+        part.set(QStringLiteral("fMoney"), Money::fromCents(values[k]).toDouble());
+        part.set(QStringLiteral("fMonthDepreciation"), monthlyAmount(Money::fromCents(values[k]), part));
+        part.set(QStringLiteral("fTotalDepreciation"), depreciation[k].toDouble());
+        part.set(QStringLiteral("fNAV"), nav[k].toDouble());
         part.set(QStringLiteral("fRemark"), AppendRemarkNote(source.text(QStringLiteral("fRemark")), note));
         if (!insertRow(conn, part, error))
             return false;
@@ -251,7 +242,7 @@ bool SaveMerge(Connection& conn, const QStringList& sourceIds, OperationResult* 
         QString id, barcode, remark;
     };
     std::vector<Source> sources;
-    qint64 sumV = 0, sumD = 0, sumNav = 0;
+    Money sumV, sumD, sumNav;
     QStringList barcodes;
     {
         const Recordset rs = conn.query(QStringLiteral("SELECT fAssetId, fBarCode, fRemark, fMoney, fTotalDepreciation, fNAV "
@@ -269,9 +260,9 @@ bool SaveMerge(Connection& conn, const QStringList& sourceIds, OperationResult* 
                 return refuse(error, QStringLiteral("资产不存在：%1").arg(id));
             const int r = it.value();
             sources.push_back({id, rs.textAt(r, 1), rs.textAt(r, 2)});
-            sumV += StoredCents(rs.valueAt(r, 3));
-            sumD += StoredCents(rs.valueAt(r, 4));
-            sumNav += StoredCents(rs.valueAt(r, 5));
+            sumV += Money::fromValue(rs.valueAt(r, 3));
+            sumD += Money::fromValue(rs.valueAt(r, 4));
+            sumNav += Money::fromValue(rs.valueAt(r, 5));
             barcodes << rs.textAt(r, 1);
         }
     }
@@ -281,9 +272,9 @@ bool SaveMerge(Connection& conn, const QStringList& sourceIds, OperationResult* 
         return false;
     merged.set(QStringLiteral("fAssetId"), id);
     merged.set(QStringLiteral("fBarCode"), barcode);
-    merged.set(QStringLiteral("fMoney"), CentsValue(sumV));
-    merged.set(QStringLiteral("fTotalDepreciation"), CentsValue(sumD));
-    merged.set(QStringLiteral("fNAV"), CentsValue(sumNav));
+    merged.set(QStringLiteral("fMoney"), sumV.toDouble());
+    merged.set(QStringLiteral("fTotalDepreciation"), sumD.toDouble());
+    merged.set(QStringLiteral("fNAV"), sumNav.toDouble());
     merged.set(QStringLiteral("fMonthDepreciation"), monthlyAmount(sumV, merged));
     const QString note = QStringLiteral("由条码%1于%2合并得来").arg(barcodes.join(QLatin1Char(',')), operation.date());
     merged.set(QStringLiteral("fRemark"), AppendRemarkNote(merged.text(QStringLiteral("fRemark")), note));

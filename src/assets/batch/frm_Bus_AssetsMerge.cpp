@@ -13,17 +13,7 @@
 
 namespace temvora {
 
-using assetbatch::CentsText;
-using assetbatch::ParseCents;
-
-namespace {
-
-qint64 cellCents(const SpreadGrid* grid, int col, int row)
-{
-    return ParseCents(grid->getText(col, row)).value_or(assetbatch::StoredCents(grid->getText(col, row)));
-}
-
-} // namespace
+using assetbatch::CellAmount;
 
 frm_Bus_AssetsMerge::frm_Bus_AssetsMerge(QWidget* parent)
     : AssetOperationForm({.name = "frm_Bus_AssetsMerge",
@@ -51,14 +41,14 @@ void frm_Bus_AssetsMerge::LoadMe(const QString& assetId)
     if (!AppendEightColumnRow(fpSpread1, assetId, &values))
         return;
     cmdDetail->setEnabled(true);
-    const qint64 added = ParseCents(values.value(6)).value_or(assetbatch::StoredCents(values.value(6)));
+    const Money added = CellAmount(values.value(6));
     if (fpSpread2->maxRows() > 0) {
-        fpSpread2->setText(7, 1, CentsText(cellCents(fpSpread2, 7, 1) + added));
+        fpSpread2->setText(7, 1, (CellAmount(fpSpread2->getText(7, 1)) + added).toString());
         return;
     }
     fpSpread2->setMaxRows(1);
     const QStringList preview{QString(), QString(), values.value(2), values.value(3), values.value(4), values.value(5),
-                              CentsText(added), values.value(7)};
+                              added.toString(), values.value(7)};
     for (int c = 1; c <= 8; ++c)
         fpSpread2->setText(c, 1, preview[c - 1]);
 }
@@ -80,7 +70,7 @@ void frm_Bus_AssetsMerge::addAssetIds(const QStringList& ids)
 void frm_Bus_AssetsMerge::reduceSubClicked()
 {
     const int row = activeDataRow(fpSpread1);
-    const qint64 removed = row > 0 ? cellCents(fpSpread1, 7, row) : 0;
+    const Money removed = row > 0 ? CellAmount(fpSpread1->getText(7, row)) : Money();
     if (!RemoveActiveRow(fpSpread1))
         return;
     if (fpSpread1->maxRows() == 0) {
@@ -88,7 +78,7 @@ void frm_Bus_AssetsMerge::reduceSubClicked()
         cmdDetail->setEnabled(false);
         return;
     }
-    fpSpread2->setText(7, 1, CentsText(cellCents(fpSpread2, 7, 1) - removed));
+    fpSpread2->setText(7, 1, (CellAmount(fpSpread2->getText(7, 1)) - removed).toString());
 }
 
 bool frm_Bus_AssetsMerge::validate(int)

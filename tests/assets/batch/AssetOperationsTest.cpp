@@ -12,21 +12,25 @@
 using namespace temvora;
 using namespace temvora::assetbatch;
 
-TEST(BatchMoney, CentsParseAndShare)
+TEST(BatchMoney, TypedAmountsAndShares)
 {
     const struct {
         const char* text;
         std::optional<qint64> cents;
-    } cases[] = {{"100", 10000}, {" 0.1 ", 10}, {"0.30", 30}, {"", 0}, {"-2.5", -250}, {".5", 50},
-                 {"abc", std::nullopt}, {"1.234", std::nullopt}, {"1,5", std::nullopt}, {".", std::nullopt}};
-    for (const auto& c : cases)
-        EXPECT_EQ(ParseCents(QString::fromUtf8(c.text)), c.cents) << c.text;
-    EXPECT_EQ(ProRataCents(5000, 1000, 10000), 500);
-    EXPECT_EQ(ProRataCents(3333, 3333, 10000), 1111);   // 11.108889 -> 11.11
-    EXPECT_EQ(ProRataCents(1, 1, 2), 1);                // half away from zero
-    EXPECT_EQ(ProRataCents(-1, 1, 2), -1);
-    EXPECT_EQ(CentsText(-5), QStringLiteral("-0.05"));
-    EXPECT_EQ(StoredCents(QVariant(0.1 + 0.2)), 30);
+    } cases[] = {{"100", 10000}, {" 0.1 ", 10}, {"0.30", 30}, {"", 0}, {"-2.5", -250}, {".5", 50}, {"+3", 300},
+                 {"abc", std::nullopt}, {"1.234", std::nullopt}, {"1,5", std::nullopt}, {".", std::nullopt},
+                 {"1234567890123456", std::nullopt}};
+    for (const auto& c : cases) {
+        const std::optional<Money> m = ParseAmount(QString::fromUtf8(c.text));
+        EXPECT_EQ(m ? std::optional<qint64>(m->cents()) : std::nullopt, c.cents) << c.text;
+    }
+    EXPECT_EQ(Money::fromCents(1000).share(5000, 10000).cents(), 500);
+    EXPECT_EQ(Money::fromCents(3333).share(3333, 10000).cents(), 1111); // 11.108889 -> 11.11
+    EXPECT_EQ(Money::fromCents(1).share(1, 2).cents(), 1);              // half away from zero
+    EXPECT_EQ(Money::fromCents(1).share(-1, 2).cents(), -1);
+    EXPECT_EQ(CellAmount(u"12.5").cents(), 1250);
+    EXPECT_EQ(CellAmount(u"12.345").cents(), 1235); // a stored figure of more places, to the cent
+    EXPECT_EQ(Money::fromValue(QVariant(0.1 + 0.2)).cents(), 30);
 }
 
 namespace {
@@ -45,8 +49,8 @@ protected:
     }
     qint64 cents(const QString& id, const char* column)
     {
-        return StoredCents(db().scalar(QStringLiteral("SELECT %1 FROM tAssetsStock WHERE fAssetId = ?")
-                                           .arg(QLatin1String(column)), {id}));
+        return Money::fromValue(db().scalar(QStringLiteral("SELECT %1 FROM tAssetsStock WHERE fAssetId = ?")
+                                           .arg(QLatin1String(column)), {id})).cents();
     }
     QString text(const QString& id, const char* column) { return test::AssetValue(db(), id, column); }
     QString styleName(const QString& id)
@@ -63,7 +67,7 @@ protected:
         const Recordset s = db().query(QStringLiteral("SELECT SUM(fBarCodeMaxID) FROM tStyle"));
         QStringList parts;
         for (int i = 0; i < 4; ++i)
-            parts << QString::number(StoredCents(a.valueAt(0, i)));
+            parts << QString::number(Money::fromValue(a.valueAt(0, i)).cents());
         for (int r = 0; r < c.recordCount(); ++r)
             parts << c.textAt(r, 0) + QLatin1Char('=') + c.textAt(r, 1);
         parts << s.textAt(0, 0);
@@ -117,13 +121,13 @@ TEST_P(AssetOperationsTest, SplitSharesDepreciationAndNetValueToTheCent)
         QStringList all = QStringList{source} + made.newIds;
         qint64 sumD = 0;
         for (int k = 0; k < all.size(); ++k) {
-            EXPECT_EQ(cents(all[k], "fMoney"), *ParseCents(QString::fromUtf8(c.parts[size_t(k)]))) << i << "/" << k;
+            EXPECT_EQ(cents(all[k], "fMoney"), ParseAmount(QString::fromUtf8(c.parts[size_t(k)]))->cents()) << i << "/" << k;
             EXPECT_EQ(cents(all[k], "fTotalDepreciation"), c.d[size_t(k)]) << i << "/" << k;
             EXPECT_EQ(cents(all[k], "fNAV"), c.navs[size_t(k)]) << i << "/" << k;
             EXPECT_EQ(text(all[k], "fModSpec"), QStringLiteral("part %1").arg(k + 1));
             sumD += cents(all[k], "fTotalDepreciation");
         }
-        EXPECT_EQ(sumD, *ParseCents(QString::fromUtf8(c.depreciation)));
+        EXPECT_EQ(sumD, ParseAmount(QString::fromUtf8(c.depreciation))->cents());
         // The source keeps its barcode; parts get new ones, their remark names the source.
         EXPECT_EQ(text(source, "fBarCode"), barcode);
         for (int k = 0; k < made.newIds.size(); ++k) {
