@@ -1,6 +1,7 @@
 // Numbers in texts (see the header).
 #include "core/NumberText.h"
 
+#include "core/Fixed.h"
 #include "core/Recordset.h"
 
 #include <charconv>
@@ -201,7 +202,13 @@ QString FormatTwoDecimals(const QString& text)
 {
     if (!IsNumeric(text))
         return text;
-    QString s = QString::number(roundTwoDecimals(text.trimmed().toDouble()), 'f', 2);
+    // Exactly, as the amount reads ("2.675" is 2.68, "1.0049999999" 1.00), where it fits
+    // the money type; a figure beyond it by its binary value.
+    const double value = text.trimmed().toDouble();
+    if (std::fabs(value) < 1e15)
+        if (const std::optional<Money> money = Money::read(text))
+            return money->toString();
+    QString s = QString::number(roundTwoDecimals(value), 'f', 2);
     if (s == QLatin1String("-0.00"))
         s = QStringLiteral("0.00");
     return s;

@@ -33,6 +33,7 @@ TEST(NumberTextTest, TwoDecimalsOnlyForNumbers)
 {
     EXPECT_EQ(FormatTwoDecimals("12.345"), "12.35");
     EXPECT_EQ(FormatTwoDecimals("2.675"), "2.68");
+    EXPECT_EQ(FormatTwoDecimals("1.0049999999"), "1.00"); // below the half, however near
     EXPECT_EQ(FormatTwoDecimals(" 7 "), "7.00");
     EXPECT_EQ(FormatTwoDecimals("-0.001"), "0.00");
     EXPECT_EQ(FormatTwoDecimals("12abc"), "12abc");
