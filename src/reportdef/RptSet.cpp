@@ -40,12 +40,20 @@ RptSetPtr cls_Sys_RptSet::load(const QString& key, bool userSetOnly, QString* er
             *error = QStringLiteral("The database connection is not open.");
         return nullptr;
     }
-    Recordset rs = conn->query(
-        QStringLiteral("SELECT Rs_No, Rs_ChineseName, Rs_EnglishName, Rs_ClassName, Rs_TableName, Rs_KeyName, "
-                       "Rs_MaxRec, Rs_PKName, Rs_rptSearchSql, Rs_rptPaperTitle, Rs_rptUseType, "
-                       "Rs_rptPaperSize, Rs_rptPaperWidth, Rs_rptPaperHeight, Rs_rptPrintOrientation "
-                       "FROM T_RptSet WHERE Rs_No = ?"),
-        {key});
+    // The definition and its columns in one statement (one round trip to a
+    // server): the definition's values repeat on each column's row, and a
+    // definition without columns comes as one row whose column values are Null.
+    QString sql = QStringLiteral("SELECT Rs_No, Rs_ChineseName, Rs_EnglishName, Rs_ClassName, Rs_TableName, "
+                                 "Rs_KeyName, Rs_MaxRec, Rs_PKName, Rs_rptSearchSql, Rs_rptPaperTitle, "
+                                 "Rs_rptUseType, Rs_rptPaperSize, Rs_rptPaperWidth, Rs_rptPaperHeight, "
+                                 "Rs_rptPrintOrientation, ")
+        + cls_Sys_RptSetDet::SelectedColumns()
+        + QStringLiteral(" FROM T_RptSet LEFT JOIN T_RptSetDet ON Rsd_FNo = Rs_No");
+    if (userSetOnly)
+        sql += QStringLiteral(" AND Rsd_IsUserSet = 1");
+    // Rsd_No breaks ties between equal order numbers, as the columns' own load does.
+    sql += QStringLiteral(" WHERE Rs_No = ? ORDER BY Rsd_Sn, Rsd_No");
+    Recordset rs = conn->query(sql, {key});
     if (!rs.isOpen()) {
         if (error)
             *error = rs.error();
@@ -91,10 +99,7 @@ RptSetPtr cls_Sys_RptSet::load(const QString& key, bool userSetOnly, QString* er
         LeadingNumber(rs.value(QStringLiteral("Rs_rptPrintOrientation"))) != 0 ? 1 : 0;
 
     QString columnsError;
-    cls_Sys_RptSetDet& columns = r->dCls_Sys_RptSetDet();
-    const bool ok = userSetOnly ? columns.LoadFromFatherID_(r->dNo, &columnsError)
-                                : columns.LoadFromFatherID(r->dNo, &columnsError);
-    if (!ok) {
+    if (!r->dCls_Sys_RptSetDet().AppendRows(rs, &columnsError)) {
         if (error)
             *error = columnsError;
         return nullptr;

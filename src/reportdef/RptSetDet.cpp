@@ -184,7 +184,19 @@ bool cls_Sys_RptSetDet::loadColumns(const QString& definitionKey, bool userSetOn
         setDetError(error, rs.error());
         return false;
     }
+    return AppendRows(rs, error);
+}
+
+QString cls_Sys_RptSetDet::SelectedColumns()
+{
+    return kColumns;
+}
+
+bool cls_Sys_RptSetDet::AppendRows(Recordset& rs, QString* error)
+{
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        if (rs.isNull(QStringLiteral("Rsd_No")))
+            continue; // a definition without columns, read joined to them
         auto record = std::make_shared<cls_Sys_RptSetDetPro>();
         if (!ReadRecord(rs, *record, error) || !AddFromCls(record, error))
             return false;

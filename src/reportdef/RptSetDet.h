@@ -87,6 +87,12 @@ public:
     // A record filled from the current row of a T_RptSetDet result; false with
     // *error when a column loaded directly is Null or a number leaves 16 bits.
     static bool ReadRecord(const Recordset& rs, cls_Sys_RptSetDetPro& out, QString* error);
+    // The T_RptSetDet columns ReadRecord reads, as a select list.
+    static QString SelectedColumns();
+    // Appends a record for every row of rs that holds a column (rows whose Rsd_No
+    // is Null are passed over: a definition read joined to its columns, when it
+    // has none); fails as LoadFromFatherID does.
+    bool AppendRows(Recordset& rs, QString* error = nullptr);
 
     Connection* connection() const;
 

@@ -82,6 +82,39 @@ TEST_P(RptSetTest, EmptyMaxRecAndDefinitionWithoutUserColumns)
     EXPECT_EQ(d->columns().Count(), 0);
 }
 
+// A list opens with its definition: on a server each statement is a round trip,
+// so the definition and its columns come in one, with or without columns.
+TEST_P(RptSetTest, DefinitionAndItsColumnsLoadInOneStatement)
+{
+    addDefinition(QStringLiteral("RSX0000005"), {QString("10"), 0});
+    addColumn(QStringLiteral("c2"), QStringLiteral("RSX0000005"), 2, QStringLiteral("dfB"), 1);
+    addColumn(QStringLiteral("c1"), QStringLiteral("RSX0000005"), 2, QStringLiteral("dfA"), 0);
+    addDefinition(QStringLiteral("RSX0000006"), {QString("10"), 0});
+    const struct {
+        const char* key;
+        bool userSetOnly;
+        QStringList columns;
+    } cases[] = {{"RSX0000005", false, {"c1", "c2"}},
+                 {"RSX0000005", true, {"c2"}},
+                 {"RSX0000006", false, {}},
+                 {"RSX0000006", true, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.userSetOnly ? " user set" : " all"));
+        const qint64 before = MainConnection->statementsSent();
+        const QString key = QString::fromLatin1(c.key);
+        QString error;
+        const RptSetPtr d = c.userSetOnly ? cls_Sys_RptSet().LoadMe_(key, &error) : cls_Sys_RptSet().LoadMe(key, &error);
+        EXPECT_EQ(MainConnection->statementsSent() - before, 1);
+        ASSERT_NE(d, nullptr) << error.toStdString();
+        EXPECT_EQ(d->dNo, key);
+        EXPECT_EQ(d->dRs_MaxRec, "10");
+        QStringList loaded;
+        for (int i = 1; i <= d->columns().Count(); ++i)
+            loaded << d->columns().Item(i)->dRsd_No;
+        EXPECT_EQ(loaded, c.columns);
+    }
+}
+
 TEST_P(RptSetTest, SavedColumnReadsBackWithItsFlagsAndFraction)
 {
     addDefinition(QStringLiteral("RSX0000003"), {QStringLiteral("0"), 0});
