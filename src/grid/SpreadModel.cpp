@@ -549,14 +549,14 @@ void SpreadModel::setRowHeadersVisible(bool on)
 
 size_t SpreadModel::storeBytes() const
 {
-    // QByteArray keeps a small header before its bytes on the heap.
+    // The heap keeps a small header before each block of a row's own bytes.
     constexpr size_t arrayHeader = 16;
     size_t bytes = rows_.capacity() * sizeof(Row) + columns_.capacity() * sizeof(Column);
     for (const auto& store : loaded_)
         bytes += store->bytes();
     for (const Row& r : rows_) {
-        if (r.packed.capacity() > 0)
-            bytes += size_t(r.packed.capacity()) + arrayHeader;
+        if (r.packed.owned())
+            bytes += size_t(r.packed.size()) + arrayHeader;
         if (r.extras)
             bytes += sizeof(*r.extras) + r.extras->size() * (sizeof(CellExtra) + 48);
     }
