@@ -2,9 +2,10 @@
 //
 // A row's texts are packed into one byte array:
 //   [int32 head][end_0 ... end_(n-1)][UTF-8 of cell 0, cell 1, ...]
-// where end_i is the offset just past cell i in the UTF-8 area. The ends take
-// two bytes each (head = -n) when the UTF-8 area is under 64 KiB, otherwise four
-// (head = n): a row costs little more than its text. A row without any
+// where end_i is the offset just past cell i in the UTF-8 area. The head holds
+// n in its low 30 bits and in its top two how wide the ends are: one byte each
+// while the UTF-8 area is under 256 bytes (most rows of a list), two under
+// 64 KiB, otherwise four. A row costs little more than its text. A row without any
 // text holds an empty array (no allocation). Cells past n read as empty. Rows
 // loaded from a result point into the model's chunk store (no allocation per
 // row); an edit gives the row an array of its own.
@@ -43,15 +44,16 @@ Q_ALWAYS_INLINE void store32(char* p, qint32 v)
     std::memcpy(p, &v, 4);
 }
 
-// The bytes one cell end takes in a row whose UTF-8 area holds bytes: two while
-// every end fits in 16 bits (nearly every row), four beyond.
+// The bytes one cell end takes in a row whose UTF-8 area holds bytes.
 Q_ALWAYS_INLINE int endBytesFor(qint64 bytes)
 {
-    return bytes <= 0xFFFF ? 2 : 4;
+    return bytes <= 0xFF ? 1 : bytes <= 0xFFFF ? 2 : 4;
 }
 
 Q_ALWAYS_INLINE qint32 loadEnd(const char* ends, int width, qsizetype i)
 {
+    if (width == 1)
+        return qint32(static_cast<unsigned char>(ends[i]));
     if (width == 2) {
         quint16 v;
         std::memcpy(&v, ends + 2 * i, 2);
@@ -62,7 +64,9 @@ Q_ALWAYS_INLINE qint32 loadEnd(const char* ends, int width, qsizetype i)
 
 Q_ALWAYS_INLINE void storeEnd(char* ends, int width, qsizetype i, qint32 v)
 {
-    if (width == 2) {
+    if (width == 1) {
+        ends[i] = char(static_cast<unsigned char>(v));
+    } else if (width == 2) {
         const quint16 w = quint16(v);
         std::memcpy(ends + 2 * i, &w, 2);
     } else {
@@ -70,10 +74,24 @@ Q_ALWAYS_INLINE void storeEnd(char* ends, int width, qsizetype i, qint32 v)
     }
 }
 
-// The head of a row: the cell count, negative when the ends take two bytes.
+inline constexpr quint32 HeadCountMask = 0x3FFFFFFFu;
+
+// The head of a row: the cell count, and the width of its ends in the top bits.
 Q_ALWAYS_INLINE void storeHead(char* base, int n, int width)
 {
-    store32(base, width == 2 ? -n : n);
+    const quint32 code = width == 1 ? 2u : width == 2 ? 1u : 0u;
+    store32(base, qint32(quint32(n) | (code << 30)));
+}
+
+Q_ALWAYS_INLINE int headCount(qint32 head)
+{
+    return int(quint32(head) & HeadCountMask);
+}
+
+Q_ALWAYS_INLINE int headWidth(qint32 head)
+{
+    const quint32 code = quint32(head) >> 30;
+    return code == 2 ? 1 : code == 1 ? 2 : 4;
 }
 
 // Bytes before the UTF-8 area of a row of n cells.
@@ -98,8 +116,8 @@ Q_ALWAYS_INLINE PackedView packedView(const QByteArray& p)
     if (p.size() < 4)
         return v;
     const qint32 head = load32(p.constData());
-    v.n = head < 0 ? -head : head;
-    v.width = head < 0 ? 2 : 4;
+    v.n = headCount(head);
+    v.width = headWidth(head);
     v.ends = p.constData() + 4;
     v.data = v.ends + qsizetype(v.width) * v.n;
     return v;
@@ -109,8 +127,7 @@ Q_ALWAYS_INLINE int packedCount(const QByteArray& p)
 {
     if (p.size() < 4)
         return 0;
-    const qint32 head = load32(p.constData());
-    return head < 0 ? -head : head;
+    return headCount(load32(p.constData()));
 }
 
 // The UTF-8 bytes of cell i (begin, length); length 0 for an absent cell.
@@ -132,8 +149,8 @@ inline QString packedText(const QByteArray& p, int i)
 
 // Packs cells given as UTF-16 views into scratch and gives the packed size (0 for
 // a row without text); trailing empty cells are left out. The bytes are encoded
-// once (worst case three bytes a UTF-16 unit); the ends take two bytes when even
-// the worst case fits in 16 bits.
+// once, with room for the worst case (three bytes a UTF-16 unit); the ends then
+// narrow to what the bytes written need.
 inline size_t packViewsToScratch(const std::vector<QStringView>& cells, std::vector<char>& scratch)
 {
     int n = int(cells.size());
@@ -156,6 +173,16 @@ inline size_t packViewsToScratch(const std::vector<QStringView>& cells, std::vec
     for (int i = 0; i < n; ++i) {
         out = PutUtf8(out, cells[size_t(i)]);
         storeEnd(ends, width, i, qint32(out - data));
+    }
+    const qint64 bytes = qint64(out - data);
+    const int narrow = endBytesFor(bytes);
+    if (narrow < width) {
+        // Each narrower end lands at or before the wider ones still to be read.
+        for (int i = 0; i < n; ++i)
+            storeEnd(ends, narrow, i, loadEnd(ends, width, i));
+        storeHead(base, n, narrow);
+        std::memmove(base + headBytes(n, narrow), data, size_t(bytes));
+        return headBytes(n, narrow) + size_t(bytes);
     }
     return size_t(out - base);
 }
