@@ -338,11 +338,29 @@ private:
         QImage picture;
         bool empty() const { return tag.isEmpty() && mask == 0 && picture.isNull(); }
     };
+    // What few rows have: a height of their own, cells with tags, formats or
+    // pictures. Kept apart so that a row of a long list is its bytes and a pointer.
+    struct RowSide {
+        float height = -1; // points; < 0 the default
+        std::unique_ptr<std::map<int, CellExtra>> extras;
+    };
     struct Row {
         PackedBytes packed; // see SpreadRowPacking.h
-        float height = -1;  // points; < 0 the default
-        std::unique_ptr<std::map<int, CellExtra>> extras;
+        std::unique_ptr<RowSide> side;
         Row() = default;
+        float height() const { return side ? side->height : -1; }
+        void setHeight(float points)
+        {
+            if (side || points >= 0)
+                sideFor().height = points;
+        }
+        std::map<int, CellExtra>* extras() const { return side ? side->extras.get() : nullptr; }
+        RowSide& sideFor()
+        {
+            if (!side)
+                side = std::make_unique<RowSide>();
+            return *side;
+        }
         Row(Row&&) noexcept = default;
         Row& operator=(Row&&) noexcept = default;
         Row clone() const;

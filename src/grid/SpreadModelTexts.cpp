@@ -57,7 +57,7 @@ void SpreadModel::columnUtf8(int col, std::vector<QUtf8StringView>& cells) const
     for (size_t r = 0; r < rows_.size(); ++r) {
         const Row& row = rows_[r];
         const auto [s, len] = packedSpan(row.packed, slot);
-        if (len == 0 && (checkBoxes || row.extras))
+        if (len == 0 && (checkBoxes || row.extras()))
             cells.push_back(textUtf8(col, int(r) + 1)); // an empty check box reads as 0
         else
             cells.emplace_back(s, len);
@@ -87,7 +87,7 @@ void SpreadModel::rowsUtf8(const std::vector<int>& cols,
                 begin = v.endOf(slot - 1);
                 end = v.endOf(slot);
             }
-            if (end == begin && (checkBoxes[k] || row.extras))
+            if (end == begin && (checkBoxes[k] || row.extras()))
                 cells[k] = textUtf8(cols[k], int(r) + 1); // an empty check box reads as 0
             else
                 cells[k] = QUtf8StringView(v.data + begin, end - begin);
@@ -296,7 +296,7 @@ int SpreadModel::lastLaidOutRow() const
     for (const CellSpan& s : bodySpans_)
         last = std::max(last, std::min(maxRows(), s.row + s.rows - 1));
     for (int r = maxRows(); r > last; --r)
-        if (rows_[size_t(r - 1)].height > 0) {
+        if (rows_[size_t(r - 1)].height() > 0) {
             last = r;
             break;
         }

@@ -21,6 +21,7 @@
 
 #include "core/ChunkStore.h"
 #include "core/Utf8Pack.h"
+#include "grid/PackedBytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,74 +32,6 @@
 
 namespace temvora::rowpack {
 
-
-Q_ALWAYS_INLINE qint32 load32(const char* p)
-{
-    qint32 v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-Q_ALWAYS_INLINE void store32(char* p, qint32 v)
-{
-    std::memcpy(p, &v, 4);
-}
-
-// The bytes one cell end takes in a row whose UTF-8 area holds bytes.
-Q_ALWAYS_INLINE int endBytesFor(qint64 bytes)
-{
-    return bytes <= 0xFF ? 1 : bytes <= 0xFFFF ? 2 : 4;
-}
-
-Q_ALWAYS_INLINE qint32 loadEnd(const char* ends, int width, qsizetype i)
-{
-    if (width == 1)
-        return qint32(static_cast<unsigned char>(ends[i]));
-    if (width == 2) {
-        quint16 v;
-        std::memcpy(&v, ends + 2 * i, 2);
-        return qint32(v);
-    }
-    return load32(ends + 4 * i);
-}
-
-Q_ALWAYS_INLINE void storeEnd(char* ends, int width, qsizetype i, qint32 v)
-{
-    if (width == 1) {
-        ends[i] = char(static_cast<unsigned char>(v));
-    } else if (width == 2) {
-        const quint16 w = quint16(v);
-        std::memcpy(ends + 2 * i, &w, 2);
-    } else {
-        store32(ends + 4 * i, v);
-    }
-}
-
-inline constexpr quint32 HeadCountMask = 0x3FFFFFFFu;
-
-// The head of a row: the cell count, and the width of its ends in the top bits.
-Q_ALWAYS_INLINE void storeHead(char* base, int n, int width)
-{
-    const quint32 code = width == 1 ? 2u : width == 2 ? 1u : 0u;
-    store32(base, qint32(quint32(n) | (code << 30)));
-}
-
-Q_ALWAYS_INLINE int headCount(qint32 head)
-{
-    return int(quint32(head) & HeadCountMask);
-}
-
-Q_ALWAYS_INLINE int headWidth(qint32 head)
-{
-    const quint32 code = quint32(head) >> 30;
-    return code == 2 ? 1 : code == 1 ? 2 : 4;
-}
-
-// Bytes before the UTF-8 area of a row of n cells.
-Q_ALWAYS_INLINE size_t headBytes(int n, int width)
-{
-    return 4 + size_t(width) * size_t(n);
-}
 
 // A packed row taken apart: its cell count, end width, ends and UTF-8 area.
 struct PackedView {
