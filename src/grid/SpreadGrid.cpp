@@ -124,18 +124,17 @@ void SpreadGrid::widenColumnsToContent(double maxTextUnits)
     if (unit <= 0)
         return;
     const int rows = maxRows();
-    std::vector<QUtf8StringView> texts;
-    for (int c = 1; c <= maxCols(); ++c) {
-        const double current = model_->colWidth(c);
-        if (current <= 0)
-            continue;
-        double widest = 0;
-        // The rows whose texts look widest, then measured as they show.
-        std::vector<std::pair<int, int>> best; // (rough width, row), widest first
-        texts.clear();
-        model_->columnUtf8(c, texts);
-        for (int r = 1; r <= rows; ++r) {
-            const QUtf8StringView text = texts[size_t(r - 1)];
+    // The shown columns, and for each the rows whose texts look widest (rough
+    // width, row; widest first), gathered in one pass over the rows.
+    std::vector<int> cols;
+    for (int c = 1; c <= maxCols(); ++c)
+        if (model_->colWidth(c) > 0)
+            cols.push_back(c);
+    std::vector<std::vector<std::pair<int, int>>> bests(cols.size());
+    model_->rowsUtf8(cols, [&](int r, const QUtf8StringView* texts) {
+        for (size_t k = 0; k < cols.size(); ++k) {
+            const QUtf8StringView text = texts[k];
+            auto& best = bests[k];
             // A text is never wider than its bytes: most are passed over unread.
             if (best.size() == Candidates && text.size() <= best.back().first)
                 continue;
@@ -147,8 +146,13 @@ void SpreadGrid::widenColumnsToContent(double maxTextUnits)
             if (best.size() > Candidates)
                 best.pop_back();
         }
-        bool numbers = !best.empty();
-        for (const auto& [rough, r] : best) {
+    });
+    for (size_t k = 0; k < cols.size(); ++k) {
+        const int c = cols[k];
+        const double current = model_->colWidth(c);
+        double widest = 0;
+        bool numbers = !bests[k].empty();
+        for (const auto& [rough, r] : bests[k]) {
             widest = std::max(widest, QFontMetricsF(model_->cellFont(c, r)).horizontalAdvance(model_->displayText(c, r)));
             numbers = numbers && model_->showsNumber(c, r);
         }

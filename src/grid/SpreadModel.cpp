@@ -17,18 +17,21 @@ SpreadModel::Row SpreadModel::Row::clone() const
 {
     Row r;
     r.packed = ownedBytes(packed);
-    r.height = height;
-    if (extras)
-        r.extras = std::make_unique<std::map<int, CellExtra>>(*extras);
+    if (side) {
+        r.sideFor().height = side->height;
+        if (side->extras)
+            r.side->extras = std::make_unique<std::map<int, CellExtra>>(*side->extras);
+    }
     return r;
 }
 
 SpreadModel::CellExtra* SpreadModel::Row::extra(int col)
 {
-    if (!extras)
+    std::map<int, CellExtra>* const all = extras();
+    if (!all)
         return nullptr;
-    auto it = extras->find(col);
-    return it == extras->end() ? nullptr : &it->second;
+    auto it = all->find(col);
+    return it == all->end() ? nullptr : &it->second;
 }
 
 const SpreadModel::CellExtra* SpreadModel::Row::extra(int col) const
@@ -38,9 +41,10 @@ const SpreadModel::CellExtra* SpreadModel::Row::extra(int col) const
 
 SpreadModel::CellExtra& SpreadModel::Row::extraFor(int col)
 {
-    if (!extras)
-        extras = std::make_unique<std::map<int, CellExtra>>();
-    return (*extras)[col];
+    RowSide& s = sideFor();
+    if (!s.extras)
+        s.extras = std::make_unique<std::map<int, CellExtra>>();
+    return (*s.extras)[col];
 }
 
 // --- lifecycle -------------------------------------------------------------------------
@@ -180,8 +184,8 @@ void SpreadModel::setMaxCols(int cols)
         beginRemoveColumns({}, cols + 1, old);
         columns_.resize(size_t(cols + 1));
         auto trim = [cols](Row& r) {
-            if (r.extras)
-                r.extras->erase(r.extras->upper_bound(cols), r.extras->end());
+            if (r.extras())
+                r.extras()->erase(r.extras()->upper_bound(cols), r.extras()->end());
         };
         for (Row& r : rows_)
             trim(r);
@@ -245,11 +249,11 @@ void SpreadModel::insertCols(int col, int count)
     columns_.insert(columns_.begin() + col, size_t(count), Column());
     giveSlots();
     auto shift = [col, count](Row& r) {
-        if (r.extras) {
+        if (r.extras()) {
             std::map<int, CellExtra> moved;
-            for (auto& [c, e] : *r.extras)
+            for (auto& [c, e] : *r.extras())
                 moved.emplace(c >= col ? c + count : c, std::move(e));
-            *r.extras = std::move(moved);
+            *r.extras() = std::move(moved);
         }
     };
     for (Row& r : rows_)
@@ -271,15 +275,15 @@ void SpreadModel::deleteCols(int col, int count)
     columns_.erase(columns_.begin() + col, columns_.begin() + col + count);
     reclaimSlots();
     auto shift = [col, count](Row& r) {
-        if (r.extras) {
+        if (r.extras()) {
             std::map<int, CellExtra> moved;
-            for (auto& [c, e] : *r.extras) {
+            for (auto& [c, e] : *r.extras()) {
                 if (c < col)
                     moved.emplace(c, std::move(e));
                 else if (c >= col + count)
                     moved.emplace(c - count, std::move(e));
             }
-            *r.extras = std::move(moved);
+            *r.extras() = std::move(moved);
         }
     };
     for (Row& r : rows_)
@@ -370,13 +374,13 @@ double SpreadModel::rowHeight(int row) const
     const Row* r = rowAt(row);
     if (!r)
         return 0;
-    return r->height < 0 ? defaultRowHeight_ : r->height;
+    return r->height() < 0 ? defaultRowHeight_ : r->height();
 }
 
 bool SpreadModel::hasCustomRowHeight(int row) const
 {
     const Row* r = rowAt(row);
-    return r && r->height >= 0;
+    return r && r->height() >= 0;
 }
 
 void SpreadModel::setRowHeight(int row, double points)
@@ -384,7 +388,7 @@ void SpreadModel::setRowHeight(int row, double points)
     points = std::max(0.0, points);
     if (row == -1) {
         for (Row& r : rows_)
-            r.height = -1;
+            r.setHeight(-1);
         defaultRowHeight_ = points > 0 ? points : defaultRowHeight_;
         emit rowHeightChanged(-1);
         return;
@@ -392,7 +396,7 @@ void SpreadModel::setRowHeight(int row, double points)
     Row* r = rowAt(row);
     if (!r)
         return;
-    r->height = float(points);
+    r->setHeight(float(points));
     if (row >= 1)
         emit rowHeightChanged(row);
     else
@@ -489,10 +493,10 @@ void SpreadModel::copyTextsFrom(const SpreadModel& src)
         rows_[r].packed = ownedBytes(src.rows_[r].packed);
         // Which rows are hidden is the source's: a row an earlier copy hid shows
         // again when the source shows it (a height of its own is kept).
-        if (src.rows_[r].height == 0)
-            rows_[r].height = 0;
-        else if (rows_[r].height == 0)
-            rows_[r].height = -1;
+        if (src.rows_[r].height() == 0)
+            rows_[r].setHeight(0);
+        else if (rows_[r].height() == 0)
+            rows_[r].setHeight(-1);
     }
     for (int c = 0; c <= maxCols(); ++c) {
         columns_[size_t(c)].width = src.columns_[size_t(c)].width;
@@ -549,16 +553,20 @@ void SpreadModel::setRowHeadersVisible(bool on)
 
 size_t SpreadModel::storeBytes() const
 {
-    // QByteArray keeps a small header before its bytes on the heap.
+    // A row of a long list is its bytes' pointer and a null side pointer.
+    static_assert(sizeof(Row) == 2 * sizeof(void*));
+    // The heap keeps a small header before each block of a row's own bytes.
     constexpr size_t arrayHeader = 16;
     size_t bytes = rows_.capacity() * sizeof(Row) + columns_.capacity() * sizeof(Column);
     for (const auto& store : loaded_)
         bytes += store->bytes();
     for (const Row& r : rows_) {
-        if (r.packed.capacity() > 0)
-            bytes += size_t(r.packed.capacity()) + arrayHeader;
-        if (r.extras)
-            bytes += sizeof(*r.extras) + r.extras->size() * (sizeof(CellExtra) + 48);
+        if (r.packed.owned())
+            bytes += size_t(r.packed.size()) + arrayHeader;
+        if (r.side)
+            bytes += sizeof(RowSide) + arrayHeader;
+        if (r.extras())
+            bytes += sizeof(*r.extras()) + r.extras()->size() * (sizeof(CellExtra) + 48);
     }
     return bytes;
 }

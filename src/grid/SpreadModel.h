@@ -18,6 +18,7 @@
 #include "core/ChunkStore.h"
 #include "core/RawRows.h"
 #include "grid/CellFormat.h"
+#include "grid/PackedBytes.h"
 #include "grid/PrintSetup.h"
 
 #include <QAbstractTableModel>
@@ -120,6 +121,10 @@ public:
     // order, appended to cells as textUtf8() gives them: what a pass over a whole
     // column (totals, widths) reads, without looking each row up.
     void columnUtf8(int col, std::vector<QUtf8StringView>& cells) const;
+    // The same for several columns in one pass by rows: visit(row, cells) for rows
+    // 1 to maxRows() in order, cells[k] the text of cols[k] as textUtf8() gives it
+    // (valid during the call).
+    void rowsUtf8(const std::vector<int>& cols, const std::function<void(int, const QUtf8StringView*)>& visit) const;
     // The value as the grid gives it: a number for a number cell that holds one,
     // otherwise the text.
     QVariant value(int col, int row) const;
@@ -333,11 +338,29 @@ private:
         QImage picture;
         bool empty() const { return tag.isEmpty() && mask == 0 && picture.isNull(); }
     };
-    struct Row {
-        QByteArray packed;  // see SpreadModel.cpp
+    // What few rows have: a height of their own, cells with tags, formats or
+    // pictures. Kept apart so that a row of a long list is its bytes and a pointer.
+    struct RowSide {
+        float height = -1; // points; < 0 the default
         std::unique_ptr<std::map<int, CellExtra>> extras;
-        float height = -1;  // points; < 0 the default
+    };
+    struct Row {
+        PackedBytes packed; // see SpreadRowPacking.h
+        std::unique_ptr<RowSide> side;
         Row() = default;
+        float height() const { return side ? side->height : -1; }
+        void setHeight(float points)
+        {
+            if (side || points >= 0)
+                sideFor().height = points;
+        }
+        std::map<int, CellExtra>* extras() const { return side ? side->extras.get() : nullptr; }
+        RowSide& sideFor()
+        {
+            if (!side)
+                side = std::make_unique<RowSide>();
+            return *side;
+        }
         Row(Row&&) noexcept = default;
         Row& operator=(Row&&) noexcept = default;
         Row clone() const;

@@ -42,12 +42,11 @@ namespace {
 // so the sort decodes no other cell.
 bool mayHoldTotals(const QByteArray& p, int last)
 {
-    const int n = packedCount(p);
-    if (n == 0)
+    const PackedView v = packedView(p);
+    if (v.n == 0)
         return false;
-    const char* data = p.constData() + 4 + 4 * qsizetype(n);
-    const qint32 end = load32(p.constData() + 4 + 4 * qsizetype(std::min(last, n - 1)));
-    return end >= 6 && std::memchr(data, 0xE8, size_t(end)) != nullptr;
+    const qint32 end = v.endOf(std::min(last, v.n - 1));
+    return end >= 6 && std::memchr(v.data, 0xE8, size_t(end)) != nullptr;
 }
 
 // A plain decimal number in ASCII ("-12.5"), read without making a text; false

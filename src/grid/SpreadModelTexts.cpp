@@ -57,10 +57,42 @@ void SpreadModel::columnUtf8(int col, std::vector<QUtf8StringView>& cells) const
     for (size_t r = 0; r < rows_.size(); ++r) {
         const Row& row = rows_[r];
         const auto [s, len] = packedSpan(row.packed, slot);
-        if (len == 0 && (checkBoxes || row.extras))
+        if (len == 0 && (checkBoxes || row.extras()))
             cells.push_back(textUtf8(col, int(r) + 1)); // an empty check box reads as 0
         else
             cells.emplace_back(s, len);
+    }
+}
+
+void SpreadModel::rowsUtf8(const std::vector<int>& cols,
+                           const std::function<void(int, const QUtf8StringView*)>& visit) const
+{
+    for (const int col : cols)
+        if (!validCol(col))
+            return;
+    std::vector<int> slotOfCol;
+    std::vector<char> checkBoxes;
+    for (const int col : cols) {
+        slotOfCol.push_back(slotOf(col));
+        checkBoxes.push_back(columns_[size_t(col)].format.type == CellType::CheckBox);
+    }
+    std::vector<QUtf8StringView> cells(cols.size());
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        const Row& row = rows_[r];
+        const PackedView v = packedView(row.packed);
+        for (size_t k = 0; k < cols.size(); ++k) {
+            const int slot = slotOfCol[k];
+            qint32 begin = 0, end = 0;
+            if (slot >= 0 && slot < v.n) {
+                begin = v.endOf(slot - 1);
+                end = v.endOf(slot);
+            }
+            if (end == begin && (checkBoxes[k] || row.extras()))
+                cells[k] = textUtf8(cols[k], int(r) + 1); // an empty check box reads as 0
+            else
+                cells[k] = QUtf8StringView(v.data + begin, end - begin);
+        }
+        visit(int(r) + 1, cells.data());
     }
 }
 
@@ -119,10 +151,10 @@ void SpreadModel::setRowTexts(int row, const std::vector<std::pair<int, QString>
     const size_t worst = 4 * size_t(width) + size_t(old.size()) + textBytes;
     if (scratch.size() < worst)
         scratch.resize(worst);
+    // The ends are gathered four bytes each and written at the row's own width.
     char* const ends = scratch.data();
     char* const data = ends + 4 * size_t(width);
-    const char* const oldEnds = oldCount > 0 ? old.constData() + 4 : nullptr;
-    const char* const oldData = oldCount > 0 ? oldEnds + 4 * qsizetype(oldCount) : nullptr;
+    const PackedView was = packedView(old);
     char* out = data;
     int kept = 0; // up to the last cell that holds text: trailing empty cells are left out
     for (int i = 0; i < width; ++i) {
@@ -130,10 +162,10 @@ void SpreadModel::setRowTexts(int row, const std::vector<std::pair<int, QString>
         if (const QString* text = texts[i]) {
             out = PutUtf8(out, reinterpret_cast<const char16_t*>(text->constData()), text->size());
         } else if (i < oldCount) {
-            const qint32 from = i == 0 ? 0 : load32(oldEnds + 4 * qsizetype(i - 1));
-            const qint32 to = load32(oldEnds + 4 * qsizetype(i));
+            const qint32 from = was.endOf(i - 1);
+            const qint32 to = was.endOf(i);
             if (to > from)
-                std::memcpy(out, oldData + from, size_t(to - from));
+                std::memcpy(out, was.data + from, size_t(to - from));
             out += to - from;
         }
         store32(ends + 4 * qsizetype(i), qint32(out - data));
@@ -142,14 +174,15 @@ void SpreadModel::setRowTexts(int row, const std::vector<std::pair<int, QString>
     }
     if (kept > 0) {
         const qint32 bytes = load32(ends + 4 * qsizetype(kept - 1));
-        QByteArray packed(4 + 4 * qsizetype(kept) + bytes, Qt::Uninitialized);
-        char* p = packed.data();
-        store32(p, kept);
-        std::memcpy(p + 4, ends, 4 * size_t(kept));
-        std::memcpy(p + 4 + 4 * qsizetype(kept), data, size_t(bytes));
-        r->packed.swap(packed);
+        const int endWidth = endBytesFor(bytes);
+        // The old bytes are read no more: the row takes new ones.
+        char* p = r->packed.allocate(qsizetype(headBytes(kept, endWidth)) + bytes);
+        storeHead(p, kept, endWidth);
+        for (int i = 0; i < kept; ++i)
+            storeEnd(p + 4, endWidth, i, load32(ends + 4 * qsizetype(i)));
+        std::memcpy(p + headBytes(kept, endWidth), data, size_t(bytes));
     } else {
-        r->packed = QByteArray();
+        r->packed = PackedBytes();
     }
     emit dataChanged(index(row - 1, first), index(row - 1, last));
 }
@@ -263,7 +296,7 @@ int SpreadModel::lastLaidOutRow() const
     for (const CellSpan& s : bodySpans_)
         last = std::max(last, std::min(maxRows(), s.row + s.rows - 1));
     for (int r = maxRows(); r > last; --r)
-        if (rows_[size_t(r - 1)].height > 0) {
+        if (rows_[size_t(r - 1)].height() > 0) {
             last = r;
             break;
         }

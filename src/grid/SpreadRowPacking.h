@@ -1,8 +1,11 @@
 // The packed rows of the grid's cell store, shared by the files of SpreadModel.
 //
 // A row's texts are packed into one byte array:
-//   [int32 n][int32 end_0 ... end_(n-1)][UTF-8 of cell 0, cell 1, ...]
-// where end_i is the offset just past cell i in the UTF-8 area. A row without any
+//   [int32 head][end_0 ... end_(n-1)][UTF-8 of cell 0, cell 1, ...]
+// where end_i is the offset just past cell i in the UTF-8 area. The head holds
+// n in its low 30 bits and in its top two how wide the ends are: one byte each
+// while the UTF-8 area is under 256 bytes (most rows of a list), two under
+// 64 KiB, otherwise four. A row costs little more than its text. A row without any
 // text holds an empty array (no allocation). Cells past n read as empty. Rows
 // loaded from a result point into the model's chunk store (no allocation per
 // row); an edit gives the row an array of its own.
@@ -18,6 +21,7 @@
 
 #include "core/ChunkStore.h"
 #include "core/Utf8Pack.h"
+#include "grid/PackedBytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,34 +33,45 @@
 namespace temvora::rowpack {
 
 
-Q_ALWAYS_INLINE qint32 load32(const char* p)
-{
-    qint32 v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
+// A packed row taken apart: its cell count, end width, ends and UTF-8 area.
+struct PackedView {
+    int n = 0;
+    int width = 4;
+    const char* ends = nullptr;
+    const char* data = nullptr;
+    // The offset just past cell i (i < n) in the UTF-8 area; 0 before cell 0.
+    Q_ALWAYS_INLINE qint32 endOf(qsizetype i) const { return i < 0 ? 0 : loadEnd(ends, width, i); }
+};
 
-Q_ALWAYS_INLINE void store32(char* p, qint32 v)
+Q_ALWAYS_INLINE PackedView packedView(const QByteArray& p)
 {
-    std::memcpy(p, &v, 4);
+    PackedView v;
+    if (p.size() < 4)
+        return v;
+    const qint32 head = load32(p.constData());
+    v.n = headCount(head);
+    v.width = headWidth(head);
+    v.ends = p.constData() + 4;
+    v.data = v.ends + qsizetype(v.width) * v.n;
+    return v;
 }
 
 Q_ALWAYS_INLINE int packedCount(const QByteArray& p)
 {
-    return p.size() < 4 ? 0 : load32(p.constData());
+    if (p.size() < 4)
+        return 0;
+    return headCount(load32(p.constData()));
 }
 
 // The UTF-8 bytes of cell i (begin, length); length 0 for an absent cell.
 Q_ALWAYS_INLINE std::pair<const char*, qint32> packedSpan(const QByteArray& p, int i)
 {
-    const int n = packedCount(p);
-    if (i < 0 || i >= n)
+    const PackedView v = packedView(p);
+    if (i < 0 || i >= v.n)
         return {nullptr, 0};
-    const char* base = p.constData();
-    const char* data = base + 4 + 4 * qsizetype(n);
-    const qint32 begin = i == 0 ? 0 : load32(base + 4 + 4 * qsizetype(i - 1));
-    const qint32 end = load32(base + 4 + 4 * qsizetype(i));
-    return {data + begin, end - begin};
+    const qint32 begin = v.endOf(i - 1);
+    const qint32 end = v.endOf(i);
+    return {v.data + begin, end - begin};
 }
 
 inline QString packedText(const QByteArray& p, int i)
@@ -65,10 +80,10 @@ inline QString packedText(const QByteArray& p, int i)
     return len > 0 ? QString::fromUtf8(s, len) : QString();
 }
 
-// Packs cells given as UTF-16 views; trailing empty cells are left out. The bytes
-// are encoded once into scratch (worst case three bytes a UTF-16 unit) and copied
-// out at their exact size.
-// Packs into scratch and gives the packed size (0 for a row without text).
+// Packs cells given as UTF-16 views into scratch and gives the packed size (0 for
+// a row without text); trailing empty cells are left out. The bytes are encoded
+// once, with room for the worst case (three bytes a UTF-16 unit); the ends then
+// narrow to what the bytes written need.
 inline size_t packViewsToScratch(const std::vector<QStringView>& cells, std::vector<char>& scratch)
 {
     int n = int(cells.size());
@@ -76,18 +91,31 @@ inline size_t packViewsToScratch(const std::vector<QStringView>& cells, std::vec
         --n;
     if (n == 0)
         return 0;
-    size_t worst = 4 + 4 * size_t(n);
+    qint64 worstText = 0;
     for (int i = 0; i < n; ++i)
-        worst += 3 * size_t(cells[size_t(i)].size());
+        worstText += 3 * qint64(cells[size_t(i)].size());
+    const int width = endBytesFor(worstText);
+    const size_t worst = headBytes(n, width) + size_t(worstText);
     if (scratch.size() < worst)
         scratch.resize(worst);
     char* base = scratch.data();
-    store32(base, n);
-    char* const data = base + 4 + 4 * qsizetype(n);
+    storeHead(base, n, width);
+    char* const ends = base + 4;
+    char* const data = base + headBytes(n, width);
     char* out = data;
     for (int i = 0; i < n; ++i) {
         out = PutUtf8(out, cells[size_t(i)]);
-        store32(base + 4 + 4 * qsizetype(i), qint32(out - data));
+        storeEnd(ends, width, i, qint32(out - data));
+    }
+    const qint64 bytes = qint64(out - data);
+    const int narrow = endBytesFor(bytes);
+    if (narrow < width) {
+        // Each narrower end lands at or before the wider ones still to be read.
+        for (int i = 0; i < n; ++i)
+            storeEnd(ends, narrow, i, loadEnd(ends, width, i));
+        storeHead(base, n, narrow);
+        std::memmove(base + headBytes(n, narrow), data, size_t(bytes));
+        return headBytes(n, narrow) + size_t(bytes);
     }
     return size_t(out - base);
 }
@@ -102,6 +130,33 @@ inline QByteArray packViews(const std::vector<QStringView>& cells, std::vector<c
     return QByteArray::fromRawData(store.append(scratch.data(), size), qsizetype(size));
 }
 
+// Writes the row of n cells given as UTF-8 spans (begin, length) holding bytes in
+// all at base, which has room for it, and gives its size.
+inline size_t writeSpans(char* base, const std::pair<const char*, qint32>* cells, int n, qint64 bytes)
+{
+    const int width = endBytesFor(bytes);
+    storeHead(base, n, width);
+    char* const ends = base + 4;
+    char* const data = base + headBytes(n, width);
+    qint32 end = 0;
+    for (int i = 0; i < n; ++i) {
+        const auto [s, len] = cells[i];
+        if (len > 0)
+            std::memcpy(data + end, s, size_t(len));
+        end += len;
+        storeEnd(ends, width, i, end);
+    }
+    return headBytes(n, width) + size_t(bytes);
+}
+
+Q_ALWAYS_INLINE qint64 spanBytes(const std::pair<const char*, qint32>* cells, int n)
+{
+    qint64 bytes = 0;
+    for (int i = 0; i < n; ++i)
+        bytes += cells[i].second;
+    return bytes;
+}
+
 // The packed row of cells given as UTF-8 spans (begin, length), kept in store;
 // trailing empty cells are left out.
 inline QByteArray packUtf8(const std::pair<const char*, qint32>* cells, int n, std::vector<char>& scratch, ChunkStore& store)
@@ -110,24 +165,12 @@ inline QByteArray packUtf8(const std::pair<const char*, qint32>* cells, int n, s
         --n;
     if (n == 0)
         return {};
-    qint64 bytes = 0;
-    for (int i = 0; i < n; ++i)
-        bytes += cells[i].second;
-    const size_t size = 4 + 4 * size_t(n) + size_t(bytes);
+    const qint64 bytes = spanBytes(cells, n);
+    const size_t size = headBytes(n, endBytesFor(bytes)) + size_t(bytes);
     if (scratch.size() < size)
         scratch.resize(size);
-    char* const base = scratch.data();
-    store32(base, n);
-    char* const data = base + 4 + 4 * qsizetype(n);
-    qint32 end = 0;
-    for (int i = 0; i < n; ++i) {
-        const auto [s, len] = cells[i];
-        if (len > 0)
-            std::memcpy(data + end, s, size_t(len));
-        end += len;
-        store32(base + 4 + 4 * qsizetype(i), end);
-    }
-    return QByteArray::fromRawData(store.append(base, size), qsizetype(size));
+    writeSpans(scratch.data(), cells, n, bytes);
+    return QByteArray::fromRawData(store.append(scratch.data(), size), qsizetype(size));
 }
 
 // Rebuilds a packed row from raw UTF-8 spans (used by edits that move cells).
@@ -138,21 +181,9 @@ inline QByteArray packSpans(const std::vector<std::pair<const char*, qint32>>& c
         --n;
     if (n == 0)
         return {};
-    qsizetype bytes = 0;
-    for (int i = 0; i < n; ++i)
-        bytes += cells[size_t(i)].second;
-    QByteArray out(4 + 4 * qsizetype(n) + bytes, Qt::Uninitialized);
-    char* base = out.data();
-    store32(base, n);
-    char* data = base + 4 + 4 * qsizetype(n);
-    qint32 end = 0;
-    for (int i = 0; i < n; ++i) {
-        const auto [s, len] = cells[size_t(i)];
-        if (len > 0)
-            std::memcpy(data + end, s, size_t(len));
-        end += len;
-        store32(base + 4 + 4 * qsizetype(i), end);
-    }
+    const qint64 bytes = spanBytes(cells.data(), n);
+    QByteArray out(qsizetype(headBytes(n, endBytesFor(bytes)) + size_t(bytes)), Qt::Uninitialized);
+    writeSpans(out.data(), cells.data(), n, bytes);
     return out;
 }
 
@@ -186,12 +217,10 @@ inline QByteArray packedTruncate(const QByteArray& p, int n)
 
 inline bool packedHasTextFrom(const QByteArray& p, int firstCol)
 {
-    const int n = packedCount(p);
-    if (n <= firstCol)
+    const PackedView v = packedView(p);
+    if (v.n <= firstCol)
         return false;
-    const char* base = p.constData();
-    const qint32 begin = firstCol == 0 ? 0 : load32(base + 4 + 4 * qsizetype(firstCol - 1));
-    return load32(base + 4 + 4 * qsizetype(n - 1)) > begin;
+    return v.endOf(v.n - 1) > v.endOf(firstCol - 1);
 }
 
 // A packed row that owns its bytes: rows loaded from a result point into the

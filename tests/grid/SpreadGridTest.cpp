@@ -5,6 +5,7 @@
 #include "grid/mod_SpreadGrid.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -235,4 +236,52 @@ TEST_F(GridFixture, MovingTheActiveCellReportsLeavingTheCellAndTheRow)
     EXPECT_EQ(rows.at(0), (QList<QVariant>{1, 3}));
     grid.setActiveCell(2, 99);   // outside the rows: nothing moves
     EXPECT_EQ(grid.activeRow(), 3);
+}
+
+// Widening to content looks at every row of every shown column: each column
+// becomes wide enough for its widest text as shown (wherever that row is, and
+// whether a rough count or the font finds it widest), text columns stop at the
+// cap unless already wider, number columns do not, and no column narrows.
+TEST(SpreadGridWidths, ColumnsWidenToTheirWidestTextAsShown)
+{
+    SpreadGrid grid;
+    grid.setMaxCols(6);
+    for (int c = 1; c <= 6; ++c)
+        grid.setColWidth(c, 4);
+    grid.setColWidth(4, 0);  // hidden: stays hidden
+    grid.setColWidth(5, 30); // wider than its texts: stays
+    const int rows = 1000;
+    grid.setMaxRows(rows);
+    for (int r = 1; r <= rows; ++r) {
+        grid.setText(1, r, QString::number(r % 7));
+        grid.setText(2, r, QStringLiteral("ii"));
+        grid.setText(3, r, QStringLiteral("短"));
+        grid.setText(4, r, QString(60, u'x'));
+        grid.setText(5, r, QStringLiteral("ab"));
+        grid.setText(6, r, QString::number(r));
+    }
+    const QString widestNumber = QStringLiteral("123456789012345678901234567890123456789012345678901234567890");
+    grid.setText(1, 617, widestNumber);
+    grid.sheet().setValueKind(1, ValueKind::Number);
+    // Rows whose bytes are more than those of the row that shows widest.
+    for (int r = 100; r < 105; ++r)
+        grid.setText(2, r, QString(24, u'i'));
+    grid.setText(2, 333, QString(20, u'W'));
+    grid.setText(3, 901, QString(80, u'资'));
+    grid.widenColumnsToContent(40);
+
+    const double unit = grid.pixelsPerCharUnit();
+    auto shownWidth = [&](int col, int row) {
+        return QFontMetricsF(grid.sheet().cellFont(col, row)).horizontalAdvance(grid.sheet().displayText(col, row)) / unit;
+    };
+    EXPECT_GT(grid.sheet().colWidth(1), 40);
+    EXPECT_GE(grid.sheet().colWidth(1), shownWidth(1, 617));
+    EXPECT_GE(grid.sheet().colWidth(2), shownWidth(2, 333));
+    EXPECT_GE(grid.sheet().colWidth(2), shownWidth(2, 100));
+    EXPECT_LT(grid.sheet().colWidth(2), 40);
+    EXPECT_EQ(grid.sheet().colWidth(3), 40);
+    EXPECT_EQ(grid.sheet().colWidth(4), 0);
+    EXPECT_EQ(grid.sheet().colWidth(5), 30);
+    EXPECT_GE(grid.sheet().colWidth(6), shownWidth(6, rows));
+    EXPECT_LT(grid.sheet().colWidth(6), 10);
 }

@@ -84,10 +84,13 @@ TEST(SpreadModel, AddressesHeaderRowsRowZeroAndTheRowHeaderColumn)
 TEST(SpreadModel, TextsOfAnyLengthAndScriptSurviveThePackedStore)
 {
     SpreadModel m;
-    m.setMaxCols(40);
+    m.setMaxCols(50);
     m.setMaxRows(1);
+    // A row past 64 KiB of text (the long Latin and Chinese cells) and back under it
+    // when they are cleared.
     const QStringList texts = {QStringLiteral("资产名称"), QStringLiteral("emoji \U0001F600"), QString(5000, u'x'),
-                               QString(), QStringLiteral("  blanks  "), QStringLiteral("a\tb\nc")};
+                               QString(), QStringLiteral("  blanks  "), QStringLiteral("a\tb\nc"),
+                               QString(70000, u'z'), QString(30000, u'资')};
     for (int i = 0; i < texts.size(); ++i)
         m.setText(i * 7 + 1, 1, texts[i]);
     for (int i = 0; i < texts.size(); ++i) {
@@ -95,11 +98,15 @@ TEST(SpreadModel, TextsOfAnyLengthAndScriptSurviveThePackedStore)
         EXPECT_EQ(m.textUtf8(i * 7 + 1, 1).toString(), texts[i]);
     }
     EXPECT_TRUE(m.textUtf8(2, 1).isEmpty());   // between stored cells
-    EXPECT_TRUE(m.textUtf8(41, 1).isEmpty());  // outside the grid
+    EXPECT_TRUE(m.textUtf8(51, 1).isEmpty());  // outside the grid
     EXPECT_TRUE(m.textUtf8(1, 2).isEmpty());
     m.setText(1, 1, QString());
     EXPECT_EQ(m.text(1, 1), QString());
     EXPECT_EQ(m.text(8, 1), texts[1]);
+    m.setText(43, 1, QString());
+    m.setText(50, 1, QString());
+    for (int i = 1; i < 6; ++i)
+        EXPECT_EQ(m.text(i * 7 + 1, 1), texts[i]) << i;
 }
 
 // Several cells of a row written at once end as the same cells written one by
@@ -112,6 +119,7 @@ TEST(SpreadModel, ARowWrittenAtOnceEqualsItsCellsWrittenOneByOne)
         {"overwrite and keep", {{2, QStringLiteral("new")}}},
         {"past the stored cells", {{9, QStringLiteral("资产 \U0001F600")}, {12, QString(3000, u'y')}}},
         {"emptied", {{1, QString()}, {3, QString()}}},
+        {"past 64 KiB", {{4, QString(70000, u'w')}, {11, QStringLiteral("后")}}},
         {"outside the grid", {{0, QStringLiteral("row header")}, {13, QStringLiteral("lost")}, {2, QStringLiteral("b")}}},
     };
     for (const Case& c : cases) {
