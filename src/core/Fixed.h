@@ -121,16 +121,17 @@ public:
     {
         return whole == 0 ? Fixed() : Fixed(fixed::DivideRounded(__int128(units_) * part, whole));
     }
-    // This amount in pieces in proportion to weights (of one unit, summing to
-    // whole): every piece its rounded share, the last the remainder, so the
-    // pieces add up to the amount exactly.
-    std::vector<Fixed> sharedBy(const std::vector<qint64>& weights, qint64 whole) const
+    // This amount in pieces in proportion to weights (amounts of any one type
+    // summing to whole): every piece its rounded share, the last the remainder,
+    // so the pieces add up to the amount exactly.
+    template <int W>
+    std::vector<Fixed> sharedBy(const std::vector<Fixed<W>>& weights, Fixed<W> whole) const
     {
         std::vector<Fixed> pieces;
         pieces.reserve(weights.size());
         Fixed rest = *this;
         for (size_t k = 0; k < weights.size(); ++k) {
-            pieces.push_back(k + 1 == weights.size() ? rest : share(weights[k], whole));
+            pieces.push_back(k + 1 == weights.size() ? rest : share(weights[k].units(), whole.units()));
             rest -= pieces.back();
         }
         return pieces;

@@ -102,7 +102,7 @@ TEST(Fixed, ComputesAsDecimalArithmeticDoes)
               QStringLiteral("4.00"));
 
     // Shares in proportion whose last piece takes the remainder.
-    const std::vector<Money> pieces = Money::fromText(u"100.00").sharedBy({1, 1, 1}, 3);
+    const std::vector<Money> pieces = Money::fromText(u"100.00").sharedBy(std::vector<Money>(3, Money::fromText(u"1.00")), Money::fromText(u"3.00"));
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_EQ(pieces[0].toString(), QStringLiteral("33.33"));
     EXPECT_EQ(pieces[2].toString(), QStringLiteral("33.34"));

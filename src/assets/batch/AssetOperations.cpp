@@ -136,11 +136,11 @@ bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* r
     const Money v0 = Money::fromValue(source.get(QStringLiteral("fMoney")));
     const Money d0 = Money::fromValue(source.get(QStringLiteral("fTotalDepreciation")));
     const Money nav0 = Money::fromValue(source.get(QStringLiteral("fNAV")));
-    std::vector<qint64> values; // the parts' values in cents, the weights of their shares
+    std::vector<Money> values; // the parts' values, the weights of their shares
     Money sum;
     for (const SplitPart& part : request.parts) {
-        values.push_back(ParseAmount(part.valueText)->cents());
-        sum += Money::fromCents(values.back());
+        values.push_back(*ParseAmount(part.valueText));
+        sum += values.back();
     }
     // The register may have changed since the asset was listed.
     if (v0 == Money())
@@ -163,11 +163,11 @@ bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* r
 
     // Depreciation and net value in proportion to the parts' values, the last
     // part taking what the rounding leaves.
-    const std::vector<Money> depreciation = d0.sharedBy(values, v0.cents());
-    const std::vector<Money> nav = nav0.sharedBy(values, v0.cents());
+    const std::vector<Money> depreciation = d0.sharedBy(values, v0);
+    const std::vector<Money> nav = nav0.sharedBy(values, v0);
     source.set(QStringLiteral("fModSpec"), request.parts[0].name);
-    source.set(QStringLiteral("fMoney"), Money::fromCents(values[0]).toDouble());
-    source.set(QStringLiteral("fMonthDepreciation"), monthlyAmount(Money::fromCents(values[0]), source));
+    source.set(QStringLiteral("fMoney"), values[0].toDouble());
+    source.set(QStringLiteral("fMonthDepreciation"), monthlyAmount(values[0], source));
     source.set(QStringLiteral("fTotalDepreciation"), depreciation[0].toDouble());
     source.set(QStringLiteral("fNAV"), nav[0].toDouble());
     if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fModSpec = ?, fMoney = ?, fMonthDepreciation = ?, "
@@ -188,8 +188,8 @@ bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* r
         part.set(QStringLiteral("fBarCode"), barcode);
         part.set(QStringLiteral("fModSpec"), request.parts[k].name);
         part.set(QStringLiteral("fStyleId"), styleIds[k]);
-        part.set(QStringLiteral("fMoney"), Money::fromCents(values[k]).toDouble());
-        part.set(QStringLiteral("fMonthDepreciation"), monthlyAmount(Money::fromCents(values[k]), part));
+        part.set(QStringLiteral("fMoney"), values[k].toDouble());
+        part.set(QStringLiteral("fMonthDepreciation"), monthlyAmount(values[k], part));
         part.set(QStringLiteral("fTotalDepreciation"), depreciation[k].toDouble());
         part.set(QStringLiteral("fNAV"), nav[k].toDouble());
         part.set(QStringLiteral("fRemark"), AppendRemarkNote(source.text(QStringLiteral("fRemark")), note));
