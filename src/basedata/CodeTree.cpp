@@ -6,10 +6,10 @@
 #include "core/SystemSettings.h"
 #include "register/ReferenceChecks.h"
 
-#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <unordered_map>
 
 namespace temvora {
 
@@ -112,10 +112,14 @@ CodeTreeLayout LayOutCodeTree(const std::vector<CodeTreeRow>& rows, SiblingOrder
     layout.preorder.reserve(size_t(n));
 
     // Views of the rows' own ids: no key is copied or released.
-    QHash<QStringView, int> byId;
-    byId.reserve(n);
+    std::unordered_map<QStringView, int, CodeIdHash> byId;
+    byId.reserve(size_t(n));
     for (int i = 0; i < n; ++i)
-        byId.insert(QStringView(rows[size_t(i)].id), i);
+        byId[QStringView(rows[size_t(i)].id)] = i; // the last row of an id wins
+    const auto rowOf = [&](QStringView id) {
+        const auto at = byId.find(id);
+        return at == byId.end() ? -1 : at->second;
+    };
 
     // The children of every row in one array, run after run (the root's run is
     // number n), each run in row order; then each run sorted on its own: many
@@ -124,7 +128,7 @@ CodeTreeLayout LayOutCodeTree(const std::vector<CodeTreeRow>& rows, SiblingOrder
     std::vector<int> runStart(size_t(n) + 2, 0);
     for (int i = 0; i < n; ++i) {
         const CodeTreeRow& row = rows[size_t(i)];
-        int p = row.parentId == CodeTreeRootKey ? -1 : byId.value(QStringView(row.parentId), -1);
+        int p = row.parentId == CodeTreeRootKey ? -1 : rowOf(row.parentId);
         if (p == i)
             p = -1;
         slotOf[size_t(i)] = p < 0 ? n : p;

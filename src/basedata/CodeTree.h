@@ -23,11 +23,36 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <string_view>
 #include <vector>
 
 namespace temvora {
 
 enum class SiblingOrder { ByNumber, ByName, ById };
+
+// Nodes by id: a plain multiply-and-mix hash of the id's characters (UTF-16 units
+// or UTF-8 bytes), a fraction of the cost of a seeded QHash look-up, which over
+// the thousands of rows of a tree and the hundred thousand items below it took
+// as long as reading them.
+struct CodeIdHash {
+    static constexpr size_t Start = 14695981039346656037ull;
+    static constexpr size_t Factor = 1099511628211ull;
+    size_t operator()(QStringView id) const noexcept
+    {
+        size_t h = Start;
+        for (const QChar c : id)
+            h = (h ^ c.unicode()) * Factor;
+        return h;
+    }
+    size_t operator()(const QString& id) const noexcept { return (*this)(QStringView(id)); }
+    size_t operator()(std::string_view id) const noexcept
+    {
+        size_t h = Start;
+        for (const char c : id)
+            h = (h ^ static_cast<unsigned char>(c)) * Factor;
+        return h;
+    }
+};
 
 // The key of the root of every tree; the root has no row of its own.
 inline const QString CodeTreeRootKey = QStringLiteral("A");

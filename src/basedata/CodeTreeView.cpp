@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QStringDecoder>
 #include <QStyle>
 #include <QToolBar>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -42,39 +44,80 @@ QCursor dragCursor()
     return QCursor(pm, 2, 2);
 }
 
-// A leaf of another kind: its caption and key kept as they are, not as item data,
-// so a hundred thousand of them cost two strings each (the key's mark is shared).
-// It says it never has children, so expanding the tree passes over it.
-class LeafNode : public QTreeWidgetItem {
+// A node of a row: its caption and key kept as they are, not as item data, so a
+// node costs its two strings and no lists of values.
+class RowNode : public QTreeWidgetItem {
 public:
-    LeafNode(const QString& keyMark, QString id, QString caption)
-        : QTreeWidgetItem(QTreeWidgetItem::UserType), mark_(keyMark), id_(std::move(id)), caption_(std::move(caption))
+    RowNode(QString key, QString caption)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), key_(std::move(key)), caption_(std::move(caption))
     {
-        setFlags(flags() | Qt::ItemNeverHasChildren);
     }
     QVariant data(int column, int role) const override
     {
         if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
             return caption_;
         if (column == 0 && role == KeyRole)
-            return mark_ + id_;
+            return key_;
         return QTreeWidgetItem::data(column, role);
     }
     void setData(int column, int role, const QVariant& value) override
     {
-        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
             caption_ = value.toString();
-        } else if (column == 0 && role == KeyRole) {
-            mark_.clear();
-            id_ = value.toString();
-        }
+        else if (column == 0 && role == KeyRole)
+            key_ = value.toString();
         QTreeWidgetItem::setData(column, role, value);
     }
 
 private:
-    QString mark_;
-    QString id_;
+    QString key_;
     QString caption_;
+};
+
+// A leaf of another kind: its key and caption lie in the text its batch of
+// leaves shares, so a hundred thousand of them cost no strings of their own and
+// none to free. It says it never has children, so expanding the tree passes
+// over it.
+class LeafNode : public QTreeWidgetItem {
+public:
+    LeafNode(const QString& text, int start, int keySize, int captionSize)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), text_(text), start_(start), keySize_(keySize),
+          captionSize_(captionSize)
+    {
+        setFlags(flags() | Qt::ItemNeverHasChildren);
+    }
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return caption();
+        if (column == 0 && role == KeyRole)
+            return key();
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            own(key(), value.toString());
+        else if (column == 0 && role == KeyRole)
+            own(value.toString(), caption());
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    QString key() const { return text_.sliced(start_, keySize_); }
+    QString caption() const { return text_.sliced(start_ + keySize_, captionSize_); }
+    void own(const QString& key, const QString& caption)
+    {
+        text_ = key + caption;
+        start_ = 0;
+        keySize_ = int(key.size());
+        captionSize_ = int(caption.size());
+    }
+
+    QString text_;
+    int start_;
+    int keySize_;
+    int captionSize_;
 };
 
 } // namespace
@@ -126,11 +169,8 @@ bool CodeTreeView::isAncestor(const QTreeWidgetItem* a, const QTreeWidgetItem* b
 
 QTreeWidgetItem* CodeTreeView::makeNode(const QString& key, const QString& caption, QTreeWidgetItem* parent)
 {
-    // Caption and key go in while the node stands alone, so they notify nobody.
-    auto* node = new QTreeWidgetItem;
-    node->setText(0, caption);
-    node->setData(0, KeyRole, key);
-    index_.insert(key, node);
+    auto* node = new RowNode(key, caption);
+    index_[key] = node;
     if (parent)
         parent->addChild(node);
     return node;
@@ -166,7 +206,7 @@ class CodeTreeView::LeafSink::Builder {
 public:
     explicit Builder(const LeafSink& sink) : thread_([this, &sink] { run(sink); }) {}
     ~Builder() { finish(); }
-    void give(std::vector<Pending>&& batch)
+    void give(Batch&& batch)
     {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
@@ -191,7 +231,7 @@ private:
     void run(const LeafSink& sink)
     {
         for (;;) {
-            std::vector<Pending> batch;
+            Batch batch;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 ready_.wait(lock, [this] { return done_ || !queue_.empty(); });
@@ -206,7 +246,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<std::vector<Pending>> queue_;
+    std::deque<Batch> queue_;
     bool done_ = false;
     std::thread thread_; // last: it starts once the members it uses exist
 };
@@ -214,13 +254,15 @@ private:
 namespace {
 // Leaves a batch holds; a load of fewer makes them all at its end, on the loading thread.
 constexpr size_t LeafBatch = 4096;
+// The text a batch starts with room for, per leaf.
+constexpr qsizetype LeafText = 24;
 } // namespace
 
 CodeTreeView::LeafSink::LeafSink(QTreeWidgetItem* root, const std::vector<QTreeWidgetItem*>& nodes,
                                  const QString& keyMark)
     : root_(root), nodes_(nodes), keyMark_(keyMark)
 {
-    pending_.reserve(LeafBatch);
+    startBatch();
 }
 
 CodeTreeView::LeafSink::~LeafSink()
@@ -228,36 +270,73 @@ CodeTreeView::LeafSink::~LeafSink()
     finish();
 }
 
-void CodeTreeView::LeafSink::add(int parentRow, QString id, QString caption)
+void CodeTreeView::LeafSink::startBatch()
 {
-    pending_.push_back({parentRow, std::move(id), std::move(caption)});
-    if (pending_.size() < LeafBatch)
+    pending_.text.reserve(qsizetype(LeafBatch) * LeafText);
+    pending_.leaves.reserve(LeafBatch);
+}
+
+void CodeTreeView::LeafSink::add(int parentRow, QStringView id, QStringView caption)
+{
+    const qsizetype start = pending_.text.size();
+    pending_.text.append(keyMark_).append(id);
+    const qsizetype keyEnd = pending_.text.size();
+    pending_.text.append(caption);
+    pending_.leaves.push_back({parentRow, int(start), int(keyEnd - start), int(caption.size())});
+    added(start);
+}
+
+void CodeTreeView::LeafSink::addUtf8(int parentRow, QByteArrayView id, QByteArrayView caption)
+{
+    // Decoded straight into the batch's text: never more UTF-16 units than bytes.
+    QString& text = pending_.text;
+    const qsizetype start = text.size();
+    text.resize(start + keyMark_.size() + id.size() + caption.size());
+    QChar* out = std::copy(keyMark_.cbegin(), keyMark_.cend(), text.data() + start);
+    // Each text on its own, a leading byte-order mark dropped, as QString::fromUtf8 reads it.
+    const auto decode = [](QChar* to, QByteArrayView bytes) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        return utf8.appendToBuffer(to, bytes);
+    };
+    out = decode(out, id);
+    const qsizetype keyEnd = out - text.constData();
+    out = decode(out, caption);
+    const qsizetype end = out - text.constData();
+    text.truncate(end);
+    pending_.leaves.push_back({parentRow, int(start), int(keyEnd - start), int(end - keyEnd)});
+    added(start);
+}
+
+void CodeTreeView::LeafSink::added(qsizetype start)
+{
+    if (pending_.leaves.size() < LeafBatch && start < std::numeric_limits<int>::max() / 2)
         return;
     if (!builder_)
         builder_ = std::make_unique<Builder>(*this);
     builder_->give(std::move(pending_));
     pending_ = {};
-    pending_.reserve(LeafBatch);
+    startBatch();
 }
 
 void CodeTreeView::LeafSink::finish()
 {
     if (builder_) {
-        if (!pending_.empty())
+        if (!pending_.leaves.empty())
             builder_->give(std::move(pending_));
         builder_->finish();
         builder_.reset();
     } else {
         make(pending_);
     }
-    pending_.clear();
+    pending_ = {};
 }
 
-void CodeTreeView::LeafSink::make(std::vector<Pending>& leaves) const
+void CodeTreeView::LeafSink::make(Batch& batch) const
 {
-    for (Pending& leaf : leaves)
+    batch.text.squeeze();
+    for (const Pending& leaf : batch.leaves)
         (leaf.parentRow < 0 ? root_ : nodes_[size_t(leaf.parentRow)])
-            ->addChild(new LeafNode(keyMark_, std::move(leaf.id), std::move(leaf.caption)));
+            ->addChild(new LeafNode(batch.text, leaf.start, leaf.keySize, leaf.captionSize));
 }
 
 bool CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayout& layout,
@@ -268,7 +347,7 @@ bool CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayo
     bold_ = nullptr;
     clear();
     index_.clear();
-    index_.reserve(int(rows.size()) + 1);
+    index_.reserve(rows.size() + 1);
     QTreeWidgetItem* root = makeNode(QStringLiteral("A"), rootCaption);
 
     // Nodes are made in preorder, so each parent exists before its children, and
@@ -289,7 +368,9 @@ bool CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayo
         loadRootOnly(rootCaption);
         return false;
     }
-    addTopLevelItem(root);
+    // Put in as a list, the one way in that gives a hundred thousand nodes to the
+    // view without making each of them an empty list of values.
+    insertTopLevelItems(0, {root});
     if (expandBelowRoot)
         expandAll();
     else
@@ -324,7 +405,7 @@ void CodeTreeView::unindex(QTreeWidgetItem* node)
         endDrag();
     if (node == bold_)
         bold_ = nullptr;
-    index_.remove(keyOf(node));
+    index_.erase(keyOf(node));
     for (int i = 0; i < node->childCount(); ++i)
         unindex(node->child(i));
 }

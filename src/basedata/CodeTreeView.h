@@ -8,12 +8,14 @@
 
 #include "basedata/CodeTree.h"
 
-#include <QHash>
 #include <QPixmap>
 #include <QPointer>
+#include <QStringView>
+#include <QByteArrayView>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QToolBar;
@@ -45,31 +47,43 @@ public:
     void load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayout& layout, const QString& rootCaption,
               bool expandBelowRoot, const std::vector<Leaf>& leaves);
     // Where a reader of leaves puts each leaf as it reads it; the leaf's key is
-    // the load's key mark followed by id.
+    // the load's key mark followed by id. The texts are copied, so the reader's
+    // buffers may go once add returns.
     class LeafSink {
     public:
         ~LeafSink();
         LeafSink(const LeafSink&) = delete;
         LeafSink& operator=(const LeafSink&) = delete;
-        void add(int parentRow, QString id, QString caption);
+        void add(int parentRow, QStringView id, QStringView caption);
+        // The same from the UTF-8 bytes an engine gives (read as QString::fromUtf8 reads them).
+        void addUtf8(int parentRow, QByteArrayView id, QByteArrayView caption);
 
     private:
         friend class CodeTreeView;
+        // The leaves of a batch keep their keys and captions one after another in
+        // one text they share, so a leaf costs no strings of its own.
         struct Pending {
             int parentRow;
-            QString id;
-            QString caption;
+            int start;   // where the leaf's key begins in the batch's text
+            int keySize; // its caption follows the key
+            int captionSize;
+        };
+        struct Batch {
+            QString text;
+            std::vector<Pending> leaves;
         };
         class Builder;
         LeafSink(QTreeWidgetItem* root, const std::vector<QTreeWidgetItem*>& nodes, const QString& keyMark);
+        void added(qsizetype start);
         // Every leaf added so far made and hung under its parent.
         void finish();
-        void make(std::vector<Pending>& leaves) const;
+        void make(Batch& batch) const;
+        void startBatch();
 
         QTreeWidgetItem* root_;
         const std::vector<QTreeWidgetItem*>& nodes_;
         const QString& keyMark_;
-        std::vector<Pending> pending_;
+        Batch pending_;
         std::unique_ptr<Builder> builder_;
     };
     // The same with the leaves made as readLeaves reads them, one pass and no list
@@ -81,7 +95,11 @@ public:
     void loadRootOnly(const QString& rootCaption);
 
     QTreeWidgetItem* rootNode() const { return topLevelItemCount() ? topLevelItem(0) : nullptr; }
-    QTreeWidgetItem* findNode(const QString& key) const { return index_.value(key, nullptr); }
+    QTreeWidgetItem* findNode(const QString& key) const
+    {
+        const auto at = index_.find(key);
+        return at == index_.end() ? nullptr : at->second;
+    }
     static QString keyOf(const QTreeWidgetItem* node);
     bool isRoot(const QTreeWidgetItem* node) const { return node && node == rootNode(); }
     // Whether a is a proper ancestor of b.
@@ -128,7 +146,7 @@ private:
     bool validTarget(const QTreeWidgetItem* target) const;
     void endDrag();
 
-    QHash<QString, QTreeWidgetItem*> index_;
+    std::unordered_map<QString, QTreeWidgetItem*, CodeIdHash> index_;
     QTreeWidgetItem* dragNode_ = nullptr;
     QTreeWidgetItem* lastTarget_ = nullptr;
     QTreeWidgetItem* highlight_ = nullptr;

@@ -30,29 +30,6 @@ const ItemModelShape kModels[] = {
 // Item nodes of the batch trees: their keys carry this mark before the item id.
 const QString ItemKeyMark = QStringLiteral("item:");
 
-// The categories by id for the item rows: a plain multiply-and-mix hash of the
-// id's characters (UTF-16 units or UTF-8 bytes), a fraction of the cost of a
-// seeded QHash look-up, which over a hundred thousand rows took as long as
-// reading them.
-struct IdHash {
-    static constexpr size_t Start = 14695981039346656037ull;
-    static constexpr size_t Factor = 1099511628211ull;
-    size_t operator()(QStringView id) const noexcept
-    {
-        size_t h = Start;
-        for (const QChar c : id)
-            h = (h ^ c.unicode()) * Factor;
-        return h;
-    }
-    size_t operator()(std::string_view id) const noexcept
-    {
-        size_t h = Start;
-        for (const char c : id)
-            h = (h ^ static_cast<unsigned char>(c)) * Factor;
-        return h;
-    }
-};
-
 std::string_view TrimmedAscii(std::string_view t)
 {
     const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
@@ -151,7 +128,7 @@ bool LoadExpendableStyleTree(CodeTreeView* tree, Connection& conn, StyleOrder or
     }
     // The batch-model items hang under their categories as the rows arrive, in
     // the order the table gives them.
-    std::unordered_map<QStringView, int, IdHash> categoryAt;
+    std::unordered_map<QStringView, int, CodeIdHash> categoryAt;
     categoryAt.reserve(rows.size());
     for (int i = 0; i < int(rows.size()); ++i)
         categoryAt.emplace(QStringView(rows[size_t(i)].id), i);
@@ -162,8 +139,8 @@ bool LoadExpendableStyleTree(CodeTreeView* tree, Connection& conn, StyleOrder or
     const QString sql = QStringLiteral("SELECT fEID, fEName, fEStyleID FROM %1").arg(ItemModelOf(StockModel::Batch).table);
     const bool read = tree->load(rows, layout, RootCaption(desc), true, ItemKeyMark, [&](CodeTreeView::LeafSink& sink) {
         // The engine's own bytes where it can give them: the category is found by
-        // the id's UTF-8, and only the id and the name become strings.
-        std::unordered_map<std::string_view, int, IdHash> categoryAtUtf8;
+        // the id's UTF-8, and the id and the name go to the tree as bytes.
+        std::unordered_map<std::string_view, int, CodeIdHash> categoryAtUtf8;
         std::vector<QByteArray> utf8Ids;
         utf8Ids.reserve(rows.size());
         for (int i = 0; i < int(rows.size()); ++i) {
@@ -182,7 +159,11 @@ bool LoadExpendableStyleTree(CodeTreeView* tree, Connection& conn, StyleOrder or
             } else if (cells[2].type != RawCell::Null) {
                 parent = categoryOf(RawCellText(cells[2]));
             }
-            sink.add(parent, RawCellText(cells[0]), RawCellText(cells[1]));
+            if (cells[0].type == RawCell::Text && cells[1].type == RawCell::Text)
+                sink.addUtf8(parent, QByteArrayView(cells[0].text, cells[0].size),
+                             QByteArrayView(cells[1].text, cells[1].size));
+            else
+                sink.add(parent, RawCellText(cells[0]), RawCellText(cells[1]));
         };
         switch (conn.selectRaw(sql, {}, raw)) {
         case RawRead::Done:

@@ -109,6 +109,64 @@ TEST(CodeTreeViewLoad, TheViewHoldsTheLayoutUnderTheRootWithEveryKeyIndexed)
     }
 }
 
+// Leaves given as texts or as an engine's UTF-8 bytes, enough of them to fill
+// several batches: each keeps its key (the mark and its id) and caption as
+// QString::fromUtf8 reads the bytes, in the order given, and an edited caption
+// leaves the key alone.
+TEST(CodeTreeViewLoad, LeavesKeepTheirKeysAndCaptionsInOrderHoweverTheyAreGiven)
+{
+    const std::vector<CodeTreeRow> rows{row("B1", "乙", "A")};
+    struct Text {
+        const char* id;
+        const char* caption;
+    };
+    const Text texts[] = {
+        {"I1", "物品一"},
+        {"I2", ""},                               // no caption
+        {"\xEF\xBB\xBFI3", "\xEF\xBB\xBF名称"},    // leading byte-order marks
+        {"I4\xFF", "半个\xE7\x89"},               // a stray byte, a character cut short
+        {"I5", "长长长长长长长长长长长长长长长长长长长长长长长长长长长长长长长长长长长长长长长长长长长"},
+    };
+    constexpr int Leaves = 10000;
+    const auto textOf = [&](int i) { return texts[size_t(i) % std::size(texts)]; };
+    const auto idOf = [&](int i) { return QString::fromUtf8(textOf(i).id) + QString::number(i); };
+    CodeTreeView view;
+    ASSERT_TRUE(view.load(rows, LayOutCodeTree(rows, SiblingOrder::ById), QStringLiteral("所有分类"), true,
+                          QStringLiteral("item:"), [&](CodeTreeView::LeafSink& sink) {
+                              for (int i = 0; i < Leaves; ++i) {
+                                  const QByteArray id = QByteArray(textOf(i).id) + QByteArray::number(i);
+                                  const int parent = i % 3 == 0 ? -1 : 0;
+                                  if (i % 2)
+                                      sink.addUtf8(parent, id, textOf(i).caption);
+                                  else
+                                      sink.add(parent, QString::fromUtf8(id), QString::fromUtf8(textOf(i).caption));
+                              }
+                              return true;
+                          }));
+    QTreeWidgetItem* b1 = view.findNode("B1");
+    QTreeWidgetItem* root = view.rootNode();
+    int underRoot = 1; // B1 comes first
+    int underB1 = 0;
+    for (int i = 0; i < Leaves; ++i) {
+        QTreeWidgetItem* leaf = i % 3 == 0 ? root->child(underRoot++) : b1->child(underB1++);
+        ASSERT_NE(leaf, nullptr) << i;
+        EXPECT_EQ(CodeTreeView::keyOf(leaf), "item:" + idOf(i)) << i;
+        EXPECT_EQ(leaf->text(0), QString::fromUtf8(textOf(i).caption)) << i;
+        EXPECT_EQ(leaf->childCount(), 0);
+    }
+    EXPECT_EQ(root->childCount(), underRoot);
+    EXPECT_EQ(b1->childCount(), underB1);
+    EXPECT_TRUE(b1->isExpanded());
+
+    QTreeWidgetItem* leaf = b1->child(1);
+    leaf->setText(0, QStringLiteral("改名"));
+    EXPECT_EQ(leaf->text(0), QStringLiteral("改名"));
+    EXPECT_EQ(CodeTreeView::keyOf(leaf), "item:" + idOf(2));
+    view.setCaption("B1", QStringLiteral("改乙"));
+    EXPECT_EQ(b1->text(0), QStringLiteral("改乙"));
+    EXPECT_EQ(view.findNode("B1"), b1);
+}
+
 TEST(CodeTreePaths, ChildPathsAndSubtreeKeysOfBothShapes)
 {
     const CodeTreeShape& dept = TreeShapeOf(TreeKind::Department);
