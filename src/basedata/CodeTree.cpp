@@ -9,7 +9,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
-#include <unordered_map>
 
 namespace temvora {
 
@@ -112,14 +111,11 @@ CodeTreeLayout LayOutCodeTree(const std::vector<CodeTreeRow>& rows, SiblingOrder
     layout.preorder.reserve(size_t(n));
 
     // Views of the rows' own ids: no key is copied or released.
-    std::unordered_map<QStringView, int, CodeIdHash> byId;
-    byId.reserve(size_t(n));
+    QHash<CodeIdKey<QStringView>, int> byId;
+    byId.reserve(n);
     for (int i = 0; i < n; ++i)
-        byId[QStringView(rows[size_t(i)].id)] = i; // the last row of an id wins
-    const auto rowOf = [&](QStringView id) {
-        const auto at = byId.find(id);
-        return at == byId.end() ? -1 : at->second;
-    };
+        byId.insert({rows[size_t(i)].id}, i);
+    const auto rowOf = [&](QStringView id) { return byId.value({id}, -1); };
 
     // The children of every row in one array, run after run (the root's run is
     // number n), each run in row order; then each run sorted on its own: many

@@ -20,6 +20,7 @@
 #include "basedata/TreePickResult.h"
 #include "core/Connection.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -53,6 +54,20 @@ struct CodeIdHash {
         return h;
     }
 };
+
+// An id (a QString, or a QStringView of one) as the key of a QHash, hashed as
+// CodeIdHash hashes it: the QHash keeps its keys in a few blocks, not one
+// allocation each.
+template <typename Text>
+struct CodeIdKey {
+    Text id;
+    bool operator==(const CodeIdKey& other) const noexcept { return id == other.id; }
+};
+template <typename Text>
+size_t qHash(const CodeIdKey<Text>& key, size_t seed = 0) noexcept
+{
+    return CodeIdHash()(QStringView(key.id)) ^ seed;
+}
 
 // The key of the root of every tree; the root has no row of its own.
 inline const QString CodeTreeRootKey = QStringLiteral("A");

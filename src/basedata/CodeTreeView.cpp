@@ -170,7 +170,7 @@ bool CodeTreeView::isAncestor(const QTreeWidgetItem* a, const QTreeWidgetItem* b
 QTreeWidgetItem* CodeTreeView::makeNode(const QString& key, const QString& caption, QTreeWidgetItem* parent)
 {
     auto* node = new RowNode(key, caption);
-    index_[key] = node;
+    index_.insert({key}, node);
     if (parent)
         parent->addChild(node);
     return node;
@@ -347,7 +347,7 @@ bool CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayo
     bold_ = nullptr;
     clear();
     index_.clear();
-    index_.reserve(rows.size() + 1);
+    index_.reserve(qsizetype(rows.size()) + 1);
     QTreeWidgetItem* root = makeNode(QStringLiteral("A"), rootCaption);
 
     // Nodes are made in preorder, so each parent exists before its children, and
@@ -405,7 +405,7 @@ void CodeTreeView::unindex(QTreeWidgetItem* node)
         endDrag();
     if (node == bold_)
         bold_ = nullptr;
-    index_.erase(keyOf(node));
+    index_.remove({keyOf(node)});
     for (int i = 0; i < node->childCount(); ++i)
         unindex(node->child(i));
 }

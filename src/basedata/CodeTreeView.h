@@ -15,7 +15,6 @@
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class QToolBar;
@@ -95,11 +94,7 @@ public:
     void loadRootOnly(const QString& rootCaption);
 
     QTreeWidgetItem* rootNode() const { return topLevelItemCount() ? topLevelItem(0) : nullptr; }
-    QTreeWidgetItem* findNode(const QString& key) const
-    {
-        const auto at = index_.find(key);
-        return at == index_.end() ? nullptr : at->second;
-    }
+    QTreeWidgetItem* findNode(const QString& key) const { return index_.value({key}, nullptr); }
     static QString keyOf(const QTreeWidgetItem* node);
     bool isRoot(const QTreeWidgetItem* node) const { return node && node == rootNode(); }
     // Whether a is a proper ancestor of b.
@@ -146,7 +141,7 @@ private:
     bool validTarget(const QTreeWidgetItem* target) const;
     void endDrag();
 
-    std::unordered_map<QString, QTreeWidgetItem*, CodeIdHash> index_;
+    QHash<CodeIdKey<QString>, QTreeWidgetItem*> index_;
     QTreeWidgetItem* dragNode_ = nullptr;
     QTreeWidgetItem* lastTarget_ = nullptr;
     QTreeWidgetItem* highlight_ = nullptr;
