@@ -45,7 +45,6 @@ struct CodeIdHash {
             h = (h ^ c.unicode()) * Factor;
         return h;
     }
-    size_t operator()(const QString& id) const noexcept { return (*this)(QStringView(id)); }
     size_t operator()(std::string_view id) const noexcept
     {
         size_t h = Start;
