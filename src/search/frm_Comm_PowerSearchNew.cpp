@@ -166,6 +166,13 @@ void frm_Comm_PowerSearchNew::fill(const BoundStatement& condition, bool top100)
     fpSpread1->setMaxCols(0);
     ReportFillOptions options;
     options.top100 = top100;
+    // The definition is read once for the dialog's fills: each search then costs
+    // its own statement, not the definition's again.
+    if (!definition_ || definitionKey_ != inPPrptSetID) {
+        definitionKey_ = inPPrptSetID;
+        definition_ = LoadReportSet(inPPrptSetID);
+    }
+    options.definition = definition_;
     const ReportFillResult r = FillGridFromReportSet(*fpSpread1, inPPrptSetID, condition, options);
     if (r.ok)
         lastLoad_ = r.bound();
