@@ -157,7 +157,15 @@ BoundStatement frm_Comm_PowerSearchNew::composeCondition(const BoundStatement& b
             out.values += inPPOtherValues;
         }
     }
-    return MainConnection ? WithDataScope(*MainConnection, out, inPPrptSetID) : out;
+    if (!MainConnection)
+        return out;
+    // Whether the definition's rows take the group's data scope is read once for
+    // the dialog's loads; the scope's terms are the session's.
+    if (!dataScoped_ || dataScopeKey_ != inPPrptSetID) {
+        dataScopeKey_ = inPPrptSetID;
+        dataScoped_ = DefinitionHasDataScope(*MainConnection, inPPrptSetID);
+    }
+    return *dataScoped_ ? WithDataScope(out, DataScopeTerms()) : out;
 }
 
 void frm_Comm_PowerSearchNew::fill(const BoundStatement& condition, bool top100)

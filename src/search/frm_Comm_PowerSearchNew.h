@@ -87,6 +87,8 @@ private:
     BoundStatement lastLoad_;
     RptSetPtr definition_; // of definitionKey_, with all its columns
     QString definitionKey_;
+    mutable std::optional<bool> dataScoped_; // of dataScopeKey_
+    mutable QString dataScopeKey_;
     int sortedCol_ = 0;
     bool loaded_ = false;
 };
