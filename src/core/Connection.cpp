@@ -2,6 +2,7 @@
 #include "core/Connection.h"
 
 #include "core/Globals.h"
+#include "core/RawStatement.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -276,6 +277,7 @@ bool Connection::reconnect()
         return false;
     // The kept statements were prepared in the session that is gone.
     cache_.clear();
+    rawCache_.clear();
     QSqlDatabase db = QSqlDatabase::database(name_, false);
     db.close();
     if (!db.open())
@@ -336,9 +338,11 @@ void Connection::close()
             for (auto& c : cache_)
                 (void)c->query.release();
             cache_.clear();
+            rawCache_.clear();
             return;
         }
         cache_.clear();
+        rawCache_.clear();
         if (!wasOpen)
             return;
         closed_ = true;

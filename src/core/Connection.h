@@ -167,6 +167,12 @@ private:
     std::atomic<bool> closed_{false};
     struct CachedQuery;
     std::vector<std::unique_ptr<CachedQuery>> cache_; // most recently used last
+    // The same for selectRaw's statements on SQLite: a list opened again, or a
+    // search run again, is not compiled again. Each is reset as soon as its rows
+    // are read, so a kept one holds no lock; all are released before the file
+    // is closed, which SQLite refuses while any is left.
+    struct RawStatement;
+    std::vector<std::unique_ptr<RawStatement>> rawCache_; // most recently used last
 };
 
 // Rolls back on scope exit unless committed. Usage:

@@ -2,10 +2,13 @@
 // connection. The values are given as QtSql's drivers give them (the same
 // numbers, the same texts of dates), so a reader sees no difference but the time.
 #include "core/Connection.h"
+#include "core/RawStatement.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
+#include <QScopeGuard>
 #include <QSqlError>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <libpq-fe.h>
@@ -16,7 +19,15 @@
 
 namespace temvora {
 
+Connection::RawStatement::~RawStatement()
+{
+    sqlite3_finalize(stmt);
+}
+
 namespace {
+
+// The statements of the lists and searches a session opens again and again.
+constexpr size_t kRawStatementsKept = 16;
 
 // A field name as QtSql's SQLite driver gives it: without a table prefix.
 QString sqliteFieldName(const char* name)
@@ -202,57 +213,92 @@ RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, co
         sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
         if (!db)
             return RawRead::NotHandled;
-        const QByteArray text = sql.toUtf8();
-        sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-            const QString code = QString::number(sqlite3_extended_errcode(db));
-            sqlite3_finalize(raw);
-            return fail(message, code);
+        // A statement kept for this text, or one compiled now and kept.
+        std::erase_if(rawCache_, [db](const std::unique_ptr<RawStatement>& k) { return k->db != db && !k->inUse; });
+        auto kept = std::find_if(rawCache_.begin(), rawCache_.end(),
+                                 [&](const std::unique_ptr<RawStatement>& k) { return !k->inUse && k->sql == sql; });
+        RawStatement* entry = nullptr;
+        if (kept != rawCache_.end()) {
+            std::rotate(kept, kept + 1, rawCache_.end());
+            entry = rawCache_.back().get();
+        } else {
+            const QByteArray text = sql.toUtf8();
+            sqlite3_stmt* raw = nullptr;
+            if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
+                const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+                const QString code = QString::number(sqlite3_extended_errcode(db));
+                sqlite3_finalize(raw);
+                return fail(message, code);
+            }
+            if (!raw) // nothing but blanks or comments
+                return RawRead::NotHandled;
+            auto fresh = std::make_unique<RawStatement>(sql, db, raw);
+            if (rawCache_.size() >= kRawStatementsKept) {
+                const auto idle = std::find_if(rawCache_.begin(), rawCache_.end(),
+                                               [](const std::unique_ptr<RawStatement>& k) { return !k->inUse; });
+                if (idle != rawCache_.end())
+                    rawCache_.erase(idle);
+            }
+            rawCache_.push_back(std::move(fresh));
+            entry = rawCache_.back().get();
         }
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
-        if (!stmt || sqlite3_bind_parameter_count(stmt.get()) != int(params.size()) || !bindSqlite(stmt.get(), params))
+        sqlite3_stmt* const stmt = entry->stmt;
+        entry->inUse = true;
+        // Reset at every way out: a statement left part way through holds its
+        // read lock. One that failed is compiled afresh next time.
+        bool failed = false;
+        const auto done = qScopeGuard([&] {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            entry->inUse = false;
+            if (failed)
+                std::erase_if(rawCache_, [entry](const std::unique_ptr<RawStatement>& k) { return k.get() == entry; });
+        });
+        if (sqlite3_bind_parameter_count(stmt) != int(params.size()) || !bindSqlite(stmt, params))
             return RawRead::NotHandled;
         ++statementsSent_;
-        const int fields = sqlite3_column_count(stmt.get());
+        // The first step compiles a kept statement again when the schema changed
+        // since (a table made anew with other fields by another workstation):
+        // the fields are those after it.
+        int rc = sqlite3_step(stmt);
+        const int fields = sqlite3_column_count(stmt);
         QStringList names;
         for (int f = 0; f < fields; ++f)
-            names << sqliteFieldName(sqlite3_column_name(stmt.get(), f));
+            names << sqliteFieldName(sqlite3_column_name(stmt, f));
         sink.start(names);
         std::vector<RawCell> cells(static_cast<size_t>(fields));
         RawCell* const row = cells.data();
-        for (;;) {
-            const int rc = sqlite3_step(stmt.get());
-            if (rc == SQLITE_DONE)
-                return RawRead::Done;
-            if (rc != SQLITE_ROW)
-                return fail(QString::fromUtf8(sqlite3_errmsg(db)), QString::number(sqlite3_extended_errcode(db)));
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
             for (int f = 0; f < fields; ++f) {
                 RawCell& c = row[f];
-                switch (sqlite3_column_type(stmt.get(), f)) {
+                switch (sqlite3_column_type(stmt, f)) {
                 case SQLITE_NULL:
                     c.type = RawCell::Null;
                     break;
                 case SQLITE_INTEGER:
                     c.type = RawCell::Integer;
                     c.kind = RawCell::NumberKind;
-                    c.integer = sqlite3_column_int64(stmt.get(), f);
+                    c.integer = sqlite3_column_int64(stmt, f);
                     break;
                 case SQLITE_FLOAT:
                     c.type = RawCell::Real;
                     c.kind = RawCell::NumberKind;
-                    c.real = sqlite3_column_double(stmt.get(), f);
+                    c.real = sqlite3_column_double(stmt, f);
                     break;
                 default: // texts, and blobs read as UTF-8 as the driver's text of them
                     c.type = RawCell::Text;
                     c.kind = RawCell::TextKind;
-                    c.text = reinterpret_cast<const char*>(sqlite3_column_blob(stmt.get(), f));
-                    c.size = sqlite3_column_bytes(stmt.get(), f);
+                    c.text = reinterpret_cast<const char*>(sqlite3_column_blob(stmt, f));
+                    c.size = sqlite3_column_bytes(stmt, f);
                     break;
                 }
             }
             sink.row(row);
         }
+        if (rc == SQLITE_DONE)
+            return RawRead::Done;
+        failed = true;
+        return fail(QString::fromUtf8(sqlite3_errmsg(db)), QString::number(sqlite3_extended_errcode(db)));
     }
 
     if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)

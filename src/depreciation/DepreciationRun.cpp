@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <iterator>
 
 namespace temvora {
 
@@ -128,8 +129,32 @@ DepreciationRun::DepreciationRun(Connection& conn, DepreciationBasis basis) : co
 
 namespace {
 
-const char* const kGridColumns[] = {"dfMonth",  "dfAssetId", "dfModSpec", "dfBarcode",           "dfSerial",
-                                    "dfMoney",  "dfMonths",  "dfRemain",  "dfMonthDepreciation", "dfTotalDepreciation"};
+// A value read through the engine's own library as QtSql would have given it.
+QVariant rawValue(const RawCell& c)
+{
+    switch (c.type) {
+    case RawCell::Null:
+        return QVariant();
+    case RawCell::Integer:
+        return QVariant(c.integer);
+    case RawCell::Real:
+        return QVariant(c.real);
+    case RawCell::Text:
+        break;
+    }
+    return QString::fromUtf8(c.text, c.size);
+}
+
+// An amount as the grid holds its text.
+Money moneyOfText(QUtf8StringView text)
+{
+    char16_t wide[64];
+    if (text.size() > qsizetype(std::size(wide)))
+        return Money::fromText(QString::fromUtf8(text));
+    for (qsizetype i = 0; i < text.size(); ++i)
+        wide[i] = char16_t(static_cast<unsigned char>(text.data()[i]));
+    return Money::fromText(QStringView(wide, text.size()));
+}
 
 } // namespace
 
@@ -139,21 +164,20 @@ bool DepreciationRun::calculate(const QString& period, QString* error, SpreadMod
     period_ = NormalizeYearMonth(period);
     const MonthSql sql(conn_.dialect(), period_, basis_);
 
-    // The accumulated depreciation before the month, the back-fill included.
-    BoundStatement opening(QStringLiteral("(CASE WHEN "));
-    opening.append(sql.backFillDue()).append(QStringLiteral(" THEN ")).append(sql.backFillAmount());
-    opening.append(QStringLiteral(" ELSE COALESCE(fTotalDepreciation, 0) END)"));
+    // The accumulated depreciation after the month: what it was before, the
+    // back-fill included, and the month's amount. The posting writes the same
+    // sum, rounded to the cent as here.
+    BoundStatement closing(QStringLiteral("ROUND((CASE WHEN "));
+    closing.append(sql.backFillDue()).append(QStringLiteral(" THEN ")).append(sql.backFillAmount());
+    closing.append(QStringLiteral(" ELSE COALESCE(fTotalDepreciation, 0) END) + "));
+    closing.append(MonthSql::charge() + QStringLiteral(", 2)"));
 
     // One field per column of the sheet, in its order; the run needs the asset,
     // the amount and the total whatever the sheet shows.
     QStringList ids;
     const int laidOut = sheet ? sheet->maxCols() : 0;
-    if (sheet)
-        for (int c = 1; c <= laidOut; ++c)
-            ids << sheet->colId(c);
-    else
-        for (const char* id : kGridColumns)
-            ids << QLatin1String(id);
+    for (int c = 1; c <= laidOut; ++c)
+        ids << sheet->colId(c);
     for (const char* id : {"dfAssetId", "dfMonthDepreciation", "dfTotalDepreciation"})
         if (!ids.contains(QLatin1String(id), Qt::CaseInsensitive))
             ids << QLatin1String(id);
@@ -187,9 +211,7 @@ bool DepreciationRun::calculate(const QString& period, QString* error, SpreadMod
             select.append(MonthSql::charge());
             chargeCol = i;
         } else if (id == QLatin1String("dftotaldepreciation")) {
-            // The accumulated depreciation before the month; the line adds the
-            // amount in cents and the column shows that sum.
-            select.append(opening);
+            select.append(closing);
             totalCol = i;
         } else {
             select.append(QStringLiteral("NULL"));
@@ -198,44 +220,54 @@ bool DepreciationRun::calculate(const QString& period, QString* error, SpreadMod
     }
     select.append(QStringLiteral(" FROM v_AssetBalanceCalcu WHERE ")).append(sql.due());
 
-    // One pass: each row read becomes a line and, with a sheet, a row of it,
-    // whose total is the line's sum in cents.
-    auto addLine = [&](QVariant* values) {
-        DepreciationLine line;
-        line.assetId = values[assetCol].toString();
-        line.charge = Money::fromValue(values[chargeCol]);
-        line.openingTotal = Money::fromValue(values[totalCol]);
-        values[totalCol] = line.closingTotal().toString();
-        lines_.push_back(std::move(line));
+    auto addLine = [this](QString assetId, Money charge, Money closingTotal) {
+        lines_.push_back({std::move(assetId), closingTotal - charge, charge});
     };
-    const int fields = int(ids.size());
-    const bool ok = conn_.select(select.text, select.values, [&](QSqlQuery& q) {
-        if (!sheet) {
-            std::vector<QVariant> values(static_cast<size_t>(fields));
-            while (q.next()) {
-                for (int c = 0; c < fields; ++c)
-                    values[size_t(c)] = q.value(c);
-                addLine(values.data());
-            }
-            return q.lastError().type() == QSqlError::NoError;
+    bool ok = false;
+    if (sheet) {
+        // The grid takes the rows as every list does, packed once as they are
+        // read; the lines are then read from its cells, which hold the amounts
+        // as they were read.
+        QString readError;
+        ok = sheet->fill(conn_, select, {}, &readError);
+        if (ok) {
+            lines_.reserve(size_t(sheet->maxRows()));
+            sheet->rowsUtf8({assetCol + 1, chargeCol + 1, totalCol + 1}, [&](int, const QUtf8StringView* cells) {
+                addLine(QString::fromUtf8(cells[0]), moneyOfText(cells[1]), moneyOfText(cells[2]));
+            });
+            // The fields the run needs beyond the sheet's own columns have no
+            // heading: they are read, not shown.
+            for (int c = laidOut + 1; c <= sheet->maxCols(); ++c)
+                sheet->setColWidth(c, 0);
+        } else if (error) {
+            *error = conn_.lastError().isEmpty() ? readError : conn_.lastError();
         }
-        return sheet->bindRows(ids, q.size(), [&](std::vector<QVariant>& values) {
-            if (!q.next()) {
-                values.clear();
-                return q.lastError().type() == QSqlError::NoError;
-            }
-            values.resize(size_t(fields));
-            for (int c = 0; c < fields; ++c)
-                values[size_t(c)] = q.value(c);
-            addLine(values.data());
-            return true;
+        if (!ok)
+            lines_.clear();
+        return ok;
+    }
+
+    // Without a sheet only the three fields are read, through the engine's own
+    // library where it takes the statement.
+    RawRowSink raw;
+    raw.start = [](const QStringList&) {};
+    raw.row = [&](const RawCell* cells) {
+        addLine(rawValue(cells[0]).toString(), Money::fromValue(rawValue(cells[1])), Money::fromValue(rawValue(cells[2])));
+    };
+    switch (conn_.selectRaw(select.text, select.values, raw)) {
+    case RawRead::Done:
+        ok = true;
+        break;
+    case RawRead::Failed:
+        break;
+    case RawRead::NotHandled:
+        ok = conn_.select(select.text, select.values, [&](QSqlQuery& q) {
+            while (q.next())
+                addLine(q.value(0).toString(), Money::fromValue(q.value(1)), Money::fromValue(q.value(2)));
+            return q.lastError().type() == QSqlError::NoError;
         });
-    });
-    // The fields the run needs beyond the sheet's own columns have no heading:
-    // they are read, not shown.
-    if (sheet)
-        for (int c = laidOut + 1; c <= sheet->maxCols(); ++c)
-            sheet->setColWidth(c, 0);
+        break;
+    }
     if (!ok) {
         lines_.clear();
         if (error)

@@ -45,14 +45,52 @@ QString NormaliseNumberTextOnce(const QString& text)
 
 QString NormaliseNumberText(const QString& text)
 {
-    QString current = text;
-    // Each pass only removes characters, so this ends after a few passes.
-    for (;;) {
-        QString next = NormaliseNumberTextOnce(current);
-        if (next == current)
-            return next;
-        current = std::move(next);
+    // The repeated pass in one: what the passes keep is the trimmed text without
+    // its later minus signs and later points, with the blanks those leave at its
+    // end trimmed. A minus sign whose next kept character is a point stands
+    // alone, however many passes it takes to meet it.
+    const QChar* from = text.constData();
+    const QChar* to = from + text.size();
+    while (from < to && from->isSpace())
+        ++from;
+    while (to > from && to[-1].isSpace())
+        --to;
+    const bool negative = from < to && *from == QLatin1Char('-');
+    if (negative) {
+        const QChar* next = from + 1;
+        while (next < to && *next == QLatin1Char('-'))
+            ++next;
+        if (next < to && *next == QLatin1Char('.'))
+            return QStringLiteral("-");
     }
+    QString out(to - from, Qt::Uninitialized);
+    char16_t* const first = reinterpret_cast<char16_t*>(out.data());
+    char16_t* w = first;
+    const char16_t* r = reinterpret_cast<const char16_t*>(from);
+    const char16_t* const end = reinterpret_cast<const char16_t*>(to);
+    if (negative)
+        *w++ = *r++;
+    // Every character is written, and the write position moves on past those
+    // kept: no branch on the text.
+    bool point = false;
+    for (; r < end; ++r) {
+        const char16_t c = *r;
+        const bool isPoint = c == u'.';
+        *w = c;
+        w += (c != u'-') & !(isPoint & point);
+        point |= isPoint;
+    }
+    while (w > first && QChar::isSpace(w[-1]))
+        --w;
+    out.truncate(w - first);
+    // Leading zeros of a whole number.
+    if (!point) {
+        if (out.startsWith(QLatin1Char('0')))
+            return QStringLiteral("0");
+        if (out.startsWith(QLatin1String("-0")))
+            return QStringLiteral("-0");
+    }
+    return out;
 }
 
 } // namespace temvora::numinput

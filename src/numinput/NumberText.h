@@ -20,8 +20,9 @@ TIDDEX_EXPORT bool NumberKeyAllowed(QChar ch);
 // a minus). Letters and other characters are kept: only typing is filtered.
 TIDDEX_EXPORT QString NormaliseNumberTextOnce(const QString& text);
 
-// The text the box shows: the pass repeated until the text stops changing, as
-// the box's own change notifications repeat it ("--.5" gives "-").
+// The text the box shows: what the pass repeated until the text stops changing
+// gives, as the box's own change notifications repeat it ("--.5" gives "-"),
+// found in one pass over the text.
 TIDDEX_EXPORT QString NormaliseNumberText(const QString& text);
 
 } // namespace temvora::numinput

@@ -52,17 +52,27 @@ void SetGridColumnsFromReportSet(const cls_Sys_RptSetDet& columns, SpreadGrid& g
     const bool english = IsEnglish;
     grid.setMaxCols(columns.Count());
     grid.setRow(SpreadHeader);
+    // The header texts go in as one block: the header lays itself out again after
+    // each change of its texts, measuring every column's.
+    GridBlock captions;
+    captions.cols = columns.Count();
+    captions.rows = 1;
+    captions.texts.reserve(size_t(captions.cols));
     for (int i = 1; i <= columns.Count(); ++i) {
         const cls_Sys_RptSetDetPro& c = *columns.Item(i);
         grid.setCol(i);
         if (i == 1 || c.isSelected()) {
-            grid.setHeaderText(i, c.caption(english));
+            captions.texts.push_back(c.caption(english));
             grid.setColId(i, c.dRsd_ClassName);
             grid.setHeaderFlag(i, i == 1 ? 1 : (c.dRsd_IsSelfField ? 1 : 0));
+        } else {
+            captions.texts.push_back(grid.headerText(i));
         }
         grid.setColWidth(i, c.dRsd_IsVisible ? c.dRsd_Width : 0);
         grid.setShownDecimals(i, shownDecimalsOf(c.dRsd_FieldType));
     }
+    if (captions.cols > 0)
+        grid.pasteBlock(1, SpreadHeader, captions);
 }
 
 namespace {
@@ -111,7 +121,10 @@ ReportFillResult FillGridFromReportSet(SpreadGrid& grid, const QString& key, con
         return fail(result, QStringLiteral("The database connection is not open."), options.showErrors);
 
     QString error;
-    RptSetPtr definition = LoadReportSet(key, &error, conn);
+    // A definition the caller holds is used as it is; extra columns are added to
+    // the definition, so they are added to one loaded for this fill.
+    RptSetPtr definition = options.definition && options.extraSelect.isEmpty() ? options.definition
+                                                                                : LoadReportSet(key, &error, conn);
     if (!definition)
         return fail(result, error, options.showErrors);
 

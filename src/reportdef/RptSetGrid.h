@@ -30,6 +30,9 @@ struct ReportFillOptions {
     cls_Sys_RptSetDet* extraColumns = nullptr; // the column records of those items, in the same order
     ConnectionPtr connection;                // where the statement runs; MainConnection when empty
     bool showErrors = true;                  // a failure shows its description in a box
+    // The key's definition with all its columns (LoadReportSet), for a form that
+    // fills the same grid again and again; loaded for the fill when empty.
+    RptSetPtr definition;
 };
 
 struct ReportFillResult {

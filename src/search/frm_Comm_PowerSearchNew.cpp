@@ -157,7 +157,15 @@ BoundStatement frm_Comm_PowerSearchNew::composeCondition(const BoundStatement& b
             out.values += inPPOtherValues;
         }
     }
-    return MainConnection ? WithDataScope(*MainConnection, out, inPPrptSetID) : out;
+    if (!MainConnection)
+        return out;
+    // Whether the definition's rows take the group's data scope is read once for
+    // the dialog's loads; the scope's terms are the session's.
+    if (!dataScoped_ || dataScopeKey_ != inPPrptSetID) {
+        dataScopeKey_ = inPPrptSetID;
+        dataScoped_ = DefinitionHasDataScope(*MainConnection, inPPrptSetID);
+    }
+    return *dataScoped_ ? WithDataScope(out, DataScopeTerms()) : out;
 }
 
 void frm_Comm_PowerSearchNew::fill(const BoundStatement& condition, bool top100)
@@ -166,6 +174,13 @@ void frm_Comm_PowerSearchNew::fill(const BoundStatement& condition, bool top100)
     fpSpread1->setMaxCols(0);
     ReportFillOptions options;
     options.top100 = top100;
+    // The definition is read once for the dialog's fills: each search then costs
+    // its own statement, not the definition's again.
+    if (!definition_ || definitionKey_ != inPPrptSetID) {
+        definitionKey_ = inPPrptSetID;
+        definition_ = LoadReportSet(inPPrptSetID);
+    }
+    options.definition = definition_;
     const ReportFillResult r = FillGridFromReportSet(*fpSpread1, inPPrptSetID, condition, options);
     if (r.ok)
         lastLoad_ = r.bound();

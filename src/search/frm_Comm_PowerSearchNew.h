@@ -7,6 +7,7 @@
 
 #include "core/BoundStatement.h"
 #include "core/KeyedCollections.h"
+#include "reportdef/RptSet.h"
 
 #include <QDialog>
 #include <QString>
@@ -84,6 +85,10 @@ private:
     bool isChecked(int row) const;
 
     BoundStatement lastLoad_;
+    RptSetPtr definition_; // of definitionKey_, with all its columns
+    QString definitionKey_;
+    mutable std::optional<bool> dataScoped_; // of dataScopeKey_
+    mutable QString dataScopeKey_;
     int sortedCol_ = 0;
     bool loaded_ = false;
 };

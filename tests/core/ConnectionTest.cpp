@@ -5,6 +5,8 @@
 
 #include "core/SqlScript.h"
 
+#include <QFile>
+
 using namespace temvora;
 
 class ConnectionTest : public test::DbTest {};
@@ -51,6 +53,66 @@ TEST_P(ConnectionTest, KeptStatementsFollowSchemaChangesTransactionsAndOtherWork
     ASSERT_TRUE(other->execRaw(QStringLiteral("CREATE TABLE t_kept (k TEXT, n INTEGER)")));
     EXPECT_TRUE(db().exec(insert, {QStringLiteral("e"), 5})) << db().lastError().toStdString();
     EXPECT_EQ(db().scalar(count, {0}).toInt(), 1);
+}
+
+// Reads through the engine's own library keep their statements too: a read
+// nested in another of the same text, a table changed by another workstation, a
+// table gone, and closing the file after them.
+TEST_P(ConnectionTest, KeptRawReadsFollowNestingSchemaChangesAndClosing)
+{
+    ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TABLE t_raw (k TEXT, n INTEGER)")));
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO t_raw (k, n) VALUES (?, ?)"), {QString::number(n), n}));
+    const QString select = QStringLiteral("SELECT * FROM t_raw WHERE n >= ? ORDER BY n");
+    // The field names and the n of each row, or "failed".
+    auto read = [&](Connection& conn, int from, const std::function<void(qint64)>& each = {}) {
+        QStringList out;
+        RawRowSink sink;
+        sink.start = [&](const QStringList& names) { out << names.join(QLatin1Char(',')); };
+        sink.row = [&](const RawCell* cells) {
+            out << QString::number(cells[1].integer);
+            if (each)
+                each(cells[1].integer);
+        };
+        const RawRead r = conn.selectRaw(select, {from}, sink);
+        return r == RawRead::Done ? out.join(QLatin1Char(' ')) : QStringLiteral("failed");
+    };
+    EXPECT_EQ(read(db(), 2), QStringLiteral("k,n 2 3"));
+    // The same text read again inside the first read: both give their own rows
+    // (the server takes one read at a time: there the inner one is not handled).
+    if (isSqlite()) {
+        QStringList inner;
+        EXPECT_EQ(read(db(), 1, [&](qint64 n) { inner << read(db(), int(n)); }), QStringLiteral("k,n 1 2 3"));
+        EXPECT_EQ(inner, QStringList({QStringLiteral("k,n 1 2 3"), QStringLiteral("k,n 2 3"), QStringLiteral("k,n 3")}));
+    }
+
+    // Another workstation takes the write lock and changes the table meanwhile.
+    ConnectionPtr other = openAnother();
+    ASSERT_TRUE(other);
+    EXPECT_EQ(read(*other, 3), QStringLiteral("k,n 3"));
+    {
+        Transaction tx(*other, Transaction::Immediate);
+        ASSERT_TRUE(tx.isActive()) << other->lastError().toStdString();
+        ASSERT_TRUE(other->execRaw(QStringLiteral("DROP TABLE t_raw")));
+        ASSERT_TRUE(other->execRaw(QStringLiteral("CREATE TABLE t_raw (extra TEXT, n INTEGER)")));
+        ASSERT_TRUE(other->exec(QStringLiteral("INSERT INTO t_raw (extra, n) VALUES ('x', 5)")));
+        ASSERT_TRUE(tx.commit()) << other->lastError().toStdString();
+    }
+    EXPECT_EQ(read(db(), 1), QStringLiteral("extra,n 5"));
+    ASSERT_TRUE(other->execRaw(QStringLiteral("DROP TABLE t_raw")));
+    EXPECT_EQ(read(db(), 1), QStringLiteral("failed"));
+    ASSERT_TRUE(other->execRaw(QStringLiteral("CREATE TABLE t_raw (k TEXT, n INTEGER)")));
+    EXPECT_EQ(read(db(), 1), QStringLiteral("k,n")) << db().lastError().toStdString();
+
+    // The file closes with its kept statements: the last connection to close
+    // folds the write-ahead journal back into the file and removes it.
+    if (isSqlite()) {
+        const QString journal = settings().sqliteFile + QStringLiteral("-wal");
+        EXPECT_TRUE(QFile::exists(journal));
+        other->close();
+        db().close();
+        EXPECT_FALSE(QFile::exists(journal));
+    }
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(ConnectionTest);

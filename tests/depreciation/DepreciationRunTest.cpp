@@ -6,6 +6,8 @@
 #include "depreciation/DepreciationRun.h"
 
 #include "core/Recordset.h"
+#include "grid/SpreadGrid.h"
+#include "reportdef/RptSetGrid.h"
 #include "register/DepreciationMonths.h"
 
 #include "TestDb.h"
@@ -247,6 +249,47 @@ TEST_P(DepreciationRunTest, BackFillIsShownByTheCalculationAndWrittenOnlyByThePo
     EXPECT_EQ(stored("L2", "fNextDepreciationTime"), QStringLiteral("2024-03")) << "only the back-fill changes it";
     EXPECT_EQ(money("L3", "fTotalDepreciation").toString(), QStringLiteral("100.00"));
     EXPECT_EQ(money("L4", "fTotalDepreciation").toString(), QStringLiteral("400.00"));
+}
+
+// The run form's grid shows the lines of the same run: each asset's amount and its
+// total after the month, for a back-filled asset, one whose net value caps the
+// amount, and amounts past half a million, whose texts carry no cent pattern.
+TEST_P(DepreciationRunTest, TheGridShowsTheLinesTheRunCalculates)
+{
+    add({"G1", 1200, 0, 1, "2023-11-20", "2024-03"});
+    add({"G2", 10000, 0.05, 5, "2024-02-15", nullptr, 0, "0", "1", nullptr, 58.07});
+    add({"G3", 98765432.17, 0.03, 3, "2024-02-15", nullptr, 7654321.09});
+    add({"G4", 2000000, 0.05, 10, "2023-10-20", "2024-03"});
+
+    SpreadGrid grid;
+    ReportFillOptions layout;
+    layout.connection = connection();
+    layout.showErrors = false;
+    const ReportFillResult laidOut = FillGridFromReportSet(grid, QStringLiteral("RS05000019"), QStringLiteral(" where 1=2"), layout);
+    ASSERT_TRUE(laidOut.ok) << laidOut.error.toStdString();
+    DepreciationRun shown(db(), DepreciationBasis::Months);
+    QString error;
+    ASSERT_TRUE(shown.calculate(QStringLiteral("2024-03"), &error, &grid.sheet())) << error.toStdString();
+    const std::vector<DepreciationLine> plain = calculate(QStringLiteral("2024-03"));
+    ASSERT_EQ(shown.lines().size(), 4u);
+    ASSERT_EQ(plain.size(), 4u);
+    ASSERT_EQ(grid.maxRows(), 4);
+    const int barcodeCol = grid.findColById(QStringLiteral("dfBarcode"));
+    const int chargeCol = grid.findColById(QStringLiteral("dfMonthDepreciation"));
+    const int totalCol = grid.findColById(QStringLiteral("dfTotalDepreciation"));
+    for (int r = 1; r <= grid.maxRows(); ++r) {
+        const std::string id = grid.getText(barcodeCol, r).mid(3).toStdString();
+        const DepreciationLine* l = lineOf(shown.lines(), id.c_str());
+        const DepreciationLine* p = lineOf(plain, id.c_str());
+        ASSERT_TRUE(l && p) << id;
+        EXPECT_EQ(l->charge, p->charge) << id;
+        EXPECT_EQ(l->openingTotal, p->openingTotal) << id;
+        EXPECT_EQ(Money::fromText(grid.getText(chargeCol, r)), p->charge) << id;
+        EXPECT_EQ(Money::fromText(grid.getText(totalCol, r)), p->closingTotal()) << id;
+    }
+    EXPECT_EQ(lineOf(plain, "G2")->charge.toString(), QStringLiteral("58.07"));
+    EXPECT_EQ(lineOf(plain, "G1")->openingTotal.toString(), QStringLiteral("300.00"));
+    EXPECT_EQ(lineOf(plain, "G4")->openingTotal, lineOf(plain, "G4")->charge.times(Quantity::fromUnits(40000)));
 }
 
 TEST_P(DepreciationRunTest, DueAssetsFollowTheBasisAndTheScrappingDate)

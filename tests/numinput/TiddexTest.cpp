@@ -23,6 +23,11 @@ TEST(TiddexRewrite, SetTextIsNormalised)
         {"--.5", "-"},      {"1.2.3", "1.23"}, {"1..", "1."},  {".", "."},       {"-", "-"},
         {"", ""},           {".5", ".5"},     {"  12 ", "12"}, {"0012", "0"},    {"-007", "-0"},
         {"NumberText", "NumberText"}, {"1a.b.2", "1a.b2"},
+        // Signs and points taken out, blanks left behind them at either end or inside.
+        {"--", "-"},        {"- -", "-"},     {"5 -", "5"},    {"-0 -", "-0"},   {"- -.5", "- .5"},
+        {"-- -.5", "- .5"}, {"-5 . .", "-5 ."}, {"0 .", "0 ."}, {" -.\t", "-"},  {"\t--.5\n", "-"},
+        {"-x.5", "-x.5"},   {"1-.2-.3", "1.23"}, {"-..", "-"},  {".-.", "."},     {"-0.-", "-0."},
+        {"\u30000-\u3000", "0"}, {"-\u3000.5", "-\u3000.5"}, {"5\u3000.\u3000.", "5\u3000."},
     };
     txtNum box;
     for (const auto& c : cases) {
@@ -33,6 +38,28 @@ TEST(TiddexRewrite, SetTextIsNormalised)
         EXPECT_EQ(box.txtNumber()->cursorPosition(), box.Text().size()) << c.in;
         // The rewrite leaves its own output as it is.
         EXPECT_EQ(NormaliseNumberText(QString::fromUtf8(c.out)), QString::fromUtf8(c.out)) << c.in;
+    }
+}
+
+// The box rewrites its text again after each rewrite until it stands: every short
+// text of signs, points, blanks, digits and a letter gives what those rounds give.
+TEST(TiddexRewrite, OneRewriteIsWhereTheBoxsRoundsEnd)
+{
+    const char16_t alphabet[] = {u'-', u'.', u' ', u'0', u'5', u'a'};
+    constexpr int kinds = int(std::size(alphabet));
+    for (int length = 0; length <= 6; ++length) {
+        int count = 1;
+        for (int k = 0; k < length; ++k)
+            count *= kinds;
+        for (int n = 0; n < count; ++n) {
+            QString text;
+            for (int k = 0, rest = n; k < length; ++k, rest /= kinds)
+                text += QChar(alphabet[rest % kinds]);
+            QString rounds = text;
+            for (QString next = NormaliseNumberTextOnce(rounds); next != rounds; next = NormaliseNumberTextOnce(rounds))
+                rounds = next;
+            ASSERT_EQ(NormaliseNumberText(text), rounds) << '"' << text.toStdString() << '"';
+        }
     }
 }
 
