@@ -445,6 +445,42 @@ bool Connection::exec(const QString& sql, const QVariantList& params, int* rowsA
 
 Recordset Connection::query(const QString& sql, const QVariantList& params)
 {
+    // On the server the values are read from libpq's text of them rather than
+    // through a QVariant and a UTF-16 copy of every cell. The result, its types
+    // and its errors are the ones QtSql gives.
+    if (serverReads_ && isPostgres() && !qtsqlReads_.contains(sql)) {
+        Recordset::ServerFill fill;
+        bool refused = false;
+        ServerRowSink sink;
+        sink.start = [&](const QStringList& names, const std::vector<quint32>& types) {
+            refused = !fill.start(names, types);
+            return !refused;
+        };
+        sink.row = [&](const char* const* values, const int* lengths) { fill.row(values, lengths); };
+        QSqlError error;
+        bool midRead = false;
+        switch (readServerRows(sql, params, sink, &error, &midRead)) {
+        case RawRead::Done:
+            ++serverReadCount_;
+            return fill.finish();
+        case RawRead::Failed:
+            if (error.type() == QSqlError::NoError)
+                return Recordset::failed(lastError_, lastErrorCode_);
+            if (!midRead) {
+                setError(error);
+                return Recordset::failed(lastError_, lastErrorCode_);
+            }
+            setError(error, params.isEmpty());
+            return Recordset::failed(error.databaseText().trimmed(), error.nativeErrorCode());
+        case RawRead::NotHandled:
+            if (refused) {
+                if (qtsqlReads_.size() >= 256)
+                    qtsqlReads_.clear();
+                qtsqlReads_.insert(sql);
+            }
+            break;
+        }
+    }
     if (!params.isEmpty()) {
         QSqlQuery* q = cachedExec(sql, params, true);
         if (!q)

@@ -6,7 +6,10 @@
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QCoreApplication>
+#include <QLocale>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <libpq-fe.h>
 #include <memory>
@@ -26,6 +29,21 @@ QString sqliteFieldName(const char* name)
     return dot < 0 ? n : n.mid(dot + 1);
 }
 
+// Whether QtSql's drivers send v as a null: a null value, and a null text,
+// binary or day.
+bool boundAsNull(const QVariant& v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDate: return static_cast<const QDate*>(v.constData())->isNull();
+    case QMetaType::QDateTime: return static_cast<const QDateTime*>(v.constData())->isNull();
+    default: return false;
+    }
+}
+
 // Binds the values as QtSql's SQLite driver does; false for a kind it would
 // convert in a way of its own.
 bool bindSqlite(sqlite3_stmt* stmt, const QVariantList& params)
@@ -34,7 +52,7 @@ bool bindSqlite(sqlite3_stmt* stmt, const QVariantList& params)
         const QVariant& v = params[i];
         const int at = i + 1;
         int rc = SQLITE_OK;
-        if (v.isNull()) {
+        if (boundAsNull(v)) {
             rc = sqlite3_bind_null(stmt, at);
         } else {
             switch (v.typeId()) {
@@ -104,6 +122,11 @@ std::string numberedPlaceholders(const QString& sql, int* count)
         } else if (c == '$' || (c == '/' && i + 1 < in.size() && in[i + 1] == '*')) {
             *count = -1;
             return {};
+        } else if (c == ';' && in.mid(i + 1).trimmed().size() > 0) {
+            // Several statements: QtSql sends them as one simple query, which a
+            // statement with parameters cannot be.
+            *count = -1;
+            return {};
         } else if (c == '?') {
             out += '$';
             out += std::to_string(++n);
@@ -119,7 +142,7 @@ std::string numberedPlaceholders(const QString& sql, int* count)
 // false for a kind it would write in a way of its own.
 bool pgParamText(const QVariant& v, std::string* out, bool* isNull)
 {
-    *isNull = v.isNull();
+    *isNull = boundAsNull(v);
     if (*isNull)
         return true;
     QString t;
@@ -135,7 +158,11 @@ bool pgParamText(const QVariant& v, std::string* out, bool* isNull)
         break;
     case QMetaType::Double:
     case QMetaType::Float:
-        t = QString::number(v.toDouble(), 'g', 17);
+        // The shortest text that reads back as the same double, as the driver
+        // writes it: an amount compared with a NUMERIC column stays the amount.
+        if (!std::isfinite(v.toDouble()))
+            return false;
+        t = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
         break;
     case QMetaType::QDate:
         t = v.toDate().toString(Qt::ISODate);
@@ -147,13 +174,6 @@ bool pgParamText(const QVariant& v, std::string* out, bool* isNull)
     out->assign(utf8.constData(), size_t(utf8.size()));
     return true;
 }
-
-// Type oids of the server's built-in types.
-enum : Oid {
-    BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, OidOid = 26, Float4Oid = 700,
-    Float8Oid = 701, DateOid = 1082, TimeOid = 1083, TimestampOid = 1114, TimestampTzOid = 1184, TimeTzOid = 1266,
-    NumericOid = 1700,
-};
 
 bool isDigit(char c)
 {
@@ -183,7 +203,139 @@ void readNumber(Oid type, const char* s, int len, RawCell* c)
     }
 }
 
+// The server session under QtSql's connection; nullptr when there is none, or
+// it cannot take a statement now.
+PGconn* serverSession(const QVariant& handle)
+{
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return nullptr;
+    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
+    if (!pg || PQstatus(pg) != CONNECTION_OK || PQisBusy(pg) || PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+        return nullptr;
+    return pg;
+}
+
+// Sends the statement with its values to be read row by row, as QtSql's driver
+// reads a forward-only query (a large list is never held twice); false, with
+// nothing sent, when the values cannot be given as the driver gives them.
+bool sendToServer(PGconn* pg, const QString& sql, const QVariantList& params)
+{
+    int placeholders = 0;
+    const std::string statement = numberedPlaceholders(sql, &placeholders);
+    if (placeholders != int(params.size()))
+        return false;
+    std::vector<std::string> texts(static_cast<size_t>(params.size()));
+    std::vector<const char*> values(static_cast<size_t>(params.size()), nullptr);
+    for (int i = 0; i < params.size(); ++i) {
+        bool isNull = false;
+        if (!pgParamText(params[i], &texts[size_t(i)], &isNull))
+            return false;
+        values[size_t(i)] = isNull ? nullptr : texts[size_t(i)].c_str();
+    }
+    if (!PQsendQueryParams(pg, statement.c_str(), int(params.size()), nullptr, values.data(), nullptr, nullptr, 0))
+        return false;
+    PQsetSingleRowMode(pg);
+    return true;
+}
+
+// Takes every result of the statement sent, one row at a time: onError gets a
+// failed one, onResult the others.
+template <class OnError, class OnResult>
+void takeResults(PGconn* pg, OnError onError, OnResult onResult)
+{
+    using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+    for (;;) {
+        const Result res(PQgetResult(pg), PQclear);
+        if (!res)
+            return;
+        const ExecStatusType status = PQresultStatus(res.get());
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            onError(res.get());
+        else
+            onResult(res.get(), status);
+    }
+}
+
+// The result's field names, and their types into types.
+QStringList fieldsOf(const PGresult* res, std::vector<quint32>* types)
+{
+    QStringList names;
+    for (int f = 0; f < PQnfields(res); ++f) {
+        names << QString::fromUtf8(PQfname(res, f));
+        types->push_back(PQftype(res, f));
+    }
+    return names;
+}
+
 } // namespace
+
+RawRead Connection::readServerRows(const QString& sql, const QVariantList& params, const ServerRowSink& sink,
+                                   QSqlError* error, bool* midRead)
+{
+    *midRead = false;
+    clearError();
+    if (!ensureOpen())
+        return RawRead::Failed;
+    if (!isPostgres())
+        return RawRead::NotHandled;
+    PGconn* pg = serverSession(database().driver()->handle());
+    // A statement with values is prepared by QtSql, which words its errors after
+    // the preparation; one that fails outside a transaction is run again there
+    // for its words, which inside a transaction would find it aborted.
+    if (!pg || (!params.isEmpty() && PQtransactionStatus(pg) != PQTRANS_IDLE) || !sendToServer(pg, sql, params))
+        return RawRead::NotHandled;
+    ++statementsSent_;
+    bool started = false;
+    bool wanted = true;
+    bool failed = false;
+    QString message;
+    QString code;
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    auto onError = [&](const PGresult* res) {
+        if (failed)
+            return;
+        // As the driver words it: the session's message and the state.
+        failed = true;
+        code = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
+        message = QString::fromUtf8(PQerrorMessage(pg)) + QStringLiteral("(%1)").arg(code);
+    };
+    auto onResult = [&](const PGresult* res, ExecStatusType status) {
+        if (!started && !failed && status != PGRES_COMMAND_OK) {
+            started = true;
+            std::vector<quint32> types;
+            const QStringList names = fieldsOf(res, &types);
+            values.resize(types.size());
+            lengths.resize(types.size());
+            wanted = sink.start(names, types);
+        }
+        if (status != PGRES_SINGLE_TUPLE || failed || !wanted)
+            return;
+        for (size_t f = 0; f < values.size(); ++f) {
+            const bool null = PQgetisnull(res, 0, int(f));
+            values[f] = null ? nullptr : PQgetvalue(res, 0, int(f));
+            lengths[f] = null ? 0 : PQgetlength(res, 0, int(f));
+        }
+        sink.row(values.data(), lengths.data());
+    };
+    takeResults(pg, onError, onResult);
+    if (!wanted)
+        return RawRead::NotHandled;
+    if (failed) {
+        // A statement refused before its first row fails to run; one that fails
+        // after it stops the read.
+        *midRead = started;
+        *error = QSqlError(started ? QCoreApplication::translate("QPSQLResult", "Unable to get result")
+                                   : QCoreApplication::translate("QPSQLResult", "Unable to create query"),
+                           message, QSqlError::StatementError, code);
+        if (!started && !params.isEmpty() && PQtransactionStatus(pg) == PQTRANS_IDLE)
+            return RawRead::NotHandled;
+        return RawRead::Failed;
+    }
+    if (!started)
+        sink.start({}, {});
+    return RawRead::Done;
+}
 
 RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, const RawRowSink& sink)
 {
@@ -255,73 +407,43 @@ RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, co
         }
     }
 
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        return RawRead::NotHandled;
-    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
-    if (!pg || PQstatus(pg) != CONNECTION_OK || PQisBusy(pg) || PQtransactionStatus(pg) == PQTRANS_ACTIVE)
-        return RawRead::NotHandled;
-    int placeholders = 0;
-    const std::string statement = numberedPlaceholders(sql, &placeholders);
-    if (placeholders != int(params.size()))
-        return RawRead::NotHandled;
-    std::vector<std::string> texts(static_cast<size_t>(params.size()));
-    std::vector<const char*> values(static_cast<size_t>(params.size()), nullptr);
-    for (int i = 0; i < params.size(); ++i) {
-        bool isNull = false;
-        if (!pgParamText(params[i], &texts[size_t(i)], &isNull))
-            return RawRead::NotHandled;
-        values[size_t(i)] = isNull ? nullptr : texts[size_t(i)].c_str();
-    }
-    if (!PQsendQueryParams(pg, statement.c_str(), int(params.size()), nullptr, values.data(), nullptr, nullptr, 0))
+    PGconn* pg = serverSession(handle);
+    if (!pg || !sendToServer(pg, sql, params))
         return RawRead::NotHandled;
     ++statementsSent_;
-    // Row by row, as QtSql's driver reads a forward-only query: a large list is
-    // never held twice.
-    PQsetSingleRowMode(pg);
-    using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
     QString error;
     QString errorCode;
     bool started = false;
     int fields = 0;
-    std::vector<Oid> types;
+    std::vector<quint32> types;
     std::vector<RawCell> cells;
-    std::string scratch; // a value read another way (bytea, times with a zone)
-    std::vector<std::string> converted;
-    for (;;) {
-        Result res(PQgetResult(pg), PQclear);
-        if (!res)
-            break;
-        const ExecStatusType status = PQresultStatus(res.get());
-        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            if (error.isEmpty()) {
-                error = QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed();
-                errorCode = QString::fromUtf8(PQresultErrorField(res.get(), PG_DIAG_SQLSTATE));
-            }
-            continue;
+    std::vector<std::string> converted; // values read another way (bytea, times with a zone)
+    auto onError = [&](const PGresult* res) {
+        if (error.isEmpty()) {
+            error = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+            errorCode = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_SQLSTATE));
         }
+    };
+    auto onResult = [&](const PGresult* res, ExecStatusType status) {
         if (!started && status != PGRES_COMMAND_OK) {
             started = true;
-            fields = PQnfields(res.get());
-            QStringList names;
-            for (int f = 0; f < fields; ++f) {
-                names << QString::fromUtf8(PQfname(res.get(), f));
-                types.push_back(PQftype(res.get(), f));
-            }
+            const QStringList names = fieldsOf(res, &types);
+            fields = int(types.size());
             cells.resize(size_t(fields));
             converted.resize(size_t(fields));
             sink.start(names);
         }
         if (status != PGRES_SINGLE_TUPLE || !error.isEmpty())
-            continue;
+            return;
         RawCell* const row = cells.data();
         for (int f = 0; f < fields; ++f) {
             RawCell& c = row[f];
-            if (PQgetisnull(res.get(), 0, f)) {
+            if (PQgetisnull(res, 0, f)) {
                 c.type = RawCell::Null;
                 continue;
             }
-            const char* s = PQgetvalue(res.get(), 0, f);
-            const int len = PQgetlength(res.get(), 0, f);
+            const char* s = PQgetvalue(res, 0, f);
+            const int len = PQgetlength(res, 0, f);
             c.type = RawCell::Text;
             c.kind = RawCell::TextKind;
             c.text = s;
@@ -393,7 +515,8 @@ RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, co
             }
         }
         sink.row(row);
-    }
+    };
+    takeResults(pg, onError, onResult);
     if (!error.isEmpty())
         return fail(error, errorCode);
     if (!started)

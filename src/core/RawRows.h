@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <functional>
+#include <vector>
 
 namespace temvora {
 
@@ -28,6 +29,22 @@ struct RawCell {
 struct RawRowSink {
     std::function<void(const QStringList& names)> start;
     std::function<void(const RawCell* cells)> row;
+};
+
+// A server's rows as its library gives them (PostgreSQL): start takes the field
+// names and the type oids once, and says whether the rows are wanted (false: the
+// statement is read through QtSql instead, and no row is handed over); row takes
+// each row's values as the server's text, values[f] nullptr for a null.
+struct ServerRowSink {
+    std::function<bool(const QStringList& names, const std::vector<quint32>& types)> start;
+    std::function<void(const char* const* values, const int* lengths)> row;
+};
+
+// Type oids of the server's built-in types (PostgreSQL).
+enum ServerType : quint32 {
+    BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25, OidOid = 26,
+    Float4Oid = 700, Float8Oid = 701, UnknownOid = 705, BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082,
+    TimeOid = 1083, TimestampOid = 1114, TimestampTzOid = 1184, TimeTzOid = 1266, NumericOid = 1700,
 };
 
 enum class RawRead {

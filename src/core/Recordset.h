@@ -23,6 +23,26 @@ public:
 
     // Reads every remaining row of an executed query.
     static Recordset fromQuery(QSqlQuery& query);
+    // Fills a result from a server's text of each value (PostgreSQL's libpq),
+    // giving every value as QtSql's driver would have given it: the same types,
+    // values and typed nulls. It takes the column types whose values it can give
+    // that way exactly (whole numbers, truth values, numbers with decimals, texts,
+    // dates, time stamps, binary); start() refuses a result with any other, so it
+    // is read through QtSql whole.
+    class ServerFill {
+    public:
+        ServerFill();
+        ~ServerFill();
+        ServerFill(const ServerFill&) = delete;
+        ServerFill& operator=(const ServerFill&) = delete;
+        bool start(const QStringList& names, const std::vector<quint32>& types);
+        void row(const char* const* values, const int* lengths);
+        Recordset finish();
+
+    private:
+        struct State;
+        std::unique_ptr<State> s_;
+    };
     // A failed open: isOpen() is false, error() holds the description and
     // errorCode() the driver's own code ("" when it has none).
     static Recordset failed(const QString& error, const QString& errorCode = QString());
@@ -96,6 +116,7 @@ public:
     static QString numberText(double value);
 
 private:
+    void setFields(const QStringList& names);
     bool open_ = false;
     QString error_;
     QString errorCode_;

@@ -9,7 +9,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QRegularExpression>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace temvora;
 
@@ -216,6 +219,153 @@ TEST_P(RecordsetEngineTest, EveryColumnTypeComesBackAsTheDriverGaveIt)
     ASSERT_EQ(rs.recordCount(), kRows);
     EXPECT_GT(rs.storeBytes(), size_t(3) << 20);
     expectSameAsDriver(rs, db().database(), select);
+}
+
+
+namespace {
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.typeId() != b.typeId() || a.isNull() != b.isNull())
+        return false;
+    if (a.typeId() == QMetaType::Double && std::isnan(a.toDouble()))
+        return std::isnan(b.toDouble());
+    if (a.typeId() == QMetaType::QDateTime && a.toDateTime().timeSpec() != b.toDateTime().timeSpec())
+        return false;
+    return a == b;
+}
+
+// The same query read the server's way and through QtSql gives the same values,
+// types, texts and days, or the same failure.
+// Each read runs in a transaction of its own when inTransaction.
+void expectBothWaysAlike(Connection& conn, const QString& sql, const QVariantList& params = {},
+                         bool inTransaction = false)
+{
+    auto read = [&](bool serverReads) {
+        conn.setServerReads(serverReads);
+        std::unique_ptr<Transaction> tx(inTransaction ? new Transaction(conn) : nullptr);
+        return conn.query(sql, params);
+    };
+    // QtSql names each statement it prepares anew, and quotes the name.
+    auto unnamed = [](QString text) {
+        return text.replace(QRegularExpression(QStringLiteral("qpsqlpstmt_[0-9a-f]+")), QStringLiteral("qpsqlpstmt"));
+    };
+    const Recordset want = read(false);
+    const QString wantError = conn.lastError(), wantCode = conn.lastErrorCode(), wantDriver = conn.lastDriverError();
+    const DbFault wantFault = conn.lastFault();
+    const Recordset got = read(true);
+    const std::string at = sql.toStdString();
+    EXPECT_EQ(got.isOpen(), want.isOpen()) << at;
+    EXPECT_EQ(unnamed(got.error()), unnamed(want.error())) << at;
+    EXPECT_EQ(got.errorCode(), want.errorCode()) << at;
+    EXPECT_EQ(unnamed(conn.lastError()), unnamed(wantError)) << at;
+    EXPECT_EQ(conn.lastErrorCode(), wantCode) << at;
+    EXPECT_EQ(unnamed(conn.lastDriverError()), unnamed(wantDriver)) << at;
+    EXPECT_EQ(conn.lastFault(), wantFault) << at;
+    ASSERT_EQ(got.fieldNames(), want.fieldNames()) << at;
+    ASSERT_EQ(got.recordCount(), want.recordCount()) << at;
+    for (int r = 0; r < want.recordCount(); ++r)
+        for (int c = 0; c < want.fieldCount(); ++c) {
+            const QVariant g = got.valueAt(r, c), w = want.valueAt(r, c);
+            EXPECT_TRUE(sameValue(g, w)) << at << " row " << r << " column " << c << ": " << g.typeName() << " "
+                                         << g.toString().toStdString() << " against " << w.typeName() << " "
+                                         << w.toString().toStdString();
+            EXPECT_EQ(got.textAt(r, c), want.textAt(r, c)) << at << " row " << r << " column " << c;
+            EXPECT_EQ(Recordset::toDate(g), Recordset::toDate(w)) << at << " row " << r << " column " << c;
+        }
+}
+
+} // namespace
+
+// Type by type, read from the server's text or through QtSql, a result is the
+// same: numbers of every width and sign, truth values, amounts and what is no
+// finite number, padded and wide texts, dates and time stamps of every shape the
+// server writes (fractions of a second rounded, infinities, eras), binary, and
+// nulls that keep their type; values bound as QtSql binds them.
+TEST_P(RecordsetEngineTest, ServerAndQtSqlReadsGiveTheSameValues)
+{
+    struct Case { const char* sql; QVariantList params; };
+    const QVariant nullText(QMetaType::fromType<QString>());
+    const std::vector<Case> server = {
+        {"SELECT 1::int2 AS a, -5::int4 AS b, 7::int8 AS c, -7::int8 AS d, 9223372036854775807::int8 AS e, "
+         "'-9223372036854775808'::int8 AS f, 2147483647::int4 AS g", {}},
+        {"SELECT true AS a, false AS b, NULL::bool AS c", {}},
+        {"SELECT 1.50::numeric(18,2) AS a, -0.01::numeric(18,2), 'NaN'::numeric, 'Infinity'::numeric, "
+         "'-Infinity'::float8, 'NaN'::float8, 1.25::float4, 0.1::float4, 1e300::float8, -0.0::float8, "
+         "123456789012345678901234.5::numeric, 0.1234567890123456789::numeric", {}},
+        {"SELECT 'abc'::text AS a, 'ab'::char(5) AS b, '网背 😀'::varchar(8) AS c, ''::text AS d, ' '::text AS e, "
+         "'x' AS f, NULL AS g", {}},
+        {"SELECT '2024-03-05'::date, 'infinity'::date, '-infinity'::date, '0044-03-15 BC'::date, "
+         "'10000-01-01'::date, '0001-01-01'::date, '2000-02-29'::date", {}},
+        {"SELECT '2024-03-05 10:11:12'::timestamp, '2024-03-05 10:11:12.5'::timestamp, "
+         "'2024-03-05 10:11:12.345678'::timestamp, '2024-03-05 10:11:12.0005'::timestamp, "
+         "'2024-03-05 10:11:12.0015'::timestamp, '2024-03-05 10:11:12.0025'::timestamp, "
+         "'2024-03-05 10:11:12.9994'::timestamp, '2024-03-05 10:11:12.9995'::timestamp, "
+         "'2024-03-05 23:59:59.9999'::timestamp, '2024-12-31 23:59:59.999999'::timestamp, "
+         "'infinity'::timestamp, '-infinity'::timestamp, '0044-03-15 10:00:00 BC'::timestamp, "
+         "'10000-01-01 00:00:00'::timestamp, '2024-03-05 00:00:00.000001'::timestamp", {}},
+        {"SELECT '\\x00ff41'::bytea, ''::bytea, NULL::bytea", {}},
+        {"SELECT NULL::int2, NULL::int4, NULL::int8, NULL::numeric, NULL::float4, NULL::float8, NULL::text, "
+         "NULL::varchar, NULL::bpchar, NULL::date, NULL::timestamp", {}},
+        {"SELECT g AS n, g * 0.25 AS m, 'r' || g AS t, DATE '2020-01-01' + g AS d FROM generate_series(1, 3000) g", {}},
+        {"SELECT 1 AS a WHERE false", {}},
+    };
+    const std::vector<Case> sqlite = {
+        {"SELECT 1 AS a, -7 AS b, 9223372036854775807 AS c, 1.5 AS d, 'abc' AS e, '' AS f, NULL AS g, x'00ff' AS h", {}},
+        {"SELECT '2024-03-05' AS a, '2024-03-05 10:11:12' AS b", {}},
+        {"SELECT 1 AS a WHERE 0", {}},
+    };
+    const std::vector<Case> both = {
+        // Values bound as QtSql binds them: a null text as a null, an amount as
+        // its shortest text.
+        {"SELECT CASE WHEN CAST(? AS TEXT) IS NULL THEN 1 ELSE 0 END AS a, "
+         "CASE WHEN CAST(? AS NUMERIC) = 0.1 THEN 1 ELSE 0 END AS b, CAST(? AS TEXT) AS c, ? + 1 AS d",
+         {nullText, 0.1, QStringLiteral(""), 41}},
+        {"SELECT fDepartId, fDepartName FROM tDepartment WHERE fDepartId <> ? ORDER BY fDepartId", {QStringLiteral("x")}},
+    };
+    const qint64 readsBefore = db().serverReadCount();
+    for (const std::vector<Case>* cases : {isSqlite() ? &sqlite : &server, &both})
+        for (const Case& c : *cases)
+            expectBothWaysAlike(db(), QString::fromUtf8(c.sql), c.params);
+    const qint64 cases = qint64(server.size() + both.size());
+    EXPECT_EQ(db().serverReadCount() - readsBefore, isSqlite() ? 0 : cases);
+}
+
+// A result with a column the server reading does not take (times of day, time
+// stamps with their zone, object ids, intervals, arrays) is read through QtSql
+// whole, the columns it does take with it; the query is not tried the server's
+// way again.
+TEST_P(RecordsetEngineTest, ColumnTypesNotTakenAreReadThroughQtSqlWhole)
+{
+    if (isSqlite())
+        GTEST_SKIP() << "SQLite is read through QtSql";
+    const QString sql = QStringLiteral(
+        "SELECT 1::int4 AS a, 'x'::text AS b, '10:11:12.5'::time AS c, TIMESTAMPTZ '2024-03-05 10:11:12+02' AS d, "
+        "12::oid AS e, INTERVAL '1 day' AS f, ARRAY[1, 2] AS g, DATE '2024-03-05' AS h");
+    const qint64 reads = db().serverReadCount();
+    expectBothWaysAlike(db(), sql);
+    EXPECT_EQ(db().serverReadCount(), reads);
+    const qint64 sent = db().statementsSent();
+    const Recordset again = db().query(sql);
+    EXPECT_EQ(again.recordCount(), 1);
+    EXPECT_EQ(db().statementsSent() - sent, 1) << "sent once, through QtSql";
+}
+
+// A statement that fails, outside a transaction and inside one, with values and
+// without, and a read that fails after its first rows, are told alike both ways.
+TEST_P(RecordsetEngineTest, FailedServerReadsAreToldAsQtSqlTellsThem)
+{
+    const QString midRead = isSqlite()
+        ? QStringLiteral("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 10000) "
+                         "SELECT n, CASE WHEN n = 5000 THEN json('not json') END FROM g")
+        : QStringLiteral("SELECT g, 1 / (5000 - g) FROM generate_series(1, 10000) g");
+    for (bool inTransaction : {false, true}) {
+        expectBothWaysAlike(db(), QStringLiteral("SELECT * FROM tNoSuchTable"), {}, inTransaction);
+        expectBothWaysAlike(db(), QStringLiteral("SELECT fDepartName FROM tNoSuchTable WHERE fDepartId = ?"),
+                            {QStringLiteral("01")}, inTransaction);
+        expectBothWaysAlike(db(), QStringLiteral("SELEC 1"), {}, inTransaction);
+        expectBothWaysAlike(db(), midRead, {}, inTransaction);
+    }
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(RecordsetEngineTest);
