@@ -445,10 +445,20 @@ bool Connection::exec(const QString& sql, const QVariantList& params, int* rowsA
 
 Recordset Connection::query(const QString& sql, const QVariantList& params)
 {
-    // On the server the values are read from libpq's text of them rather than
-    // through a QVariant and a UTF-16 copy of every cell. The result, its types
-    // and its errors are the ones QtSql gives.
-    if (serverReads_ && isPostgres() && !qtsqlReads_.contains(sql)) {
+    // The values are read from the engine's library (SQLite's values, libpq's
+    // text of them) rather than through a QVariant and a UTF-16 copy of every
+    // cell. The result, its types and its errors are the ones QtSql gives.
+    if (directReads_ && isSqlite()) {
+        Recordset::FileFill fill;
+        FileRowSink sink;
+        sink.start = [&](const QStringList& names) { fill.start(names); };
+        sink.row = [&](const FileCell* cells) { fill.row(cells); };
+        if (readFileRows(sql, params, sink) == RawRead::Done) {
+            ++directReadCount_;
+            return fill.finish();
+        }
+    }
+    if (directReads_ && isPostgres() && !qtsqlReads_.contains(sql)) {
         Recordset::ServerFill fill;
         bool refused = false;
         ServerRowSink sink;
@@ -461,7 +471,7 @@ Recordset Connection::query(const QString& sql, const QVariantList& params)
         bool midRead = false;
         switch (readServerRows(sql, params, sink, &error, &midRead)) {
         case RawRead::Done:
-            ++serverReadCount_;
+            ++directReadCount_;
             return fill.finish();
         case RawRead::Failed:
             if (error.type() == QSqlError::NoError)

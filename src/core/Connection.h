@@ -93,11 +93,11 @@ public:
 
     // Statements sent through this connection so far (for measurements).
     qint64 statementsSent() const { return statementsSent_; }
-    // Whether query() reads a server's rows through its own library (the usual
+    // Whether query() reads rows through the engine's own library (the usual
     // case); off, every query is read through QtSql (for comparisons).
-    void setServerReads(bool on) { serverReads_ = on; }
-    // Queries read through the server's library so far (for measurements).
-    qint64 serverReadCount() const { return serverReadCount_; }
+    void setDirectReads(bool on) { directReads_ = on; }
+    // Queries read through the engine's library so far (for measurements).
+    qint64 directReadCount() const { return directReadCount_; }
 
     // The last error as the operator is told it: for the common kinds of failure
     // (core/DbFault.h) a sentence in the run's language with the driver's words as
@@ -153,6 +153,11 @@ private:
     // did not run; NotHandled when it is better read through QtSql (nothing kept).
     RawRead readServerRows(const QString& sql, const QVariantList& params, const ServerRowSink& sink,
                            QSqlError* error, bool* midRead);
+    // Reads a query on the SQLite file through its library, handing its values
+    // to sink: only a statement that changes nothing, so that anything that
+    // goes wrong, a failure included, gives NotHandled and the query is read
+    // through QtSql instead, which reports it in its own words.
+    RawRead readFileRows(const QString& sql, const QVariantList& params, const FileRowSink& sink);
     void setError(const QSqlError& e, bool mayReconnect = true);
     void clearError();
     // Whether the connection can take a statement; makes a lost server connection
@@ -177,8 +182,8 @@ private:
     bool abandoned_ = false; // a transaction lost with its session, not yet ended by its owner
     DbFault abandonedFault_ = DbFault::ConnectionLost;
     qint64 statementsSent_ = 0;
-    bool serverReads_ = true;
-    qint64 serverReadCount_ = 0;
+    bool directReads_ = true;
+    qint64 directReadCount_ = 0;
     std::atomic<bool> closed_{false};
     struct CachedQuery;
     std::vector<std::unique_ptr<CachedQuery>> cache_; // most recently used last

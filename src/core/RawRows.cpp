@@ -269,6 +269,141 @@ QStringList fieldsOf(const PGresult* res, std::vector<quint32>* types)
 
 } // namespace
 
+namespace {
+
+// The SQLite connection under QtSql's; nullptr when there is none.
+sqlite3* fileSession(const QVariant& handle)
+{
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// Whether the bytes are UTF-8 as it is written (no overlong forms, no
+// surrogates, nothing past U+10FFFF), which turns into UTF-16 and back unchanged.
+bool isValidUtf8(const unsigned char* s, int len)
+{
+    int i = 0;
+    while (i < len) {
+        const unsigned char b = s[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        int more;
+        quint32 cp;
+        if (b >= 0xC2 && b <= 0xDF) {
+            more = 1;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2;
+            cp = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3;
+            cp = b & 0x07;
+        } else {
+            return false;
+        }
+        if (i + more >= len)
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            const unsigned char c = s[i + k];
+            if ((c & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+RawRead Connection::readFileRows(const QString& sql, const QVariantList& params, const FileRowSink& sink)
+{
+    if (!isSqlite() || !isOpen())
+        return RawRead::NotHandled;
+    sqlite3* db = fileSession(database().driver()->handle());
+    if (!db)
+        return RawRead::NotHandled;
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, &tail) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return RawRead::NotHandled;
+    }
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    // Only a single statement that reads, so that reading it again through QtSql
+    // after a failure changes nothing.
+    if (!stmt || !QByteArray(tail).trimmed().isEmpty() || !sqlite3_stmt_readonly(stmt.get())
+        || sqlite3_column_count(stmt.get()) == 0 || sqlite3_bind_parameter_count(stmt.get()) != int(params.size())
+        || !bindSqlite(stmt.get(), params))
+        return RawRead::NotHandled;
+    const int fields = sqlite3_column_count(stmt.get());
+    QStringList names;
+    for (int f = 0; f < fields; ++f)
+        names << QString::fromUtf8(sqlite3_column_name(stmt.get(), f)).remove(u'"'); // as the driver names them
+    std::vector<FileCell> cells(static_cast<size_t>(fields));
+    FileCell* const row = cells.data();
+    bool started = false;
+    for (;;) {
+        const int rc = sqlite3_step(stmt.get());
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            return RawRead::NotHandled;
+        if (!started) {
+            started = true;
+            sink.start(names);
+        }
+        for (int f = 0; f < fields; ++f) {
+            FileCell& c = row[f];
+            switch (sqlite3_column_type(stmt.get(), f)) {
+            case SQLITE_NULL:
+                c.type = FileCell::Null;
+                break;
+            case SQLITE_INTEGER:
+                c.type = FileCell::Integer;
+                c.integer = sqlite3_column_int64(stmt.get(), f);
+                break;
+            case SQLITE_FLOAT:
+                c.type = FileCell::Real;
+                c.real = sqlite3_column_double(stmt.get(), f);
+                break;
+            case SQLITE_BLOB:
+                c.type = FileCell::Blob;
+                c.data = sqlite3_column_blob(stmt.get(), f);
+                c.size = sqlite3_column_bytes(stmt.get(), f);
+                break;
+            default: {
+                const unsigned char* t = sqlite3_column_text(stmt.get(), f);
+                const int n = sqlite3_column_bytes(stmt.get(), f);
+                if (isValidUtf8(t, n)) {
+                    c.type = FileCell::Utf8;
+                    c.data = t;
+                    c.size = n;
+                } else {
+                    // As the driver reads it: SQLite's UTF-16 of the bytes.
+                    c.type = FileCell::Utf16;
+                    c.data = sqlite3_column_text16(stmt.get(), f);
+                    c.size = sqlite3_column_bytes16(stmt.get(), f) / 2;
+                }
+                break;
+            }
+            }
+        }
+        sink.row(row);
+    }
+    if (!started)
+        sink.start(names);
+    clearError();
+    ++statementsSent_;
+    return RawRead::Done;
+}
+
 RawRead Connection::readServerRows(const QString& sql, const QVariantList& params, const ServerRowSink& sink,
                                    QSqlError* error, bool* midRead)
 {
@@ -349,9 +484,7 @@ RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, co
     };
 
     if (isSqlite()) {
-        if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-            return RawRead::NotHandled;
-        sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+        sqlite3* db = fileSession(handle);
         if (!db)
             return RawRead::NotHandled;
         const QByteArray text = sql.toUtf8();

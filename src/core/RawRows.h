@@ -40,6 +40,25 @@ struct ServerRowSink {
     std::function<void(const char* const* values, const int* lengths)> row;
 };
 
+// One value of a row of the SQLite file as its library holds it, valid while
+// the row is handed over: a whole number, a double, a text as valid UTF-8 (or,
+// when its bytes are not, as SQLite's UTF-16 of them: size in UTF-16 units), or
+// binary bytes.
+struct FileCell {
+    enum Type : quint8 { Null, Integer, Real, Utf8, Utf16, Blob };
+    Type type = Null;
+    qint64 integer = 0;
+    double real = 0;
+    const void* data = nullptr;
+    int size = 0;
+};
+
+// Takes the field names once, then each row's cells (one per field).
+struct FileRowSink {
+    std::function<void(const QStringList& names)> start;
+    std::function<void(const FileCell* cells)> row;
+};
+
 // Type oids of the server's built-in types (PostgreSQL).
 enum ServerType : quint32 {
     BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25, OidOid = 26,

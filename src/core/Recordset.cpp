@@ -160,6 +160,21 @@ void putText(RowBuffer& out, const QString& s, QStringEncoder& utf8)
     out.shrinkTo(tagAt + size_t(p - at) + bytes);
 }
 
+// A text given as valid UTF-8, stored as putText stores the same text.
+void putUtf8(RowBuffer& out, const char* v, int len)
+{
+    if (len == 0) {
+        out.push_back(char(TEmptyText));
+        return;
+    }
+    bool ascii = true;
+    for (int i = 0; i < len && ascii; ++i)
+        ascii = static_cast<unsigned char>(v[i]) < 0x80;
+    out.push_back(char(ascii ? TAscii : TUtf8));
+    putLength(out, quint32(len));
+    out.append(v, size_t(len));
+}
+
 // Inlined into the walk along a row: a value of a wide row is reached past every
 // value before it. The payload bytes of each tag; kLengthFollows for a length
 // and that many bytes.
@@ -507,19 +522,9 @@ void Recordset::ServerFill::row(const char* const* values, const int* lengths)
             put<double>(out, d);
             break;
         }
-        case ServerKind::Text: {
-            if (len == 0) {
-                out.push_back(char(TEmptyText));
-                break;
-            }
-            bool ascii = true;
-            for (int i = 0; i < len && ascii; ++i)
-                ascii = static_cast<unsigned char>(v[i]) < 0x80;
-            out.push_back(char(ascii ? TAscii : TUtf8));
-            putLength(out, quint32(len));
-            out.append(v, size_t(len));
+        case ServerKind::Text:
+            putUtf8(out, v, len);
             break;
-        }
         case ServerKind::Date: {
             QDate day;
             if (len == 10 && isoDayAt(v, len, &day)) {
@@ -575,11 +580,74 @@ void Recordset::ServerFill::row(const char* const* values, const int* lengths)
 
 Recordset Recordset::ServerFill::finish()
 {
-    Recordset rs = std::move(s_->rs);
-    rs.rows_ = int(s_->store->rows.size());
-    rs.store_ = std::move(s_->store);
-    s_ = std::make_unique<State>();
-    return rs;
+    return filled(std::move(s_->rs), std::move(s_->store));
+}
+
+Recordset Recordset::filled(Recordset fields, std::shared_ptr<Store> store)
+{
+    fields.rows_ = int(store->rows.size());
+    fields.store_ = std::move(store);
+    return fields;
+}
+
+// --- filling from SQLite's values ------------------------------------------------
+
+struct Recordset::FileFill::State {
+    Recordset rs;
+    std::shared_ptr<Store> store = std::make_shared<Store>();
+    size_t cols = 0;
+    RowBuffer out;
+    QStringEncoder utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+};
+
+Recordset::FileFill::FileFill() : s_(std::make_unique<State>()) {}
+Recordset::FileFill::~FileFill() = default;
+
+void Recordset::FileFill::start(const QStringList& names)
+{
+    s_->rs.setFields(names);
+    s_->cols = size_t(names.size());
+}
+
+void Recordset::FileFill::row(const FileCell* cells)
+{
+    RowBuffer& out = s_->out;
+    out.clear();
+    for (size_t c = 0; c < s_->cols; ++c) {
+        const FileCell& cell = cells[c];
+        switch (cell.type) {
+        case FileCell::Null:
+            // The driver gives every null as a null text.
+            out.push_back(char(TNull));
+            put<qint32>(out, qint32(QMetaType::QString));
+            break;
+        case FileCell::Integer:
+            out.push_back(char(TInt64));
+            put<qint64>(out, cell.integer);
+            break;
+        case FileCell::Real:
+            out.push_back(char(TDouble));
+            put<double>(out, cell.real);
+            break;
+        case FileCell::Utf8:
+            putUtf8(out, static_cast<const char*>(cell.data), cell.size);
+            break;
+        case FileCell::Utf16:
+            putText(out, QString(static_cast<const QChar*>(cell.data), cell.size), s_->utf8);
+            break;
+        case FileCell::Blob:
+            out.push_back(char(TBytes));
+            putLength(out, quint32(cell.size));
+            out.append(static_cast<const char*>(cell.data), size_t(cell.size));
+            break;
+        }
+    }
+    s_->store->rows.push_back(s_->store->bytes.append(out.data(), out.size()));
+}
+
+Recordset Recordset::FileFill::finish()
+{
+    return filled(std::move(s_->rs), std::move(s_->store));
 }
 
 Recordset Recordset::failed(const QString& error, const QString& errorCode)

@@ -17,6 +17,8 @@ class QSqlQuery;
 
 namespace temvora {
 
+struct FileCell;
+
 class Recordset {
 public:
     Recordset() = default;
@@ -37,6 +39,22 @@ public:
         ServerFill& operator=(const ServerFill&) = delete;
         bool start(const QStringList& names, const std::vector<quint32>& types);
         void row(const char* const* values, const int* lengths);
+        Recordset finish();
+
+    private:
+        struct State;
+        std::unique_ptr<State> s_;
+    };
+    // Fills a result from the values of SQLite's library, as QtSql's driver
+    // gives them: whole numbers, doubles, texts, binary; a null as a null text.
+    class FileFill {
+    public:
+        FileFill();
+        ~FileFill();
+        FileFill(const FileFill&) = delete;
+        FileFill& operator=(const FileFill&) = delete;
+        void start(const QStringList& names);
+        void row(const FileCell* cells);
         Recordset finish();
 
     private:
@@ -136,6 +154,8 @@ private:
     // copies of a result share it. See Recordset.cpp for the layout.
     struct Store;
     std::shared_ptr<const Store> store_;
+    // The result of a fill: the fields set, the rows of store.
+    static Recordset filled(Recordset fields, std::shared_ptr<Store> store);
     const char* cellAt(int row, int column) const;
     QVariant decode(const char*& p) const;
     int rows_ = 0;

@@ -242,7 +242,7 @@ void expectBothWaysAlike(Connection& conn, const QString& sql, const QVariantLis
                          bool inTransaction = false)
 {
     auto read = [&](bool serverReads) {
-        conn.setServerReads(serverReads);
+        conn.setDirectReads(serverReads);
         std::unique_ptr<Transaction> tx(inTransaction ? new Transaction(conn) : nullptr);
         return conn.query(sql, params);
     };
@@ -311,8 +311,16 @@ TEST_P(RecordsetEngineTest, ServerAndQtSqlReadsGiveTheSameValues)
         {"SELECT 1 AS a WHERE false", {}},
     };
     const std::vector<Case> sqlite = {
-        {"SELECT 1 AS a, -7 AS b, 9223372036854775807 AS c, 1.5 AS d, 'abc' AS e, '' AS f, NULL AS g, x'00ff' AS h", {}},
-        {"SELECT '2024-03-05' AS a, '2024-03-05 10:11:12' AS b", {}},
+        {"SELECT 1 AS a, -7 AS b, 9223372036854775807 AS c, 1.5 AS d, 1e999 AS e, -1e999 AS f, 'abc' AS g, '' AS h, "
+         "NULL AS i, x'00ff' AS j, x'' AS k, '网背 😀' AS l", {}},
+        // Bytes that are no UTF-8 (a lone byte, an overlong form, a surrogate, a
+        // cut sequence, past U+10FFFF) read as the driver reads them.
+        {"SELECT CAST(x'ff41' AS TEXT), CAST(x'c0af' AS TEXT), CAST(x'eda080' AS TEXT), CAST(x'e4b8' AS TEXT), "
+         "CAST(x'f4908080' AS TEXT), CAST(x'41e4b8ad' AS TEXT)", {}},
+        {"SELECT fDepartID AS \"q.x\", t.fDepartName, fParentID AS \"a\"\"b\" FROM tDepartment t", {}},
+        {"WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 3000) "
+         "SELECT n, n * 0.25, 'r' || n, CASE WHEN n % 3 = 0 THEN NULL ELSE date('2020-01-01', '+' || n || ' days') END "
+         "FROM g", {}},
         {"SELECT 1 AS a WHERE 0", {}},
     };
     const std::vector<Case> both = {
@@ -323,31 +331,29 @@ TEST_P(RecordsetEngineTest, ServerAndQtSqlReadsGiveTheSameValues)
          {nullText, 0.1, QStringLiteral(""), 41}},
         {"SELECT fDepartId, fDepartName FROM tDepartment WHERE fDepartId <> ? ORDER BY fDepartId", {QStringLiteral("x")}},
     };
-    const qint64 readsBefore = db().serverReadCount();
+    const qint64 readsBefore = db().directReadCount();
     for (const std::vector<Case>* cases : {isSqlite() ? &sqlite : &server, &both})
         for (const Case& c : *cases)
             expectBothWaysAlike(db(), QString::fromUtf8(c.sql), c.params);
-    const qint64 cases = qint64(server.size() + both.size());
-    EXPECT_EQ(db().serverReadCount() - readsBefore, isSqlite() ? 0 : cases);
+    EXPECT_EQ(db().directReadCount() - readsBefore, qint64((isSqlite() ? sqlite : server).size() + both.size()));
 }
 
 // A result with a column the server reading does not take (times of day, time
 // stamps with their zone, object ids, intervals, arrays) is read through QtSql
-// whole, the columns it does take with it; the query is not tried the server's
-// way again.
-TEST_P(RecordsetEngineTest, ColumnTypesNotTakenAreReadThroughQtSqlWhole)
+// whole, the columns it does take with it, and is not tried the server's way
+// again; on SQLite, a statement that writes is left to QtSql.
+TEST_P(RecordsetEngineTest, ReadsNotTakenDirectlyGoThroughQtSqlWhole)
 {
-    if (isSqlite())
-        GTEST_SKIP() << "SQLite is read through QtSql";
-    const QString sql = QStringLiteral(
-        "SELECT 1::int4 AS a, 'x'::text AS b, '10:11:12.5'::time AS c, TIMESTAMPTZ '2024-03-05 10:11:12+02' AS d, "
-        "12::oid AS e, INTERVAL '1 day' AS f, ARRAY[1, 2] AS g, DATE '2024-03-05' AS h");
-    const qint64 reads = db().serverReadCount();
+    const QString sql = isSqlite()
+        ? QStringLiteral("UPDATE tDepartment SET fDepartName = fDepartName")
+        : QStringLiteral("SELECT 1::int4 AS a, 'x'::text AS b, '10:11:12.5'::time AS c, "
+                         "TIMESTAMPTZ '2024-03-05 10:11:12+02' AS d, 12::oid AS e, INTERVAL '1 day' AS f, "
+                         "ARRAY[1, 2] AS g, DATE '2024-03-05' AS h");
+    const qint64 reads = db().directReadCount();
     expectBothWaysAlike(db(), sql);
-    EXPECT_EQ(db().serverReadCount(), reads);
+    EXPECT_EQ(db().directReadCount(), reads);
     const qint64 sent = db().statementsSent();
-    const Recordset again = db().query(sql);
-    EXPECT_EQ(again.recordCount(), 1);
+    EXPECT_TRUE(db().query(sql).isOpen());
     EXPECT_EQ(db().statementsSent() - sent, 1) << "sent once, through QtSql";
 }
 
