@@ -276,6 +276,7 @@ bool Connection::reconnect()
         return false;
     // The kept statements were prepared in the session that is gone.
     cache_.clear();
+    kept_.clear();
     QSqlDatabase db = QSqlDatabase::database(name_, false);
     db.close();
     if (!db.open())
@@ -331,6 +332,8 @@ void Connection::close()
         // after closeAll) never calls into Qt SQL, which may be gone by then.
         std::lock_guard lock(live().mutex);
         const bool wasOpen = live().open.erase(this) > 0;
+        // SQLite does not close a file while a statement of it is kept.
+        releaseKeptStatements();
         if (live().sqlGone) {
             // Statements made after Qt SQL went cannot be released through it.
             for (auto& c : cache_)

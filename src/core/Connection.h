@@ -158,6 +158,13 @@ private:
     // goes wrong, a failure included, gives NotHandled and the query is read
     // through QtSql instead, which reports it in its own words.
     RawRead readFileRows(const QString& sql, const QVariantList& params, const FileRowSink& sink);
+    // The kept statement for sql, made (and the oldest let go past the limit)
+    // when there is none; nullptr when it cannot be made.
+    KeptStatement* keptStatement(const QString& sql, const std::function<bool(KeptStatement&)>& make);
+    void forgetStatement(const QString& sql);
+    // Lets every kept statement of the direct reads go (before the file closes,
+    // or with the server session).
+    void releaseKeptStatements();
     void setError(const QSqlError& e, bool mayReconnect = true);
     void clearError();
     // Whether the connection can take a statement; makes a lost server connection
@@ -190,6 +197,8 @@ private:
     // Queries whose result has a column type the server fill does not take:
     // read through QtSql from the start next time.
     QSet<QString> qtsqlReads_;
+    std::vector<KeptStatement> kept_; // most recently used last
+    int keptNames_ = 0;
 };
 
 // Rolls back on scope exit unless committed. Usage:

@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QCoreApplication>
+#include <algorithm>
 #include <QLocale>
 #include <charconv>
 #include <cmath>
@@ -218,7 +219,8 @@ PGconn* serverSession(const QVariant& handle)
 // Sends the statement with its values to be read row by row, as QtSql's driver
 // reads a forward-only query (a large list is never held twice); false, with
 // nothing sent, when the values cannot be given as the driver gives them.
-bool sendToServer(PGconn* pg, const QString& sql, const QVariantList& params)
+// A kept statement on the server (name) runs with the values instead of the text.
+bool sendToServer(PGconn* pg, const QString& sql, const QVariantList& params, const QByteArray& name = {})
 {
     int placeholders = 0;
     const std::string statement = numberedPlaceholders(sql, &placeholders);
@@ -232,7 +234,9 @@ bool sendToServer(PGconn* pg, const QString& sql, const QVariantList& params)
             return false;
         values[size_t(i)] = isNull ? nullptr : texts[size_t(i)].c_str();
     }
-    if (!PQsendQueryParams(pg, statement.c_str(), int(params.size()), nullptr, values.data(), nullptr, nullptr, 0))
+    const int n = int(params.size());
+    if (name.isEmpty() ? !PQsendQueryParams(pg, statement.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0)
+                       : !PQsendQueryPrepared(pg, name.constData(), n, values.data(), nullptr, nullptr, 0))
         return false;
     PQsetSingleRowMode(pg);
     return true;
@@ -321,6 +325,49 @@ bool isValidUtf8(const unsigned char* s, int len)
 
 } // namespace
 
+namespace {
+// As many as QtSql's kept statements (see cachedExec).
+constexpr size_t kKeptStatements = 48;
+} // namespace
+
+KeptStatement* Connection::keptStatement(const QString& sql, const std::function<bool(KeptStatement&)>& make)
+{
+    const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const KeptStatement& k) { return k.sql == sql; });
+    if (it != kept_.end()) {
+        std::rotate(it, it + 1, kept_.end());
+        return &kept_.back();
+    }
+    KeptStatement fresh;
+    fresh.sql = sql;
+    if (!make(fresh)) {
+        sqlite3_finalize(fresh.stmt);
+        return nullptr;
+    }
+    if (kept_.size() >= kKeptStatements)
+        forgetStatement(kept_.front().sql);
+    kept_.push_back(std::move(fresh));
+    return &kept_.back();
+}
+
+void Connection::forgetStatement(const QString& sql)
+{
+    const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const KeptStatement& k) { return k.sql == sql; });
+    if (it == kept_.end())
+        return;
+    sqlite3_finalize(it->stmt);
+    if (!it->name.isEmpty() && isPostgres())
+        if (PGconn* pg = serverSession(database().driver()->handle()))
+            PQclear(PQexec(pg, (QByteArrayLiteral("DEALLOCATE ") + it->name).constData()));
+    kept_.erase(it);
+}
+
+void Connection::releaseKeptStatements()
+{
+    for (KeptStatement& k : kept_)
+        sqlite3_finalize(k.stmt);
+    kept_.clear();
+}
+
 RawRead Connection::readFileRows(const QString& sql, const QVariantList& params, const FileRowSink& sink)
 {
     if (!isSqlite() || !isOpen())
@@ -328,59 +375,68 @@ RawRead Connection::readFileRows(const QString& sql, const QVariantList& params,
     sqlite3* db = fileSession(database().driver()->handle());
     if (!db)
         return RawRead::NotHandled;
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* raw = nullptr;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, &tail) != SQLITE_OK) {
-        sqlite3_finalize(raw);
+    KeptStatement* kept = keptStatement(sql, [db](KeptStatement& k) {
+        const QByteArray text = k.sql.toUtf8();
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &k.stmt, &tail) != SQLITE_OK || !k.stmt)
+            return false;
+        // Only a single statement that reads, so that reading it again through
+        // QtSql after a failure changes nothing.
+        return QByteArray(tail).trimmed().isEmpty() && sqlite3_stmt_readonly(k.stmt);
+    });
+    if (!kept)
         return RawRead::NotHandled;
-    }
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
-    // Only a single statement that reads, so that reading it again through QtSql
-    // after a failure changes nothing.
-    if (!stmt || !QByteArray(tail).trimmed().isEmpty() || !sqlite3_stmt_readonly(stmt.get())
-        || sqlite3_column_count(stmt.get()) == 0 || sqlite3_bind_parameter_count(stmt.get()) != int(params.size())
-        || !bindSqlite(stmt.get(), params))
+    sqlite3_stmt* const stmt = kept->stmt;
+    // Reset at once after each use, so that a kept statement holds no lock.
+    const std::unique_ptr<sqlite3_stmt, void (*)(sqlite3_stmt*)> reset(stmt, [](sqlite3_stmt* s) {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    });
+    if (sqlite3_bind_parameter_count(stmt) != int(params.size()) || !bindSqlite(stmt, params))
         return RawRead::NotHandled;
-    const int fields = sqlite3_column_count(stmt.get());
+    // The fields are taken after the first step: a kept statement is compiled
+    // again there when the tables changed.
+    int fields = 0;
     QStringList names;
-    for (int f = 0; f < fields; ++f)
-        names << QString::fromUtf8(sqlite3_column_name(stmt.get(), f)).remove(u'"'); // as the driver names them
-    std::vector<FileCell> cells(static_cast<size_t>(fields));
-    FileCell* const row = cells.data();
-    bool started = false;
-    for (;;) {
-        const int rc = sqlite3_step(stmt.get());
+    std::vector<FileCell> cells;
+    for (bool first = true;; first = false) {
+        const int rc = sqlite3_step(stmt);
+        if (first) {
+            fields = sqlite3_column_count(stmt);
+            if (fields == 0)
+                return RawRead::NotHandled;
+            for (int f = 0; f < fields; ++f)
+                names << QString::fromUtf8(sqlite3_column_name(stmt, f)).remove(u'"'); // as the driver names them
+            cells.resize(size_t(fields));
+            sink.start(names);
+        }
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
             return RawRead::NotHandled;
-        if (!started) {
-            started = true;
-            sink.start(names);
-        }
+        FileCell* const row = cells.data();
         for (int f = 0; f < fields; ++f) {
             FileCell& c = row[f];
-            switch (sqlite3_column_type(stmt.get(), f)) {
+            switch (sqlite3_column_type(stmt, f)) {
             case SQLITE_NULL:
                 c.type = FileCell::Null;
                 break;
             case SQLITE_INTEGER:
                 c.type = FileCell::Integer;
-                c.integer = sqlite3_column_int64(stmt.get(), f);
+                c.integer = sqlite3_column_int64(stmt, f);
                 break;
             case SQLITE_FLOAT:
                 c.type = FileCell::Real;
-                c.real = sqlite3_column_double(stmt.get(), f);
+                c.real = sqlite3_column_double(stmt, f);
                 break;
             case SQLITE_BLOB:
                 c.type = FileCell::Blob;
-                c.data = sqlite3_column_blob(stmt.get(), f);
-                c.size = sqlite3_column_bytes(stmt.get(), f);
+                c.data = sqlite3_column_blob(stmt, f);
+                c.size = sqlite3_column_bytes(stmt, f);
                 break;
             default: {
-                const unsigned char* t = sqlite3_column_text(stmt.get(), f);
-                const int n = sqlite3_column_bytes(stmt.get(), f);
+                const unsigned char* t = sqlite3_column_text(stmt, f);
+                const int n = sqlite3_column_bytes(stmt, f);
                 if (isValidUtf8(t, n)) {
                     c.type = FileCell::Utf8;
                     c.data = t;
@@ -388,8 +444,8 @@ RawRead Connection::readFileRows(const QString& sql, const QVariantList& params,
                 } else {
                     // As the driver reads it: SQLite's UTF-16 of the bytes.
                     c.type = FileCell::Utf16;
-                    c.data = sqlite3_column_text16(stmt.get(), f);
-                    c.size = sqlite3_column_bytes16(stmt.get(), f) / 2;
+                    c.data = sqlite3_column_text16(stmt, f);
+                    c.size = sqlite3_column_bytes16(stmt, f) / 2;
                 }
                 break;
             }
@@ -397,8 +453,6 @@ RawRead Connection::readFileRows(const QString& sql, const QVariantList& params,
         }
         sink.row(row);
     }
-    if (!started)
-        sink.start(names);
     clearError();
     ++statementsSent_;
     return RawRead::Done;
@@ -417,7 +471,27 @@ RawRead Connection::readServerRows(const QString& sql, const QVariantList& param
     // A statement with values is prepared by QtSql, which words its errors after
     // the preparation; one that fails outside a transaction is run again there
     // for its words, which inside a transaction would find it aborted.
-    if (!pg || (!params.isEmpty() && PQtransactionStatus(pg) != PQTRANS_IDLE) || !sendToServer(pg, sql, params))
+    if (!pg || (!params.isEmpty() && PQtransactionStatus(pg) != PQTRANS_IDLE))
+        return RawRead::NotHandled;
+    // A statement with values is kept prepared, as QtSql keeps it (see
+    // cachedExec): a lookup repeated in a loop is planned once.
+    QByteArray name;
+    if (!params.isEmpty()) {
+        const KeptStatement* kept = keptStatement(sql, [&](KeptStatement& k) {
+            int placeholders = 0;
+            const std::string statement = numberedPlaceholders(k.sql, &placeholders);
+            if (placeholders != int(params.size()))
+                return false;
+            k.name = QByteArrayLiteral("temvora_read_") + QByteArray::number(++keptNames_);
+            const std::unique_ptr<PGresult, void (*)(PGresult*)> made(
+                PQprepare(pg, k.name.constData(), statement.c_str(), placeholders, nullptr), PQclear);
+            return PQresultStatus(made.get()) == PGRES_COMMAND_OK;
+        });
+        if (!kept)
+            return RawRead::NotHandled;
+        name = kept->name;
+    }
+    if (!sendToServer(pg, sql, params, name))
         return RawRead::NotHandled;
     ++statementsSent_;
     bool started = false;
@@ -463,8 +537,11 @@ RawRead Connection::readServerRows(const QString& sql, const QVariantList& param
         *error = QSqlError(started ? QCoreApplication::translate("QPSQLResult", "Unable to get result")
                                    : QCoreApplication::translate("QPSQLResult", "Unable to create query"),
                            message, QSqlError::StatementError, code);
-        if (!started && !params.isEmpty() && PQtransactionStatus(pg) == PQTRANS_IDLE)
+        if (!started && !params.isEmpty() && PQtransactionStatus(pg) == PQTRANS_IDLE) {
+            // Prepared afresh next time (the tables may have changed under it).
+            forgetStatement(sql);
             return RawRead::NotHandled;
+        }
         return RawRead::Failed;
     }
     if (!started)
