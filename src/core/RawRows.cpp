@@ -219,6 +219,19 @@ PGconn* serverSession(const QVariant& handle)
 // Sends the statement with its values to be read row by row, as QtSql's driver
 // reads a forward-only query (a large list is never held twice); false, with
 // nothing sent, when the values cannot be given as the driver gives them.
+// Whether the statement is a SELECT: a result the fill refuses is read again
+// through QtSql, which must change nothing (a write returning rows could run
+// twice).
+bool isSelect(const QString& sql)
+{
+    const QStringView text = QStringView(sql).trimmed();
+    qsizetype at = 0;
+    while (at < text.size() && (text[at] == u'(' || text[at].isSpace()))
+        ++at;
+    return text.mid(at, 6).compare(QLatin1StringView("select"), Qt::CaseInsensitive) == 0
+        && (text.size() == at + 6 || !text[at + 6].isLetterOrNumber());
+}
+
 // A kept statement on the server (name) runs with the values instead of the text.
 bool sendToServer(PGconn* pg, const QString& sql, const QVariantList& params, const QByteArray& name = {})
 {
@@ -380,9 +393,10 @@ RawRead Connection::readFileRows(const QString& sql, const QVariantList& params,
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &k.stmt, &tail) != SQLITE_OK || !k.stmt)
             return false;
-        // Only a single statement that reads, so that reading it again through
-        // QtSql after a failure changes nothing.
-        return QByteArray(tail).trimmed().isEmpty() && sqlite3_stmt_readonly(k.stmt);
+        // Only a single statement that reads rows (SQLite counts BEGIN as one
+        // that reads: it has no rows), so that reading it again through QtSql
+        // after a failure changes nothing.
+        return QByteArray(tail).trimmed().isEmpty() && sqlite3_stmt_readonly(k.stmt) && sqlite3_column_count(k.stmt) > 0;
     });
     if (!kept)
         return RawRead::NotHandled;
@@ -471,7 +485,7 @@ RawRead Connection::readServerRows(const QString& sql, const QVariantList& param
     // A statement with values is prepared by QtSql, which words its errors after
     // the preparation; one that fails outside a transaction is run again there
     // for its words, which inside a transaction would find it aborted.
-    if (!pg || (!params.isEmpty() && PQtransactionStatus(pg) != PQTRANS_IDLE))
+    if (!pg || !isSelect(sql) || (!params.isEmpty() && PQtransactionStatus(pg) != PQTRANS_IDLE))
         return RawRead::NotHandled;
     // A statement with values is kept prepared, as QtSql keeps it (see
     // cachedExec): a lookup repeated in a loop is planned once.

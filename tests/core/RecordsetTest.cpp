@@ -341,7 +341,7 @@ TEST_P(RecordsetEngineTest, ServerAndQtSqlReadsGiveTheSameValues)
 // A result with a column the server reading does not take (times of day, time
 // stamps with their zone, object ids, intervals, arrays) is read through QtSql
 // whole, the columns it does take with it, and is not tried the server's way
-// again; on SQLite, a statement that writes is left to QtSql.
+// again; on SQLite, a statement that writes or has no rows is left to QtSql.
 TEST_P(RecordsetEngineTest, ReadsNotTakenDirectlyGoThroughQtSqlWhole)
 {
     const QString sql = isSqlite()
@@ -355,6 +355,15 @@ TEST_P(RecordsetEngineTest, ReadsNotTakenDirectlyGoThroughQtSqlWhole)
     const qint64 sent = db().statementsSent();
     EXPECT_TRUE(db().query(sql).isOpen());
     EXPECT_EQ(db().statementsSent() - sent, 1) << "sent once, through QtSql";
+    // Statements without rows, and a write whose rows are read through QtSql,
+    // run once.
+    EXPECT_TRUE(db().query(QStringLiteral("BEGIN")).isOpen()) << db().lastError().toStdString();
+    EXPECT_TRUE(db().query(QStringLiteral("ROLLBACK")).isOpen()) << db().lastError().toStdString();
+    if (!isSqlite()) {
+        ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TABLE t_once (n INTEGER, at TIMESTAMPTZ DEFAULT now())")));
+        EXPECT_EQ(db().query(QStringLiteral("INSERT INTO t_once (n) VALUES (1) RETURNING n, at")).recordCount(), 1);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM t_once")).toInt(), 1);
+    }
 }
 
 // A statement that fails, outside a transaction and inside one, with values and
