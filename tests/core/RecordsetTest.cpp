@@ -235,8 +235,8 @@ bool sameValue(const QVariant& a, const QVariant& b)
     return a == b;
 }
 
-// The same query read the server's way and through QtSql gives the same values,
-// types, texts and days, or the same failure.
+// The same query read through the engine's library and through QtSql gives the
+// same values, types, texts and days, or the same failure.
 // Each read runs in a transaction of its own when inTransaction.
 void expectBothWaysAlike(Connection& conn, const QString& sql, const QVariantList& params = {},
                          bool inTransaction = false)
@@ -277,12 +277,13 @@ void expectBothWaysAlike(Connection& conn, const QString& sql, const QVariantLis
 
 } // namespace
 
-// Type by type, read from the server's text or through QtSql, a result is the
-// same: numbers of every width and sign, truth values, amounts and what is no
-// finite number, padded and wide texts, dates and time stamps of every shape the
-// server writes (fractions of a second rounded, infinities, eras), binary, and
-// nulls that keep their type; values bound as QtSql binds them.
-TEST_P(RecordsetEngineTest, ServerAndQtSqlReadsGiveTheSameValues)
+// Type by type, read through the engine's library or through QtSql, a result is
+// the same: numbers of every width and sign, truth values, amounts and what is
+// no finite number, padded and wide texts (on SQLite also bytes that are no
+// UTF-8), dates and time stamps of every shape the server writes (fractions of a
+// second rounded, infinities, eras), binary, nulls that keep their type, field
+// names; values bound as QtSql binds them.
+TEST_P(RecordsetEngineTest, DirectAndQtSqlReadsGiveTheSameValues)
 {
     struct Case { const char* sql; QVariantList params; };
     const QVariant nullText(QMetaType::fromType<QString>());
@@ -368,7 +369,7 @@ TEST_P(RecordsetEngineTest, ReadsNotTakenDirectlyGoThroughQtSqlWhole)
 
 // A statement that fails, outside a transaction and inside one, with values and
 // without, and a read that fails after its first rows, are told alike both ways.
-TEST_P(RecordsetEngineTest, FailedServerReadsAreToldAsQtSqlTellsThem)
+TEST_P(RecordsetEngineTest, FailedDirectReadsAreToldAsQtSqlTellsThem)
 {
     const QString midRead = isSqlite()
         ? QStringLiteral("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 10000) "
