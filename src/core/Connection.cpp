@@ -278,6 +278,7 @@ bool Connection::reconnect()
     // The kept statements were prepared in the session that is gone.
     cache_.clear();
     rawCache_.clear();
+    kept_.clear();
     QSqlDatabase db = QSqlDatabase::database(name_, false);
     db.close();
     if (!db.open())
@@ -333,6 +334,8 @@ void Connection::close()
         // after closeAll) never calls into Qt SQL, which may be gone by then.
         std::lock_guard lock(live().mutex);
         const bool wasOpen = live().open.erase(this) > 0;
+        // SQLite does not close a file while a statement of it is kept.
+        releaseKeptStatements();
         if (live().sqlGone) {
             // Statements made after Qt SQL went cannot be released through it.
             for (auto& c : cache_)
@@ -449,6 +452,52 @@ bool Connection::exec(const QString& sql, const QVariantList& params, int* rowsA
 
 Recordset Connection::query(const QString& sql, const QVariantList& params)
 {
+    // The values are read from the engine's library (SQLite's values, libpq's
+    // text of them) rather than through a QVariant and a UTF-16 copy of every
+    // cell. The result, its types and its errors are the ones QtSql gives.
+    if (directReads_ && isSqlite()) {
+        Recordset::FileFill fill;
+        FileRowSink sink;
+        sink.start = [&](const QStringList& names) { fill.start(names); };
+        sink.row = [&](const FileCell* cells) { fill.row(cells); };
+        if (readFileRows(sql, params, sink) == RawRead::Done) {
+            ++directReadCount_;
+            return fill.finish();
+        }
+    }
+    if (directReads_ && isPostgres() && !qtsqlReads_.contains(sql)) {
+        Recordset::ServerFill fill;
+        bool refused = false;
+        ServerRowSink sink;
+        sink.start = [&](const QStringList& names, const std::vector<quint32>& types) {
+            refused = !fill.start(names, types);
+            return !refused;
+        };
+        sink.row = [&](const char* const* values, const int* lengths) { fill.row(values, lengths); };
+        QSqlError error;
+        bool midRead = false;
+        switch (readServerRows(sql, params, sink, &error, &midRead)) {
+        case RawRead::Done:
+            ++directReadCount_;
+            return fill.finish();
+        case RawRead::Failed:
+            if (error.type() == QSqlError::NoError)
+                return Recordset::failed(lastError_, lastErrorCode_);
+            if (!midRead) {
+                setError(error);
+                return Recordset::failed(lastError_, lastErrorCode_);
+            }
+            setError(error, params.isEmpty());
+            return Recordset::failed(error.databaseText().trimmed(), error.nativeErrorCode());
+        case RawRead::NotHandled:
+            if (refused) {
+                if (qtsqlReads_.size() >= 256)
+                    qtsqlReads_.clear();
+                qtsqlReads_.insert(sql);
+            }
+            break;
+        }
+    }
     if (!params.isEmpty()) {
         QSqlQuery* q = cachedExec(sql, params, true);
         if (!q)

@@ -10,6 +10,7 @@
 #include "core/Recordset.h"
 
 #include <QSqlDatabase>
+#include <QSet>
 #include <QSqlError>
 #include <QString>
 #include <QVariantList>
@@ -92,6 +93,11 @@ public:
 
     // Statements sent through this connection so far (for measurements).
     qint64 statementsSent() const { return statementsSent_; }
+    // Whether query() reads rows through the engine's own library (the usual
+    // case); off, every query is read through QtSql (for comparisons).
+    void setDirectReads(bool on) { directReads_ = on; }
+    // Queries read through the engine's library so far (for measurements).
+    qint64 directReadCount() const { return directReadCount_; }
 
     // The last error as the operator is told it: for the common kinds of failure
     // (core/DbFault.h) a sentence in the run's language with the driver's words as
@@ -140,6 +146,25 @@ private:
 
     // Records a driver error. With mayReconnect (the failing statement's objects
     // are no longer needed) a lost server connection is made again at once.
+    // Runs a query on the server through libpq and hands its values to sink as
+    // the server's text. Failed with *error set as QtSql's driver would have set
+    // it (an invalid error when the connection could not take the statement),
+    // *midRead telling a read stopped after its first row from a statement that
+    // did not run; NotHandled when it is better read through QtSql (nothing kept).
+    RawRead readServerRows(const QString& sql, const QVariantList& params, const ServerRowSink& sink,
+                           QSqlError* error, bool* midRead);
+    // Reads a query on the SQLite file through its library, handing its values
+    // to sink: only a statement that changes nothing, so that anything that
+    // goes wrong, a failure included, gives NotHandled and the query is read
+    // through QtSql instead, which reports it in its own words.
+    RawRead readFileRows(const QString& sql, const QVariantList& params, const FileRowSink& sink);
+    // The kept statement for sql, made (and the oldest let go past the limit)
+    // when there is none; nullptr when it cannot be made.
+    KeptStatement* keptStatement(const QString& sql, const std::function<bool(KeptStatement&)>& make);
+    void forgetStatement(const QString& sql);
+    // Lets every kept statement of the direct reads go (before the file closes,
+    // or with the server session).
+    void releaseKeptStatements();
     void setError(const QSqlError& e, bool mayReconnect = true);
     void clearError();
     // Whether the connection can take a statement; makes a lost server connection
@@ -164,6 +189,8 @@ private:
     bool abandoned_ = false; // a transaction lost with its session, not yet ended by its owner
     DbFault abandonedFault_ = DbFault::ConnectionLost;
     qint64 statementsSent_ = 0;
+    bool directReads_ = true;
+    qint64 directReadCount_ = 0;
     std::atomic<bool> closed_{false};
     struct CachedQuery;
     std::vector<std::unique_ptr<CachedQuery>> cache_; // most recently used last
@@ -173,6 +200,11 @@ private:
     // is closed, which SQLite refuses while any is left.
     struct RawStatement;
     std::vector<std::unique_ptr<RawStatement>> rawCache_; // most recently used last
+    // Queries whose result has a column type the server fill does not take:
+    // read through QtSql from the start next time.
+    QSet<QString> qtsqlReads_;
+    std::vector<KeptStatement> kept_; // most recently used last
+    int keptNames_ = 0;
 };
 
 // Rolls back on scope exit unless committed. Usage:

@@ -8,8 +8,11 @@
 #include <QSqlDriver>
 #include <QScopeGuard>
 #include <QSqlError>
+#include <QCoreApplication>
+#include <QLocale>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <libpq-fe.h>
 #include <memory>
@@ -37,6 +40,21 @@ QString sqliteFieldName(const char* name)
     return dot < 0 ? n : n.mid(dot + 1);
 }
 
+// Whether QtSql's drivers send v as a null: a null value, and a null text,
+// binary or day.
+bool boundAsNull(const QVariant& v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDate: return static_cast<const QDate*>(v.constData())->isNull();
+    case QMetaType::QDateTime: return static_cast<const QDateTime*>(v.constData())->isNull();
+    default: return false;
+    }
+}
+
 // Binds the values as QtSql's SQLite driver does; false for a kind it would
 // convert in a way of its own.
 bool bindSqlite(sqlite3_stmt* stmt, const QVariantList& params)
@@ -45,7 +63,7 @@ bool bindSqlite(sqlite3_stmt* stmt, const QVariantList& params)
         const QVariant& v = params[i];
         const int at = i + 1;
         int rc = SQLITE_OK;
-        if (v.isNull()) {
+        if (boundAsNull(v)) {
             rc = sqlite3_bind_null(stmt, at);
         } else {
             switch (v.typeId()) {
@@ -115,6 +133,11 @@ std::string numberedPlaceholders(const QString& sql, int* count)
         } else if (c == '$' || (c == '/' && i + 1 < in.size() && in[i + 1] == '*')) {
             *count = -1;
             return {};
+        } else if (c == ';' && in.mid(i + 1).trimmed().size() > 0) {
+            // Several statements: QtSql sends them as one simple query, which a
+            // statement with parameters cannot be.
+            *count = -1;
+            return {};
         } else if (c == '?') {
             out += '$';
             out += std::to_string(++n);
@@ -130,7 +153,7 @@ std::string numberedPlaceholders(const QString& sql, int* count)
 // false for a kind it would write in a way of its own.
 bool pgParamText(const QVariant& v, std::string* out, bool* isNull)
 {
-    *isNull = v.isNull();
+    *isNull = boundAsNull(v);
     if (*isNull)
         return true;
     QString t;
@@ -146,7 +169,11 @@ bool pgParamText(const QVariant& v, std::string* out, bool* isNull)
         break;
     case QMetaType::Double:
     case QMetaType::Float:
-        t = QString::number(v.toDouble(), 'g', 17);
+        // The shortest text that reads back as the same double, as the driver
+        // writes it: an amount compared with a NUMERIC column stays the amount.
+        if (!std::isfinite(v.toDouble()))
+            return false;
+        t = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
         break;
     case QMetaType::QDate:
         t = v.toDate().toString(Qt::ISODate);
@@ -158,13 +185,6 @@ bool pgParamText(const QVariant& v, std::string* out, bool* isNull)
     out->assign(utf8.constData(), size_t(utf8.size()));
     return true;
 }
-
-// Type oids of the server's built-in types.
-enum : Oid {
-    BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, OidOid = 26, Float4Oid = 700,
-    Float8Oid = 701, DateOid = 1082, TimeOid = 1083, TimestampOid = 1114, TimestampTzOid = 1184, TimeTzOid = 1266,
-    NumericOid = 1700,
-};
 
 bool isDigit(char c)
 {
@@ -194,7 +214,364 @@ void readNumber(Oid type, const char* s, int len, RawCell* c)
     }
 }
 
+// The server session under QtSql's connection; nullptr when there is none, or
+// it cannot take a statement now.
+PGconn* serverSession(const QVariant& handle)
+{
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return nullptr;
+    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
+    if (!pg || PQstatus(pg) != CONNECTION_OK || PQisBusy(pg) || PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+        return nullptr;
+    return pg;
+}
+
+// Sends the statement with its values to be read row by row, as QtSql's driver
+// reads a forward-only query (a large list is never held twice); false, with
+// nothing sent, when the values cannot be given as the driver gives them.
+// Whether the statement is a SELECT: a result the fill refuses is read again
+// through QtSql, which must change nothing (a write returning rows could run
+// twice).
+bool isSelect(const QString& sql)
+{
+    const QStringView text = QStringView(sql).trimmed();
+    qsizetype at = 0;
+    while (at < text.size() && (text[at] == u'(' || text[at].isSpace()))
+        ++at;
+    return text.mid(at, 6).compare(QLatin1StringView("select"), Qt::CaseInsensitive) == 0
+        && (text.size() == at + 6 || !text[at + 6].isLetterOrNumber());
+}
+
+// A kept statement on the server (name) runs with the values instead of the text.
+bool sendToServer(PGconn* pg, const QString& sql, const QVariantList& params, const QByteArray& name = {})
+{
+    int placeholders = 0;
+    const std::string statement = numberedPlaceholders(sql, &placeholders);
+    if (placeholders != int(params.size()))
+        return false;
+    std::vector<std::string> texts(static_cast<size_t>(params.size()));
+    std::vector<const char*> values(static_cast<size_t>(params.size()), nullptr);
+    for (int i = 0; i < params.size(); ++i) {
+        bool isNull = false;
+        if (!pgParamText(params[i], &texts[size_t(i)], &isNull))
+            return false;
+        values[size_t(i)] = isNull ? nullptr : texts[size_t(i)].c_str();
+    }
+    const int n = int(params.size());
+    if (name.isEmpty() ? !PQsendQueryParams(pg, statement.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0)
+                       : !PQsendQueryPrepared(pg, name.constData(), n, values.data(), nullptr, nullptr, 0))
+        return false;
+    PQsetSingleRowMode(pg);
+    return true;
+}
+
+// Takes every result of the statement sent, one row at a time: onError gets a
+// failed one, onResult the others.
+template <class OnError, class OnResult>
+void takeResults(PGconn* pg, OnError onError, OnResult onResult)
+{
+    using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+    for (;;) {
+        const Result res(PQgetResult(pg), PQclear);
+        if (!res)
+            return;
+        const ExecStatusType status = PQresultStatus(res.get());
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            onError(res.get());
+        else
+            onResult(res.get(), status);
+    }
+}
+
+// The result's field names, and their types into types.
+QStringList fieldsOf(const PGresult* res, std::vector<quint32>* types)
+{
+    QStringList names;
+    for (int f = 0; f < PQnfields(res); ++f) {
+        names << QString::fromUtf8(PQfname(res, f));
+        types->push_back(PQftype(res, f));
+    }
+    return names;
+}
+
 } // namespace
+
+namespace {
+
+// The SQLite connection under QtSql's; nullptr when there is none.
+sqlite3* fileSession(const QVariant& handle)
+{
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// Whether the bytes are UTF-8 as it is written (no overlong forms, no
+// surrogates, nothing past U+10FFFF), which turns into UTF-16 and back unchanged.
+bool isValidUtf8(const unsigned char* s, int len)
+{
+    int i = 0;
+    while (i < len) {
+        const unsigned char b = s[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        int more;
+        quint32 cp;
+        if (b >= 0xC2 && b <= 0xDF) {
+            more = 1;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2;
+            cp = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3;
+            cp = b & 0x07;
+        } else {
+            return false;
+        }
+        if (i + more >= len)
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            const unsigned char c = s[i + k];
+            if ((c & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+// As many as QtSql's kept statements (see cachedExec).
+constexpr size_t kKeptStatements = 48;
+} // namespace
+
+KeptStatement* Connection::keptStatement(const QString& sql, const std::function<bool(KeptStatement&)>& make)
+{
+    const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const KeptStatement& k) { return k.sql == sql; });
+    if (it != kept_.end()) {
+        std::rotate(it, it + 1, kept_.end());
+        return &kept_.back();
+    }
+    KeptStatement fresh;
+    fresh.sql = sql;
+    if (!make(fresh)) {
+        sqlite3_finalize(fresh.stmt);
+        return nullptr;
+    }
+    if (kept_.size() >= kKeptStatements)
+        forgetStatement(kept_.front().sql);
+    kept_.push_back(std::move(fresh));
+    return &kept_.back();
+}
+
+void Connection::forgetStatement(const QString& sql)
+{
+    const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const KeptStatement& k) { return k.sql == sql; });
+    if (it == kept_.end())
+        return;
+    sqlite3_finalize(it->stmt);
+    if (!it->name.isEmpty() && isPostgres())
+        if (PGconn* pg = serverSession(database().driver()->handle()))
+            PQclear(PQexec(pg, (QByteArrayLiteral("DEALLOCATE ") + it->name).constData()));
+    kept_.erase(it);
+}
+
+void Connection::releaseKeptStatements()
+{
+    for (KeptStatement& k : kept_)
+        sqlite3_finalize(k.stmt);
+    kept_.clear();
+}
+
+RawRead Connection::readFileRows(const QString& sql, const QVariantList& params, const FileRowSink& sink)
+{
+    if (!isSqlite() || !isOpen())
+        return RawRead::NotHandled;
+    sqlite3* db = fileSession(database().driver()->handle());
+    if (!db)
+        return RawRead::NotHandled;
+    KeptStatement* kept = keptStatement(sql, [db](KeptStatement& k) {
+        const QByteArray text = k.sql.toUtf8();
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &k.stmt, &tail) != SQLITE_OK || !k.stmt)
+            return false;
+        // Only a single statement that reads rows (SQLite counts BEGIN as one
+        // that reads: it has no rows), so that reading it again through QtSql
+        // after a failure changes nothing.
+        return QByteArray(tail).trimmed().isEmpty() && sqlite3_stmt_readonly(k.stmt) && sqlite3_column_count(k.stmt) > 0;
+    });
+    if (!kept)
+        return RawRead::NotHandled;
+    sqlite3_stmt* const stmt = kept->stmt;
+    // Reset at once after each use, so that a kept statement holds no lock.
+    const std::unique_ptr<sqlite3_stmt, void (*)(sqlite3_stmt*)> reset(stmt, [](sqlite3_stmt* s) {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    });
+    if (sqlite3_bind_parameter_count(stmt) != int(params.size()) || !bindSqlite(stmt, params))
+        return RawRead::NotHandled;
+    // The fields are taken after the first step: a kept statement is compiled
+    // again there when the tables changed.
+    int fields = 0;
+    QStringList names;
+    std::vector<FileCell> cells;
+    for (bool first = true;; first = false) {
+        const int rc = sqlite3_step(stmt);
+        if (first) {
+            fields = sqlite3_column_count(stmt);
+            if (fields == 0)
+                return RawRead::NotHandled;
+            for (int f = 0; f < fields; ++f)
+                names << QString::fromUtf8(sqlite3_column_name(stmt, f)).remove(u'"'); // as the driver names them
+            cells.resize(size_t(fields));
+            sink.start(names);
+        }
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            return RawRead::NotHandled;
+        FileCell* const row = cells.data();
+        for (int f = 0; f < fields; ++f) {
+            FileCell& c = row[f];
+            switch (sqlite3_column_type(stmt, f)) {
+            case SQLITE_NULL:
+                c.type = FileCell::Null;
+                break;
+            case SQLITE_INTEGER:
+                c.type = FileCell::Integer;
+                c.integer = sqlite3_column_int64(stmt, f);
+                break;
+            case SQLITE_FLOAT:
+                c.type = FileCell::Real;
+                c.real = sqlite3_column_double(stmt, f);
+                break;
+            case SQLITE_BLOB:
+                c.type = FileCell::Blob;
+                c.data = sqlite3_column_blob(stmt, f);
+                c.size = sqlite3_column_bytes(stmt, f);
+                break;
+            default: {
+                const unsigned char* t = sqlite3_column_text(stmt, f);
+                const int n = sqlite3_column_bytes(stmt, f);
+                if (isValidUtf8(t, n)) {
+                    c.type = FileCell::Utf8;
+                    c.data = t;
+                    c.size = n;
+                } else {
+                    // As the driver reads it: SQLite's UTF-16 of the bytes.
+                    c.type = FileCell::Utf16;
+                    c.data = sqlite3_column_text16(stmt, f);
+                    c.size = sqlite3_column_bytes16(stmt, f) / 2;
+                }
+                break;
+            }
+            }
+        }
+        sink.row(row);
+    }
+    clearError();
+    ++statementsSent_;
+    return RawRead::Done;
+}
+
+RawRead Connection::readServerRows(const QString& sql, const QVariantList& params, const ServerRowSink& sink,
+                                   QSqlError* error, bool* midRead)
+{
+    *midRead = false;
+    clearError();
+    if (!ensureOpen())
+        return RawRead::Failed;
+    if (!isPostgres())
+        return RawRead::NotHandled;
+    PGconn* pg = serverSession(database().driver()->handle());
+    // A statement with values is prepared by QtSql, which words its errors after
+    // the preparation; one that fails outside a transaction is run again there
+    // for its words, which inside a transaction would find it aborted.
+    if (!pg || !isSelect(sql) || (!params.isEmpty() && PQtransactionStatus(pg) != PQTRANS_IDLE))
+        return RawRead::NotHandled;
+    // A statement with values is kept prepared, as QtSql keeps it (see
+    // cachedExec): a lookup repeated in a loop is planned once.
+    QByteArray name;
+    if (!params.isEmpty()) {
+        const KeptStatement* kept = keptStatement(sql, [&](KeptStatement& k) {
+            int placeholders = 0;
+            const std::string statement = numberedPlaceholders(k.sql, &placeholders);
+            if (placeholders != int(params.size()))
+                return false;
+            k.name = QByteArrayLiteral("temvora_read_") + QByteArray::number(++keptNames_);
+            const std::unique_ptr<PGresult, void (*)(PGresult*)> made(
+                PQprepare(pg, k.name.constData(), statement.c_str(), placeholders, nullptr), PQclear);
+            return PQresultStatus(made.get()) == PGRES_COMMAND_OK;
+        });
+        if (!kept)
+            return RawRead::NotHandled;
+        name = kept->name;
+    }
+    if (!sendToServer(pg, sql, params, name))
+        return RawRead::NotHandled;
+    ++statementsSent_;
+    bool started = false;
+    bool wanted = true;
+    bool failed = false;
+    QString message;
+    QString code;
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    auto onError = [&](const PGresult* res) {
+        if (failed)
+            return;
+        // As the driver words it: the session's message and the state.
+        failed = true;
+        code = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
+        message = QString::fromUtf8(PQerrorMessage(pg)) + QStringLiteral("(%1)").arg(code);
+    };
+    auto onResult = [&](const PGresult* res, ExecStatusType status) {
+        if (!started && !failed && status != PGRES_COMMAND_OK) {
+            started = true;
+            std::vector<quint32> types;
+            const QStringList names = fieldsOf(res, &types);
+            values.resize(types.size());
+            lengths.resize(types.size());
+            wanted = sink.start(names, types);
+        }
+        if (status != PGRES_SINGLE_TUPLE || failed || !wanted)
+            return;
+        for (size_t f = 0; f < values.size(); ++f) {
+            const bool null = PQgetisnull(res, 0, int(f));
+            values[f] = null ? nullptr : PQgetvalue(res, 0, int(f));
+            lengths[f] = null ? 0 : PQgetlength(res, 0, int(f));
+        }
+        sink.row(values.data(), lengths.data());
+    };
+    takeResults(pg, onError, onResult);
+    if (!wanted)
+        return RawRead::NotHandled;
+    if (failed) {
+        // A statement refused before its first row fails to run; one that fails
+        // after it stops the read.
+        *midRead = started;
+        *error = QSqlError(started ? QCoreApplication::translate("QPSQLResult", "Unable to get result")
+                                   : QCoreApplication::translate("QPSQLResult", "Unable to create query"),
+                           message, QSqlError::StatementError, code);
+        if (!started && !params.isEmpty() && PQtransactionStatus(pg) == PQTRANS_IDLE) {
+            // Prepared afresh next time (the tables may have changed under it).
+            forgetStatement(sql);
+            return RawRead::NotHandled;
+        }
+        return RawRead::Failed;
+    }
+    if (!started)
+        sink.start({}, {});
+    return RawRead::Done;
+}
 
 RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, const RawRowSink& sink)
 {
@@ -208,9 +585,7 @@ RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, co
     };
 
     if (isSqlite()) {
-        if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-            return RawRead::NotHandled;
-        sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+        sqlite3* db = fileSession(handle);
         if (!db)
             return RawRead::NotHandled;
         // A statement kept for this text, or one compiled now and kept.
@@ -301,73 +676,43 @@ RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, co
         return fail(QString::fromUtf8(sqlite3_errmsg(db)), QString::number(sqlite3_extended_errcode(db)));
     }
 
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        return RawRead::NotHandled;
-    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
-    if (!pg || PQstatus(pg) != CONNECTION_OK || PQisBusy(pg) || PQtransactionStatus(pg) == PQTRANS_ACTIVE)
-        return RawRead::NotHandled;
-    int placeholders = 0;
-    const std::string statement = numberedPlaceholders(sql, &placeholders);
-    if (placeholders != int(params.size()))
-        return RawRead::NotHandled;
-    std::vector<std::string> texts(static_cast<size_t>(params.size()));
-    std::vector<const char*> values(static_cast<size_t>(params.size()), nullptr);
-    for (int i = 0; i < params.size(); ++i) {
-        bool isNull = false;
-        if (!pgParamText(params[i], &texts[size_t(i)], &isNull))
-            return RawRead::NotHandled;
-        values[size_t(i)] = isNull ? nullptr : texts[size_t(i)].c_str();
-    }
-    if (!PQsendQueryParams(pg, statement.c_str(), int(params.size()), nullptr, values.data(), nullptr, nullptr, 0))
+    PGconn* pg = serverSession(handle);
+    if (!pg || !sendToServer(pg, sql, params))
         return RawRead::NotHandled;
     ++statementsSent_;
-    // Row by row, as QtSql's driver reads a forward-only query: a large list is
-    // never held twice.
-    PQsetSingleRowMode(pg);
-    using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
     QString error;
     QString errorCode;
     bool started = false;
     int fields = 0;
-    std::vector<Oid> types;
+    std::vector<quint32> types;
     std::vector<RawCell> cells;
-    std::string scratch; // a value read another way (bytea, times with a zone)
-    std::vector<std::string> converted;
-    for (;;) {
-        Result res(PQgetResult(pg), PQclear);
-        if (!res)
-            break;
-        const ExecStatusType status = PQresultStatus(res.get());
-        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            if (error.isEmpty()) {
-                error = QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed();
-                errorCode = QString::fromUtf8(PQresultErrorField(res.get(), PG_DIAG_SQLSTATE));
-            }
-            continue;
+    std::vector<std::string> converted; // values read another way (bytea, times with a zone)
+    auto onError = [&](const PGresult* res) {
+        if (error.isEmpty()) {
+            error = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+            errorCode = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_SQLSTATE));
         }
+    };
+    auto onResult = [&](const PGresult* res, ExecStatusType status) {
         if (!started && status != PGRES_COMMAND_OK) {
             started = true;
-            fields = PQnfields(res.get());
-            QStringList names;
-            for (int f = 0; f < fields; ++f) {
-                names << QString::fromUtf8(PQfname(res.get(), f));
-                types.push_back(PQftype(res.get(), f));
-            }
+            const QStringList names = fieldsOf(res, &types);
+            fields = int(types.size());
             cells.resize(size_t(fields));
             converted.resize(size_t(fields));
             sink.start(names);
         }
         if (status != PGRES_SINGLE_TUPLE || !error.isEmpty())
-            continue;
+            return;
         RawCell* const row = cells.data();
         for (int f = 0; f < fields; ++f) {
             RawCell& c = row[f];
-            if (PQgetisnull(res.get(), 0, f)) {
+            if (PQgetisnull(res, 0, f)) {
                 c.type = RawCell::Null;
                 continue;
             }
-            const char* s = PQgetvalue(res.get(), 0, f);
-            const int len = PQgetlength(res.get(), 0, f);
+            const char* s = PQgetvalue(res, 0, f);
+            const int len = PQgetlength(res, 0, f);
             c.type = RawCell::Text;
             c.kind = RawCell::TextKind;
             c.text = s;
@@ -439,7 +784,8 @@ RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, co
             }
         }
         sink.row(row);
-    }
+    };
+    takeResults(pg, onError, onResult);
     if (!error.isEmpty())
         return fail(error, errorCode);
     if (!started)

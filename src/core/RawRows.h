@@ -5,11 +5,24 @@
 // conversion. Connection::selectRaw runs it.
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
 #include <QtGlobal>
 #include <functional>
+#include <vector>
+
+struct sqlite3_stmt;
 
 namespace temvora {
+
+// A statement the direct reads keep for its SQL text, so a query repeated in a
+// loop is not compiled again each time: SQLite's compiled statement, or the name
+// of the one prepared on the server.
+struct KeptStatement {
+    QString sql;
+    sqlite3_stmt* stmt = nullptr;
+    QByteArray name;
+};
 
 // One value of a row, valid while the row is handed over.
 struct RawCell {
@@ -28,6 +41,41 @@ struct RawCell {
 struct RawRowSink {
     std::function<void(const QStringList& names)> start;
     std::function<void(const RawCell* cells)> row;
+};
+
+// A server's rows as its library gives them (PostgreSQL): start takes the field
+// names and the type oids once, and says whether the rows are wanted (false: the
+// statement is read through QtSql instead, and no row is handed over); row takes
+// each row's values as the server's text, values[f] nullptr for a null.
+struct ServerRowSink {
+    std::function<bool(const QStringList& names, const std::vector<quint32>& types)> start;
+    std::function<void(const char* const* values, const int* lengths)> row;
+};
+
+// One value of a row of the SQLite file as its library holds it, valid while
+// the row is handed over: a whole number, a double, a text as valid UTF-8 (or,
+// when its bytes are not, as SQLite's UTF-16 of them: size in UTF-16 units), or
+// binary bytes.
+struct FileCell {
+    enum Type : quint8 { Null, Integer, Real, Utf8, Utf16, Blob };
+    Type type = Null;
+    qint64 integer = 0;
+    double real = 0;
+    const void* data = nullptr;
+    int size = 0;
+};
+
+// Takes the field names once, then each row's cells (one per field).
+struct FileRowSink {
+    std::function<void(const QStringList& names)> start;
+    std::function<void(const FileCell* cells)> row;
+};
+
+// Type oids of the server's built-in types (PostgreSQL).
+enum ServerType : quint32 {
+    BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25, OidOid = 26,
+    Float4Oid = 700, Float8Oid = 701, UnknownOid = 705, BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082,
+    TimeOid = 1083, TimestampOid = 1114, TimestampTzOid = 1184, TimeTzOid = 1266, NumericOid = 1700,
 };
 
 enum class RawRead {

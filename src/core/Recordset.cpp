@@ -2,12 +2,15 @@
 #include "core/Recordset.h"
 
 #include "core/ChunkStore.h"
+#include "core/RawRows.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringEncoder>
 #include <algorithm>
+#include <charconv>
+#include <libpq-fe.h>
 #include <QLocale>
 #include <cmath>
 #include <cstring>
@@ -157,6 +160,21 @@ void putText(RowBuffer& out, const QString& s, QStringEncoder& utf8)
     out.shrinkTo(tagAt + size_t(p - at) + bytes);
 }
 
+// A text given as valid UTF-8, stored as putText stores the same text.
+void putUtf8(RowBuffer& out, const char* v, int len)
+{
+    if (len == 0) {
+        out.push_back(char(TEmptyText));
+        return;
+    }
+    bool ascii = true;
+    for (int i = 0; i < len && ascii; ++i)
+        ascii = static_cast<unsigned char>(v[i]) < 0x80;
+    out.push_back(char(ascii ? TAscii : TUtf8));
+    putLength(out, quint32(len));
+    out.append(v, size_t(len));
+}
+
 // Inlined into the walk along a row: a value of a wide row is reached past every
 // value before it. The payload bytes of each tag; kLengthFollows for a length
 // and that many bytes.
@@ -200,24 +218,34 @@ struct Recordset::Store {
     }
 };
 
+void Recordset::setFields(const QStringList& names)
+{
+    open_ = true;
+    const int cols = int(names.size());
+    names_ = names;
+    const bool hashed = cols > kListedFields;
+    if (!hashed)
+        keys_.reserve(cols);
+    for (int c = 0; c < cols; ++c) {
+        QString key = names[c].trimmed().toLower();
+        if (!hashed)
+            keys_.append(std::move(key));
+        else if (!index_.contains(key))
+            index_.insert(key, c);
+    }
+}
+
 Recordset Recordset::fromQuery(QSqlQuery& query)
 {
     Recordset rs;
-    rs.open_ = true;
     const QSqlRecord rec = query.record();
     const int cols = rec.count();
-    rs.names_.reserve(cols);
-    const bool hashed = cols > kListedFields;
-    if (!hashed)
-        rs.keys_.reserve(cols);
-    for (int c = 0; c < cols; ++c) {
-        const QString name = rec.fieldName(c);
-        rs.names_.append(name);
-        QString key = name.trimmed().toLower();
-        if (!hashed)
-            rs.keys_.append(std::move(key));
-        else if (!rs.index_.contains(key))
-            rs.index_.insert(key, c);
+    {
+        QStringList names;
+        names.reserve(cols);
+        for (int c = 0; c < cols; ++c)
+            names.append(rec.fieldName(c));
+        rs.setFields(names);
     }
     if (!query.isSelect())
         return rs;
@@ -323,6 +351,303 @@ Recordset Recordset::fromQuery(QSqlQuery& query)
                                                                            : query.lastError().databaseText().trimmed(),
                       query.lastError().nativeErrorCode());
     return rs;
+}
+
+// --- filling from the server's text ---------------------------------------------
+//
+// QtSql's PostgreSQL driver turns the server's text of a value into a QVariant by
+// the column's type; the fill below writes the packed value that QVariant would
+// have become, straight from the text. Where the text has a shape the quick
+// reading does not cover (infinite dates, years before the common era or past
+// 9999), it is read by the same Qt parsing the driver uses.
+
+namespace {
+
+enum class ServerKind : unsigned char { Int32, Int64, Bool, Double, Text, Date, DateTime, Bytes };
+
+bool serverKind(quint32 type, ServerKind* kind, QMetaType::Type* nullType)
+{
+    switch (type) {
+    case Int2Oid:
+    case Int4Oid: *kind = ServerKind::Int32; *nullType = QMetaType::Int; return true;
+    case Int8Oid: *kind = ServerKind::Int64; *nullType = QMetaType::LongLong; return true;
+    case BoolOid: *kind = ServerKind::Bool; *nullType = QMetaType::Bool; return true;
+    case Float4Oid:
+    case Float8Oid:
+    case NumericOid: *kind = ServerKind::Double; *nullType = QMetaType::Double; return true;
+    case TextOid:
+    case VarcharOid:
+    case BpcharOid:
+    case UnknownOid: *kind = ServerKind::Text; *nullType = QMetaType::QString; return true;
+    case DateOid: *kind = ServerKind::Date; *nullType = QMetaType::QDate; return true;
+    case TimestampOid: *kind = ServerKind::DateTime; *nullType = QMetaType::QDateTime; return true;
+    case ByteaOid: *kind = ServerKind::Bytes; *nullType = QMetaType::QByteArray; return true;
+    default: return false;
+    }
+}
+
+Q_ALWAYS_INLINE bool digitsAt(const char* s, int from, int count, int* value)
+{
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        const unsigned d = unsigned(s[i]) - '0';
+        if (d > 9)
+            return false;
+        v = v * 10 + int(d);
+    }
+    *value = v;
+    return true;
+}
+
+// A whole number of the server's text.
+template <class T>
+Q_ALWAYS_INLINE void putWhole(RowBuffer& out, Tag tag, const char* v, int len)
+{
+    T n = 0;
+    std::from_chars(v, v + len, n);
+    out.push_back(char(tag));
+    put<T>(out, n);
+}
+
+// "yyyy-MM-dd" at the start of s.
+bool isoDayAt(const char* s, int len, QDate* day)
+{
+    int y, m, d;
+    if (len < 10 || s[4] != '-' || s[7] != '-' || !digitsAt(s, 0, 4, &y) || !digitsAt(s, 5, 2, &m)
+        || !digitsAt(s, 8, 2, &d))
+        return false;
+    *day = QDate(y, m, d);
+    return day->isValid();
+}
+
+// "yyyy-MM-dd HH:mm:ss" with any fraction of a second, to the millisecond as Qt
+// reads it (rounded, a rounding up to the next second carried into the day).
+bool isoTimeStamp(const char* s, int len, qint64* julianDay, qint32* msecs)
+{
+    QDate day;
+    int h, mi, sec;
+    if (len < 19 || s[10] != ' ' || s[13] != ':' || s[16] != ':' || !isoDayAt(s, 10, &day) || !digitsAt(s, 11, 2, &h)
+        || !digitsAt(s, 14, 2, &mi) || !digitsAt(s, 17, 2, &sec) || h > 23 || mi > 59 || sec > 59)
+        return false;
+    int ms = 0;
+    if (len > 19) {
+        if (s[19] != '.' || len == 20 || len > 26)
+            return false;
+        int micro = 0;
+        for (int i = 20; i < 26; ++i) {
+            const unsigned d = i < len ? unsigned(s[i]) - '0' : 0;
+            if (d > 9)
+                return false;
+            micro = micro * 10 + int(d);
+        }
+        ms = (micro + 500) / 1000;
+    }
+    qint64 jd = day.toJulianDay();
+    qint64 total = ((h * 60 + mi) * 60 + sec) * qint64(1000) + ms;
+    if (total >= 86400000) {
+        total -= 86400000;
+        ++jd;
+    }
+    *julianDay = jd;
+    *msecs = qint32(total);
+    return true;
+}
+
+} // namespace
+
+struct Recordset::ServerFill::State {
+    Recordset rs;
+    std::shared_ptr<Store> store = std::make_shared<Store>();
+    std::vector<ServerKind> kinds;
+    std::vector<qint32> nullTypes;
+    RowBuffer out;
+};
+
+Recordset::ServerFill::ServerFill() : s_(std::make_unique<State>()) {}
+Recordset::ServerFill::~ServerFill() = default;
+
+bool Recordset::ServerFill::start(const QStringList& names, const std::vector<quint32>& types)
+{
+    for (quint32 type : types) {
+        ServerKind kind;
+        QMetaType::Type nullType;
+        if (!serverKind(type, &kind, &nullType))
+            return false;
+        s_->kinds.push_back(kind);
+        s_->nullTypes.push_back(qint32(nullType));
+    }
+    s_->rs.setFields(names);
+    return true;
+}
+
+void Recordset::ServerFill::row(const char* const* values, const int* lengths)
+{
+    RowBuffer& out = s_->out;
+    out.clear();
+    const size_t cols = s_->kinds.size();
+    for (size_t c = 0; c < cols; ++c) {
+        const char* v = values[c];
+        if (!v) {
+            out.push_back(char(TNull));
+            put<qint32>(out, s_->nullTypes[c]);
+            continue;
+        }
+        const int len = lengths[c];
+        switch (s_->kinds[c]) {
+        case ServerKind::Int32:
+            putWhole<qint32>(out, TInt32, v, len);
+            break;
+        case ServerKind::Int64:
+            // The driver gives a negative number as a signed one, any other as unsigned.
+            if (v[0] == '-')
+                putWhole<qint64>(out, TInt64, v, len);
+            else
+                putWhole<quint64>(out, TUInt64, v, len);
+            break;
+        case ServerKind::Bool:
+            out.push_back(char(TBool));
+            out.push_back(char(v[0] == 't' ? 1 : 0));
+            break;
+        case ServerKind::Double: {
+            double d = 0;
+            if (std::from_chars(v, v + len, d).ec != std::errc()) {
+                // The server's words for what is no finite number.
+                const QLatin1StringView word(v, len);
+                d = word == QLatin1StringView("NaN")       ? qQNaN()
+                    : word == QLatin1StringView("Infinity")  ? qInf()
+                    : word == QLatin1StringView("-Infinity") ? -qInf()
+                                                              : 0.0;
+            }
+            out.push_back(char(TDouble));
+            put<double>(out, d);
+            break;
+        }
+        case ServerKind::Text:
+            putUtf8(out, v, len);
+            break;
+        case ServerKind::Date: {
+            QDate day;
+            if (len == 10 && isoDayAt(v, len, &day)) {
+                out.push_back(char(TDate));
+                put<qint64>(out, day.toJulianDay());
+                break;
+            }
+            day = QDate::fromString(QString::fromLatin1(v, len), Qt::ISODate);
+            if (day.isValid()) {
+                out.push_back(char(TDate));
+                put<qint64>(out, day.toJulianDay());
+            } else {
+                out.push_back(char(TOther));
+                put<quint32>(out, quint32(s_->store->others.size()));
+                s_->store->others.emplace_back(day);
+            }
+            break;
+        }
+        case ServerKind::DateTime: {
+            qint64 jd = 0;
+            qint32 ms = 0;
+            QDateTime stamp;
+            if (!isoTimeStamp(v, len, &jd, &ms)) {
+                stamp = QDateTime::fromString(QString::fromLatin1(v, len), Qt::ISODate);
+                if (!stamp.isValid() || stamp.timeSpec() != Qt::LocalTime) {
+                    out.push_back(char(TOther));
+                    put<quint32>(out, quint32(s_->store->others.size()));
+                    s_->store->others.emplace_back(stamp);
+                    break;
+                }
+                jd = stamp.date().toJulianDay();
+                ms = stamp.time().msecsSinceStartOfDay();
+            }
+            out.push_back(char(TDateTime));
+            put<qint64>(out, jd);
+            put<qint32>(out, ms);
+            out.push_back(char(0)); // local time
+            break;
+        }
+        case ServerKind::Bytes: {
+            size_t n = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
+            out.push_back(char(TBytes));
+            putLength(out, quint32(n));
+            out.append(reinterpret_cast<const char*>(bytes), n);
+            PQfreemem(bytes);
+            break;
+        }
+        }
+    }
+    s_->store->rows.push_back(s_->store->bytes.append(out.data(), out.size()));
+}
+
+Recordset Recordset::ServerFill::finish()
+{
+    return filled(std::move(s_->rs), std::move(s_->store));
+}
+
+Recordset Recordset::filled(Recordset fields, std::shared_ptr<Store> store)
+{
+    fields.rows_ = int(store->rows.size());
+    fields.store_ = std::move(store);
+    return fields;
+}
+
+// --- filling from SQLite's values ------------------------------------------------
+
+struct Recordset::FileFill::State {
+    Recordset rs;
+    std::shared_ptr<Store> store = std::make_shared<Store>();
+    size_t cols = 0;
+    RowBuffer out;
+    QStringEncoder utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+};
+
+Recordset::FileFill::FileFill() : s_(std::make_unique<State>()) {}
+Recordset::FileFill::~FileFill() = default;
+
+void Recordset::FileFill::start(const QStringList& names)
+{
+    s_->rs.setFields(names);
+    s_->cols = size_t(names.size());
+}
+
+void Recordset::FileFill::row(const FileCell* cells)
+{
+    RowBuffer& out = s_->out;
+    out.clear();
+    for (size_t c = 0; c < s_->cols; ++c) {
+        const FileCell& cell = cells[c];
+        switch (cell.type) {
+        case FileCell::Null:
+            // The driver gives every null as a null text.
+            out.push_back(char(TNull));
+            put<qint32>(out, qint32(QMetaType::QString));
+            break;
+        case FileCell::Integer:
+            out.push_back(char(TInt64));
+            put<qint64>(out, cell.integer);
+            break;
+        case FileCell::Real:
+            out.push_back(char(TDouble));
+            put<double>(out, cell.real);
+            break;
+        case FileCell::Utf8:
+            putUtf8(out, static_cast<const char*>(cell.data), cell.size);
+            break;
+        case FileCell::Utf16:
+            putText(out, QString(static_cast<const QChar*>(cell.data), cell.size), s_->utf8);
+            break;
+        case FileCell::Blob:
+            out.push_back(char(TBytes));
+            putLength(out, quint32(cell.size));
+            out.append(static_cast<const char*>(cell.data), size_t(cell.size));
+            break;
+        }
+    }
+    s_->store->rows.push_back(s_->store->bytes.append(out.data(), out.size()));
+}
+
+Recordset Recordset::FileFill::finish()
+{
+    return filled(std::move(s_->rs), std::move(s_->store));
 }
 
 Recordset Recordset::failed(const QString& error, const QString& errorCode)

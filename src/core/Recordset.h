@@ -17,12 +17,50 @@ class QSqlQuery;
 
 namespace temvora {
 
+struct FileCell;
+
 class Recordset {
 public:
     Recordset() = default;
 
     // Reads every remaining row of an executed query.
     static Recordset fromQuery(QSqlQuery& query);
+    // Fills a result from a server's text of each value (PostgreSQL's libpq),
+    // giving every value as QtSql's driver would have given it: the same types,
+    // values and typed nulls. It takes the column types whose values it can give
+    // that way exactly (whole numbers, truth values, numbers with decimals, texts,
+    // dates, time stamps, binary); start() refuses a result with any other, so it
+    // is read through QtSql whole.
+    class ServerFill {
+    public:
+        ServerFill();
+        ~ServerFill();
+        ServerFill(const ServerFill&) = delete;
+        ServerFill& operator=(const ServerFill&) = delete;
+        bool start(const QStringList& names, const std::vector<quint32>& types);
+        void row(const char* const* values, const int* lengths);
+        Recordset finish();
+
+    private:
+        struct State;
+        std::unique_ptr<State> s_;
+    };
+    // Fills a result from the values of SQLite's library, as QtSql's driver
+    // gives them: whole numbers, doubles, texts, binary; a null as a null text.
+    class FileFill {
+    public:
+        FileFill();
+        ~FileFill();
+        FileFill(const FileFill&) = delete;
+        FileFill& operator=(const FileFill&) = delete;
+        void start(const QStringList& names);
+        void row(const FileCell* cells);
+        Recordset finish();
+
+    private:
+        struct State;
+        std::unique_ptr<State> s_;
+    };
     // A failed open: isOpen() is false, error() holds the description and
     // errorCode() the driver's own code ("" when it has none).
     static Recordset failed(const QString& error, const QString& errorCode = QString());
@@ -96,6 +134,7 @@ public:
     static QString numberText(double value);
 
 private:
+    void setFields(const QStringList& names);
     bool open_ = false;
     QString error_;
     QString errorCode_;
@@ -115,6 +154,8 @@ private:
     // copies of a result share it. See Recordset.cpp for the layout.
     struct Store;
     std::shared_ptr<const Store> store_;
+    // The result of a fill: the fields set, the rows of store.
+    static Recordset filled(Recordset fields, std::shared_ptr<Store> store);
     const char* cellAt(int row, int column) const;
     QVariant decode(const char*& p) const;
     int rows_ = 0;

@@ -9,7 +9,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QRegularExpression>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace temvora;
 
@@ -216,6 +219,169 @@ TEST_P(RecordsetEngineTest, EveryColumnTypeComesBackAsTheDriverGaveIt)
     ASSERT_EQ(rs.recordCount(), kRows);
     EXPECT_GT(rs.storeBytes(), size_t(3) << 20);
     expectSameAsDriver(rs, db().database(), select);
+}
+
+
+namespace {
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.typeId() != b.typeId() || a.isNull() != b.isNull())
+        return false;
+    if (a.typeId() == QMetaType::Double && std::isnan(a.toDouble()))
+        return std::isnan(b.toDouble());
+    if (a.typeId() == QMetaType::QDateTime && a.toDateTime().timeSpec() != b.toDateTime().timeSpec())
+        return false;
+    return a == b;
+}
+
+// The same query read through the engine's library and through QtSql gives the
+// same values, types, texts and days, or the same failure.
+// Each read runs in a transaction of its own when inTransaction.
+void expectBothWaysAlike(Connection& conn, const QString& sql, const QVariantList& params = {},
+                         bool inTransaction = false)
+{
+    auto read = [&](bool serverReads) {
+        conn.setDirectReads(serverReads);
+        std::unique_ptr<Transaction> tx(inTransaction ? new Transaction(conn) : nullptr);
+        return conn.query(sql, params);
+    };
+    // QtSql names each statement it prepares anew, and quotes the name.
+    auto unnamed = [](QString text) {
+        return text.replace(QRegularExpression(QStringLiteral("qpsqlpstmt_[0-9a-f]+")), QStringLiteral("qpsqlpstmt"));
+    };
+    const Recordset want = read(false);
+    const QString wantError = conn.lastError(), wantCode = conn.lastErrorCode(), wantDriver = conn.lastDriverError();
+    const DbFault wantFault = conn.lastFault();
+    const Recordset got = read(true);
+    const std::string at = sql.toStdString();
+    EXPECT_EQ(got.isOpen(), want.isOpen()) << at;
+    EXPECT_EQ(unnamed(got.error()), unnamed(want.error())) << at;
+    EXPECT_EQ(got.errorCode(), want.errorCode()) << at;
+    EXPECT_EQ(unnamed(conn.lastError()), unnamed(wantError)) << at;
+    EXPECT_EQ(conn.lastErrorCode(), wantCode) << at;
+    EXPECT_EQ(unnamed(conn.lastDriverError()), unnamed(wantDriver)) << at;
+    EXPECT_EQ(conn.lastFault(), wantFault) << at;
+    ASSERT_EQ(got.fieldNames(), want.fieldNames()) << at;
+    ASSERT_EQ(got.recordCount(), want.recordCount()) << at;
+    for (int r = 0; r < want.recordCount(); ++r)
+        for (int c = 0; c < want.fieldCount(); ++c) {
+            const QVariant g = got.valueAt(r, c), w = want.valueAt(r, c);
+            EXPECT_TRUE(sameValue(g, w)) << at << " row " << r << " column " << c << ": " << g.typeName() << " "
+                                         << g.toString().toStdString() << " against " << w.typeName() << " "
+                                         << w.toString().toStdString();
+            EXPECT_EQ(got.textAt(r, c), want.textAt(r, c)) << at << " row " << r << " column " << c;
+            EXPECT_EQ(Recordset::toDate(g), Recordset::toDate(w)) << at << " row " << r << " column " << c;
+        }
+}
+
+} // namespace
+
+// Type by type, read through the engine's library or through QtSql, a result is
+// the same: numbers of every width and sign, truth values, amounts and what is
+// no finite number, padded and wide texts (on SQLite also bytes that are no
+// UTF-8), dates and time stamps of every shape the server writes (fractions of a
+// second rounded, infinities, eras), binary, nulls that keep their type, field
+// names; values bound as QtSql binds them.
+TEST_P(RecordsetEngineTest, DirectAndQtSqlReadsGiveTheSameValues)
+{
+    struct Case { const char* sql; QVariantList params; };
+    const QVariant nullText(QMetaType::fromType<QString>());
+    const std::vector<Case> server = {
+        {"SELECT 1::int2 AS a, -5::int4 AS b, 7::int8 AS c, -7::int8 AS d, 9223372036854775807::int8 AS e, "
+         "'-9223372036854775808'::int8 AS f, 2147483647::int4 AS g", {}},
+        {"SELECT true AS a, false AS b, NULL::bool AS c", {}},
+        {"SELECT 1.50::numeric(18,2) AS a, -0.01::numeric(18,2), 'NaN'::numeric, 'Infinity'::numeric, "
+         "'-Infinity'::float8, 'NaN'::float8, 1.25::float4, 0.1::float4, 1e300::float8, -0.0::float8, "
+         "123456789012345678901234.5::numeric, 0.1234567890123456789::numeric", {}},
+        {"SELECT 'abc'::text AS a, 'ab'::char(5) AS b, '网背 😀'::varchar(8) AS c, ''::text AS d, ' '::text AS e, "
+         "'x' AS f, NULL AS g", {}},
+        {"SELECT '2024-03-05'::date, 'infinity'::date, '-infinity'::date, '0044-03-15 BC'::date, "
+         "'10000-01-01'::date, '0001-01-01'::date, '2000-02-29'::date", {}},
+        {"SELECT '2024-03-05 10:11:12'::timestamp, '2024-03-05 10:11:12.5'::timestamp, "
+         "'2024-03-05 10:11:12.345678'::timestamp, '2024-03-05 10:11:12.0005'::timestamp, "
+         "'2024-03-05 10:11:12.0015'::timestamp, '2024-03-05 10:11:12.0025'::timestamp, "
+         "'2024-03-05 10:11:12.9994'::timestamp, '2024-03-05 10:11:12.9995'::timestamp, "
+         "'2024-03-05 23:59:59.9999'::timestamp, '2024-12-31 23:59:59.999999'::timestamp, "
+         "'infinity'::timestamp, '-infinity'::timestamp, '0044-03-15 10:00:00 BC'::timestamp, "
+         "'10000-01-01 00:00:00'::timestamp, '2024-03-05 00:00:00.000001'::timestamp", {}},
+        {"SELECT '\\x00ff41'::bytea, ''::bytea, NULL::bytea", {}},
+        {"SELECT NULL::int2, NULL::int4, NULL::int8, NULL::numeric, NULL::float4, NULL::float8, NULL::text, "
+         "NULL::varchar, NULL::bpchar, NULL::date, NULL::timestamp", {}},
+        {"SELECT g AS n, g * 0.25 AS m, 'r' || g AS t, DATE '2020-01-01' + g AS d FROM generate_series(1, 3000) g", {}},
+        {"SELECT 1 AS a WHERE false", {}},
+    };
+    const std::vector<Case> sqlite = {
+        {"SELECT 1 AS a, -7 AS b, 9223372036854775807 AS c, 1.5 AS d, 1e999 AS e, -1e999 AS f, 'abc' AS g, '' AS h, "
+         "NULL AS i, x'00ff' AS j, x'' AS k, '网背 😀' AS l", {}},
+        // Bytes that are no UTF-8 (a lone byte, an overlong form, a surrogate, a
+        // cut sequence, past U+10FFFF) read as the driver reads them.
+        {"SELECT CAST(x'ff41' AS TEXT), CAST(x'c0af' AS TEXT), CAST(x'eda080' AS TEXT), CAST(x'e4b8' AS TEXT), "
+         "CAST(x'f4908080' AS TEXT), CAST(x'41e4b8ad' AS TEXT)", {}},
+        {"SELECT fDepartID AS \"q.x\", t.fDepartName, fParentID AS \"a\"\"b\" FROM tDepartment t", {}},
+        {"WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 3000) "
+         "SELECT n, n * 0.25, 'r' || n, CASE WHEN n % 3 = 0 THEN NULL ELSE date('2020-01-01', '+' || n || ' days') END "
+         "FROM g", {}},
+        {"SELECT 1 AS a WHERE 0", {}},
+    };
+    const std::vector<Case> both = {
+        // Values bound as QtSql binds them: a null text as a null, an amount as
+        // its shortest text.
+        {"SELECT CASE WHEN CAST(? AS TEXT) IS NULL THEN 1 ELSE 0 END AS a, "
+         "CASE WHEN CAST(? AS NUMERIC) = 0.1 THEN 1 ELSE 0 END AS b, CAST(? AS TEXT) AS c, ? + 1 AS d",
+         {nullText, 0.1, QStringLiteral(""), 41}},
+        {"SELECT fDepartId, fDepartName FROM tDepartment WHERE fDepartId <> ? ORDER BY fDepartId", {QStringLiteral("x")}},
+    };
+    const qint64 readsBefore = db().directReadCount();
+    for (const std::vector<Case>* cases : {isSqlite() ? &sqlite : &server, &both})
+        for (const Case& c : *cases)
+            expectBothWaysAlike(db(), QString::fromUtf8(c.sql), c.params);
+    EXPECT_EQ(db().directReadCount() - readsBefore, qint64((isSqlite() ? sqlite : server).size() + both.size()));
+}
+
+// A result with a column the server reading does not take (times of day, time
+// stamps with their zone, object ids, intervals, arrays) is read through QtSql
+// whole, the columns it does take with it, and is not tried the server's way
+// again; on SQLite, a statement that writes or has no rows is left to QtSql.
+TEST_P(RecordsetEngineTest, ReadsNotTakenDirectlyGoThroughQtSqlWhole)
+{
+    const QString sql = isSqlite()
+        ? QStringLiteral("UPDATE tDepartment SET fDepartName = fDepartName")
+        : QStringLiteral("SELECT 1::int4 AS a, 'x'::text AS b, '10:11:12.5'::time AS c, "
+                         "TIMESTAMPTZ '2024-03-05 10:11:12+02' AS d, 12::oid AS e, INTERVAL '1 day' AS f, "
+                         "ARRAY[1, 2] AS g, DATE '2024-03-05' AS h");
+    const qint64 reads = db().directReadCount();
+    expectBothWaysAlike(db(), sql);
+    EXPECT_EQ(db().directReadCount(), reads);
+    const qint64 sent = db().statementsSent();
+    EXPECT_TRUE(db().query(sql).isOpen());
+    EXPECT_EQ(db().statementsSent() - sent, 1) << "sent once, through QtSql";
+    // Statements without rows, and a write whose rows are read through QtSql,
+    // run once.
+    EXPECT_TRUE(db().query(QStringLiteral("BEGIN")).isOpen()) << db().lastError().toStdString();
+    EXPECT_TRUE(db().query(QStringLiteral("ROLLBACK")).isOpen()) << db().lastError().toStdString();
+    if (!isSqlite()) {
+        ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TABLE t_once (n INTEGER, at TIMESTAMPTZ DEFAULT now())")));
+        EXPECT_EQ(db().query(QStringLiteral("INSERT INTO t_once (n) VALUES (1) RETURNING n, at")).recordCount(), 1);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM t_once")).toInt(), 1);
+    }
+}
+
+// A statement that fails, outside a transaction and inside one, with values and
+// without, and a read that fails after its first rows, are told alike both ways.
+TEST_P(RecordsetEngineTest, FailedDirectReadsAreToldAsQtSqlTellsThem)
+{
+    const QString midRead = isSqlite()
+        ? QStringLiteral("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 10000) "
+                         "SELECT n, CASE WHEN n = 5000 THEN json('not json') END FROM g")
+        : QStringLiteral("SELECT g, 1 / (5000 - g) FROM generate_series(1, 10000) g");
+    for (bool inTransaction : {false, true}) {
+        expectBothWaysAlike(db(), QStringLiteral("SELECT * FROM tNoSuchTable"), {}, inTransaction);
+        expectBothWaysAlike(db(), QStringLiteral("SELECT fDepartName FROM tNoSuchTable WHERE fDepartId = ?"),
+                            {QStringLiteral("01")}, inTransaction);
+        expectBothWaysAlike(db(), QStringLiteral("SELEC 1"), {}, inTransaction);
+        expectBothWaysAlike(db(), midRead, {}, inTransaction);
+    }
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(RecordsetEngineTest);
