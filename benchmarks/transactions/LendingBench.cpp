@@ -363,8 +363,12 @@ void scans(benchmark::State& state, Engine engine)
         }
     }
     // A register in use has been analysed by the server since its rows came, so
-    // the look-up of many barcodes at once takes the barcode index.
-    if (engine == Engine::Postgres && !conn->execRaw(QStringLiteral("ANALYZE tAssetsStock, tLendReport"))) {
+    // the look-up of many barcodes at once takes the barcode index. Both sizes
+    // share the register: the assets an earlier case put back in hand and lent
+    // again left dead row versions in the table and its indexes, which this
+    // case's look-ups would wade through; the vacuum clears them, so each size
+    // reads a register in the same state.
+    if (engine == Engine::Postgres && !conn->execRaw(QStringLiteral("VACUUM ANALYZE tAssetsStock, tLendReport"))) {
         Fail(state, *conn);
         return;
     }

@@ -120,7 +120,7 @@ ScanItems ReadScanItemsFile(const QString& path)
     return ReadScanItems(bytes);
 }
 
-ScanRecords GroupScanRecords(const ScanItems& items, int n)
+ScanRecords GroupScanRecords(ScanItems items, int n)
 {
     ScanRecords out;
     out.error = items.error;
@@ -128,8 +128,14 @@ ScanRecords GroupScanRecords(const ScanItems& items, int n)
         return out;
     const qint64 whole = items.count() / n;
     out.records.reserve(size_t(whole));
-    for (qint64 r = 0; r < whole; ++r)
-        out.records.push_back(items.items.mid(r * n, n));
+    QString* item = items.items.data();
+    for (qint64 r = 0; r < whole; ++r) {
+        QStringList record;
+        record.reserve(n);
+        for (int k = 0; k < n; ++k)
+            record.append(std::move(*item++));
+        out.records.push_back(std::move(record));
+    }
     if (out.error.isEmpty() && items.count() % n != 0)
         out.error = Tr2("扫描文件在一条记录中间结束！", "The scan file ends inside a record!");
     return out;

@@ -39,6 +39,7 @@ struct ScanRecords {
     QString error;
     bool ok() const { return error.isEmpty(); }
 };
-ScanRecords GroupScanRecords(const ScanItems& items, int n);
+// The items move into the records (a file's tens of thousands are not copied).
+ScanRecords GroupScanRecords(ScanItems items, int n);
 
 } // namespace temvora

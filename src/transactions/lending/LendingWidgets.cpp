@@ -130,6 +130,10 @@ FourItemScanRun ApplyFourItemScans(Connection& conn, const QString& path, const 
         run.readError = assets.error();
         return run;
     }
+    // Once a barcode's first record has been taken (or found its asset on the
+    // bill already), the asset is on the bill: its later records need no take.
+    std::vector<char> offered(size_t(assets.records()), 0);
+    const QStringList* lastWithAsset = nullptr;
     for (size_t i = 0; i < scans.records.size(); ++i) {
         const QStringList& record = scans.records[i];
         ++run.scanned;
@@ -139,10 +143,15 @@ FourItemScanRun ApplyFourItemScans(Connection& conn, const QString& path, const 
             run.refused << barcode;
             continue;
         }
-        run.lastWithAsset = record;
+        lastWithAsset = &record;
+        if (offered[size_t(asset.index)])
+            continue;
+        offered[size_t(asset.index)] = 1;
         if (take(record, asset))
             ++run.taken;
     }
+    if (lastWithAsset)
+        run.lastWithAsset = *lastWithAsset;
     run.fileError = scans.error;
     return run;
 }
