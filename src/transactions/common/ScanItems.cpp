@@ -127,17 +127,11 @@ ScanRecords GroupScanRecords(ScanItems items, int n)
     if (n <= 0)
         return out;
     const qint64 whole = items.count() / n;
-    out.records.reserve(size_t(whole));
-    QString* item = items.items.data();
-    for (qint64 r = 0; r < whole; ++r) {
-        QStringList record;
-        record.reserve(n);
-        for (int k = 0; k < n; ++k)
-            record.append(std::move(*item++));
-        out.records.push_back(std::move(record));
-    }
     if (out.error.isEmpty() && items.count() % n != 0)
         out.error = Tr2("扫描文件在一条记录中间结束！", "The scan file ends inside a record!");
+    out.items = std::move(items.items);
+    out.items.resize(whole * n);
+    out.width = n;
     return out;
 }
 
