@@ -363,8 +363,12 @@ void scans(benchmark::State& state, Engine engine)
         }
     }
     // A register in use has been analysed by the server since its rows came, so
-    // the look-up of many barcodes at once takes the barcode index.
-    if (engine == Engine::Postgres && !conn->execRaw(QStringLiteral("ANALYZE tAssetsStock, tLendReport"))) {
+    // the look-up of many barcodes at once takes the barcode index. Both sizes
+    // share the register: the assets an earlier case put back in hand and lent
+    // again left dead row versions in the table and its indexes, which this
+    // case's look-ups would wade through; the vacuum clears them, so each size
+    // reads a register in the same state.
+    if (engine == Engine::Postgres && !conn->execRaw(QStringLiteral("VACUUM ANALYZE tAssetsStock, tLendReport"))) {
         Fail(state, *conn);
         return;
     }
@@ -398,16 +402,17 @@ void temvora::bench::RegisterBenchmarks()
     WithRawOnEachEngine("ReturnSave_1000_closing_20", 2, returnSave);
     WithRawOnEachEngine("LendList_5000", 1.5, lendList);
     WithRawOnEachEngine("ReturnList_5000", 1.5, returnList);
-    // Loads of tens of milliseconds: enough of them each time that a moment's load
-    // on a shared machine does not make the growth.
+    // Loads of tens of milliseconds: enough of them each time (a repetition of
+    // half a second and more) that a moment's load on a shared machine does not
+    // make the growth.
     OnEachEngine("LendScans_x10", [](benchmark::State& s, Engine e) { scans<frm_Bas_Lendreportlist>(s, e); })
         .Arg(1000)
         .Arg(2000)
-        .Iterations(10)
+        .Iterations(20)
         .Growing(1000, 2000, 2.2);
     OnEachEngine("ReturnScans_x10", [](benchmark::State& s, Engine e) { scans<frm_Bas_ReturnReportList>(s, e); })
         .Arg(1000)
         .Arg(2000)
-        .Iterations(10)
+        .Iterations(20)
         .Growing(1000, 2000, 2.2);
 }

@@ -42,11 +42,11 @@ TEST(ScanItemsTest, ManyItemsAndRecordsOfN)
 
     const ScanRecords whole = GroupScanRecords(ReadScanItems("a,1,x\r\nb,2,y\r\n"), 3);
     EXPECT_TRUE(whole.ok());
-    ASSERT_EQ(whole.records.size(), 2u);
-    EXPECT_EQ(whole.records[1], (QStringList{QStringLiteral("b"), QStringLiteral("2"), QStringLiteral("y")}));
+    ASSERT_EQ(whole.size(), 2);
+    EXPECT_EQ(whole.record(1), (QStringList{QStringLiteral("b"), QStringLiteral("2"), QStringLiteral("y")}));
     const ScanRecords cut = GroupScanRecords(ReadScanItems("a,1,x\r\nb,2\r\n"), 3);
     EXPECT_FALSE(cut.ok());
-    EXPECT_EQ(cut.records.size(), 1u);
+    EXPECT_EQ(cut.size(), 1);
 }
 
 TEST(ScanItemsTest, AnEmptyFieldKeepsTheLaterRecordsInPlace)
@@ -56,16 +56,16 @@ TEST(ScanItemsTest, AnEmptyFieldKeepsTheLaterRecordsInPlace)
                                                         "DN00000013,,李四,2026-12-18\r\n\r\n"));
     const ScanRecords whole = GroupScanRecords(ReadScanItems(returns), 4);
     EXPECT_TRUE(whole.ok()) << whole.error.toStdString();
-    ASSERT_EQ(whole.records.size(), 3u);
-    EXPECT_EQ(whole.records[1], (QStringList{QStringLiteral("DN00000012"), QStringLiteral("行政部"), QString(),
+    ASSERT_EQ(whole.size(), 3);
+    EXPECT_EQ(whole.record(1), (QStringList{QStringLiteral("DN00000012"), QStringLiteral("行政部"), QString(),
                                              QStringLiteral("2026-12-17")}));
-    EXPECT_EQ(whole.records[2].at(2), QStringLiteral("李四"));
+    EXPECT_EQ(whole.at(2, 2), QStringLiteral("李四"));
 
     const ScanRecords cut = GroupScanRecords(ReadScanItems(GbkEncode(QStringLiteral(
                                                  "DN00000011,行政部,张三,2026-12-16\r\nDN00000012,行政部\r\n"))),
                                              4);
     EXPECT_EQ(cut.error, QStringLiteral("扫描文件在一条记录中间结束！"));
-    EXPECT_EQ(cut.records.size(), 1u);
+    EXPECT_EQ(cut.size(), 1);
 
     // A file of one barcode per item: an empty item scans nothing.
     EXPECT_EQ(ReadScanItems("BC1,,BC2\r\n").filled(), (QStringList{QStringLiteral("BC1"), QStringLiteral("BC2")}));

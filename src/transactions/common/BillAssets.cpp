@@ -96,7 +96,7 @@ bool ScannedAssets::read(Connection& conn, const QString& select, const QString&
         for (int r = 0; r < rs.recordCount(); ++r) {
             const QString key = rs.textAt(r, barcode);
             if (!rows_.contains(key))
-                rows_.insert(key, {result, r});
+                rows_.insert(key, Where{result, r, int(rows_.size())});
         }
         results_.push_back(std::move(rs));
     }
@@ -108,7 +108,7 @@ ScannedAssets::Found ScannedAssets::find(const QString& barcode) const
     const auto it = rows_.constFind(barcode);
     if (it == rows_.constEnd())
         return {};
-    return {&results_[size_t(it->first)], it->second};
+    return {&results_[size_t(it->result)], it->row, it->index};
 }
 
 } // namespace temvora

@@ -69,14 +69,20 @@ public:
     struct Found {
         const Recordset* rs = nullptr;
         int row = -1;
+        int index = -1; // the record's number among those found (0 .. records() - 1)
         explicit operator bool() const { return rs != nullptr; }
         QString text(const char* field) const { return rs->textAt(row, rs->indexOf(QString::fromLatin1(field))); }
     };
     Found find(const QString& barcode) const;
+    // How many records were found (one per barcode that has an asset).
+    int records() const { return int(rows_.size()); }
 
 private:
+    struct Where {
+        int result, row, index;
+    };
     std::vector<Recordset> results_;
-    QHash<QString, std::pair<int, int>> rows_; // barcode -> result, row
+    QHash<QString, Where> rows_; // barcode -> its record
     QString error_;
     int queries_ = 0;
 };

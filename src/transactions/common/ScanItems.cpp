@@ -120,18 +120,18 @@ ScanItems ReadScanItemsFile(const QString& path)
     return ReadScanItems(bytes);
 }
 
-ScanRecords GroupScanRecords(const ScanItems& items, int n)
+ScanRecords GroupScanRecords(ScanItems items, int n)
 {
     ScanRecords out;
     out.error = items.error;
     if (n <= 0)
         return out;
     const qint64 whole = items.count() / n;
-    out.records.reserve(size_t(whole));
-    for (qint64 r = 0; r < whole; ++r)
-        out.records.push_back(items.items.mid(r * n, n));
     if (out.error.isEmpty() && items.count() % n != 0)
         out.error = Tr2("扫描文件在一条记录中间结束！", "The scan file ends inside a record!");
+    out.items = std::move(items.items);
+    out.items.resize(whole * n);
+    out.width = n;
     return out;
 }
 

@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <vector>
 
 namespace temvora {
 
@@ -33,12 +32,19 @@ ScanItems ReadScanItemsFile(const QString& path);
 
 // Records of exactly n items each (a lending scan: barcode, borrower, date...).
 // A file whose items do not fill its last record is an error; the whole records
-// before it are kept.
+// before it are kept. The records' items stay in one list, n to a record: a file
+// of tens of thousands of records makes no list per record.
 struct ScanRecords {
-    std::vector<QStringList> records;
+    QStringList items; // the whole records' items, in file order
+    int width = 0;     // items to a record
     QString error;
     bool ok() const { return error.isEmpty(); }
+    qsizetype size() const { return width > 0 ? items.size() / width : 0; }
+    // Record r's items, and its item k.
+    QStringList record(qsizetype r) const { return items.mid(r * width, width); }
+    const QString& at(qsizetype r, int k) const { return items.at(r * width + k); }
 };
-ScanRecords GroupScanRecords(const ScanItems& items, int n);
+// The items move into the records (a file's tens of thousands are not copied).
+ScanRecords GroupScanRecords(ScanItems items, int n);
 
 } // namespace temvora

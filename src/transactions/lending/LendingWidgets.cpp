@@ -102,9 +102,9 @@ ScanRecords ReadFourItemScans(const QString& path)
 QStringList ScanRecordBarcodes(const ScanRecords& scans)
 {
     QStringList barcodes;
-    barcodes.reserve(qsizetype(scans.records.size()));
-    for (const QStringList& record : scans.records)
-        barcodes << record.at(0).trimmed();
+    barcodes.reserve(scans.size());
+    for (qsizetype r = 0; r < scans.size(); ++r)
+        barcodes << scans.at(r, 0).trimmed();
     return barcodes;
 }
 
@@ -130,19 +130,27 @@ FourItemScanRun ApplyFourItemScans(Connection& conn, const QString& path, const 
         run.readError = assets.error();
         return run;
     }
-    for (size_t i = 0; i < scans.records.size(); ++i) {
-        const QStringList& record = scans.records[i];
+    // Once a barcode's first record has been taken (or found its asset on the
+    // bill already), the asset is on the bill: its later records need no take.
+    std::vector<char> offered(size_t(assets.records()), 0);
+    qsizetype lastWithAsset = -1;
+    for (qsizetype i = 0; i < scans.size(); ++i) {
         ++run.scanned;
-        const QString& barcode = barcodes.at(qsizetype(i));
+        const QString& barcode = barcodes.at(i);
         const ScannedAssets::Found asset = assets.find(barcode);
         if (!asset) {
             run.refused << barcode;
             continue;
         }
-        run.lastWithAsset = record;
-        if (take(record, asset))
+        lastWithAsset = i;
+        if (offered[size_t(asset.index)])
+            continue;
+        offered[size_t(asset.index)] = 1;
+        if (take(scans.record(i), asset))
             ++run.taken;
     }
+    if (lastWithAsset >= 0)
+        run.lastWithAsset = scans.record(lastWithAsset);
     run.fileError = scans.error;
     return run;
 }

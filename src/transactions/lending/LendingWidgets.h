@@ -57,8 +57,10 @@ std::optional<bool> IsLentOut(const QString& assetId, QWidget* parent);
 
 // A scan file of four-item records (barcode, department, person, date) applied
 // to a bill: its distinct barcodes are looked up at once (select and condition
-// as for ScannedAssets), then take() gets each record whose barcode has an
-// asset and answers whether it made a row (false: the asset is on the bill).
+// as for ScannedAssets), then take() gets the first record of each barcode that
+// has an asset and answers whether it made a row (false: the asset is on the
+// bill); the barcode's later records are counted as scanned, the asset being on
+// the bill by then.
 struct FourItemScanRun {
     QString readError;          // the look-up failed: nothing was applied
     QString fileError;          // the file's fault, found after the records before it

@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
-#include <QHash>
 #include <QSet>
 
 namespace temvora {
@@ -122,7 +121,7 @@ RepairScanCounts RepairScanForm::AddScannedValues(const QStringList& values)
     rebuildIndex();
     BillRowIndex byBarcode;
     byBarcode.build(*fpSpread1, 2);
-    // One look-up per distinct barcode not listed yet, 50 to a query.
+    // Every distinct barcode not listed yet is looked up once, many to a query.
     QStringList wanted;
     QSet<QString> seen;
     for (const QString& v : values) {
@@ -134,37 +133,20 @@ RepairScanCounts RepairScanForm::AddScannedValues(const QStringList& values)
         seen.insert(barcode);
         wanted << barcode;
     }
-    QList<Recordset> results;
-    const QString select = assetSelect() + QLatin1Char(' ') + BillPickCondition() + QStringLiteral(" AND fBarCode IN (");
-    for (qsizetype at = 0; at < wanted.size(); at += BillIdsPerQuery) {
-        const QStringList group = wanted.mid(at, BillIdsPerQuery);
-        QStringList marks;
-        QVariantList bound;
-        for (const QString& b : group) {
-            marks << QStringLiteral("?");
-            bound << b;
-        }
-        const Recordset rs = MainConnection->query(select + marks.join(QStringLiteral(", ")) + QLatin1Char(')'), bound);
-        if (!rs.isOpen()) {
-            ShowError(rs.error(), QString(), this);
-            break;
-        }
-        results << rs;
+    ScannedAssets assets;
+    if (!assets.read(*MainConnection, assetSelect() + QLatin1Char(' ') + BillPickCondition() + QStringLiteral(" AND"),
+                     QString(), wanted)) {
+        ShowError(assets.error(), QString(), this);
+        counts.refused = wanted;
+        return counts;
     }
-    QHash<QString, std::pair<int, int>> where; // barcode -> (result, row): the first asset of a barcode counts
-    for (int i = 0; i < results.size(); ++i)
-        for (int r = 0; r < results[i].recordCount(); ++r) {
-            const QString b = results[i].textAt(r, results[i].indexOf(QStringLiteral("fBarCode"))).trimmed();
-            if (!where.contains(b))
-                where.insert(b, {i, r});
-        }
     for (const QString& barcode : wanted) {
-        const auto it = where.constFind(barcode);
-        if (it == where.constEnd()) {
+        const ScannedAssets::Found asset = assets.find(barcode);
+        if (!asset) {
             counts.refused << barcode;
             continue;
         }
-        takeAsset(results[it->first], it->second);
+        takeAsset(*asset.rs, asset.row);
         ++counts.valid;
     }
     return counts;
