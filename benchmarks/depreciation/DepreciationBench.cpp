@@ -18,11 +18,15 @@ namespace {
 
 constexpr int kAssets = 100000;
 
-// The register with every asset due in the open month.
+// The register with every asset due in the open month, vacuumed after the
+// update that made it so: each case's first pass meets the table as its later
+// passes do, not the dead versions that update left (which the server's
+// updates would otherwise step around, by a margin that depends on which case
+// comes first).
 ConnectionPtr dueRegister(benchmark::State& state, Engine engine, QString* period)
 {
     ConnectionPtr conn = Database(state, engine, kAssets);
-    if (conn && !MakeEveryAssetDue(*conn, period)) {
+    if (conn && !(MakeEveryAssetDue(*conn, period) && Vacuumed(*conn))) {
         Fail(state, QStringLiteral("making every asset due failed: ") + conn->lastError());
         return nullptr;
     }

@@ -7,16 +7,10 @@
 
 namespace temvora::bench {
 
-namespace {
-
-// A month's run on the server comes weeks after the last one, which the server
-// has vacuumed since: the space of the rows it replaced is free again.
-bool vacuumed(Connection& conn)
+bool Vacuumed(Connection& conn)
 {
     return !conn.isPostgres() || conn.execRaw(QStringLiteral("VACUUM tAssetsStock, tBalance"));
 }
-
-} // namespace
 
 bool MakeEveryAssetDue(Connection& conn, QString* period)
 {
@@ -46,7 +40,7 @@ void MeasurePosting(benchmark::State& state, Connection& conn, QString period, i
             return;
         }
         period = NextMonthOf(period); // every asset is due again in the next month
-        if (!Untimed(state, [&] { return vacuumed(conn); }, "the vacuum failed"))
+        if (!Untimed(state, [&] { return Vacuumed(conn); }, "the vacuum failed"))
             return;
     }
     state.SetItemsProcessed(state.iterations() * assets);
@@ -72,7 +66,7 @@ void MeasureSetBasedUpdate(benchmark::State& state, Connection& conn, const QStr
             conn.rollback();
             return;
         }
-        if (!Untimed(state, [&] { return conn.rollback() && vacuumed(conn); }, "the vacuum failed"))
+        if (!Untimed(state, [&] { return conn.rollback() && Vacuumed(conn); }, "the vacuum failed"))
             return;
     }
     state.SetItemsProcessed(state.iterations() * assets);

@@ -9,6 +9,11 @@
 
 namespace temvora::bench {
 
+// A month's run on the server comes weeks after the last one, which the server
+// has vacuumed since: the space of the rows it replaced is free again. True on
+// SQLite, which has nothing to vacuum.
+bool Vacuumed(Connection& conn);
+
 // Makes every asset due in the open month (in service, not ended) and gives that
 // month; false with the connection's error when it cannot.
 bool MakeEveryAssetDue(Connection& conn, QString* period);

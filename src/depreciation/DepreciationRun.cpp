@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <iterator>
+#include <optional>
 
 namespace temvora {
 
@@ -345,18 +346,36 @@ DepreciationPostResult DepreciationRun::post(const QString& userId, const QStrin
     if (!conn_.exec(rows.text, rows.values, &written))
         return failed(conn_.lastError());
 
-    // Each charged asset moves on by one month, from its stored values.
-    const QString advance = QStringLiteral(
-        "UPDATE tAssetsStock SET fNextDepreciationTime = ?, fTotalDepreciation = b.fTotalDepreciation, "
-        "fNAV = CASE WHEN tAssetsStock.fNAV > 0 THEN ROUND(tAssetsStock.fNAV - b.fMonthDepreciation, 2) "
-        "ELSE tAssetsStock.fNAV END, "
-        "fRemainMonth = CASE WHEN tAssetsStock.fRemainMonth > 0 THEN tAssetsStock.fRemainMonth - 1 "
-        "ELSE tAssetsStock.fRemainMonth END, "
-        "fDepreciationEnd = CASE WHEN tAssetsStock.fEndDepreciationTime <= ? THEN '1' "
-        "ELSE tAssetsStock.fDepreciationEnd END "
-        "FROM tBalance b WHERE b.fMonth = ? AND b.fAssetId = tAssetsStock.fAssetId");
-    if (!conn_.exec(advance, {NextMonthOf(sql.month()), sql.month(), sql.month()}))
+    // Each charged asset moves on by one month, from its stored values, by the
+    // same arithmetic the month's rows were written with (a join back to those
+    // rows would look every asset up again). The assets it moves must be the
+    // ones the rows were written for; on the server another workstation may
+    // have booked or changed one between the two statements, which the count
+    // and, there, the sum of the new totals tell.
+    const QString charge = MonthSql::charge();
+    BoundStatement advance(QStringLiteral("UPDATE tAssetsStock SET fNextDepreciationTime = ?, "
+                                          "fTotalDepreciation = ROUND(COALESCE(fTotalDepreciation, 0) + %1, 2), "
+                                          "fNAV = CASE WHEN fNAV > 0 THEN ROUND(fNAV - %1, 2) ELSE fNAV END, "
+                                          "fRemainMonth = CASE WHEN fRemainMonth > 0 THEN fRemainMonth - 1 "
+                                          "ELSE fRemainMonth END, "
+                                          "fDepreciationEnd = CASE WHEN fEndDepreciationTime <= ? THEN '1' "
+                                          "ELSE fDepreciationEnd END WHERE ")
+                               .arg(charge),
+                           {NextMonthOf(sql.month()), sql.month()});
+    advance.append(sql.due());
+    int advanced = 0;
+    std::optional<Money> advancedTotal;
+    if (conn_.isPostgres()) {
+        advance = BoundStatement(QStringLiteral("WITH advanced AS (")).append(advance).append(QStringLiteral(
+            " RETURNING fTotalDepreciation) SELECT COUNT(*), SUM(fTotalDepreciation) FROM advanced"));
+        const Recordset moved = conn_.query(advance.text, advance.values);
+        if (!moved.isOpen())
+            return failed(moved.error());
+        advanced = moved.valueAt(0, 0).toInt();
+        advancedTotal = Money::fromValue(moved.valueAt(0, 1));
+    } else if (!conn_.exec(advance.text, advance.values, &advanced)) {
         return failed(conn_.lastError());
+    }
 
     // What was written must be what the operator saw: the same assets, charged
     // the same amounts. An asset booked, changed or deleted since the
@@ -371,8 +390,8 @@ DepreciationPostResult DepreciationRun::post(const QString& userId, const QStrin
         {sql.month()});
     if (!sums.isOpen())
         return failed(sums.error());
-    if (written != int(lines_.size()) || Money::fromValue(sums.valueAt(0, 0)) != charged
-        || Money::fromValue(sums.valueAt(0, 1)) != closing) {
+    if (written != int(lines_.size()) || advanced != written || Money::fromValue(sums.valueAt(0, 0)) != charged
+        || Money::fromValue(sums.valueAt(0, 1)) != closing || (advancedTotal && *advancedTotal != closing)) {
         DepreciationPostResult r;
         r.kind = DepreciationPostResult::Changed;
         r.error = Tr2("资产数据在计提后已改变，请重新计提！",

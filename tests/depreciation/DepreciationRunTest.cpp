@@ -376,6 +376,34 @@ TEST_P(DepreciationRunTest, AnAssetChangedAfterTheCalculationIsNotPostedUnseen)
     EXPECT_EQ(stored("C1", "fNextDepreciationTime"), QStringLiteral("2024-03"));
 }
 
+TEST_P(DepreciationRunTest, AnAssetBookedWhileTheMonthIsWrittenIsNotLeftDueInAPostedMonth)
+{
+    add({"C1"});
+    add({"C2"});
+    // Another workstation books an asset due in the month once the month's rows
+    // are written and before the assets move on.
+    const QString book = QStringLiteral("INSERT INTO tAssetsStock (fAssetId, fNextDepreciationTime, fMonthDepreciation, "
+                                        "fTotalDepreciation, fNAV, fUseStatus, fDepreciationEnd) "
+                                        "VALUES ('C3', '2024-03', 100, 50, 1000, '1', '0')");
+    if (isSqlite()) {
+        ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TRIGGER t_book AFTER INSERT ON tBalance WHEN NEW.fAssetId = 'C2' "
+                                                "BEGIN %1; END").arg(book)));
+    } else {
+        ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE FUNCTION t_book() RETURNS trigger AS $$ BEGIN %1; RETURN NULL; "
+                                                "END $$ LANGUAGE plpgsql").arg(book)));
+        ASSERT_TRUE(db().execRaw(QStringLiteral(
+            "CREATE TRIGGER t_book AFTER INSERT ON tBalance FOR EACH STATEMENT EXECUTE FUNCTION t_book()")));
+    }
+    DepreciationRun run(db(), DepreciationBasis::Months);
+    ASSERT_TRUE(run.calculate(QStringLiteral("2024-03")));
+    ASSERT_EQ(run.lines().size(), 2u);
+    EXPECT_EQ(run.post(QStringLiteral("u7"), QStringLiteral("王芳")).kind, DepreciationPostResult::Changed);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tBalanceHistory")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tBalance")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock")), 2);
+    EXPECT_EQ(stored("C1", "fNextDepreciationTime"), QStringLiteral("2024-03"));
+}
+
 // The state of everything a posting may write, to compare before and after.
 QStringList snapshot(Connection& db)
 {
