@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace temvora {
 
@@ -112,6 +113,40 @@ int roughWidth(QUtf8StringView text)
     return n;
 }
 
+// How wide texts show in the fonts of one widening. Most measured cells share the
+// column's or the grid's font: they share one metrics object, which finds its font
+// engine once, where a metrics object built for each cell would look it up again
+// for every cell. A text already measured in the same font is not shaped again.
+class ShownWidths {
+public:
+    double operator()(const QFont& font, const QString& text)
+    {
+        auto fontAt = std::find_if(fonts_.begin(), fonts_.end(), [&](const auto& f) { return f.first == font; });
+        if (fontAt == fonts_.end()) {
+            fonts_.emplace_back(font, QFontMetricsF(font));
+            fontAt = fonts_.end() - 1;
+        }
+        const auto which = size_t(fontAt - fonts_.begin());
+        for (const Measured& m : measured_)
+            if (m.font == which && m.text == text)
+                return m.width;
+        const double width = fontAt->second.horizontalAdvance(text);
+        measured_.push_back({which, text, width});
+        return width;
+    }
+    // Texts are remembered for one column: another column's seldom repeat.
+    void nextColumn() { measured_.clear(); }
+
+private:
+    struct Measured {
+        size_t font;
+        QString text;
+        double width;
+    };
+    std::vector<std::pair<QFont, QFontMetricsF>> fonts_;
+    std::vector<Measured> measured_;
+};
+
 } // namespace
 
 void SpreadGrid::widenColumnsToContent(double maxTextUnits)
@@ -147,13 +182,15 @@ void SpreadGrid::widenColumnsToContent(double maxTextUnits)
                 best.pop_back();
         }
     });
+    ShownWidths shown;
     for (size_t k = 0; k < cols.size(); ++k) {
         const int c = cols[k];
         const double current = model_->colWidth(c);
         double widest = 0;
         bool numbers = !bests[k].empty();
+        shown.nextColumn();
         for (const auto& [rough, r] : bests[k]) {
-            widest = std::max(widest, QFontMetricsF(model_->cellFont(c, r)).horizontalAdvance(model_->displayText(c, r)));
+            widest = std::max(widest, shown(model_->cellFont(c, r), model_->displayText(c, r)));
             numbers = numbers && model_->showsNumber(c, r);
         }
         double wanted = (widest + Pad) / unit;
@@ -163,8 +200,7 @@ void SpreadGrid::widenColumnsToContent(double maxTextUnits)
             model_->setColWidth(c, std::ceil(wanted * 2) / 2);
     }
     if (rows > 0 && model_->colWidth(0) > 0) {
-        const double wanted =
-            (QFontMetricsF(model_->defaultFont()).horizontalAdvance(QString::number(rows)) + Pad) / unit;
+        const double wanted = (shown(model_->defaultFont(), QString::number(rows)) + Pad) / unit;
         if (wanted > model_->colWidth(0))
             model_->setColWidth(0, std::ceil(wanted * 2) / 2);
     }

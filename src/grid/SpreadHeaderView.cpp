@@ -30,12 +30,14 @@ int SpreadHeaderView::headerRowPixels(int headerRow) const
 
 QSize SpreadHeaderView::sizeHint() const
 {
-    QSize s = QHeaderView::sizeHint();
+    // The height is the header rows'; the grid lays the header across its viewport,
+    // so the width is the one it has. Neither measures the sections' texts: the base
+    // class measures every column again after each change of the columns or reset of
+    // the rows, and a fill makes several in steps, each followed by a relayout.
     int h = 0;
     for (int k = 0; k < sheet_->colHeaderRows(); ++k)
         h += headerRowPixels(k);
-    s.setHeight(h);
-    return s;
+    return {width(), h};
 }
 
 void SpreadHeaderView::relayout()

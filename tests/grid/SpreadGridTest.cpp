@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace temvora;
 
@@ -284,4 +286,46 @@ TEST(SpreadGridWidths, ColumnsWidenToTheirWidestTextAsShown)
     EXPECT_EQ(grid.sheet().colWidth(5), 30);
     EXPECT_GE(grid.sheet().colWidth(6), shownWidth(6, rows));
     EXPECT_LT(grid.sheet().colWidth(6), 10);
+}
+
+// A cell may show in a font of its own among rows of the same text in the column's
+// font: the column widens to the text in the font it shows in, whichever row that is.
+TEST(SpreadGridWidths, ACellInItsOwnFontWidensItsColumnToThatFont)
+{
+    struct Case {
+        const char* what;
+        std::function<void(SpreadGrid&, int col)> format;
+        int widestRow;
+        int narrowerRow;
+    };
+    const std::vector<Case> cases = {
+        {"larger cell", [](SpreadGrid& g, int c) { g.setFontSize(c, 3, 20); }, 3, 1},
+        {"bold larger cell", [](SpreadGrid& g, int c) { g.setFontBold(c, 3, true); g.setFontSize(c, 3, 16); }, 3, 1},
+        {"smaller cell in a larger column",
+         [](SpreadGrid& g, int c) { g.setFontSize(c, -1, 20); g.setFontSize(c, 1, 6); }, 2, 1},
+        {"plain cell in a bold larger column",
+         [](SpreadGrid& g, int c) { g.setFontBold(c, -1, true); g.setFontSize(c, -1, 16); g.setFontBold(c, 5, false); g.setFontSize(c, 5, 9); }, 1, 5},
+    };
+    SpreadGrid grid;
+    grid.setMaxCols(int(cases.size()));
+    grid.setMaxRows(20);
+    for (int c = 1; c <= grid.maxCols(); ++c) {
+        grid.setColWidth(c, 2);
+        for (int r = 1; r <= grid.maxRows(); ++r)
+            grid.setText(c, r, QStringLiteral("WWWW"));
+        cases[size_t(c - 1)].format(grid, c);
+    }
+    grid.widenColumnsToContent(40);
+
+    const double unit = grid.pixelsPerCharUnit();
+    auto shownWidth = [&](int col, int row) {
+        return QFontMetricsF(grid.sheet().cellFont(col, row)).horizontalAdvance(grid.sheet().displayText(col, row)) / unit;
+    };
+    for (int c = 1; c <= grid.maxCols(); ++c) {
+        const Case& k = cases[size_t(c - 1)];
+        SCOPED_TRACE(k.what);
+        ASSERT_GT(shownWidth(c, k.widestRow), shownWidth(c, k.narrowerRow) + 1);
+        EXPECT_GE(grid.sheet().colWidth(c), shownWidth(c, k.widestRow));
+        EXPECT_LT(grid.sheet().colWidth(c), shownWidth(c, k.widestRow) + 3);
+    }
 }
