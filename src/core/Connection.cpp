@@ -277,8 +277,7 @@ bool Connection::reconnect()
         return false;
     // The kept statements were prepared in the session that is gone.
     cache_.clear();
-    rawCache_.clear();
-    kept_.clear();
+    releaseKeptStatements();
     QSqlDatabase db = QSqlDatabase::database(name_, false);
     db.close();
     if (!db.open())
@@ -341,11 +340,9 @@ void Connection::close()
             for (auto& c : cache_)
                 (void)c->query.release();
             cache_.clear();
-            rawCache_.clear();
             return;
         }
         cache_.clear();
-        rawCache_.clear();
         if (!wasOpen)
             return;
         closed_ = true;

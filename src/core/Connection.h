@@ -158,12 +158,23 @@ private:
     // goes wrong, a failure included, gives NotHandled and the query is read
     // through QtSql instead, which reports it in its own words.
     RawRead readFileRows(const QString& sql, const QVariantList& params, const FileRowSink& sink);
-    // The kept statement for sql, made (and the oldest let go past the limit)
-    // when there is none; nullptr when it cannot be made.
-    KeptStatement* keptStatement(const QString& sql, const std::function<bool(KeptStatement&)>& make);
-    void forgetStatement(const QString& sql);
+    // The statements the direct reads keep for their SQL texts (selectRaw's and
+    // query()'s alike), so a list opened again or a lookup repeated in a loop is
+    // not compiled or planned again: SQLite's compiled statement, or the name of
+    // the one prepared on the server (see core/RawStatement.h).
+    struct KeptStatement;
+    // The kept statement for sql on session (the file's or the server's handle),
+    // taken for a read until doneWith(): one not being read, or one made now by
+    // make (the oldest not being read let go past the limit); nullptr when make
+    // refuses. A read nested in another never takes the statement being read.
+    KeptStatement* keptStatement(const QString& sql, const void* session,
+                                 const std::function<bool(KeptStatement&)>& make);
+    // Ends a read of a kept statement: reset at once, so that it holds no lock;
+    // one whose read failed is let go, to be made afresh next time.
+    void doneWith(KeptStatement* kept, bool failed);
+    void forgetStatement(KeptStatement* kept);
     // Lets every kept statement of the direct reads go (before the file closes,
-    // or with the server session).
+    // which SQLite refuses while any is left, or with the server session).
     void releaseKeptStatements();
     void setError(const QSqlError& e, bool mayReconnect = true);
     void clearError();
@@ -194,16 +205,10 @@ private:
     std::atomic<bool> closed_{false};
     struct CachedQuery;
     std::vector<std::unique_ptr<CachedQuery>> cache_; // most recently used last
-    // The same for selectRaw's statements on SQLite: a list opened again, or a
-    // search run again, is not compiled again. Each is reset as soon as its rows
-    // are read, so a kept one holds no lock; all are released before the file
-    // is closed, which SQLite refuses while any is left.
-    struct RawStatement;
-    std::vector<std::unique_ptr<RawStatement>> rawCache_; // most recently used last
     // Queries whose result has a column type the server fill does not take:
     // read through QtSql from the start next time.
     QSet<QString> qtsqlReads_;
-    std::vector<KeptStatement> kept_; // most recently used last
+    std::vector<std::unique_ptr<KeptStatement>> kept_; // most recently used last
     int keptNames_ = 0;
 };
 

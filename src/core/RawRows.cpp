@@ -22,15 +22,12 @@
 
 namespace temvora {
 
-Connection::RawStatement::~RawStatement()
+Connection::KeptStatement::~KeptStatement()
 {
     sqlite3_finalize(stmt);
 }
 
 namespace {
-
-// The statements of the lists and searches a session opens again and again.
-constexpr size_t kRawStatementsKept = 16;
 
 // A field name as QtSql's SQLite driver gives it: without a table prefix.
 QString sqliteFieldName(const char* name)
@@ -351,43 +348,76 @@ bool isValidUtf8(const unsigned char* s, int len)
 namespace {
 // As many as QtSql's kept statements (see cachedExec).
 constexpr size_t kKeptStatements = 48;
+
+// Compiles the statement on the file (SQLITE_OK with no statement for a text of
+// nothing but blanks and comments); *readsRows tells a single statement that
+// changes nothing and has rows.
+int compileOnFile(sqlite3* db, const QString& sql, sqlite3_stmt** stmt, bool* readsRows)
+{
+    const QByteArray text = sql.toUtf8();
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), stmt, &tail);
+    // SQLite counts BEGIN as a statement that reads: it has no rows.
+    *readsRows = rc == SQLITE_OK && *stmt && QByteArray(tail).trimmed().isEmpty() && sqlite3_stmt_readonly(*stmt)
+        && sqlite3_column_count(*stmt) > 0;
+    return rc;
+}
 } // namespace
 
-KeptStatement* Connection::keptStatement(const QString& sql, const std::function<bool(KeptStatement&)>& make)
+Connection::KeptStatement* Connection::keptStatement(const QString& sql, const void* session,
+                                                     const std::function<bool(KeptStatement&)>& make)
 {
-    const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const KeptStatement& k) { return k.sql == sql; });
+    // Statements made on a handle that is no longer the connection's are of no use.
+    std::erase_if(kept_, [session](const std::unique_ptr<KeptStatement>& k) {
+        return k->session != session && !k->inUse;
+    });
+    const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const std::unique_ptr<KeptStatement>& k) {
+        return !k->inUse && k->sql == sql;
+    });
     if (it != kept_.end()) {
         std::rotate(it, it + 1, kept_.end());
-        return &kept_.back();
+    } else {
+        auto fresh = std::make_unique<KeptStatement>(sql, session);
+        if (!make(*fresh))
+            return nullptr;
+        if (kept_.size() >= kKeptStatements) {
+            const auto idle = std::find_if(kept_.begin(), kept_.end(),
+                                           [](const std::unique_ptr<KeptStatement>& k) { return !k->inUse; });
+            if (idle != kept_.end())
+                forgetStatement(idle->get());
+        }
+        kept_.push_back(std::move(fresh));
     }
-    KeptStatement fresh;
-    fresh.sql = sql;
-    if (!make(fresh)) {
-        sqlite3_finalize(fresh.stmt);
-        return nullptr;
-    }
-    if (kept_.size() >= kKeptStatements)
-        forgetStatement(kept_.front().sql);
-    kept_.push_back(std::move(fresh));
-    return &kept_.back();
+    KeptStatement* const kept = kept_.back().get();
+    kept->inUse = true;
+    return kept;
 }
 
-void Connection::forgetStatement(const QString& sql)
+void Connection::doneWith(KeptStatement* kept, bool failed)
 {
-    const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const KeptStatement& k) { return k.sql == sql; });
+    if (kept->stmt) {
+        sqlite3_reset(kept->stmt);
+        sqlite3_clear_bindings(kept->stmt);
+    }
+    kept->inUse = false;
+    if (failed)
+        forgetStatement(kept);
+}
+
+void Connection::forgetStatement(KeptStatement* kept)
+{
+    const auto it = std::find_if(kept_.begin(), kept_.end(),
+                                 [kept](const std::unique_ptr<KeptStatement>& k) { return k.get() == kept; });
     if (it == kept_.end())
         return;
-    sqlite3_finalize(it->stmt);
-    if (!it->name.isEmpty() && isPostgres())
+    if (!kept->name.isEmpty() && isPostgres())
         if (PGconn* pg = serverSession(database().driver()->handle()))
-            PQclear(PQexec(pg, (QByteArrayLiteral("DEALLOCATE ") + it->name).constData()));
+            PQclear(PQexec(pg, (QByteArrayLiteral("DEALLOCATE ") + kept->name).constData()));
     kept_.erase(it);
 }
 
 void Connection::releaseKeptStatements()
 {
-    for (KeptStatement& k : kept_)
-        sqlite3_finalize(k.stmt);
     kept_.clear();
 }
 
@@ -398,24 +428,18 @@ RawRead Connection::readFileRows(const QString& sql, const QVariantList& params,
     sqlite3* db = fileSession(database().driver()->handle());
     if (!db)
         return RawRead::NotHandled;
-    KeptStatement* kept = keptStatement(sql, [db](KeptStatement& k) {
-        const QByteArray text = k.sql.toUtf8();
-        const char* tail = nullptr;
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &k.stmt, &tail) != SQLITE_OK || !k.stmt)
-            return false;
-        // Only a single statement that reads rows (SQLite counts BEGIN as one
-        // that reads: it has no rows), so that reading it again through QtSql
-        // after a failure changes nothing.
-        return QByteArray(tail).trimmed().isEmpty() && sqlite3_stmt_readonly(k.stmt) && sqlite3_column_count(k.stmt) > 0;
+    // Only a single statement that reads rows, so that reading it again through
+    // QtSql after a failure changes nothing (one kept by selectRaw may not).
+    KeptStatement* kept = keptStatement(sql, db, [db](KeptStatement& k) {
+        return compileOnFile(db, k.sql, &k.stmt, &k.readsRows) == SQLITE_OK && k.readsRows;
     });
     if (!kept)
         return RawRead::NotHandled;
+    bool failed = false;
+    const auto done = qScopeGuard([&] { doneWith(kept, failed); });
+    if (!kept->readsRows)
+        return RawRead::NotHandled;
     sqlite3_stmt* const stmt = kept->stmt;
-    // Reset at once after each use, so that a kept statement holds no lock.
-    const std::unique_ptr<sqlite3_stmt, void (*)(sqlite3_stmt*)> reset(stmt, [](sqlite3_stmt* s) {
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
-    });
     if (sqlite3_bind_parameter_count(stmt) != int(params.size()) || !bindSqlite(stmt, params))
         return RawRead::NotHandled;
     // The fields are taken after the first step: a kept statement is compiled
@@ -436,8 +460,10 @@ RawRead Connection::readFileRows(const QString& sql, const QVariantList& params,
         }
         if (rc == SQLITE_DONE)
             break;
-        if (rc != SQLITE_ROW)
+        if (rc != SQLITE_ROW) {
+            failed = true;
             return RawRead::NotHandled;
+        }
         FileCell* const row = cells.data();
         for (int f = 0; f < fields; ++f) {
             FileCell& c = row[f];
@@ -500,8 +526,9 @@ RawRead Connection::readServerRows(const QString& sql, const QVariantList& param
     // A statement with values is kept prepared, as QtSql keeps it (see
     // cachedExec): a lookup repeated in a loop is planned once.
     QByteArray name;
+    KeptStatement* kept = nullptr;
     if (!params.isEmpty()) {
-        const KeptStatement* kept = keptStatement(sql, [&](KeptStatement& k) {
+        kept = keptStatement(sql, pg, [&](KeptStatement& k) {
             int placeholders = 0;
             const std::string statement = numberedPlaceholders(k.sql, &placeholders);
             if (placeholders != int(params.size()))
@@ -515,12 +542,18 @@ RawRead Connection::readServerRows(const QString& sql, const QVariantList& param
             return RawRead::NotHandled;
         name = kept->name;
     }
+    // One that failed is prepared afresh next time (the tables may have
+    // changed under it).
+    bool failed = false;
+    const auto done = qScopeGuard([&] {
+        if (kept)
+            doneWith(kept, failed);
+    });
     if (!sendToServer(pg, sql, params, name))
         return RawRead::NotHandled;
     ++statementsSent_;
     bool started = false;
     bool wanted = true;
-    bool failed = false;
     QString message;
     QString code;
     std::vector<const char*> values;
@@ -561,11 +594,8 @@ RawRead Connection::readServerRows(const QString& sql, const QVariantList& param
         *error = QSqlError(started ? QCoreApplication::translate("QPSQLResult", "Unable to get result")
                                    : QCoreApplication::translate("QPSQLResult", "Unable to create query"),
                            message, QSqlError::StatementError, code);
-        if (!started && !params.isEmpty() && PQtransactionStatus(pg) == PQTRANS_IDLE) {
-            // Prepared afresh next time (the tables may have changed under it).
-            forgetStatement(sql);
+        if (!started && !params.isEmpty() && PQtransactionStatus(pg) == PQTRANS_IDLE)
             return RawRead::NotHandled;
-        }
         return RawRead::Failed;
     }
     if (!started)
@@ -588,47 +618,21 @@ RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, co
         sqlite3* db = fileSession(handle);
         if (!db)
             return RawRead::NotHandled;
-        // A statement kept for this text, or one compiled now and kept.
-        std::erase_if(rawCache_, [db](const std::unique_ptr<RawStatement>& k) { return k->db != db && !k->inUse; });
-        auto kept = std::find_if(rawCache_.begin(), rawCache_.end(),
-                                 [&](const std::unique_ptr<RawStatement>& k) { return !k->inUse && k->sql == sql; });
-        RawStatement* entry = nullptr;
-        if (kept != rawCache_.end()) {
-            std::rotate(kept, kept + 1, rawCache_.end());
-            entry = rawCache_.back().get();
-        } else {
-            const QByteArray text = sql.toUtf8();
-            sqlite3_stmt* raw = nullptr;
-            if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
-                const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-                const QString code = QString::number(sqlite3_extended_errcode(db));
-                sqlite3_finalize(raw);
-                return fail(message, code);
-            }
-            if (!raw) // nothing but blanks or comments
+        int compiled = SQLITE_OK;
+        KeptStatement* const entry = keptStatement(sql, db, [&](KeptStatement& k) {
+            compiled = compileOnFile(db, k.sql, &k.stmt, &k.readsRows);
+            return compiled == SQLITE_OK && k.stmt;
+        });
+        if (!entry) {
+            if (compiled == SQLITE_OK) // nothing but blanks or comments
                 return RawRead::NotHandled;
-            auto fresh = std::make_unique<RawStatement>(sql, db, raw);
-            if (rawCache_.size() >= kRawStatementsKept) {
-                const auto idle = std::find_if(rawCache_.begin(), rawCache_.end(),
-                                               [](const std::unique_ptr<RawStatement>& k) { return !k->inUse; });
-                if (idle != rawCache_.end())
-                    rawCache_.erase(idle);
-            }
-            rawCache_.push_back(std::move(fresh));
-            entry = rawCache_.back().get();
+            return fail(QString::fromUtf8(sqlite3_errmsg(db)), QString::number(sqlite3_extended_errcode(db)));
         }
         sqlite3_stmt* const stmt = entry->stmt;
-        entry->inUse = true;
         // Reset at every way out: a statement left part way through holds its
         // read lock. One that failed is compiled afresh next time.
         bool failed = false;
-        const auto done = qScopeGuard([&] {
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
-            entry->inUse = false;
-            if (failed)
-                std::erase_if(rawCache_, [entry](const std::unique_ptr<RawStatement>& k) { return k.get() == entry; });
-        });
+        const auto done = qScopeGuard([&] { doneWith(entry, failed); });
         if (sqlite3_bind_parameter_count(stmt) != int(params.size()) || !bindSqlite(stmt, params))
             return RawRead::NotHandled;
         ++statementsSent_;

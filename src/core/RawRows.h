@@ -11,18 +11,7 @@
 #include <functional>
 #include <vector>
 
-struct sqlite3_stmt;
-
 namespace temvora {
-
-// A statement the direct reads keep for its SQL text, so a query repeated in a
-// loop is not compiled again each time: SQLite's compiled statement, or the name
-// of the one prepared on the server.
-struct KeptStatement {
-    QString sql;
-    sqlite3_stmt* stmt = nullptr;
-    QByteArray name;
-};
 
 // One value of a row, valid while the row is handed over.
 struct RawCell {

@@ -1,26 +1,29 @@
-// A statement of SQLite's own library kept by Connection::selectRaw for its SQL
-// text: released (finalized) with the entry.
+// A statement the direct reads keep for its SQL text (Connection::selectRaw,
+// Connection::query): released with the entry.
 #pragma once
 
 #include "core/Connection.h"
 
-struct sqlite3;
+#include <QByteArray>
+
 struct sqlite3_stmt;
 
 namespace temvora {
 
-struct Connection::RawStatement {
-    RawStatement(const QString& text, sqlite3* handle, sqlite3_stmt* statement)
-        : sql(text), db(handle), stmt(statement)
-    {
-    }
-    ~RawStatement();
-    RawStatement(const RawStatement&) = delete;
-    RawStatement& operator=(const RawStatement&) = delete;
+struct Connection::KeptStatement {
+    KeptStatement(const QString& text, const void* on) : sql(text), session(on) {}
+    ~KeptStatement(); // finalizes stmt
+    KeptStatement(const KeptStatement&) = delete;
+    KeptStatement& operator=(const KeptStatement&) = delete;
 
     QString sql;
-    sqlite3* db;
-    sqlite3_stmt* stmt;
+    const void* session;           // the handle it was made on
+    sqlite3_stmt* stmt = nullptr;  // SQLite: the compiled statement
+    QByteArray name;               // the server: the prepared statement's name
+    // SQLite: a single statement that changes nothing and has rows, which
+    // query() may read directly because reading it again through QtSql after a
+    // failure changes nothing.
+    bool readsRows = false;
     bool inUse = false; // its rows are being read (a reader may run another statement meanwhile)
 };
 

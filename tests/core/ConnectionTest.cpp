@@ -86,12 +86,42 @@ TEST_P(ConnectionTest, KeptRawReadsFollowNestingSchemaChangesAndClosing)
         return r == RawRead::Done ? out.join(QLatin1Char(' ')) : QStringLiteral("failed");
     };
     EXPECT_EQ(read(db(), 2), QStringLiteral("k,n 2 3"));
-    // The same text read again inside the first read: both give their own rows
-    // (the server takes one read at a time: there the inner one is not handled).
+    // Reads run inside the first read, for each of its rows: the outer read and
+    // each inner one give their own rows (the server takes one read at a time:
+    // there the inner ones are not handled).
     if (isSqlite()) {
-        QStringList inner;
-        EXPECT_EQ(read(db(), 1, [&](qint64 n) { inner << read(db(), int(n)); }), QStringLiteral("k,n 1 2 3"));
-        EXPECT_EQ(inner, QStringList({QStringLiteral("k,n 1 2 3"), QStringLiteral("k,n 2 3"), QStringLiteral("k,n 3")}));
+        const QStringList sameRows = {QStringLiteral("k,n 1 2 3"), QStringLiteral("k,n 2 3"), QStringLiteral("k,n 3")};
+        auto queried = [&](int from) {
+            const Recordset rs = db().query(select, {from});
+            QStringList out = {rs.fieldNames().join(QLatin1Char(','))};
+            for (int r = 0; r < rs.recordCount(); ++r)
+                out << rs.textAt(r, 1);
+            return out.join(QLatin1Char(' '));
+        };
+        // Many other statements, more than are kept at once.
+        auto manyOthers = [&](int from) {
+            int rows = 0;
+            for (int i = 0; i < 100; ++i)
+                rows += db().query(QStringLiteral("SELECT n + %1 FROM t_raw WHERE n = ?").arg(i), {from}).recordCount();
+            return QString::number(rows);
+        };
+        const struct {
+            const char* inner;
+            std::function<QString(int)> run;
+            QStringList rows;
+        } cases[] = {
+            {"the same text read directly", [&](int from) { return read(db(), from); }, sameRows},
+            {"the same text as a query", queried, sameRows},
+            {"many other queries", manyOthers, {QStringLiteral("100"), QStringLiteral("100"), QStringLiteral("100")}},
+        };
+        for (const auto& c : cases) {
+            QStringList inner;
+            EXPECT_EQ(read(db(), 1, [&](qint64 n) { inner << c.run(int(n)); }), QStringLiteral("k,n 1 2 3")) << c.inner;
+            EXPECT_EQ(inner, c.rows) << c.inner;
+        }
+        // Afterwards the same text read either way still gives its rows.
+        EXPECT_EQ(queried(2), QStringLiteral("k,n 2 3"));
+        EXPECT_EQ(read(db(), 2), QStringLiteral("k,n 2 3"));
     }
 
     // Another workstation takes the write lock and changes the table meanwhile.
