@@ -773,6 +773,68 @@ void Recordset::rowValues(int row, const std::vector<int>& columns, std::vector<
     }
 }
 
+void Recordset::rowCells(int row, StoredCell* out) const
+{
+    const char* p = cellAt(row, 0);
+    if (!p)
+        return;
+    for (int c = 0; c < names_.size(); ++c) {
+        StoredCell& cell = out[c];
+        const Tag tag = Tag(static_cast<unsigned char>(*p));
+        switch (tag) {
+        case TAscii:
+        case TUtf8: {
+            ++p;
+            const quint32 n = takeLength(p);
+            cell.text = p;
+            cell.size = qint32(n);
+            p += n;
+            // QString::fromUtf8 drops a leading byte-order mark: such a text is
+            // left to valueAt, so that both ways read the same.
+            const bool mark = tag == TUtf8 && n >= 3 && static_cast<unsigned char>(cell.text[0]) == 0xEF
+                && static_cast<unsigned char>(cell.text[1]) == 0xBB && static_cast<unsigned char>(cell.text[2]) == 0xBF;
+            cell.type = mark ? StoredCell::Other : StoredCell::Text;
+            break;
+        }
+        case TEmptyText:
+            ++p;
+            cell.type = StoredCell::Text;
+            cell.text = "";
+            cell.size = 0;
+            break;
+        case TInt32:
+            ++p;
+            cell.type = StoredCell::Integer;
+            cell.integer = take<qint32>(p);
+            break;
+        case TUInt32:
+            ++p;
+            cell.type = StoredCell::Integer;
+            cell.integer = take<quint32>(p);
+            break;
+        case TInt64:
+            ++p;
+            cell.type = StoredCell::Integer;
+            cell.integer = take<qint64>(p);
+            break;
+        case TDouble:
+            ++p;
+            cell.type = StoredCell::Real;
+            cell.real = take<double>(p);
+            break;
+        case TInvalid:
+        case TNull:
+            cell.type = StoredCell::Null;
+            skip(p);
+            break;
+        default:
+            cell.type = StoredCell::Other;
+            skip(p);
+            break;
+        }
+    }
+}
+
 size_t Recordset::storeBytes() const
 {
     return store_ ? store_->size() : 0;

@@ -119,6 +119,20 @@ public:
     // columns[i], an invalid QVariant for a column outside the fields or a row
     // outside the rows.
     void rowValues(int row, const std::vector<int>& columns, std::vector<QVariant>& out) const;
+    // One value of a row as it lies in the result set, valid while it lives:
+    // texts as their UTF-8 bytes, whole numbers and doubles as numbers; Other for
+    // a value of any other kind, which valueAt gives.
+    struct StoredCell {
+        enum Type : quint8 { Null, Integer, Real, Text, Other };
+        Type type = Null;
+        qint64 integer = 0;
+        double real = 0;
+        const char* text = nullptr;
+        qint32 size = 0;
+    };
+    // Every value of one row at once, without a QVariant or a UTF-16 copy of
+    // each: out gets fieldCount() cells, nothing outside the rows.
+    void rowCells(int row, StoredCell* out) const;
     // Heap bytes of the stored values, for measurements.
     size_t storeBytes() const;
 

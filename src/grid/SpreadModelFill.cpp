@@ -136,6 +136,20 @@ QString valueText(const QVariant& v, int type)
     }
 }
 
+// What a column holding values of the type shows them as.
+ValueKind kindOfType(int type)
+{
+    switch (type) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+    case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
+    case QMetaType::Short: case QMetaType::UShort:
+        return ValueKind::Number;
+    case QMetaType::QDate: return ValueKind::Date;
+    case QMetaType::QDateTime: return ValueKind::DateTime;
+    default: return ValueKind::Text;
+    }
+}
+
 } // namespace
 
 // --- filling and copying --------------------------------------------------------------------------------
@@ -275,19 +289,8 @@ bool SpreadModel::loadRows(const QStringList& names, const FillPlan& plan, int s
                 slotText = valueText(v, type);
                 view = slotText;
             }
-            if (!known[f]) {
-                ValueKind k = ValueKind::Text;
-                switch (type) {
-                case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-                case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
-                case QMetaType::Short: case QMetaType::UShort:
-                    k = ValueKind::Number; break;
-                case QMetaType::QDate: k = ValueKind::Date; break;
-                case QMetaType::QDateTime: k = ValueKind::DateTime; break;
-                default: break;
-                }
-                noteKind(load, f, k);
-            }
+            if (!known[f])
+                noteKind(load, f, kindOfType(type));
         }
         load.out->emplace_back();
         load.out->back().packed = packViews(views, load.scratch, *load.store);
@@ -372,17 +375,68 @@ void SpreadModel::announceRows(RowTable&& rows, std::unique_ptr<ChunkStore> stor
     endInsertRows();
 }
 
+// The rows are packed from the values as the result set stores them: texts as
+// their UTF-8 bytes and numbers as numbers, as the engine's own read gives them;
+// only a value of another kind (a date, a time, bytes) is read as a QVariant.
 void SpreadModel::bindRecordset(const Recordset& rs, BindHeaders headers)
 {
-    int r = 0;
     FillPlan plan;
     plan.headersFromResult = headers == BindHeaders::FromResult;
-    loadRows(rs.fieldNames(), plan, rs.recordCount(), true, [&](std::vector<QVariant>& values) {
-        values.clear();
-        if (r < rs.recordCount())
-            rs.rowValues(r++, values);
-        return true;
-    });
+    const QStringList names = rs.fieldNames();
+    const int fields = int(names.size());
+    Load load;
+    beginLoad(load, names, plan, rs.recordCount());
+    std::vector<Recordset::StoredCell> stored(static_cast<size_t>(fields));
+    std::vector<std::pair<const char*, qint32>> cells(size_t(load.slotCount), {nullptr, 0});
+    std::vector<char> numbers(size_t(fields) * DoubleTextSize);
+    std::vector<QByteArray> others(static_cast<size_t>(fields));
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        rs.rowCells(r, stored.data());
+        std::pair<const char*, qint32>* const out = cells.data();
+        const int* const fieldSlots = load.slotOfField.data();
+        const char* const known = load.kindKnown.data();
+        char* const digits = numbers.data();
+        for (int f = 0; f < fields; ++f) {
+            const int slot = fieldSlots[f];
+            if (slot < 0)
+                continue;
+            const Recordset::StoredCell& c = stored[size_t(f)];
+            char* const at = digits + size_t(f) * DoubleTextSize;
+            ValueKind kind = ValueKind::Number;
+            switch (c.type) {
+            case Recordset::StoredCell::Null:
+                out[slot] = {nullptr, 0};
+                continue;
+            case Recordset::StoredCell::Integer:
+                out[slot] = {at, qint32(std::to_chars(at, at + DoubleTextSize, c.integer).ptr - at)};
+                break;
+            case Recordset::StoredCell::Real:
+                out[slot] = {at, qint32(putDoubleText(at, c.real) - at)};
+                break;
+            case Recordset::StoredCell::Text:
+                out[slot] = {c.text, c.size};
+                kind = ValueKind::Text;
+                break;
+            case Recordset::StoredCell::Other: {
+                const QVariant v = rs.valueAt(r, f);
+                if (!v.isValid() || v.isNull()) {
+                    out[slot] = {nullptr, 0};
+                    continue;
+                }
+                QByteArray& text = others[size_t(f)];
+                text = valueText(v, v.typeId()).toUtf8();
+                out[slot] = {text.constData(), qint32(text.size())};
+                kind = kindOfType(v.typeId());
+                break;
+            }
+            }
+            if (!known[f])
+                noteKind(load, f, kind);
+        }
+        load.out->emplace_back();
+        load.out->back().packed = packUtf8(cells.data(), int(cells.size()), load.scratch, *load.store);
+    }
+    endLoad(load, names, plan, true, true);
 }
 
 bool SpreadModel::bindRows(const QStringList& names, int sizeHint,

@@ -251,11 +251,20 @@ TEST_P(GridFillDbTest, TheEnginesOwnReadGivesTheTextsAndKindsQtSqlGives)
         ASSERT_TRUE(db().select(statement.text, statement.values,
                                 [&](QSqlQuery& q) { return viaQt.bindQuery(q, SpreadModel::BindHeaders::Keep, &error); }))
             << error.toStdString();
+        // A result set bound to the grid packs its stored values as they are.
+        const Recordset rs = db().query(statement.text, statement.values);
+        ASSERT_TRUE(rs.isOpen()) << rs.error().toStdString();
+        SpreadModel fromSet;
+        fromSet.bindRecordset(rs);
         ASSERT_EQ(raw.maxRows(), viaQt.maxRows());
         ASSERT_EQ(raw.maxCols(), viaQt.maxCols());
+        ASSERT_EQ(fromSet.maxRows(), viaQt.maxRows());
+        ASSERT_EQ(fromSet.maxCols(), viaQt.maxCols());
         for (int c = 1; c <= raw.maxCols(); ++c) {
             EXPECT_EQ(raw.valueKind(c), viaQt.valueKind(c)) << c;
             EXPECT_EQ(filled(raw, c), filled(viaQt, c)) << c;
+            EXPECT_EQ(fromSet.valueKind(c), viaQt.valueKind(c)) << c;
+            EXPECT_EQ(filled(fromSet, c), filled(viaQt, c)) << c;
         }
     }
 }
