@@ -383,6 +383,12 @@ private:
     struct Load;
     void beginLoad(Load& load, const QStringList& names, const FillPlan& plan, int sizeHint);
     void noteKind(Load& load, int field, ValueKind kind);
+    struct RowCells;
+    // Packs one row into the load: cellOf(field, room, cell) sets the field's
+    // cell (the text of a number written at room) and gives its kind, none for
+    // a null.
+    template <class CellOf>
+    void packRow(Load& load, RowCells& row, CellOf&& cellOf);
     bool endLoad(Load& load, const QStringList& names, const FillPlan& plan, bool ok, bool keepOnFailure);
     // Loads the rows as the engine's library reads them (NotHandled: nothing done).
     RawRead fillRaw(Connection& conn, const BoundStatement& statement, const FillPlan& plan);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace temvora {
 
@@ -148,6 +149,18 @@ ValueKind kindOfType(int type)
     case QMetaType::QDateTime: return ValueKind::DateTime;
     default: return ValueKind::Text;
     }
+}
+
+using CellText = std::pair<const char*, qint32>;
+
+CellText integerText(char* at, qint64 v)
+{
+    return {at, qint32(std::to_chars(at, at + DoubleTextSize, v).ptr - at)};
+}
+
+CellText realText(char* at, double v)
+{
+    return {at, qint32(putDoubleText(at, v) - at)};
 }
 
 } // namespace
@@ -298,58 +311,74 @@ bool SpreadModel::loadRows(const QStringList& names, const FillPlan& plan, int s
     return endLoad(load, names, plan, ok, keepOnFailure);
 }
 
+// The cells of the row being packed, and room for the texts of its numbers.
+struct SpreadModel::RowCells {
+    int fields = 0;
+    std::vector<CellText> cells;
+    std::vector<char> numbers;
+    void start(const Load& load, int fieldCount)
+    {
+        fields = fieldCount;
+        cells.assign(size_t(load.slotCount), {nullptr, 0});
+        numbers.resize(size_t(fieldCount) * DoubleTextSize);
+    }
+};
+
+template <class CellOf>
+void SpreadModel::packRow(Load& load, RowCells& row, CellOf&& cellOf)
+{
+    // Plain arrays in the per-value loop: builds at -O1 do not inline the
+    // containers' accessors.
+    CellText* const out = row.cells.data();
+    const int* const fieldSlots = load.slotOfField.data();
+    const char* const known = load.kindKnown.data();
+    char* const digits = row.numbers.data();
+    for (int f = 0; f < row.fields; ++f) {
+        const int slot = fieldSlots[f];
+        if (slot < 0)
+            continue;
+        const std::optional<ValueKind> kind = cellOf(f, digits + size_t(f) * DoubleTextSize, out[slot]);
+        if (kind && !known[f])
+            noteKind(load, f, *kind);
+    }
+    load.out->emplace_back();
+    load.out->back().packed = packUtf8(row.cells.data(), int(row.cells.size()), load.scratch, *load.store);
+}
+
 RawRead SpreadModel::fillRaw(Connection& conn, const BoundStatement& statement, const FillPlan& plan)
 {
     Load load;
     QStringList names;
     bool started = false;
-    int fields = 0;
-    std::vector<std::pair<const char*, qint32>> cells;
-    std::vector<char> numbers; // the texts of the row's numbers
-    std::vector<qint32> numberAt;
+    RowCells cells;
     RawRowSink sink;
     sink.start = [&](const QStringList& fieldNames) {
         names = fieldNames;
-        fields = int(names.size());
         beginLoad(load, names, plan, 0);
         started = true;
-        cells.assign(size_t(load.slotCount), {nullptr, 0});
-        numbers.resize(size_t(fields) * DoubleTextSize);
-        numberAt.assign(size_t(fields), -1);
+        cells.start(load, int(names.size()));
     };
     sink.row = [&](const RawCell* row) {
-        std::pair<const char*, qint32>* const out = cells.data();
-        const int* const fieldSlots = load.slotOfField.data();
-        const char* const known = load.kindKnown.data();
-        char* const digits = numbers.data();
-        for (int f = 0; f < fields; ++f) {
-            const int slot = fieldSlots[f];
-            if (slot < 0)
-                continue;
+        packRow(load, cells, [row](int f, char* at, CellText& cell) -> std::optional<ValueKind> {
+            static constexpr ValueKind kinds[] = {ValueKind::Text, ValueKind::Number, ValueKind::Date,
+                                                  ValueKind::DateTime};
             const RawCell& c = row[f];
-            char* const at = digits + size_t(f) * DoubleTextSize;
             switch (c.type) {
             case RawCell::Null:
-                out[slot] = {nullptr, 0};
-                continue;
+                cell = {nullptr, 0};
+                return std::nullopt;
             case RawCell::Integer:
-                out[slot] = {at, qint32(std::to_chars(at, at + DoubleTextSize, c.integer).ptr - at)};
+                cell = integerText(at, c.integer);
                 break;
             case RawCell::Real:
-                out[slot] = {at, qint32(putDoubleText(at, c.real) - at)};
+                cell = realText(at, c.real);
                 break;
             case RawCell::Text:
-                out[slot] = {c.text, c.size};
+                cell = {c.text, c.size};
                 break;
             }
-            if (!known[f]) {
-                static constexpr ValueKind kinds[] = {ValueKind::Text, ValueKind::Number, ValueKind::Date,
-                                                      ValueKind::DateTime};
-                noteKind(load, f, kinds[c.kind]);
-            }
-        }
-        load.out->emplace_back();
-        load.out->back().packed = packUtf8(cells.data(), int(cells.size()), load.scratch, *load.store);
+            return kinds[c.kind];
+        });
     };
     const RawRead read = conn.selectRaw(statement.text, statement.values, sink);
     if (started)
@@ -386,55 +415,39 @@ void SpreadModel::bindRecordset(const Recordset& rs, BindHeaders headers)
     const int fields = int(names.size());
     Load load;
     beginLoad(load, names, plan, rs.recordCount());
+    RowCells cells;
+    cells.start(load, fields);
     std::vector<Recordset::StoredCell> stored(static_cast<size_t>(fields));
-    std::vector<std::pair<const char*, qint32>> cells(size_t(load.slotCount), {nullptr, 0});
-    std::vector<char> numbers(size_t(fields) * DoubleTextSize);
     std::vector<QByteArray> others(static_cast<size_t>(fields));
     for (int r = 0; r < rs.recordCount(); ++r) {
         rs.rowCells(r, stored.data());
-        std::pair<const char*, qint32>* const out = cells.data();
-        const int* const fieldSlots = load.slotOfField.data();
-        const char* const known = load.kindKnown.data();
-        char* const digits = numbers.data();
-        for (int f = 0; f < fields; ++f) {
-            const int slot = fieldSlots[f];
-            if (slot < 0)
-                continue;
+        packRow(load, cells, [&](int f, char* at, CellText& cell) -> std::optional<ValueKind> {
             const Recordset::StoredCell& c = stored[size_t(f)];
-            char* const at = digits + size_t(f) * DoubleTextSize;
-            ValueKind kind = ValueKind::Number;
             switch (c.type) {
             case Recordset::StoredCell::Null:
-                out[slot] = {nullptr, 0};
-                continue;
+                break;
             case Recordset::StoredCell::Integer:
-                out[slot] = {at, qint32(std::to_chars(at, at + DoubleTextSize, c.integer).ptr - at)};
-                break;
+                cell = integerText(at, c.integer);
+                return ValueKind::Number;
             case Recordset::StoredCell::Real:
-                out[slot] = {at, qint32(putDoubleText(at, c.real) - at)};
-                break;
+                cell = realText(at, c.real);
+                return ValueKind::Number;
             case Recordset::StoredCell::Text:
-                out[slot] = {c.text, c.size};
-                kind = ValueKind::Text;
-                break;
+                cell = {c.text, c.size};
+                return ValueKind::Text;
             case Recordset::StoredCell::Other: {
                 const QVariant v = rs.valueAt(r, f);
-                if (!v.isValid() || v.isNull()) {
-                    out[slot] = {nullptr, 0};
-                    continue;
-                }
+                if (!v.isValid() || v.isNull())
+                    break;
                 QByteArray& text = others[size_t(f)];
                 text = valueText(v, v.typeId()).toUtf8();
-                out[slot] = {text.constData(), qint32(text.size())};
-                kind = kindOfType(v.typeId());
-                break;
+                cell = {text.constData(), qint32(text.size())};
+                return kindOfType(v.typeId());
             }
             }
-            if (!known[f])
-                noteKind(load, f, kind);
-        }
-        load.out->emplace_back();
-        load.out->back().packed = packUtf8(cells.data(), int(cells.size()), load.scratch, *load.store);
+            cell = {nullptr, 0};
+            return std::nullopt;
+        });
     }
     endLoad(load, names, plan, true, true);
 }
