@@ -318,6 +318,8 @@ TEST_P(RecordsetEngineTest, DirectAndQtSqlReadsGiveTheSameValues)
         // cut sequence, past U+10FFFF) read as the driver reads them.
         {"SELECT CAST(x'ff41' AS TEXT), CAST(x'c0af' AS TEXT), CAST(x'eda080' AS TEXT), CAST(x'e4b8' AS TEXT), "
          "CAST(x'f4908080' AS TEXT), CAST(x'41e4b8ad' AS TEXT)", {}},
+        // A byte-order mark at the start, and inside.
+        {"SELECT CAST(x'efbbbf41' AS TEXT), CAST(x'41efbbbf' AS TEXT), CAST(x'efbbbf' AS TEXT)", {}},
         {"SELECT fDepartID AS \"q.x\", t.fDepartName, fParentID AS \"a\"\"b\" FROM tDepartment t", {}},
         {"WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 3000) "
          "SELECT n, n * 0.25, 'r' || n, CASE WHEN n % 3 = 0 THEN NULL ELSE date('2020-01-01', '+' || n || ' days') END "
