@@ -1,7 +1,6 @@
 // The bill editor frame.
 #include "transactions/common/BillEditorFrame.h"
 
-#include "assets/forms/frm_Bus_AssetsStockNew.h"
 #include "controls/ProgressSession.h"
 #include "controls/uclProgressOnlyCaption.h"
 #include "controls/uclProgressWithCaption.h"
@@ -19,6 +18,7 @@
 #include "terminal/StockCheckWidgets.h"
 #include "terminal/TerminalSettings.h"
 #include "transactions/common/BillAssets.h"
+#include "transactions/common/BillEditorParts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -90,16 +90,7 @@ BillEditorFrame::BillEditorFrame(const BillEditorKind& kind, QWidget* parent)
 void BillEditorFrame::onDetail()
 {
     const int row = grid_->activeRow();
-    const QString assetId = row >= 1 && row <= grid_->maxRows() ? grid_->getText(assetIdCol(), row) : QString();
-    if (assetId.trimmed().isEmpty()) {
-        ShowNoDataToDisplay(this);
-        return;
-    }
-    frm_Bus_AssetsStockNew viewer(this);
-    viewer.inPPFormOprClass = 2;
-    viewer.inPPAssetID = assetId;
-    viewer.inPPIsReadOnly = true;
-    viewer.exec();
+    ShowRowAsset(this, row >= 1 && row <= grid_->maxRows() ? grid_->getText(assetIdCol(), row) : QString());
 }
 
 void BillEditorFrame::closeConfirmed()

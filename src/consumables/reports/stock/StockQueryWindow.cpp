@@ -8,6 +8,7 @@
 #include "controls/uclProgressWithCaption.h"
 #include "core/Connection.h"
 #include "core/Database.h"
+#include "core/Fixed.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "formkit/CommandIcons.h"
@@ -31,31 +32,6 @@
 namespace temvora {
 
 using security::Tr2;
-
-namespace {
-
-// Cents with both places written ("0.00", "-2.50").
-// Money with its two places always written ("0.00", "-12.50").
-QString stockQueryMoney(qint64 cents)
-{
-    quint64 a = cents < 0 ? 0 - quint64(cents) : quint64(cents);
-    char16_t buffer[24];
-    char16_t* const end = buffer + std::size(buffer);
-    char16_t* at = end;
-    *--at = char16_t(u'0' + a % 10);
-    *--at = char16_t(u'0' + a / 10 % 10);
-    *--at = u'.';
-    a /= 100;
-    do {
-        *--at = char16_t(u'0' + a % 10);
-        a /= 10;
-    } while (a > 0);
-    if (cents < 0)
-        *--at = u'-';
-    return QString(reinterpret_cast<const QChar*>(at), end - at);
-}
-
-} // namespace
 
 QString StockQueryWindow::FormName(StockModel model)
 {
@@ -185,13 +161,13 @@ bool StockQueryWindow::FillStockQueryGrid(const StockQueryTarget& target)
             rows.set(5, l.unit);
             rows.set(6, ScaledText(l.price, PricePlaces));
             rows.set(7, ScaledText(l.qty, QtyPlaces));
-            rows.set(8, stockQueryMoney(l.money));
+            rows.set(8, Money::fromUnits(l.money).toString());
             rows.endRow();
         });
         if (result.ok) {
             rows.set(1, QStringLiteral("总计"));
             rows.set(7, ScaledText(result.totalQty, QtyPlaces));
-            rows.set(8, stockQueryMoney(result.totalMoney));
+            rows.set(8, Money::fromUnits(result.totalMoney).toString());
             rows.endRow();
         }
     }
