@@ -29,8 +29,8 @@ void MeasurePosting(benchmark::State& state, Connection& conn, QString period, i
         state.PauseTiming();
         DepreciationRun run(conn, DepreciationBasis::Months);
         QString error;
-        if (!run.calculate(period, &error) || int(run.lines().size()) != assets) {
-            Fail(state, QStringLiteral("the calculation of %1 gave %2 lines: %3").arg(period).arg(run.lines().size()).arg(error));
+        if (!run.calculate(period, &error) || run.lineCount() != assets) {
+            Fail(state, QStringLiteral("the calculation of %1 gave %2 lines: %3").arg(period).arg(run.lineCount()).arg(error));
             return;
         }
         state.ResumeTiming();
@@ -86,8 +86,8 @@ void MeasureCalculation(benchmark::State& state, const ConnectionPtr& conn, cons
         grid.setMaxRows(0);
         DepreciationRun run(*conn, DepreciationBasis::Months);
         QString error;
-        if (!run.calculate(period, &error, &grid.sheet()) || int(run.lines().size()) != assets) {
-            Fail(state, QStringLiteral("the calculation gave %1 lines: %2").arg(run.lines().size()).arg(error));
+        if (!run.calculate(period, &error, &grid.sheet()) || run.lineCount() != assets) {
+            Fail(state, QStringLiteral("the calculation gave %1 lines: %2").arg(run.lineCount()).arg(error));
             return;
         }
         benchmark::DoNotOptimize(grid.maxRows());

@@ -159,9 +159,43 @@ Money moneyOfText(QUtf8StringView text)
 
 } // namespace
 
-bool DepreciationRun::calculate(const QString& period, QString* error, SpreadModel* sheet)
+void DepreciationRun::addLine(QByteArrayView assetId, Money charge, Money closingTotal)
+{
+    KeptLine l;
+    l.openingTotal = closingTotal - charge;
+    l.charge = charge;
+    l.idStart = qint32(lineIds_.size());
+    l.idSize = qint32(assetId.size());
+    lineIds_.append(assetId);
+    lines_.push_back(l);
+}
+
+void DepreciationRun::clearLines()
 {
     lines_.clear();
+    lines_.shrink_to_fit();
+    lineIds_.clear();
+    lineIds_.squeeze();
+}
+
+DepreciationLine DepreciationRun::line(int i) const
+{
+    const KeptLine& l = lines_[size_t(i)];
+    return {QString::fromUtf8(lineIds_.constData() + l.idStart, l.idSize), l.openingTotal, l.charge};
+}
+
+std::vector<DepreciationLine> DepreciationRun::lines() const
+{
+    std::vector<DepreciationLine> all;
+    all.reserve(lines_.size());
+    for (int i = 0; i < lineCount(); ++i)
+        all.push_back(line(i));
+    return all;
+}
+
+bool DepreciationRun::calculate(const QString& period, QString* error, SpreadModel* sheet)
+{
+    clearLines();
     period_ = NormalizeYearMonth(period);
     const MonthSql sql(conn_.dialect(), period_, basis_);
 
@@ -221,9 +255,6 @@ bool DepreciationRun::calculate(const QString& period, QString* error, SpreadMod
     }
     select.append(QStringLiteral(" FROM v_AssetBalanceCalcu WHERE ")).append(sql.due());
 
-    auto addLine = [this](QString assetId, Money charge, Money closingTotal) {
-        lines_.push_back({std::move(assetId), closingTotal - charge, charge});
-    };
     bool ok = false;
     if (sheet) {
         // The grid takes the rows as every list does, packed once as they are
@@ -234,7 +265,7 @@ bool DepreciationRun::calculate(const QString& period, QString* error, SpreadMod
         if (ok) {
             lines_.reserve(size_t(sheet->maxRows()));
             sheet->rowsUtf8({assetCol + 1, chargeCol + 1, totalCol + 1}, [&](int, const QUtf8StringView* cells) {
-                addLine(QString::fromUtf8(cells[0]), moneyOfText(cells[1]), moneyOfText(cells[2]));
+                addLine(QByteArrayView(cells[0].data(), cells[0].size()), moneyOfText(cells[1]), moneyOfText(cells[2]));
             });
             // The fields the run needs beyond the sheet's own columns have no
             // heading: they are read, not shown.
@@ -244,7 +275,7 @@ bool DepreciationRun::calculate(const QString& period, QString* error, SpreadMod
             *error = conn_.lastError().isEmpty() ? readError : conn_.lastError();
         }
         if (!ok)
-            lines_.clear();
+            clearLines();
         return ok;
     }
 
@@ -253,7 +284,12 @@ bool DepreciationRun::calculate(const QString& period, QString* error, SpreadMod
     RawRowSink raw;
     raw.start = [](const QStringList&) {};
     raw.row = [&](const RawCell* cells) {
-        addLine(rawValue(cells[0]).toString(), Money::fromValue(rawValue(cells[1])), Money::fromValue(rawValue(cells[2])));
+        const Money charge = Money::fromValue(rawValue(cells[1]));
+        const Money closingTotal = Money::fromValue(rawValue(cells[2]));
+        if (cells[0].type == RawCell::Text)
+            addLine(QByteArrayView(cells[0].text, cells[0].size), charge, closingTotal);
+        else
+            addLine(rawValue(cells[0]).toString().toUtf8(), charge, closingTotal);
     };
     switch (conn_.selectRaw(select.text, select.values, raw)) {
     case RawRead::Done:
@@ -264,13 +300,13 @@ bool DepreciationRun::calculate(const QString& period, QString* error, SpreadMod
     case RawRead::NotHandled:
         ok = conn_.select(select.text, select.values, [&](QSqlQuery& q) {
             while (q.next())
-                addLine(q.value(0).toString(), Money::fromValue(q.value(1)), Money::fromValue(q.value(2)));
+                addLine(q.value(0).toString().toUtf8(), Money::fromValue(q.value(1)), Money::fromValue(q.value(2)));
             return q.lastError().type() == QSqlError::NoError;
         });
         break;
     }
     if (!ok) {
-        lines_.clear();
+        clearLines();
         if (error)
             *error = conn_.lastError();
     }
@@ -280,7 +316,7 @@ bool DepreciationRun::calculate(const QString& period, QString* error, SpreadMod
 Money DepreciationRun::totalCharge() const
 {
     Money sum;
-    for (const DepreciationLine& l : lines_)
+    for (const KeptLine& l : lines_)
         sum += l.charge;
     return sum;
 }
@@ -381,9 +417,9 @@ DepreciationPostResult DepreciationRun::post(const QString& userId, const QStrin
     // the same amounts. An asset booked, changed or deleted since the
     // calculation makes the month be calculated again rather than posted unseen.
     Money charged, closing;
-    for (const DepreciationLine& l : lines_) {
+    for (const KeptLine& l : lines_) {
         charged += l.charge;
-        closing += l.closingTotal();
+        closing += l.openingTotal + l.charge;
     }
     const Recordset sums = conn_.query(
         QStringLiteral("SELECT SUM(fMonthDepreciation), SUM(fTotalDepreciation) FROM tBalance WHERE fMonth = ?"),

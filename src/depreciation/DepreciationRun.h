@@ -25,6 +25,8 @@
 #include "core/Connection.h"
 #include "core/Fixed.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -81,7 +83,12 @@ public:
     bool calculate(const QString& period, QString* error = nullptr, SpreadModel* sheet = nullptr);
 
     const QString& period() const { return period_; }
-    const std::vector<DepreciationLine>& lines() const { return lines_; }
+    // The lines of the calculation in the order read. They are kept packed (a
+    // month of a large register holds a line per asset, and a string each would
+    // be most of what the run allocates); line() and lines() build them.
+    int lineCount() const { return int(lines_.size()); }
+    DepreciationLine line(int i) const;
+    std::vector<DepreciationLine> lines() const;
     Money totalCharge() const;
 
     // Posts the calculated month for the operator: locks the month ledger,
@@ -94,8 +101,20 @@ public:
 private:
     Connection& conn_;
     DepreciationBasis basis_;
+    // One calculated line as kept: its asset id is bytes [idStart, idStart +
+    // idSize) of lineIds_, in UTF-8 as read.
+    struct KeptLine {
+        Money openingTotal;
+        Money charge;
+        qint32 idStart = 0;
+        qint32 idSize = 0;
+    };
+    void addLine(QByteArrayView assetId, Money charge, Money closingTotal);
+    void clearLines();
+
     QString period_;
-    std::vector<DepreciationLine> lines_;
+    std::vector<KeptLine> lines_;
+    QByteArray lineIds_;
 };
 
 } // namespace temvora

@@ -287,7 +287,7 @@ bool frm_Bus_Balance::CalculateDepreciation()
             return false;
         // The rows go into the grid as they are read; the bar shows them done.
         ok = run_->calculate(period_, &error, &fpSpread1->sheet());
-        const int rows = int(run_->lines().size());
+        const int rows = run_->lineCount();
         uclProgressWithCaption1->setMaxValue(std::max(1, rows));
         uclProgressWithCaption1->setValue(std::max(1, rows));
         session.keepAlive();
@@ -313,14 +313,14 @@ bool frm_Bus_Balance::SaveDepreciation()
 {
     if (!run_ || !MainConnection)
         return true;
-    if (run_->lines().empty()) {
+    if (run_->lineCount() == 0) {
         ShowNoDataToSave(this);
         return true;
     }
     DepreciationPostResult result;
     {
         WaitCursor wait;
-        const int rows = int(run_->lines().size());
+        const int rows = run_->lineCount();
         ProgressSession session(this, uclProgressWithCaption1, rows,
                                 Tr2("正在保存数据，请稍候...", "Now is saving,please waitting..."), notCancellable());
         if (!session.started())

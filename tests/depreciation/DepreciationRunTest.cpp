@@ -271,7 +271,8 @@ TEST_P(DepreciationRunTest, TheGridShowsTheLinesTheRunCalculates)
     QString error;
     ASSERT_TRUE(shown.calculate(QStringLiteral("2024-03"), &error, &grid.sheet())) << error.toStdString();
     const std::vector<DepreciationLine> plain = calculate(QStringLiteral("2024-03"));
-    ASSERT_EQ(shown.lines().size(), 4u);
+    const std::vector<DepreciationLine> shownLines = shown.lines();
+    ASSERT_EQ(shownLines.size(), 4u);
     ASSERT_EQ(plain.size(), 4u);
     ASSERT_EQ(grid.maxRows(), 4);
     const int barcodeCol = grid.findColById(QStringLiteral("dfBarcode"));
@@ -279,7 +280,7 @@ TEST_P(DepreciationRunTest, TheGridShowsTheLinesTheRunCalculates)
     const int totalCol = grid.findColById(QStringLiteral("dfTotalDepreciation"));
     for (int r = 1; r <= grid.maxRows(); ++r) {
         const std::string id = grid.getText(barcodeCol, r).mid(3).toStdString();
-        const DepreciationLine* l = lineOf(shown.lines(), id.c_str());
+        const DepreciationLine* l = lineOf(shownLines, id.c_str());
         const DepreciationLine* p = lineOf(plain, id.c_str());
         ASSERT_TRUE(l && p) << id;
         EXPECT_EQ(l->charge, p->charge) << id;
@@ -396,7 +397,7 @@ TEST_P(DepreciationRunTest, AnAssetBookedWhileTheMonthIsWrittenIsNotLeftDueInAPo
     }
     DepreciationRun run(db(), DepreciationBasis::Months);
     ASSERT_TRUE(run.calculate(QStringLiteral("2024-03")));
-    ASSERT_EQ(run.lines().size(), 2u);
+    ASSERT_EQ(run.lineCount(), 2);
     EXPECT_EQ(run.post(QStringLiteral("u7"), QStringLiteral("王芳")).kind, DepreciationPostResult::Changed);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tBalanceHistory")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tBalance")), 0);
@@ -444,7 +445,7 @@ TEST_P(DepreciationRunTest, AFaultAtTheLastRowLeavesTheDatabaseAsItWas)
     const QStringList before = snapshot(db());
     DepreciationRun run(db(), DepreciationBasis::Months);
     ASSERT_TRUE(run.calculate(QStringLiteral("2024-03")));
-    ASSERT_EQ(run.lines().size(), 500u);
+    ASSERT_EQ(run.lineCount(), 500);
     const DepreciationPostResult r = run.post(QStringLiteral("u7"), QStringLiteral("王芳"));
     EXPECT_EQ(r.kind, DepreciationPostResult::Failed);
     EXPECT_TRUE(r.error.contains(QStringLiteral("injected fault"))) << r.error.toStdString();
@@ -566,7 +567,7 @@ TEST_P(SampleDepreciationTest, TheCurrentMonthIsOpenAndThePostedRowsAgreeWithThe
     // The current month runs and posts.
     DepreciationRun run(db(), DepreciationBasis::Months);
     ASSERT_TRUE(run.calculate(current));
-    EXPECT_GT(run.lines().size(), 50u);
+    EXPECT_GT(run.lineCount(), 50);
     EXPECT_EQ(run.post(QStringLiteral("admin"), QStringLiteral("系统管理员")).kind, DepreciationPostResult::Posted);
     EXPECT_EQ(CheckDepreciationMonth(db(), current).kind, MonthStatus::AlreadyPosted);
 }
