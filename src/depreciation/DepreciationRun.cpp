@@ -162,8 +162,8 @@ Money moneyOfText(QUtf8StringView text)
 void DepreciationRun::addLine(QByteArrayView assetId, Money charge, Money closingTotal)
 {
     KeptLine l;
-    l.openingTotal = closingTotal - charge;
     l.charge = charge;
+    l.closingTotal = closingTotal;
     l.idStart = qint32(lineIds_.size());
     l.idSize = qint32(assetId.size());
     lineIds_.append(assetId);
@@ -181,7 +181,7 @@ void DepreciationRun::clearLines()
 DepreciationLine DepreciationRun::line(int i) const
 {
     const KeptLine& l = lines_[size_t(i)];
-    return {QString::fromUtf8(lineIds_.constData() + l.idStart, l.idSize), l.openingTotal, l.charge};
+    return {QString::fromUtf8(lineIds_.constData() + l.idStart, l.idSize), l.closingTotal - l.charge, l.charge};
 }
 
 std::vector<DepreciationLine> DepreciationRun::lines() const
@@ -419,7 +419,7 @@ DepreciationPostResult DepreciationRun::post(const QString& userId, const QStrin
     Money charged, closing;
     for (const KeptLine& l : lines_) {
         charged += l.charge;
-        closing += l.openingTotal + l.charge;
+        closing += l.closingTotal;
     }
     const Recordset sums = conn_.query(
         QStringLiteral("SELECT SUM(fMonthDepreciation), SUM(fTotalDepreciation) FROM tBalance WHERE fMonth = ?"),

@@ -104,8 +104,8 @@ private:
     // One calculated line as kept: its asset id is bytes [idStart, idStart +
     // idSize) of lineIds_, in UTF-8 as read.
     struct KeptLine {
-        Money openingTotal;
         Money charge;
+        Money closingTotal;
         qint32 idStart = 0;
         qint32 idSize = 0;
     };
