@@ -30,8 +30,8 @@ bool claimLentAsset(Connection& conn, const LendBillRow& r, QString* error)
 {
     int affected = 0;
     if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fStatusFlag = '2' WHERE fAssetId = ? "
-                                  "AND COALESCE(fStatusFlag, '') <> '2' AND COALESCE(fUseStatus, '') <> '3' AND NOT EXISTS "
-                                  "(SELECT 1 FROM tLendReport o WHERE o.fAssetId = ? AND o.fReturnFlag = 0)"),
+                                  "AND COALESCE(fStatusFlag, '') <> '2' AND COALESCE(fUseStatus, '') <> '3' "
+                                  "AND NOT EXISTS (SELECT 1 FROM tLendReport o WHERE o.fAssetId = ? AND o.fReturnFlag = 0)"),
                    {r.assetId, r.assetId}, &affected)) {
         *error = conn.lastError();
         return false;

@@ -7,10 +7,10 @@
 // and checks the rows affected, so two workstations never lend one asset at
 // once, and an asset scrapped after the bill was filled is never lent: the save
 // rolls back naming the barcode. Returns and deletions test no use status: an
-// asset scrapped while out still comes back. An asset goes back to "1" only when no open
-// lending row is left for it, so a return, change or delete on one bill never
-// frees an asset that another bill has lent since. Every operation is one
-// transaction; a failure leaves the database as it was.
+// asset scrapped while out still comes back. An asset goes back to "1" only
+// when no open lending row is left for it, so a return, change or delete on one
+// bill never frees an asset that another bill has lent since. Every operation
+// is one transaction; a failure leaves the database as it was.
 #pragma once
 
 #include "core/BoundStatement.h"
