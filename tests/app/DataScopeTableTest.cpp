@@ -284,7 +284,9 @@ std::vector<ScopePath> scopePaths()
          }},
         {"lending bill: a typed barcode", nullptr, {}, [](Connection& c) {
              const Barcodes all = barcodesOf(c, QStringLiteral("SELECT fBarCode FROM tAssetsStock"));
-             return withOwnBoxes({QStringLiteral("未导入（不在权限范围内）："), QStringLiteral("资产已被借用！")}, [&] {
+             return withOwnBoxes({QStringLiteral("未导入（不在权限范围内）："), QStringLiteral("资产已被借用！"),
+                                  QStringLiteral("资产已被报废！")},
+                                 [&] {
                  frm_Bas_Lendreportlist form;
                  form.cmbPerson->setEditText(QStringLiteral("王五"));
                  form.uclDepartmentSelect1->setTextName(QStringLiteral("行政部"));

@@ -2,6 +2,7 @@
 // from a database and prints one per line.
 //   temvora-serialdraw --sqlite FILE | --pg HOST PORT USER DB
 //                      (--key KEY | --barcode STYLEID [--standard]) --count N
+#include "HelperProcess.h"
 #include "core/Connection.h"
 #include "core/SerialNumbers.h"
 
@@ -19,17 +20,10 @@ int main(int argc, char** argv)
     bool standard = false;
     int count = 0;
     for (int i = 1; i < args.size(); ++i) {
+        if (test::TakeDatabaseArgument(args, &i, &s))
+            continue;
         const QString a = args[i];
-        if (a == QLatin1String("--sqlite") && i + 1 < args.size()) {
-            s.engine = Engine::Sqlite;
-            s.sqliteFile = args[++i];
-        } else if (a == QLatin1String("--pg") && i + 4 < args.size()) {
-            s.engine = Engine::Postgres;
-            s.host = args[++i];
-            s.port = args[++i].toInt();
-            s.user = args[++i];
-            s.database = args[++i];
-        } else if (a == QLatin1String("--key") && i + 1 < args.size()) {
+        if (a == QLatin1String("--key") && i + 1 < args.size()) {
             key = args[++i];
         } else if (a == QLatin1String("--barcode") && i + 1 < args.size()) {
             style = args[++i];

@@ -1,5 +1,6 @@
 // Serial numbers and barcodes: the formatting rules, the draws on both engines,
 // and several processes drawing from one counter without duplicates or gaps.
+#include "HelperProcess.h"
 #include "MessageRecorder.h"
 #include "TestDb.h"
 
@@ -231,11 +232,7 @@ QStringList drawInProcesses(const ConnectionSettings& s, const QStringList& what
 {
     // Built beside the test executable.
     const QString exe = QCoreApplication::applicationDirPath() + QStringLiteral("/temvora-serialdraw");
-    QStringList base;
-    if (s.engine == Engine::Sqlite)
-        base << QStringLiteral("--sqlite") << s.sqliteFile;
-    else
-        base << QStringLiteral("--pg") << s.host << QString::number(s.port) << s.user << s.database;
+    const QStringList base = test::DatabaseArguments(s);
     std::vector<std::unique_ptr<QProcess>> procs;
     for (int i = 0; i < processes; ++i) {
         auto p = std::make_unique<QProcess>();

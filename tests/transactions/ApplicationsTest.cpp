@@ -339,15 +339,17 @@ TEST_P(ApplicationsTest, AssetsThatCanNoLongerTakeTheActionArePassedOverAndListe
     EXPECT_EQ(state(ApplyKind::Move, moveNone), QStringLiteral("2"));
 
     // Lending and repair on fresh assets: one lent meanwhile, one scrapped.
-    for (const char* id : {"L1", "L2", "R1", "R2"})
+    for (const char* id : {"L1", "L2", "L3", "R1", "R2"})
         addAsset(QLatin1String(id), QStringLiteral("BC-") + QLatin1String(id));
-    const QString lend = fileAudited(ApplyKind::Lend, {QStringLiteral("L1"), QStringLiteral("L2")});
+    const QString lend = fileAudited(ApplyKind::Lend, {QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3")});
     const QString other = fileAudited(ApplyKind::Lend, {QStringLiteral("L2")});
     ASSERT_TRUE(ExecuteApplication(db(), ApplyKind::Lend, other).ok);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3' WHERE fAssetId = 'L3'")));
     const ApplyExecuteResult l = ExecuteApplication(db(), ApplyKind::Lend, lend);
     ASSERT_TRUE(l.ok) << l.error.toStdString();
-    EXPECT_EQ(l.skipped, QStringList{QStringLiteral("BC-L2")});
+    EXPECT_EQ(l.skipped, (QStringList{QStringLiteral("BC-L2"), QStringLiteral("BC-L3")}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tLendReport WHERE fLendList = ?"), {l.billId}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tLendReport WHERE fAssetId = 'L3'")), 0);
     // Every asset lent: no bill, the application still executed.
     const QString none = fileAudited(ApplyKind::Lend, {QStringLiteral("L2")});
     const qint64 lendBills = bills(ApplyKind::Lend);
@@ -372,6 +374,38 @@ TEST_P(ApplicationsTest, AssetsThatCanNoLongerTakeTheActionArePassedOverAndListe
     EXPECT_TRUE(b.ok);
     EXPECT_FALSE(b.executed);
     EXPECT_EQ(state(ApplyKind::Repair, bare), QStringLiteral("1"));
+}
+
+TEST_P(ApplicationsTest, AnAssetScrappedWhileAnExecutionRunsRefusesItWhole)
+{
+    // The scrapping lands after the execution has read its rows and before it
+    // claims A1: the claim itself finds it scrapped.
+    struct Case {
+        ApplyKind kind;
+        const char* bills;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {ApplyKind::Lend, "SELECT COUNT(*) FROM tLendReport", "条码为“BC-A1”的资产已被报废，本次保存已撤销！"},
+        {ApplyKind::Move, "SELECT COUNT(*) FROM tMoveList", "条码为“BC-A1”的资产已报废，未转移任何资产！"},
+        {ApplyKind::Repair, "SELECT COUNT(*) FROM tRepair", "资产“BC-A1”已报废（或已不存在），不能维修！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '1', fStatusFlag = '1'")));
+        const QString id = fileAudited(c.kind, {QStringLiteral("A2"), QStringLiteral("A1")});
+        const qint64 before = count(QLatin1String(c.bills));
+        const QMap<QString, QString> a2 = asset(QStringLiteral("A2"));
+        scrapMidwayOnWriteTo(QStringLiteral("T_SysNo"), QStringLiteral("A1"));
+        const ApplyExecuteResult r = ExecuteApplication(db(), c.kind, id);
+        dropScrapMidway(QStringLiteral("T_SysNo"));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, QString::fromUtf8(c.expected));
+        EXPECT_EQ(count(QLatin1String(c.bills)), before);
+        EXPECT_EQ(asset(QStringLiteral("A2")), a2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock WHERE fStatusFlag = '2'")), 0);
+        EXPECT_EQ(state(c.kind, id), QStringLiteral("1"));
+    }
 }
 
 TEST_P(ApplicationsTest, TransferRecordsWhereTheAssetIsAtExecution)

@@ -77,6 +77,39 @@ protected:
     {
         return db().scalar(sql, values).toLongLong();
     }
+    // Scraps the asset from inside the database when a statement next writes to
+    // the table: a scrapping saved on another workstation between a save's reads
+    // and its claim. It stays until dropScrapMidway.
+    void scrapMidwayOnWriteTo(const QString& table, const QString& asset)
+    {
+        if (isSqlite()) {
+            for (const char* when : {"INSERT", "UPDATE"})
+                ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TRIGGER scrap_midway_%1 AFTER %1 ON %2 BEGIN UPDATE "
+                                                        "tAssetsStock SET fUseStatus = '3' WHERE fAssetId = '%3'; END")
+                                             .arg(QLatin1String(when), table, asset)))
+                    << db().lastError().toStdString();
+        } else {
+            ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE FUNCTION scrap_midway() RETURNS trigger AS $$ BEGIN UPDATE "
+                                                    "tAssetsStock SET fUseStatus = '3' WHERE fAssetId = '%1'; RETURN NULL; "
+                                                    "END $$ LANGUAGE plpgsql")
+                                         .arg(asset)))
+                << db().lastError().toStdString();
+            ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TRIGGER scrap_midway AFTER INSERT OR UPDATE ON %1 FOR EACH "
+                                                    "ROW EXECUTE FUNCTION scrap_midway()")
+                                         .arg(table)))
+                << db().lastError().toStdString();
+        }
+    }
+    void dropScrapMidway(const QString& table)
+    {
+        if (isSqlite()) {
+            for (const char* when : {"INSERT", "UPDATE"})
+                ASSERT_TRUE(db().execRaw(QStringLiteral("DROP TRIGGER scrap_midway_%1").arg(QLatin1String(when))));
+        } else {
+            ASSERT_TRUE(db().execRaw(QStringLiteral("DROP TRIGGER scrap_midway ON %1").arg(table)));
+            ASSERT_TRUE(db().execRaw(QStringLiteral("DROP FUNCTION scrap_midway()")));
+        }
+    }
     // Signs in as the restricted demonstration operator: finance is out of scope.
     void actAsRestricted()
     {

@@ -1,12 +1,19 @@
 // Lending and return bills on both engines: an asset is never out on two bills
-// (also across workstations), returns close every lending bill they end, changes
+// (also across workstations), a scrapped one is never lent (also when the
+// scrapping and the lending are saved together from two processes, and by a bill
+// filled before the scrapping), returns close every lending bill they end, changes
 // and deletes of either bill never free or re-lend an asset that another bill
 // holds, failures write nothing, and the two lists' conditions (overdue,
 // representative row, whole days).
 #include "BillsSupport.h"
+#include "ClaimRace.h"
+#include "HelperProcess.h"
 
 #include "transactions/lending/LendBill.h"
 #include "transactions/lending/ReturnBill.h"
+
+#include <QCoreApplication>
+#include <QProcess>
 
 using namespace temvora;
 
@@ -70,6 +77,31 @@ protected:
     {
         return db().scalar(QStringLiteral("SELECT fID FROM tLendReport WHERE fLendList = ? AND fAssetId = ?"), {lendId, asset}).toString();
     }
+    // Scraps the asset on a bill of its own, as the scrapping editor saves it.
+    void scrap(Connection& conn, const QString& asset)
+    {
+        const ScrapSaveResult r = test::ScrapOneAsset(conn, asset, QStringLiteral("B") + asset);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+    }
+    // Everything a lending save writes, as one text: bills, rows, counters, asset states.
+    QString lendingState()
+    {
+        QStringList out;
+        for (const char* sql : {"SELECT fLendID, fAssetId, fPerson, fReturnFlag FROM tLendList ORDER BY fLendID",
+                                "SELECT fID, fLendList, fAssetId, fPerson, fReturnFlag FROM tLendReport ORDER BY fID",
+                                "SELECT SN_TableName, Sn_Year, SN_Index FROM T_SysNo ORDER BY SN_TableName",
+                                "SELECT fAssetId, fStatusFlag, fUseStatus FROM tAssetsStock ORDER BY fAssetId"}) {
+            const Recordset rs = db().query(QLatin1String(sql));
+            EXPECT_TRUE(rs.isOpen()) << rs.error().toStdString();
+            for (int r = 0; r < rs.recordCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < rs.fieldCount(); ++c)
+                    cells << rs.textAt(r, c).trimmed();
+                out << cells.join(QLatin1Char('|'));
+            }
+        }
+        return out.join(QLatin1Char('\n'));
+    }
     QStringList listed(const LendListTerms& terms)
     {
         const BoundStatement s = LendListStatement(terms);
@@ -114,6 +146,117 @@ TEST_P(LendBillTest, AnAssetIsOutOnOneBillOnlyAcrossWorkstations)
     EXPECT_EQ(flag(QStringLiteral("X")), QStringLiteral("2"));
     EXPECT_EQ(billClosed(first), 0); // Y is still out on it
     EXPECT_EQ(openRows(QStringLiteral("X")), 1);
+}
+
+TEST_P(LendBillTest, ABillFilledBeforeItsAssetWasScrappedIsRefusedWhole)
+{
+    if (IsSkipped())
+        return;
+    for (const char* id : {"X", "Y", "Z"})
+        addAsset(QLatin1String(id), QStringLiteral("B") + QLatin1String(id));
+    const QString stored = lend(db(), {QStringLiteral("Z")});
+    // Both bills below were filled while Y was in use; another workstation then scraps it.
+    ConnectionPtr other = openAnother();
+    ASSERT_TRUE(other);
+    scrap(*other, QStringLiteral("Y"));
+    const QString before = lendingState();
+    struct Case {
+        const char* name;
+        bool english;
+        QString lendId;
+        std::vector<LendBillRow> rows;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a new bill", false, QString(), {lendRow(QStringLiteral("X")), lendRow(QStringLiteral("Y"))},
+         QStringLiteral("条码为“BY”的资产已被报废，本次保存已撤销！")},
+        {"a row added to a stored bill", true, stored,
+         {lendRow(QStringLiteral("Z"), rowKey(stored, QStringLiteral("Z"))), lendRow(QStringLiteral("Y"))},
+         QStringLiteral("The asset with barcode \"BY\" is scrapped; nothing was saved!")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IsEnglish = c.english;
+        LendSaveOptions o;
+        o.today = Today;
+        LendBillHeader h = lendHeader(c.lendId);
+        h.person = QStringLiteral("王五");
+        const LendSaveResult r = SaveLendBill(db(), h, c.rows, o);
+        IsEnglish = false;
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, c.expected);
+        EXPECT_EQ(lendingState(), before);
+    }
+
+    // An asset scrapped while out still comes back, by a return bill and by the lending bill's own return.
+    scrap(*other, QStringLiteral("Z"));
+    const ReturnSaveResult back = giveBack({QStringLiteral("Z")});
+    ASSERT_TRUE(back.ok) << back.error.toStdString();
+    EXPECT_EQ(openRows(QStringLiteral("Z")), 0);
+    EXPECT_EQ(flag(QStringLiteral("Z")), QStringLiteral("1"));
+    const QString x = lend(db(), {QStringLiteral("X")});
+    scrap(*other, QStringLiteral("X"));
+    QString error;
+    ASSERT_TRUE(ReturnLendBill(db(), x, &error)) << error.toStdString();
+    EXPECT_EQ(flag(QStringLiteral("X")), QStringLiteral("1"));
+    EXPECT_EQ(billClosed(x), 1);
+}
+
+TEST_P(LendBillTest, ScrapAndLendStartedTogetherNeverLendAScrappedAsset)
+{
+    if (IsSkipped())
+        return;
+    // Each trial: two processes, one scrapping and one lending the same asset, let go at once.
+    const QString exe = QCoreApplication::applicationDirPath() + QStringLiteral("/temvora-claimrace");
+    const QStringList base = test::DatabaseArguments(settings());
+    const auto linesOf = [](QProcess& p) {
+        return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    int lentFirst = 0, scrappedFirst = 0;
+    for (int trial = 0; trial < 20; ++trial) {
+        SCOPED_TRACE(trial);
+        const QString id = QStringLiteral("R%1").arg(trial), code = QStringLiteral("B") + id;
+        addAsset(id, code);
+        const QString flagBefore = flag(id);
+        // Most trials let both go together; every third gives one side a head start, so both orders occur.
+        const int lendDelay = trial % 3 == 1 ? 200 : 0, scrapDelay = trial % 3 == 2 ? 200 : 0;
+        QProcess lending, scrapping;
+        lending.start(exe, base + QStringList{QStringLiteral("--lend"), QStringLiteral("--asset"), id, QStringLiteral("--barcode"),
+                                              code, QStringLiteral("--delay-ms"), QString::number(lendDelay)});
+        scrapping.start(exe, base + QStringList{QStringLiteral("--scrap"), QStringLiteral("--asset"), id, QStringLiteral("--barcode"),
+                                                code, QStringLiteral("--delay-ms"), QString::number(scrapDelay)});
+        for (QProcess* p : {&lending, &scrapping}) {
+            while (!p->canReadLine())
+                ASSERT_TRUE(p->waitForReadyRead(60000)) << p->readAllStandardError().toStdString();
+            ASSERT_EQ(p->readLine().trimmed(), QByteArray("ready"));
+        }
+        for (QProcess* p : {&lending, &scrapping}) {
+            p->write("go\n");
+            ASSERT_TRUE(p->waitForBytesWritten(60000));
+        }
+        for (QProcess* p : {&lending, &scrapping}) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        }
+        const QStringList lent = linesOf(lending), scrapped = linesOf(scrapping);
+        ASSERT_EQ(scrapped.value(0), QStringLiteral("ok")) << scrapped.value(1).toStdString();
+        if (lent.value(0) == QLatin1String("ok")) {
+            // The lending claimed the asset first: the scrapping took out an asset already lent,
+            // as a lost loan is scrapped; it comes back by a return.
+            EXPECT_EQ(scrapped.value(1), QStringLiteral("1")) << "lent after the scrapping";
+            EXPECT_EQ(openRows(id), 1);
+            ++lentFirst;
+        } else {
+            EXPECT_EQ(lent.value(1), QStringLiteral("条码为“%1”的资产已被报废，本次保存已撤销！").arg(code));
+            EXPECT_EQ(scrapped.value(1), QStringLiteral("0"));
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tLendReport WHERE fAssetId = ?"), {id}), 0);
+            EXPECT_EQ(flag(id), flagBefore);
+            ++scrappedFirst;
+        }
+        EXPECT_EQ(asset(id)[QStringLiteral("fUseStatus")], QStringLiteral("3"));
+    }
+    EXPECT_GT(scrappedFirst, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tLendList")), lentFirst);
 }
 
 TEST_P(LendBillTest, AReturnClosesEveryLendingBillItEnds)
@@ -260,6 +403,25 @@ TEST_P(LendBillTest, TakingBackAReturnReopensItsLendingOrIsRefused)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tReturnReport WHERE fReturnID = ?"), {back.returnId}), 1);
         EXPECT_EQ(flag(asset), before);
     }
+}
+
+TEST_P(LendBillTest, TakingBackAReturnPastAScrappingLandedMidwayIsRefused)
+{
+    if (IsSkipped())
+        return;
+    addAsset(QStringLiteral("X"), QStringLiteral("BX"));
+    lend(db(), {QStringLiteral("X")});
+    const ReturnSaveResult back = giveBack({QStringLiteral("X")});
+    ASSERT_TRUE(back.ok) << back.error.toStdString();
+    const QString before = lendingState();
+    // The scrapping lands after the checks of the undo and before it puts the asset out again.
+    scrapMidwayOnWriteTo(QStringLiteral("tLendList"), QStringLiteral("X"));
+    QString error;
+    EXPECT_EQ(DeleteReturnBill(db(), back.returnId, &error), ReturnDeleteOutcome::Refused);
+    dropScrapMidway(QStringLiteral("tLendList"));
+    EXPECT_EQ(error, QStringLiteral("条码为“BX”的资产已报废，不能撤销它的归还！"));
+    EXPECT_EQ(lendingState(), before);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tReturnReport WHERE fReturnID = ?"), {back.returnId}), 1);
 }
 
 TEST_P(LendBillTest, FailedSavesWriteNothing)

@@ -228,6 +228,46 @@ TEST_P(LendFormsTest, ReturnModeKeepsItsHiddenSaveAndDeleteShut)
     EXPECT_TRUE(boxes.contains(QStringLiteral("无数据可修改！")));
 }
 
+TEST_P(LendFormsTest, AScrappedAssetIsRefusedByEveryRouteAndComesBackIfItWasOut)
+{
+    if (IsSkipped())
+        return;
+    QTemporaryDir folder;
+    SetFolderChooser([&](QWidget*, const QString&, const QString&) { return folder.path(); });
+    test::MessageRecorder boxes;
+    lendThroughEditor({QStringLiteral("A4")}, boxes);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3' WHERE fAssetId IN ('A4', 'A5')")));
+    struct Case {
+        bool english;
+        const char* refused;
+    };
+    for (const Case& c : {Case{false, "资产已被报废！"}, Case{true, "Asset has been scrapped!"}}) {
+        SCOPED_TRACE(c.english);
+        IsEnglish = c.english;
+        boxes.clear();
+        frm_Bas_Lendreportlist form;
+        fillHeader(form);
+        form.txtBarcode->setText(QStringLiteral("BC5"));
+        EXPECT_FALSE(form.AddLendRowByBarcode());
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.refused)});
+        form.AddAssetIds({QStringLiteral("A5")});
+        writeFile(QDir(folder.path()).filePath(QStringLiteral("AssetManage.txt")), QStringLiteral("BC5,信息部,张三,2026-12-01\r\n"));
+        form.cmbTerminal->setCurrentText(QStringLiteral("WinCE"));
+        form.terminalAction(QStringLiteral("loadin"))->trigger();
+        EXPECT_EQ(form.lastScan().refused, QStringList{QStringLiteral("BC5")});
+        EXPECT_EQ(form.fpSpread1->maxRows(), 0);
+        IsEnglish = false;
+    }
+    // A4 was scrapped while out: its typed barcode still brings it back.
+    frm_Bas_ReturnReportList back;
+    back.cmbPerson->setEditText(QStringLiteral("李四"));
+    back.uclAuditor->setTextID(QStringLiteral("admin"));
+    back.txtBarcode->setText(QStringLiteral("BC4"));
+    ASSERT_TRUE(back.AddReturnRowByBarcode()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(back.SaveReturnBill()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(flag(QStringLiteral("A4")), QStringLiteral("1"));
+}
+
 TEST_P(LendFormsTest, TerminalScansFromTheSimulator)
 {
     if (IsSkipped())

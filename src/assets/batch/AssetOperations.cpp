@@ -39,15 +39,15 @@ double monthlyAmount(Money value, const AssetRow& row)
         .toDouble();
 }
 
-// The day the notes carry: the database's clock.
-bool noteDate(QString* date, QString* error)
+// The moment the operation takes: the database's clock.
+bool operationClock(Connection& conn, QDateTime* now, QString* error)
 {
-    const std::optional<QDateTime> now = GetServerNow();
-    if (!now) {
+    const std::optional<QDateTime> clock = GetServerNow(conn);
+    if (!clock) {
         *error = QStringLiteral("无法读取数据库的日期！");
         return false;
     }
-    *date = FormatDate(now->date());
+    *now = *clock;
     return true;
 }
 
@@ -68,24 +68,28 @@ bool refuse(QString* error, const QString& text)
     return false;
 }
 
-// What an operation that writes new assets begins with: the notes' day from the
-// database's clock, then its transaction (the caller's, when one is open).
+// What an operation that writes new assets begins with: its moment from the
+// database's clock (the notes carry its day), then its transaction (the caller's,
+// when one is open).
 class OperationStart {
 public:
     OperationStart(Connection& conn, QString* error) : conn_(conn)
     {
-        if (!noteDate(&date_, error))
+        if (!operationClock(conn, &now_, error))
             return;
+        date_ = FormatDate(now_.date());
         tx_.emplace(conn, Transaction::Immediate);
         if (!tx_->isActive())
             refuse(error, conn.lastError());
     }
     bool started() const { return tx_ && tx_->isActive(); }
     const QString& date() const { return date_; }
+    const QDateTime& now() const { return now_; }
     bool commit(QString* error) { return tx_->commit() || refuse(error, conn_.lastError()); }
 
 private:
     Connection& conn_;
+    QDateTime now_;
     QString date_;
     std::optional<JoinedTransaction> tx_;
 };
@@ -280,10 +284,12 @@ bool SaveMerge(Connection& conn, const QStringList& sourceIds, OperationResult* 
     merged.set(QStringLiteral("fRemark"), AppendRemarkNote(merged.text(QStringLiteral("fRemark")), note));
     if (!insertRow(conn, merged, error))
         return false;
-    const QVariant quitDate = conn.dialect().dateParam(QDate::fromString(operation.date(), Qt::ISODate));
+    // The sources leave the books as a scrapping takes an asset out: the quit date
+    // and time from the database's clock; their depreciation state stays theirs.
+    const QVariant quitDate = conn.dialect().dateTimeParam(operation.now());
     for (const Source& s : sources) {
         int changed = 0;
-        if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3', fOverState = 2, fQuitDate = ?, "
+        if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3', fQuitDate = ?, "
                                       "fRemark = ? WHERE fAssetId = ? AND fUseStatus <> '3'"),
                        {quitDate, s.remark + QStringLiteral("资产合并后报废，合并后资产条码为") + barcode, s.id}, &changed))
             return refuse(error, conn.lastError());

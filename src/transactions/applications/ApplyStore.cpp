@@ -431,14 +431,17 @@ bool runQuitApply(ApplyRunContext& c)
     return true;
 }
 
-// Lending: one lending bill; an asset on an unreturned lending row (or gone) is
-// passed over, and with every asset passed over no bill is written.
+// Lending: one lending bill; an asset on an unreturned lending row, scrapped since
+// the audit (or gone) is passed over, and with every asset passed over no bill is
+// written. The bill's save claims the others, so one scrapped after this read
+// refuses the whole execution.
 bool runLendApply(ApplyRunContext& c)
 {
     const Recordset rs = c.conn.query(
         QStringLiteral("SELECT d.fAssetId, d.fbarcode, d.fPerson, d.fDepartmentName, d.fLendDate, d.fReturnPlanDate, "
                        "d.fUserName, a.fAssetId, COALESCE(a.fStatusFlag, ''), "
-                       "(SELECT COUNT(*) FROM tLendReport o WHERE o.fAssetId = d.fAssetId AND o.fReturnFlag = 0) "
+                       "(SELECT COUNT(*) FROM tLendReport o WHERE o.fAssetId = d.fAssetId AND o.fReturnFlag = 0), "
+                       "COALESCE(a.fUseStatus, '') "
                        "FROM tAssetLendApplyDet d LEFT JOIN tAssetsStock a ON a.fAssetId = d.fAssetId "
                        "WHERE d.fFID = ? ORDER BY d.fID"),
         {c.id});
@@ -449,7 +452,7 @@ bool runLendApply(ApplyRunContext& c)
     std::vector<LendBillRow> rows;
     for (int r = 0; r < rs.recordCount(); ++r) {
         if (rs.valueAt(r, 7).isNull() || rs.textAt(r, 8).trimmed() == QLatin1String("2")
-            || rs.valueAt(r, 9).toLongLong() > 0) {
+            || rs.valueAt(r, 9).toLongLong() > 0 || rs.textAt(r, 10).trimmed() == QLatin1String("3")) {
             c.out.skipped << applyBarcodeOr(rs, r, 1, 0);
             continue;
         }

@@ -23,24 +23,30 @@ QString lendGoneText()
     return Tr2("找到不到要修改的这条记录！请查看该条记录是否被删除！", "Can't Find This Record!");
 }
 
-// Claims the asset for a new lending row: only an asset that is not lent.
+// Claims the asset for a new lending row: only an asset that is neither lent nor
+// scrapped, tested in the one statement that claims it, so a scrapping saved on
+// another workstation after this bill was filled cannot be lent past.
 bool claimLentAsset(Connection& conn, const LendBillRow& r, QString* error)
 {
     int affected = 0;
     if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fStatusFlag = '2' WHERE fAssetId = ? "
-                                  "AND COALESCE(fStatusFlag, '') <> '2' AND NOT EXISTS "
-                                  "(SELECT 1 FROM tLendReport o WHERE o.fAssetId = ? AND o.fReturnFlag = 0)"),
+                                  "AND COALESCE(fStatusFlag, '') <> '2' AND COALESCE(fUseStatus, '') <> '3' "
+                                  "AND NOT EXISTS (SELECT 1 FROM tLendReport o WHERE o.fAssetId = ? AND o.fReturnFlag = 0)"),
                    {r.assetId, r.assetId}, &affected)) {
         *error = conn.lastError();
         return false;
     }
-    if (affected != 1) {
+    if (affected == 1)
+        return true;
+    // Refused: which state stood in the way only chooses the message.
+    const QVariant use = conn.scalar(QStringLiteral("SELECT fUseStatus FROM tAssetsStock WHERE fAssetId = ?"), {r.assetId});
+    if (use.toString().trimmed() == QLatin1String("3"))
+        *error = ScrappedAssetText(lendRowName(r));
+    else
         *error = Tr2("条码为“%1”的资产已被借用（或已不存在），本次保存已撤销！",
                      "The asset with barcode \"%1\" is lent already (or gone); nothing was saved!")
                      .arg(lendRowName(r));
-        return false;
-    }
-    return true;
+    return false;
 }
 
 // The assets of the bill's open rows.
@@ -58,6 +64,12 @@ bool openLendAssets(Connection& conn, const QString& lendId, QStringList* assets
 }
 
 } // namespace
+
+QString ScrappedAssetText(const QString& barcode)
+{
+    return Tr2("条码为“%1”的资产已被报废，本次保存已撤销！", "The asset with barcode \"%1\" is scrapped; nothing was saved!")
+        .arg(barcode);
+}
 
 QDate LendDateFromText(const QString& text)
 {

@@ -3,12 +3,14 @@
 //
 // "Lent" means an unreturned tLendReport row (fReturnFlag 0); the asset's
 // fStatusFlag "2" is kept in step with it. A save claims every new asset with
-// "UPDATE tAssetsStock SET fStatusFlag='2' WHERE ... <>'2'" and checks the rows
-// affected, so two workstations never lend one asset at once: the second save
-// rolls back naming the barcode. An asset goes back to "1" only when no open
-// lending row is left for it, so a return, change or delete on one bill never
-// frees an asset that another bill has lent since. Every operation is one
-// transaction; a failure leaves the database as it was.
+// "UPDATE tAssetsStock SET fStatusFlag='2' WHERE ... <>'2' AND fUseStatus<>'3'"
+// and checks the rows affected, so two workstations never lend one asset at
+// once, and an asset scrapped after the bill was filled is never lent: the save
+// rolls back naming the barcode. Returns and deletions test no use status: an
+// asset scrapped while out still comes back. An asset goes back to "1" only
+// when no open lending row is left for it, so a return, change or delete on one
+// bill never frees an asset that another bill has lent since. Every operation
+// is one transaction; a failure leaves the database as it was.
 #pragma once
 
 #include "core/BoundStatement.h"
@@ -21,6 +23,9 @@
 #include <vector>
 
 namespace temvora {
+
+// The refusal of a save that would put a scrapped asset to a new use, naming it.
+QString ScrappedAssetText(const QString& barcode);
 
 // A date as the bill's cells hold it: "yyyy-MM-dd" (a time after it is ignored)
 // or "yyyy/M/d". Invalid for anything else, also for "".

@@ -119,6 +119,17 @@ std::optional<bool> IsLentOut(const QString& assetId, QWidget* parent)
     return open.toLongLong() > 0;
 }
 
+std::optional<bool> IsScrappedAsset(const QString& assetId, QWidget* parent)
+{
+    const Recordset rs =
+        MainConnection->query(QStringLiteral("SELECT fUseStatus FROM tAssetsStock WHERE fAssetId = ?"), {assetId});
+    if (!rs.isOpen()) {
+        ShowError(rs.error(), QString(), parent);
+        return std::nullopt;
+    }
+    return rs.recordCount() > 0 && rs.textAt(0, 0).trimmed() == QLatin1String("3");
+}
+
 FourItemScanRun ApplyFourItemScans(Connection& conn, const QString& path, const QString& select,
                                    const QString& condition, const FourItemTake& take)
 {

@@ -54,6 +54,8 @@ QStringList ScanRecordBarcodes(const ScanRecords& scans);
 
 // Whether the asset stands on an open lending row; nothing after a failed read (shown).
 std::optional<bool> IsLentOut(const QString& assetId, QWidget* parent);
+// Whether the asset is scrapped (fUseStatus "3"); nothing after a failed read (shown).
+std::optional<bool> IsScrappedAsset(const QString& assetId, QWidget* parent);
 
 // A scan file of four-item records (barcode, department, person, date) applied
 // to a bill: its distinct barcodes are looked up at once (select and condition

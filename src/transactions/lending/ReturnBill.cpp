@@ -19,6 +19,12 @@ QString returnRowName(const QString& barcode, const QString& assetId)
     return barcode.trimmed().isEmpty() ? assetId : barcode.trimmed();
 }
 
+QString scrappedReturnText(const QString& name)
+{
+    return Tr2("条码为“%1”的资产已报废，不能撤销它的归还！", "The asset with barcode \"%1\" is scrapped; its return cannot be undone!")
+        .arg(name);
+}
+
 // Reopens the lending that the return row (of assetId, dated returnDate)
 // closed. Refused when the asset was lent again since or is scrapped.
 bool reopenReturnedLending(Connection& conn, const QString& assetId, const QString& barcode, const QVariant& returnDate,
@@ -35,11 +41,8 @@ bool reopenReturnedLending(Connection& conn, const QString& assetId, const QStri
         *error = stock.error();
         return false;
     }
-    if (stock.recordCount() > 0 && stock.text(QStringLiteral("fUseStatus")).trimmed() == QLatin1String("3")) {
-        return refuse(Tr2("条码为“%1”的资产已报废，不能撤销它的归还！",
-                          "The asset with barcode \"%1\" is scrapped; its return cannot be undone!")
-                          .arg(returnRowName(barcode, assetId)));
-    }
+    if (stock.recordCount() > 0 && stock.text(QStringLiteral("fUseStatus")).trimmed() == QLatin1String("3"))
+        return refuse(scrappedReturnText(returnRowName(barcode, assetId)));
     const Recordset paired = conn.query(
         QStringLiteral("SELECT fID, fLendList, fLendDate FROM tLendReport WHERE fAssetId = ? AND fReturnFlag <> 0 "
                        "AND fLendDate <= ? ORDER BY fLendDate DESC, fID DESC"),
@@ -65,12 +68,19 @@ bool reopenReturnedLending(Connection& conn, const QString& assetId, const QStri
     }
     if (lendRow.isEmpty())
         return true; // a return that closed no lending: nothing to reopen
+    // The asset goes out again: claimed in the statement that tests it is not
+    // scrapped, so a scrapping saved after the check above is not lent past.
+    int claimed = 0;
     if (!conn.exec(QStringLiteral("UPDATE tLendReport SET fReturnFlag = 0 WHERE fID = ?"), {lendRow})
         || !conn.exec(QStringLiteral("UPDATE tLendList SET fReturnFlag = 0 WHERE fLendID = ?"), {paired.textAt(0, 1)})
-        || !conn.exec(QStringLiteral("UPDATE tAssetsStock SET fStatusFlag = '2' WHERE fAssetId = ?"), {assetId})) {
+        || !conn.exec(QStringLiteral("UPDATE tAssetsStock SET fStatusFlag = '2' WHERE fAssetId = ? "
+                                     "AND COALESCE(fUseStatus, '') <> '3'"),
+                      {assetId}, &claimed)) {
         *error = conn.lastError();
         return false;
     }
+    if (claimed == 0 && stock.recordCount() > 0)
+        return refuse(scrappedReturnText(returnRowName(barcode, assetId)));
     return true;
 }
 

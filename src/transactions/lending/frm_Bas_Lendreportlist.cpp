@@ -243,7 +243,14 @@ bool frm_Bas_Lendreportlist::AddLendRowByBarcode()
         ShowMessage(Tr2("资产已被借用！", "Asset has been lended!"));
         return false;
     }
-    // A typed barcode may lend a scrapped asset too; only the picker and the scans leave those out.
+    // A scrapped asset has left the books: refused here as the picker and the scans leave it out.
+    const std::optional<bool> scrapped = IsScrappedAsset(*found, this);
+    if (!scrapped)
+        return false;
+    if (*scrapped) {
+        ShowMessage(Tr2("资产已被报废！", "Asset has been scrapped!"));
+        return false;
+    }
     appendLendRow(*found, barcode, QString(), QString());
     return true;
 }

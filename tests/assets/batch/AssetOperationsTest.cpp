@@ -5,6 +5,7 @@
 #include "assets/batch/BatchFieldUpdate.h"
 #include "assets/batch/BatchMoney.h"
 #include "BatchTestSupport.h"
+#include "core/Database.h"
 #include "TestDb.h"
 
 #include <gtest/gtest.h>
@@ -173,20 +174,37 @@ TEST_P(AssetOperationsTest, MergeSumsScrapsTheSourcesOnce)
     const QStringList ids = plainAssets(3);
     setValues(ids[0], "100", "10", "90");
     setValues(ids[1], "50", "5", "45");
-    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fRemark = 'abc' WHERE fAssetId = ?"), {ids[1]}));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fRemark = 'abc', fOverState = 1 WHERE fAssetId = ?"), {ids[1]}));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fOverState = 0 WHERE fAssetId = ?"), {ids[0]}));
     OperationResult made;
     QString error;
+    const std::optional<QDateTime> from = GetServerNow(db());
     ASSERT_TRUE(SaveMerge(db(), {ids[0], ids[1]}, &made, &error)) << error.toStdString();
+    const std::optional<QDateTime> to = GetServerNow(db());
+    ASSERT_TRUE(from && to);
     const QString merged = made.newIds.value(0);
     EXPECT_EQ(cents(merged, "fMoney"), 15000);
     EXPECT_EQ(cents(merged, "fTotalDepreciation"), 1500);
     EXPECT_EQ(cents(merged, "fNAV"), 13500);
     EXPECT_EQ(cents(merged, "fMonthDepreciation"), 238);   // 0.95 x 150 / 60 = 2.375
     EXPECT_EQ(text(merged, "fStyleId"), text(ids[0], "fStyleId"));
-    for (const QString& s : {ids[0], ids[1]}) {
+    // Each source leaves the books as a scrapping takes it out: the quit date and
+    // time from the database's clock, its depreciation state as it was.
+    const int overStates[] = {0, 1};
+    for (int k = 0; k < 2; ++k) {
+        const QString& s = ids[k];
         EXPECT_EQ(text(s, "fUseStatus"), QStringLiteral("3"));
-        EXPECT_EQ(text(s, "fOverState").toInt(), 2);
-        EXPECT_FALSE(text(s, "fQuitDate").isEmpty());
+        EXPECT_EQ(text(s, "fOverState").toInt(), overStates[k]);
+        // A date column keeps the day of it.
+        const QVariant stored = db().scalar(QStringLiteral("SELECT fQuitDate FROM tAssetsStock WHERE fAssetId = ?"), {s});
+        if (stored.typeId() == QMetaType::QDate) {
+            EXPECT_TRUE(stored.toDate() >= from->date() && stored.toDate() <= to->date()) << stored.toString().toStdString();
+        } else {
+            const QDateTime quit = stored.typeId() == QMetaType::QDateTime
+                                       ? stored.toDateTime()
+                                       : QDateTime::fromString(stored.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            EXPECT_TRUE(quit >= *from && quit <= *to) << stored.toString().toStdString();
+        }
     }
     EXPECT_EQ(text(ids[1], "fRemark"), QStringLiteral("abc资产合并后报废，合并后资产条码为") + made.newBarcodes.value(0));
     // A source scrapped meanwhile refuses the whole merge.
