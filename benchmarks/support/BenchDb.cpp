@@ -8,11 +8,16 @@
 #include "dbsetup/DbSetup.h"
 
 #include <QCryptographicHash>
+#include <QSqlDriver>
 #include <QDate>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <libpq-fe.h>
 #include <map>
+#include <memory>
+#include <sqlite3.h>
 #include <set>
 #include <unistd.h>
 
@@ -255,30 +260,159 @@ bool ReadRawQuery(benchmark::State& state, Connection& conn, const BoundStatemen
     return ReadRawQuery(state, conn, statement.text, statement.values, expectedRows);
 }
 
+namespace {
+
+// QtSql's handle of the engine's own session, or nullptr.
+template <class Session>
+Session* nativeSession(Connection& conn, std::initializer_list<const char*> typeNames)
+{
+    const QVariant handle = conn.database().driver()->handle();
+    if (std::none_of(typeNames.begin(), typeNames.end(),
+                     [&](const char* name) { return qstrcmp(handle.typeName(), name) == 0; }))
+        return nullptr;
+    return *static_cast<Session* const*>(handle.constData());
+}
+
+// A value as text for the engine's own library: dates and times as ISO text, as
+// the program's statements give them; isNull for a null.
+QByteArray valueText(const QVariant& v, bool* isNull)
+{
+    *isNull = v.isNull();
+    switch (v.typeId()) {
+    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toUtf8();
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    case QMetaType::Bool: return v.toBool() ? "1" : "0";
+    case QMetaType::QByteArray: return v.toByteArray();
+    default: return v.toString().toUtf8();
+    }
+}
+
+// The SQLite pass: every row stepped and every value taken as the library holds it.
+bool readOnFile(sqlite3* db, const QString& sql, const QVariantList& values, int* rows, QString* error)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> kept(stmt, sqlite3_finalize);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        int rc = SQLITE_OK;
+        bool isNull = false;
+        switch (v.typeId()) {
+        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::Bool:
+            rc = v.isNull() ? sqlite3_bind_null(stmt, i + 1) : sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = v.isNull() ? sqlite3_bind_null(stmt, i + 1) : sqlite3_bind_double(stmt, i + 1, v.toDouble());
+            break;
+        default: {
+            const QByteArray t = valueText(v, &isNull);
+            rc = isNull ? sqlite3_bind_null(stmt, i + 1)
+                        : sqlite3_bind_text(stmt, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        }
+        if (rc != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+            return false;
+        }
+    }
+    const int cols = sqlite3_column_count(stmt);
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            return true;
+        if (rc != SQLITE_ROW) {
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+            return false;
+        }
+        for (int c = 0; c < cols; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c)); break;
+            case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(stmt, c)); break;
+            case SQLITE_BLOB: benchmark::DoNotOptimize(sqlite3_column_blob(stmt, c)); break;
+            case SQLITE_TEXT: benchmark::DoNotOptimize(sqlite3_column_text(stmt, c)); break;
+            default: break;
+            }
+            benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, c));
+        }
+        ++*rows;
+    }
+}
+
+// The statement's "?" placeholders (outside quotes) as libpq's $1, $2, ...
+std::string numbered(const QString& sql)
+{
+    std::string out;
+    const QByteArray text = sql.toUtf8();
+    int n = 0;
+    char quote = 0;
+    for (const char ch : text) {
+        if (quote) {
+            quote = ch == quote ? 0 : quote;
+        } else if (ch == '\'' || ch == '"') {
+            quote = ch;
+        } else if (ch == '?') {
+            out += '$' + std::to_string(++n);
+            continue;
+        }
+        out += ch;
+    }
+    return out;
+}
+
+// The PostgreSQL pass: the whole result taken at once by libpq (the cheapest
+// read it offers), and every value's text and length read.
+bool readOnServer(PGconn* pg, const QString& sql, const QVariantList& values, int* rows, QString* error)
+{
+    std::vector<QByteArray> texts(size_t(values.size()));
+    std::vector<const char*> params(size_t(values.size()), nullptr);
+    for (int i = 0; i < values.size(); ++i) {
+        bool isNull = false;
+        texts[size_t(i)] = valueText(values[i], &isNull);
+        params[size_t(i)] = isNull ? nullptr : texts[size_t(i)].constData();
+    }
+    const std::unique_ptr<PGresult, void (*)(PGresult*)> res(
+        PQexecParams(pg, numbered(sql).c_str(), int(values.size()), nullptr, params.data(), nullptr, nullptr, 0),
+        PQclear);
+    if (!res || PQresultStatus(res.get()) != PGRES_TUPLES_OK) {
+        *error = QString::fromUtf8(res ? PQresultErrorMessage(res.get()) : PQerrorMessage(pg));
+        return false;
+    }
+    const int cols = PQnfields(res.get());
+    *rows = PQntuples(res.get());
+    for (int r = 0; r < *rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            benchmark::DoNotOptimize(PQgetvalue(res.get(), r, c));
+            benchmark::DoNotOptimize(PQgetlength(res.get(), r, c));
+        }
+    return true;
+}
+
+} // namespace
+
+bool ReadThroughEngine(Connection& conn, const QString& sql, const QVariantList& values, int* rows, QString* error)
+{
+    *rows = 0;
+    if (sqlite3* db = nativeSession<sqlite3>(conn, {"sqlite3*"}))
+        return readOnFile(db, sql, values, rows, error);
+    if (PGconn* pg = nativeSession<PGconn>(conn, {"PGconn*", "pg_conn*"}))
+        return readOnServer(pg, sql, values, rows, error);
+    *error = QStringLiteral("the engine's own session is not at hand");
+    return false;
+}
+
+// The raw side reads through the engine's own library, as the program's lists
+// now do, so a list's ratio is against the cheapest read of its rows there is.
 bool ReadRawQuery(benchmark::State& state, Connection& conn, const QString& sql, const QVariantList& values,
                   int expectedRows)
 {
-    QSqlQuery q(conn.database());
-    q.setForwardOnly(true);
-    bool ran = false;
-    if (values.isEmpty()) {
-        ran = q.exec(sql);
-    } else if (q.prepare(sql)) {
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        ran = q.exec();
-    }
-    if (!ran)
-        return Fail(state, QStringLiteral("the query failed: ") + q.lastError().text());
-    const int cols = q.record().count();
     int rows = 0;
-    while (q.next()) {
-        for (int c = 0; c < cols; ++c) {
-            QVariant v = q.value(c);
-            benchmark::DoNotOptimize(v);
-        }
-        ++rows;
-    }
+    QString error;
+    if (!ReadThroughEngine(conn, sql, values, &rows, &error))
+        return Fail(state, QStringLiteral("the query failed: ") + error);
     if (rows != expectedRows)
         return Fail(state, QStringLiteral("the query gave %1 rows, not %2").arg(rows).arg(expectedRows));
     return true;

@@ -65,10 +65,13 @@ void ReleaseDatabases();
 
 // --- raw baselines ---------------------------------------------------------------------
 
-// One pass of the raw driver over a query: every value of every row read from a
-// forward-only QSqlQuery. False (and the benchmark skipped) when the query fails
+// One pass of the engine's own library over a query (SQLite's statements, libpq
+// in single-row mode): every value of every row read as the library holds it. False (and the benchmark skipped) when the query fails
 // or does not give expectedRows rows.
 bool ReadRawQuery(benchmark::State& state, Connection& conn, const QString& sql, int expectedRows);
+// The same pass without a benchmark's state: the rows read into rows, false (and
+// error) when the statement fails.
+bool ReadThroughEngine(Connection& conn, const QString& sql, const QVariantList& values, int* rows, QString* error);
 bool ReadRawQuery(benchmark::State& state, Connection& conn, const QString& sql, const QVariantList& values,
                   int expectedRows);
 bool ReadRawQuery(benchmark::State& state, Connection& conn, const BoundStatement& statement, int expectedRows);

@@ -57,32 +57,28 @@ double HeldMemoryGrowth()
 
 bool FreshRawQuery(Connection& conn, const QString& sql, FreshRun* result)
 {
-    for (int pass = 0; pass < 2; ++pass) {
-        QElapsedTimer timer;
-        timer.start();
-        QSqlQuery q(conn.database());
-        q.setForwardOnly(true);
-        if (!q.exec(sql)) {
-            result->error = q.lastError().text();
-            return false;
-        }
-        const int cols = q.record().count();
-        double text = 0;
-        while (q.next()) {
-            for (int c = 0; c < cols; ++c) {
-                QVariant v = q.value(c);
-                if (pass == 1)
-                    text += double(Recordset::toText(v).toUtf8().size());
-                benchmark::DoNotOptimize(v);
-            }
-        }
-        if (pass == 0) {
-            result->seconds = double(timer.nsecsElapsed()) / 1e9;
-            result->peakBytes = PeakMemoryGrowth();
-        } else {
-            result->textBytes = text;
-        }
+    // The time and the peak are the engine's own library's read; the text the rows
+    // hold is counted in a second pass, untimed.
+    QElapsedTimer timer;
+    timer.start();
+    int rows = 0;
+    if (!ReadThroughEngine(conn, sql, {}, &rows, &result->error))
+        return false;
+    result->seconds = double(timer.nsecsElapsed()) / 1e9;
+    result->peakBytes = PeakMemoryGrowth();
+
+    QSqlQuery q(conn.database());
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        result->error = q.lastError().text();
+        return false;
     }
+    const int cols = q.record().count();
+    double text = 0;
+    while (q.next())
+        for (int c = 0; c < cols; ++c)
+            text += double(Recordset::toText(q.value(c)).toUtf8().size());
+    result->textBytes = text;
     return true;
 }
 
