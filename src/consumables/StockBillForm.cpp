@@ -722,6 +722,7 @@ void StockBillForm::imgAdvance_Click()
     dialog.inPPrptSetID = shape_.listKey;
     dialog.exec();
     search_ = dialog.outPPCondition;
+    search_.append(StockBillListOrder(shape_));
     ReportFillOptions options;
     FillGridFromReportSet(*fpSpread1, shape_.listKey, search_, options);
 }
