@@ -210,12 +210,12 @@ TEST_P(ComboPickerTest, DisabledPickersAreGreyAndStaySoAfterARefill)
         EXPECT_EQ(BoxBackground(p->nameList()), WindowColor());
         p->setEnabled(false);
         EXPECT_FALSE(p->Enabled());
-        EXPECT_EQ(BoxBackground(p->nameList()), VbColor(0xE0E0E0));
+        EXPECT_EQ(BoxBackground(p->nameList()), BgrColor(0xE0E0E0));
         // Refilling never opens a disabled picker to the operator.
         ASSERT_TRUE(p->outFFInitMe());
         EXPECT_FALSE(p->Enabled());
         EXPECT_FALSE(p->nameList()->isEnabled());
-        EXPECT_EQ(BoxBackground(p->nameList()), VbColor(0xE0E0E0));
+        EXPECT_EQ(BoxBackground(p->nameList()), BgrColor(0xE0E0E0));
         p->setEnabled(true);
         EXPECT_EQ(BoxBackground(p->nameList()), WindowColor());
     }
