@@ -420,9 +420,8 @@ void StockBillForm::setPerson(int index, const QString& id, const QString& name)
 {
     QWidget* w = peoplePickers.value(index);
     if (auto* combo = qobject_cast<ComboPicker*>(w)) {
-        combo->setTextID(id);
-        if (id.isEmpty())
-            combo->setTextName(QString());
+        // A stored person or firm the list leaves out is shown and saved back as it is.
+        combo->showStoredID(id, name);
     } else if (auto* button = qobject_cast<uclButtonTextBox*>(w)) {
         button->setTextID(id);
         button->setTextName(name);
@@ -722,6 +721,7 @@ void StockBillForm::imgAdvance_Click()
     dialog.inPPrptSetID = shape_.listKey;
     dialog.exec();
     search_ = dialog.outPPCondition;
+    search_.append(StockBillListOrder(shape_));
     ReportFillOptions options;
     FillGridFromReportSet(*fpSpread1, shape_.listKey, search_, options);
 }

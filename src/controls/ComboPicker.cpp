@@ -55,6 +55,7 @@ bool ComboPicker::outFFInitMe()
 {
     nameList_->clear();
     idList_->clear();
+    storedEntry_ = -1;
     QStringList names{blankEntryText()};
     QStringList ids{QString()};
 
@@ -100,6 +101,26 @@ QString ComboPicker::TextName() const
 void ComboPicker::setTextName(const QString& name)
 {
     SelectComboItem(nameList_, name);
+}
+
+void ComboPicker::showStoredID(const QString& id, const QString& name)
+{
+    if (storedEntry_ >= 0 && storedEntry_ < idList_->count()) {
+        idList_->removeItem(storedEntry_);
+        nameList_->removeItem(storedEntry_);
+    }
+    storedEntry_ = -1;
+    if (id.isEmpty()) {
+        idList_->setCurrentIndex(-1);
+        return;
+    }
+    setTextID(id);
+    if (nameList_->count() == 0 || idList_->findText(id) >= 0)
+        return;
+    storedEntry_ = idList_->count();
+    idList_->addItem(id);
+    nameList_->addItem(name.isEmpty() ? id : name);
+    idList_->setCurrentIndex(storedEntry_);
 }
 
 int ComboPicker::count() const

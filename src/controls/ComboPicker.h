@@ -40,6 +40,13 @@ public:
     // The same by name.
     QString TextName() const;
     void setTextName(const QString& name);
+    // Shows a value a record holds: chooses the entry with that id like setTextID,
+    // or, when the list does not hold it (a firm of another kind, a row the list
+    // leaves out), adds an entry of its own for it, named name (the id when name
+    // is empty), and chooses that, so that the record shows its value and saving
+    // it unchanged writes the same id back. The entry stays until the next
+    // showStoredID or fill. An empty id leaves no choice.
+    void showStoredID(const QString& id, const QString& name);
 
     // Enabled is the widget's own enabled state; the name list is painted in the
     // window colour when enabled and light grey when disabled.
@@ -83,6 +90,7 @@ private:
     QComboBox* idList_;
     QString tagId_;
     QString tagName_;
+    int storedEntry_ = -1; // the entry showStoredID added, -1 when none
 };
 
 } // namespace temvora

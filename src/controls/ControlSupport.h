@@ -1,4 +1,4 @@
-// Small shared pieces of the input controls: VB-style colours (&HBBGGRR values),
+// Small shared pieces of the input controls: colours written as 0xBBGGRR,
 // twips to pixels, the designs' font, and the grey-when-disabled painting of the
 // boxes inside a control.
 #pragma once
@@ -14,17 +14,18 @@ class QWidget;
 
 namespace temvora {
 
-// A colour written &HBBGGRR, as the designs give them.
-constexpr QColor VbColor(quint32 bgr)
+// A colour written as 0xBBGGRR (blue in the high byte, red in the low), the
+// way the designs give their colours, and back.
+constexpr QColor BgrColor(quint32 bgr)
 {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
-inline quint32 ToVbColor(const QColor& c)
+inline quint32 ToBgrColor(const QColor& c)
 {
     return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
 }
 
-// The system window colour (&H80000005): the application's base colour.
+// The system window colour: the application's base colour.
 QColor WindowColor();
 
 // Twips (1440 per inch) on a 96-dpi design grid: 15 twips to the pixel.

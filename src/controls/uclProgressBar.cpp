@@ -32,13 +32,13 @@ uclProgressBar::uclProgressBar(QWidget* parent)
     lblBackground_->setObjectName(QStringLiteral("lblBackground"));
     lblBar_->setObjectName(QStringLiteral("lblBar"));
     lblText_->setObjectName(QStringLiteral("lblText"));
-    setBack(lblBackground_, VbColor(0xE0E0E0));
-    setBack(lblBar_, VbColor(0xFF0000));
+    setBack(lblBackground_, BgrColor(0xE0E0E0));
+    setBack(lblBar_, BgrColor(0xFF0000));
     lblBackground_->setFont(SongTiFont(10.5));
     lblText_->setFont(SongTiFont(10.5));
     lblText_->setAlignment(Qt::AlignCenter);
     lblText_->setAttribute(Qt::WA_TranslucentBackground);
-    setCaptionColor(VbColor(0xFF));
+    setCaptionColor(BgrColor(0xFF));
     lblText_->setText(QStringLiteral("0%"));
     lblText_->adjustSize();
 

@@ -45,8 +45,8 @@ uclProgressWithCaption::uclProgressWithCaption(QWidget* parent)
     toolbar_->setGeometry((Twips(kWithCaptionWidth) - tb.width()) / 2, barBottom + 1, tb.width(), tb.height());
     connect(toolbar_, &QToolBar::actionTriggered, this, &uclProgressWithCaption::CancelClick);
 
-    setBarColor(VbColor(0xFF8080));
-    setCaptionColor(VbColor(0xFF0000));
+    setBarColor(BgrColor(0xFF8080));
+    setCaptionColor(BgrColor(0xFF0000));
     bar_->setMaxValue(100);
     bar_->setMinValue(0);
     bar_->setValue(30);

@@ -81,7 +81,10 @@ bool AddSampleStockBills(Connection& conn, const QDate& today, QString* error)
     const QStringList keepers = sampleIds(conn, QStringLiteral("SELECT fKeepID FROM tKeeper ORDER BY fKeepID"));
     const QStringList departments =
         sampleIds(conn, QStringLiteral("SELECT fDepartID FROM tDepartment ORDER BY fDepartID"));
-    const QStringList suppliers = sampleIds(conn, QStringLiteral("SELECT fManufId FROM tManufacturer ORDER BY fManufId"));
+    // The firms the goods-in window offers as suppliers: agents and firms of no kind.
+    const QStringList suppliers = sampleIds(
+        conn, QStringLiteral("SELECT fManufId FROM tManufacturer WHERE fManufType = '代理商' OR fManufType = '' "
+                             "OR fManufType IS NULL ORDER BY fManufId"));
     const auto pick = [](const QStringList& ids, int i) { return ids.isEmpty() ? QString() : ids[i % ids.size()]; };
     SampleBillDice dice;
 

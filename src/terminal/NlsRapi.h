@@ -1,8 +1,8 @@
 // The serial device functions of the handheld terminal: one connection over the
 // serial pipe (Vandrop) with the file-transfer client (Quindle) on it. A name
 // that begins with "NLS:\" is the terminal's side of a copy, any other a local
-// path. One connection at a time per process; functions return what the old
-// device library returned: 1 or nonzero for success.
+// path. One connection at a time per process; opening, copying and deleting
+// return nonzero (1) for success and 0 for failure.
 #pragma once
 
 #include <QString>

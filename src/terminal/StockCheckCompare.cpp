@@ -115,7 +115,9 @@ StockCheckComparison CompareStockCheck(std::vector<StockCheckRow>& rows, const s
             row.status = StockCode::Normal;
             row.storeSiteNoActual = scan.siteNo;
             row.checkMemo = scan.memo;
-            if (row.storeSiteNoTheory == row.storeSiteNoActual) {
+            // A reading that names no site says the asset is there, not that it
+            // moved: it is found where the book has it.
+            if (scan.siteNo.trimmed().isEmpty() || row.storeSiteNoTheory == row.storeSiteNoActual) {
                 row.storeSiteNameActual = row.storeSiteNameTheory;
                 row.storeSiteNoActual = row.storeSiteNoTheory;
                 row.storeIdActual = row.storeIdTheory;

@@ -72,7 +72,8 @@ struct StockCheckComparison {
 // - a row's barcode is looked up exactly (case-sensitive) among the scans; the
 //   first scan in file order supplies the site number and memo;
 // - found: status "0"; the scanned site number goes into the found site; equal to
-//   the book site number, the book site is copied whole; otherwise the site of
+//   the book site number, or no site at all (a blank site field or a barcode
+//   alone on its line), the book site is copied whole; otherwise the site of
 //   that number, when there is one, gives the found site's id and name;
 // - not found: a row never found before becomes missing ("1"); a row found by an
 //   earlier load keeps what it has (loads accumulate);

@@ -8,6 +8,7 @@
 #include "WhenShown.h"
 #include "consumables/StockBillForm.h"
 #include "consumables/StockBillsRegistration.h"
+#include "controls/ComboPicker.h"
 #include "controls/TAVIXuclDataSelect.h"
 #include "formkit/EditorForm.h"
 #include "formkit/FormRegistry.h"
@@ -107,6 +108,35 @@ TEST_P(StockBillFormsTest, PickedItemsAreReadInGroupsOfFifty)
     form.addPickedLines(ids);
     EXPECT_EQ(form.groups, (QList<int>{50, 50, 20}));
     EXPECT_EQ(form.fpSpread2->maxRows(), 120);
+}
+
+// A goods-in bill naming a firm the supplier list does not offer (a manufacturer)
+// shows its name, and a change saved without touching it keeps it.
+TEST_P(StockBillFormsTest, ASupplierTheListLeavesOutIsShownAndSavedBack)
+{
+    ASSERT_TRUE(db().exec("INSERT INTO tManufacturer (fManufId, fManufNo, fManufName, fManufType) VALUES "
+                          "('M1', 'GYS001', '精工机床股份有限公司', '生产商'), ('M2', 'GYS002', '宏远贸易有限公司', '代理商')"));
+    ASSERT_TRUE(db().exec("INSERT INTO tExpendableRuku (fERukuID, fERukuDate, fSupplierId, fESummary, fEUserId, fState) "
+                          "VALUES ('R1', ?, 'M1', '采购', 'admin', '0')",
+                          {db().dialect().dateParam(QDate(2026, 12, 1))}));
+    ASSERT_TRUE(db().exec("INSERT INTO tExpendableRukuDet (fERukuDetID, fERukuID, fENo, fEPrice, fEQty) "
+                          "VALUES ('D1', 'R1', 'E1', 2, 3)"));
+    frm_Exp_ExpendableRuku form;
+    form.show();
+    form.imgSearch_Click();
+    ASSERT_EQ(form.fpSpread1->maxRows(), 1);
+    chooseBill(form, 1);
+    auto* supplier = qobject_cast<ComboPicker*>(form.peoplePickers.at(1));
+    ASSERT_NE(supplier, nullptr);
+    EXPECT_EQ(supplier->TextID(), "M1");
+    EXPECT_EQ(supplier->TextName(), "精工机床股份有限公司");
+    press(form.Toolbar1, "update");
+    form.txtfESummary->setText("采购（改）");
+    press(form.Toolbar1, "save");
+    EXPECT_EQ(db().scalar("SELECT fSupplierId FROM tExpendableRuku WHERE fERukuID = 'R1'").toString(), "M1");
+    EXPECT_EQ(db().scalar("SELECT fESummary FROM tExpendableRuku WHERE fERukuID = 'R1'").toString(), "采购（改）");
+    // Once the bill is left, the list offers only its own firms again.
+    EXPECT_EQ(supplier->count(), 2);
 }
 
 TEST_P(StockBillFormsTest, AGoodsInBillIsAddedPickedTypedSavedAndPosted)
@@ -352,6 +382,9 @@ TEST_P(StockBillFormsTest, RendersInBothLanguages)
     const QString dir = qEnvironmentVariable("TEMVORA_RENDER_DIR");
     if (IsSkipped() || dir.isEmpty() || !isSqlite())
         GTEST_SKIP() << "TEMVORA_RENDER_DIR not set";
+    // The goods-in bill names a manufacturer, which the supplier list shows for it alone.
+    ASSERT_TRUE(db().exec("INSERT INTO tManufacturer (fManufId, fManufNo, fManufName, fManufType) VALUES "
+                          "('M1', 'GYS001', '精工机床股份有限公司', '生产商')"));
     for (const bool english : {false, true}) {
         IsEnglish = english;
         SetRunLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
@@ -368,6 +401,10 @@ TEST_P(StockBillFormsTest, RendersInBothLanguages)
             form->addPickedLines({"I1", "I2"});
             form->txtfESummary->setText(english ? "First bill" : "第一张单据");
             press(form->Toolbar1, "save");
+            if (form == &in) {
+                ASSERT_TRUE(db().exec("UPDATE tExpendableRuku SET fSupplierId = 'M1'"));
+                form->imgSearch_Click();
+            }
             chooseBill(*form, 1);
             chooseLine(*form, 2);
             QApplication::processEvents();

@@ -2,6 +2,7 @@
 // issue, scrap and count postings (never below zero, never twice, never half),
 // two workstations (processes) posting at once, and the bill save and delete.
 #include "ConsumablesFixture.h"
+#include "consumables/stock/BatchBills.h"
 #include "consumables/stock/StockAmounts.h"
 #include "consumables/stock/StockBillStore.h"
 #include "consumables/stock/StockPosting.h"
@@ -540,8 +541,35 @@ TEST_P(StockBillsTest, TheSearchTakesTheEndDayAndOrdersNewestFirst)
     const Recordset rs = db().query("SELECT fEChukuID FROM tExpendableChuku" + where.text, where.values);
     ASSERT_EQ(rs.recordCount(), 2);
     EXPECT_EQ(rs.textAt(0, 0), "B2026-12-31");
-    const BoundStatement none = StockBillSearchCondition(shape(StockBillKind::Scrap), QDate(), QDate());
-    EXPECT_TRUE(none.isEmpty());
+}
+
+// Bills of one day, filed out of number order, keep their places by number in
+// every list of both models: newest first where the list is, else oldest first.
+TEST_P(StockBillsTest, BillsOfOneDayAreListedByNumber)
+{
+    AddBatchBillShapes();
+    const QStringList newestFirst{"2600000902", "2600000901", "2600000013", "2600000950"};
+    const QStringList oldestFirst{"2600000950", "2600000013", "2600000901", "2600000902"};
+    for (StockModel model : {StockModel::General, StockModel::Batch})
+        for (StockBillKind kind : {StockBillKind::GoodsIn, StockBillKind::Issue, StockBillKind::Scrap, StockBillKind::Count}) {
+            const StockBillShape& s = StockBillShapeOf(kind, model);
+            SCOPED_TRACE(s.headerTable.toStdString());
+            for (const auto& [id, date] : {std::pair{"2600000902", "2026-12-02"}, std::pair{"2600000013", "2026-12-02"},
+                                           std::pair{"2600000950", "2026-12-01"}, std::pair{"2600000901", "2026-12-02"}})
+                ASSERT_TRUE(db().exec(QString("INSERT INTO %1 (%2, %3, fState) VALUES (?, ?, '0')")
+                                          .arg(s.headerTable, s.idColumn, s.dateColumn),
+                                      {QString::fromLatin1(id), db().dialect().dateParam(QDate::fromString(date, Qt::ISODate))}))
+                    << db().lastError().toStdString();
+            for (const auto& [from, to] : {std::pair{QDate(), QDate()}, std::pair{QDate(2026, 12, 1), QDate(2026, 12, 2)}}) {
+                const BoundStatement where = StockBillSearchCondition(s, from, to);
+                const Recordset rs = db().query(QString("SELECT %1 FROM %2").arg(s.idColumn, s.headerView) + where.text,
+                                                where.values);
+                QStringList ids;
+                for (int r = 0; r < rs.recordCount(); ++r)
+                    ids << rs.textAt(r, 0).trimmed();
+                EXPECT_EQ(ids, s.listNewestFirst ? newestFirst : oldestFirst);
+            }
+        }
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(StockBillsTest);

@@ -180,6 +180,42 @@ TEST_P(ComboPickerTest, ChoosingByIdOrNameMovesBothLists)
     EXPECT_EQ(picker.property("TextName").toString(), QStringLiteral("李四"));
 }
 
+// A record's value the list leaves out (a manufacturer on a supplier list) is
+// shown under its own entry and read back unchanged; the entry goes with the
+// next stored value or fill.
+TEST_P(ComboPickerTest, AStoredValueTheListLeavesOutIsShownAndKept)
+{
+    addManufacturer("M1", QStringLiteral("华为"), QStringLiteral("生产商"));
+    addManufacturer("M2", QStringLiteral("神州数码"), QStringLiteral("代理商"));
+    uclSupplierSelect picker;
+    ASSERT_TRUE(picker.outFFInitMe());
+    struct Case {
+        const char* how;
+        QString id, name;
+        QString shownName;
+        int count;
+    };
+    const Case cases[] = {
+        {"an id the list leaves out", "M1", QStringLiteral("华为"), QStringLiteral("华为"), 3},
+        {"another, without a name", "M9", "", "M9", 3},
+        {"a listed id", "M2", QStringLiteral("别名"), QStringLiteral("神州数码"), 2},
+        {"no value", "", "", "", 2},
+    };
+    for (const Case& c : cases) {
+        picker.showStoredID(c.id, c.name);
+        EXPECT_EQ(picker.TextID(), c.id) << c.how;
+        EXPECT_EQ(picker.TextName(), c.shownName) << c.how;
+        EXPECT_EQ(picker.count(), c.count) << c.how;
+        EXPECT_EQ(picker.nameList()->currentIndex(), picker.idList()->currentIndex()) << c.how;
+    }
+    picker.showStoredID("M1", QStringLiteral("华为"));
+    ASSERT_TRUE(picker.outFFInitMe());
+    EXPECT_EQ(itemsOf(picker.idList()), (QStringList{"", "M2"}));
+    uclSupplierSelect unfilled;
+    unfilled.showStoredID("M1", QStringLiteral("华为"));
+    EXPECT_EQ(unfilled.count(), 0);
+}
+
 TEST_P(ComboPickerTest, ARefillDropsTheChoice)
 {
     addKeepers();
@@ -210,12 +246,12 @@ TEST_P(ComboPickerTest, DisabledPickersAreGreyAndStaySoAfterARefill)
         EXPECT_EQ(BoxBackground(p->nameList()), WindowColor());
         p->setEnabled(false);
         EXPECT_FALSE(p->Enabled());
-        EXPECT_EQ(BoxBackground(p->nameList()), VbColor(0xE0E0E0));
+        EXPECT_EQ(BoxBackground(p->nameList()), BgrColor(0xE0E0E0));
         // Refilling never opens a disabled picker to the operator.
         ASSERT_TRUE(p->outFFInitMe());
         EXPECT_FALSE(p->Enabled());
         EXPECT_FALSE(p->nameList()->isEnabled());
-        EXPECT_EQ(BoxBackground(p->nameList()), VbColor(0xE0E0E0));
+        EXPECT_EQ(BoxBackground(p->nameList()), BgrColor(0xE0E0E0));
         p->setEnabled(true);
         EXPECT_EQ(BoxBackground(p->nameList()), WindowColor());
     }

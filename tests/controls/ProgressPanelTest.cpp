@@ -82,8 +82,8 @@ TEST(ProgressBar, ValuesItCannotDrawLeaveTheirPartAsItWas)
 TEST(ProgressBar, DesignColours)
 {
     uclProgressBar bar;
-    EXPECT_EQ(bar.BarBackGroundColor(), VbColor(0xE0E0E0));
-    EXPECT_EQ(bar.BarColor(), VbColor(0xFF0000));
+    EXPECT_EQ(bar.BarBackGroundColor(), BgrColor(0xE0E0E0));
+    EXPECT_EQ(bar.BarColor(), BgrColor(0xFF0000));
     EXPECT_EQ(bar.CaptionColor(), QColor(255, 0, 0));
     EXPECT_EQ(bar.MaxValue(), 100);
     EXPECT_EQ(bar.Value(), 0);

@@ -190,7 +190,7 @@ TEST(ButtonTextBox, EnabledGreysTheNameBoxAndTheButtonTogether)
     EXPECT_TRUE(box.searchButton()->isEnabled());
     box.setEnabled(false);
     EXPECT_FALSE(box.searchButton()->isEnabled());
-    EXPECT_EQ(BoxBackground(box.nameBox()), VbColor(0xE0E0E0));
+    EXPECT_EQ(BoxBackground(box.nameBox()), BgrColor(0xE0E0E0));
     box.setEnabled(true);
     EXPECT_TRUE(box.Enabled());
     EXPECT_TRUE(box.searchButton()->isEnabled());

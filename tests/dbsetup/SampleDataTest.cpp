@@ -76,7 +76,7 @@ TEST_P(SampleDataTest, TheOrganisationHasItsExpectedSize)
     for (const char16_t* type : {u"生产商", u"代理商"})
         EXPECT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tManufacturer WHERE fManufType = ?"),
                               {QString::fromUtf16(type)}).toInt(), 0);
-    // The barcode heads of the brief's categories, "t-" included.
+    // The barcode heads of the demonstration categories, "t-" included.
     const QStringList heads = column(db().query(QStringLiteral("SELECT fBarCodeHead FROM tStyle")));
     for (const char* h : {"DN", "BG", "t-"})
         EXPECT_TRUE(heads.contains(QLatin1String(h))) << h;

@@ -22,7 +22,7 @@ using namespace temvora;
 
 namespace {
 
-// An asset as the register books it (rules 1 to 6): the monthly amount from value,
+// An asset as the register books it: the monthly amount from value,
 // rate and life in months, the net value and months left at entry, the calendar
 // from the account date.
 struct Asset {

@@ -26,6 +26,7 @@
 #include "terminal/frm_Bus_StockCheckExec.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -398,6 +399,66 @@ TEST_P(StockCheckFlowTest, MultiSelectProcessesOnlyTickedRowsAndWinCeWritesIntoA
     EXPECT_FALSE(boxes.contains(QStringLiteral("初始化完毕！")));
     QTest::mouseClick(exec.chkMultiSelectMode, Qt::LeftButton);
     EXPECT_LT(FindSpreadColByID(*exec.fpsCheckDetail, QStringLiteral("sn")), 1);
+}
+
+// A reading that names no site (a blank site field, or a barcode alone on its
+// line) finds the asset where the book has it: no transfer is proposed, and the
+// processing records it as normal and moves nothing.
+TEST_P(StockCheckFlowTest, AReadingWithoutASiteFindsTheAssetAtItsBookSite)
+{
+    if (IsSkipped())
+        return;
+    test::MessageRecorder boxes;
+    const QString checkId = makePlan(boxes);
+    ASSERT_FALSE(checkId.isEmpty());
+    frm_Bus_StockCheckExec exec;
+    exec.inPPFormOprClass = 2;
+    exec.LoadMe(checkId);
+    exec.show();
+    QTest::qWait(150); // the reload just after showing
+    exec.cmbTerminal->setCurrentText(QStringLiteral("WinCE"));
+    exec.cmbTerminal_Click();
+    QTemporaryDir folder;
+    {
+        QFile f(folder.filePath(QStringLiteral("Inventory.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(assets_[0].barcode.toUtf8() + "\r\n");
+        f.write(scanLine(assets_[1].barcode, QString(), QStringLiteral("no site")));
+        f.write(scanLine(assets_[2].barcode, otherSiteNo_));
+    }
+    const FolderChooser previous =
+        SetFolderChooser([&](QWidget*, const QString&, const QString&) { return folder.path(); });
+    exec.Toolbar2_ButtonClick(QStringLiteral("loadin"));
+    SetFolderChooser(previous);
+    std::vector<StockCheckRow> rows = exec.gridRows();
+    const auto rowOf = [&](const DemoAsset& a) {
+        const auto it = std::find_if(rows.begin(), rows.end(), [&](const StockCheckRow& r) { return r.assetId == a.id; });
+        return it == rows.end() ? StockCheckRow{} : *it;
+    };
+    for (size_t i : {size_t(0), size_t(1)}) {
+        SCOPED_TRACE(i);
+        const StockCheckRow row = rowOf(assets_[i]);
+        EXPECT_EQ(row.status, StockCode::Normal);
+        EXPECT_EQ(row.storeIdActual, assets_[i].site);
+        EXPECT_EQ(row.storeSiteNoActual, assets_[i].siteNo);
+        EXPECT_EQ(row.checkDispose, StockCode::DisposeNone);
+    }
+    EXPECT_EQ(rowOf(assets_[2]).checkDispose, StockCode::DisposeTransfer);
+
+    const int moves = count(QStringLiteral("SELECT COUNT(*) FROM tMoveList"));
+    boxes.clear();
+    boxes.answers = {MsgResult::Yes, MsgResult::Yes};
+    exec.Toolbar3_ButtonClick(QStringLiteral("update"));
+    EXPECT_TRUE(boxes.contains(QStringLiteral("处理完毕！"))) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    for (size_t i : {size_t(0), size_t(1)}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(text(QStringLiteral("SELECT fCheckResult FROM tStockCheckDet WHERE fCheckID = ? AND fAssetID = ?"),
+                       {checkId, assets_[i].id}),
+                  StockCode::ResultNormal);
+        EXPECT_EQ(text(QStringLiteral("SELECT fStoreSiteId FROM tAssetsStock WHERE fAssetId = ?"), {assets_[i].id}),
+                  assets_[i].site);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tMoveList")), moves + 1); // the asset found elsewhere only
 }
 
 // Both forms in both languages into TEMVORA_RENDER_DIR, for a person to look at.

@@ -32,9 +32,9 @@ StockBillShape goodsInShape()
     s.lineIdColumn = QStringLiteral("fERukuDetID");
     s.dateColumn = QStringLiteral("fERukuDate");
     s.people = {
-        {QStringLiteral("fEBuyerId"), QString(), QStringLiteral("dftfEBuyerId"), QStringLiteral("采购员"),
+        {QStringLiteral("fEBuyerId"), QStringLiteral("fEBuyerName"), QStringLiteral("dftfEBuyerId"), QStringLiteral("采购员"),
          StockBillPerson::Picker::Keeper},
-        {QStringLiteral("fSupplierId"), QString(), QStringLiteral("uclSupplierSelect"), QStringLiteral("供应商"),
+        {QStringLiteral("fSupplierId"), QStringLiteral("fManufName"), QStringLiteral("uclSupplierSelect"), QStringLiteral("供应商"),
          StockBillPerson::Picker::Supplier},
     };
     s.listKey = QStringLiteral("RS05000058");
@@ -67,7 +67,7 @@ StockBillShape issueShape()
     s.lineIdColumn = QStringLiteral("fEChukuDetID");
     s.dateColumn = QStringLiteral("fEChukuDate");
     s.people = {
-        {QStringLiteral("fEReceiverId"), QString(), QStringLiteral("cboEReceiverId"), QStringLiteral("领用人"),
+        {QStringLiteral("fEReceiverId"), QStringLiteral("fEReceiverName"), QStringLiteral("cboEReceiverId"), QStringLiteral("领用人"),
          StockBillPerson::Picker::Keeper},
         {QStringLiteral("fEDepartId"), QStringLiteral("fEDepartName"), QStringLiteral("uclDepart"),
          QStringLiteral("领用部门"), StockBillPerson::Picker::Department},
@@ -108,7 +108,7 @@ StockBillShape scrapShape()
     s.lineIdColumn = QStringLiteral("fEBaofeiDetID");
     s.dateColumn = QStringLiteral("fEBaofeiDate");
     s.people = {
-        {QStringLiteral("fETransactor"), QString(), QStringLiteral("cboEReceiverId"), QStringLiteral("经办人"),
+        {QStringLiteral("fETransactor"), QStringLiteral("fETransactorName"), QStringLiteral("cboEReceiverId"), QStringLiteral("经办人"),
          StockBillPerson::Picker::Keeper},
     };
     s.listKey = QStringLiteral("RS05000062");
@@ -143,7 +143,7 @@ StockBillShape countShape()
     s.lineIdColumn = QStringLiteral("fEPandianDetID");
     s.dateColumn = QStringLiteral("fEPandianDate");
     s.people = {
-        {QStringLiteral("fETransactor"), QString(), QStringLiteral("dftfETransactor"), QStringLiteral("经办人"),
+        {QStringLiteral("fETransactor"), QStringLiteral("fETransactorName"), QStringLiteral("dftfETransactor"), QStringLiteral("经办人"),
          StockBillPerson::Picker::Keeper},
     };
     s.listKey = QStringLiteral("RS05000064");

@@ -21,7 +21,7 @@ enum class StockBillKind { GoodsIn, Issue, Scrap, Count };
 // A header column filled from a person or supplier picker.
 struct StockBillPerson {
     QString column;       // "fEBuyerId"
-    QString nameColumn;   // the view's name of it ("fEDepartName"), "" when the picker finds it itself
+    QString nameColumn;   // the view's name of it ("fEDepartName"), shown also where the picker does not list it
     QString control;      // the picker's objectName ("dftfEBuyerId")
     QString label;        // "采购员"
     enum class Picker { Keeper, Supplier, Department } picker = Picker::Keeper;

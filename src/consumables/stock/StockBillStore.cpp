@@ -351,9 +351,13 @@ BoundStatement StockBillSearchCondition(const StockBillShape& shape, const QDate
     }
     if (!parts.isEmpty())
         where = BoundStatement(QStringLiteral(" where ") + parts.join(QStringLiteral(" and ")), values);
-    if (shape.listNewestFirst)
-        where.append(QStringLiteral(" order by ") + shape.dateColumn + QStringLiteral(" desc"));
-    return where;
+    return where.append(StockBillListOrder(shape));
+}
+
+QString StockBillListOrder(const StockBillShape& shape)
+{
+    const QString way = shape.listNewestFirst ? QStringLiteral(" desc") : QString();
+    return QStringLiteral(" order by ") + shape.dateColumn + way + QStringLiteral(", ") + shape.idColumn + way;
 }
 
 } // namespace temvora

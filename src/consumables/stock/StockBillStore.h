@@ -65,8 +65,12 @@ enum class BillDelete { Deleted, NotFound, Posted, Failed };
 BillDelete DeleteStockBill(Connection& conn, const StockBillShape& shape, const QString& id, QString* error = nullptr);
 
 // The bill search: bill date on or after from, before the day after to (an
-// invalid date adds no bound), ordered newest first where the shape says so.
+// invalid date adds no bound), in the list's order (StockBillListOrder).
 BoundStatement StockBillSearchCondition(const StockBillShape& shape, const QDate& from, const QDate& to);
+// The order of a bill list: by bill date, newest first where the shape says so,
+// and bills of one day by bill number the same way, so that they keep their
+// places from one search to the next on either engine.
+QString StockBillListOrder(const StockBillShape& shape);
 
 // A count line's difference and its money: counted - book, and that times the
 // price rounded to the cent. False when a text is no number.

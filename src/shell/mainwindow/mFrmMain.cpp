@@ -733,23 +733,21 @@ bool mFrmMain::closeOtherWindows()
 
 void mFrmMain::endProgram()
 {
-    if (!close())
-        closeSeparateWindows();
+    // The close asks first; "no" leaves every window open, separate ones included.
+    close();
 }
 
 void mFrmMain::closeEvent(QCloseEvent* event)
 {
-    // The child windows close first; one that refuses stops the whole close.
-    if (!closeChildWindows()) {
-        event->ignore();
-        return;
-    }
+    // The question comes first, so that "no" leaves every window as it was, an
+    // unsaved bill included; then the child windows close, and one that refuses
+    // (its own question about unsaved work answered so) stops the whole close.
     if (!exitConfirmed_
         && ShowMessage(QStringLiteral("是否退出Ardentis?"), AppTitle, MsgIcon::None, MsgButtons::YesNo) != MsgResult::Yes) {
         event->ignore();
         return;
     }
-    if (!closeSeparateWindows()) {
+    if (!closeChildWindows() || !closeSeparateWindows()) {
         event->ignore();
         return;
     }

@@ -101,8 +101,10 @@ public:
     // Closes every window but the main window, child and separate windows alike; false
     // when one of them refused to close.
     bool closeOtherWindows();
-    // "系统退出(&X)": closes the main window (which asks first) and then, whatever the
-    // answer, every other window.
+    // "系统退出(&X)": closes the main window, which asks "是否退出Ardentis?" before
+    // any window closes; "no" leaves every window as it was, "yes" closes the
+    // child windows (each may still refuse over its unsaved work), the separate
+    // windows and then the program.
     void endProgram();
 
 protected:

@@ -303,8 +303,8 @@ void ApplyEditorForm::LoadMe(const QString& id)
             uclSite->setTextName(MainConnection->scalar(QStringLiteral("SELECT fStoreSiteName FROM tStoreSite WHERE fStoreID = ?"),
                                                         {site})
                                      .toString());
-            uclKeeper->setTextID(first.trimmed(QStringLiteral("fKeeperId")));
-            uclActiveUser->setTextID(first.trimmed(QStringLiteral("fActiveUserId")));
+            uclKeeper->showStoredID(first.trimmed(QStringLiteral("fKeeperId")), QString());
+            uclActiveUser->showStoredID(first.trimmed(QStringLiteral("fActiveUserId")), QString());
         }
         break;
     }

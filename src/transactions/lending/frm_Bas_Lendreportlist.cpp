@@ -168,7 +168,7 @@ void frm_Bas_Lendreportlist::applyStyle(bool returnMode)
     uclDepartmentSelect1->setTextName(strDepartment);
     DTPLendDate->setDate(LendDateFromText(strLendDate).isValid() ? LendDateFromText(strLendDate) : QDate::currentDate());
     SetOptionalDate(DTPReturnPlanDate, LendDateFromText(strReturnDate));
-    uclAuditor->setTextID(strAuditorID);
+    uclAuditor->showStoredID(strAuditorID.trimmed(), QString());
     LoadLendRows();
 }
 

@@ -125,7 +125,7 @@ void frm_Bas_ReturnReportList::applyStyle()
     cmbPerson->setEditText(strPerson);
     const QDate day = LendDateFromText(strReturnDate);
     DTPReturnDate->setDate(day.isValid() ? day : QDate::currentDate());
-    uclAuditor->setTextID(strAuditorID);
+    uclAuditor->showStoredID(strAuditorID.trimmed(), QString());
     LoadReturnRows();
 }
 

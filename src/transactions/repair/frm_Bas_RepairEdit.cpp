@@ -153,6 +153,7 @@ QAction* frm_Bas_RepairEdit::toolbarAction(const QString& key) const { return To
 
 void frm_Bas_RepairEdit::resetFields()
 {
+    storedRepairDate_ = QDateTime();
     DTPRepair->setDate(QDate::currentDate());
     DTPDate->setDate(QDate::currentDate());
     txtShop->clear();
@@ -233,10 +234,11 @@ void frm_Bas_RepairEdit::LoadAsset()
     chkResult->setChecked(r.text(QStringLiteral("fResult")).trimmed() == QLatin1String("1"));
     if (const QDate d = r.date(QStringLiteral("fDate")); d.isValid())
         DTPDate->setDate(d);
-    if (const QDate d = r.date(QStringLiteral("fRepairDate")); d.isValid())
-        DTPRepair->setDate(d);
+    storedRepairDate_ = r.dateTime(QStringLiteral("fRepairDate"));
+    if (storedRepairDate_.isValid())
+        DTPRepair->setDate(storedRepairDate_.date());
     txtUnit->setText(r.text(QStringLiteral("fUnit")));
-    uclAuditor->setTextID(r.text(QStringLiteral("fAuditorId")).trimmed());
+    uclAuditor->showStoredID(r.text(QStringLiteral("fAuditorId")).trimmed(), QString());
 }
 
 bool frm_Bas_RepairEdit::InsertRepairRecord()
@@ -277,7 +279,10 @@ RepairRecord frm_Bas_RepairEdit::fieldsRecord() const
 {
     RepairRecord r;
     r.assetId = strAssetId.trimmed();
-    r.repairDate = QDateTime(DTPRepair->date(), QTime(0, 0));
+    // The box shows the day only: a record kept on its day keeps its time as well.
+    r.repairDate = storedRepairDate_.isValid() && storedRepairDate_.date() == DTPRepair->date()
+                       ? storedRepairDate_
+                       : QDateTime(DTPRepair->date(), QTime(0, 0));
     r.shop = txtShop->text();
     r.money = txtMoney->text();
     r.remark = txtRemark->toPlainText();

@@ -3,6 +3,7 @@
 // record and the asset's state are written together or not at all.
 #pragma once
 
+#include <QDateTime>
 #include <QWidget>
 
 class QAction;
@@ -58,6 +59,7 @@ private:
     // The record as the fields hold it: everything but the id and the entry day.
     RepairRecord fieldsRecord() const;
     bool loaded_ = false;
+    QDateTime storedRepairDate_; // the opened record's repair date and time
 };
 
 } // namespace temvora

@@ -261,7 +261,7 @@ void frm_Bus_AssetQuit::LoadMe(const QString& billId)
     dstfDate->setText(rs.text(QStringLiteral("fDate")));
     txtfUserID->setText(rs.text(QStringLiteral("fUserId")));
     txtfUserName->setText(rs.text(QStringLiteral("fUserName")));
-    uclAuditor->setTextID(rs.text(QStringLiteral("fAuditorId")));
+    uclAuditor->showStoredID(rs.text(QStringLiteral("fAuditorId")).trimmed(), QString());
     txtfMemo->setText(rs.text(QStringLiteral("fMemo")));
     const bool closed = rs.number(QStringLiteral("fIsOver"), 0) != 0;
     chkfIsOver->setChecked(closed);

@@ -198,10 +198,11 @@ void frm_Bas_Remove::LoadMoveBill()
     for (int r = 0; r < rs.recordCount(); ++r) {
         const auto text = [&](const char* name) { return rs.textAt(r, rs.indexOf(QString::fromLatin1(name))); };
         uclDepartmentSelect1->setTextName(text("fDepartName"));
-        uclKeeperSelect1->setTextName(text("fKeeperName"));
-        uclActiveUser->setTextName(text("fActiveUserName"));
+        // By id: keepers may share a name.
+        uclKeeperSelect1->showStoredID(text("fKeeperId").trimmed(), text("fKeeperName"));
+        uclActiveUser->showStoredID(text("fActiveUserId").trimmed(), text("fActiveUserName"));
         uclStorageSite1->setTextName(text("fStoreSiteName"));
-        uclAuditor->setTextName(text("fAuditorName"));
+        uclAuditor->showStoredID(text("fAuditorId").trimmed(), text("fAuditorName"));
         DTPicker1->setDate(QDate::fromString(text("fMoveDate").left(10), QStringLiteral("yyyy-MM-dd")));
         FillMoveRow(rs, r, AppendBillRow(*fpSpread1));
     }

@@ -789,11 +789,31 @@ TEST_F(MainWindowTest, ClosingAsksTheQuitQuestion)
     EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Ardentis"));
     EXPECT_EQ(boxes.shown[0].buttons, MsgButtons::YesNo);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(childCount(*w), 0); // the child windows closed before the question stay closed
+    EXPECT_EQ(childCount(*w), 1); // asked before any window closes: "no" keeps them all
+
+    // The menu's exit asks first too, and "no" leaves the separate windows open as well.
+    press(*w, "b_assetadd");
+    const auto separate = [] {
+        int n = 0;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            n += t->objectName() == QLatin1String("frm_bus_AssetNewMode") && t->isVisible();
+        return n;
+    };
+    ASSERT_EQ(separate(), 1);
+    boxes.clear();
+    boxes.answers.push_back(MsgResult::No);
+    click(*w, "mnuEnd");
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("是否退出Ardentis?"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(childCount(*w), 1);
+    EXPECT_EQ(separate(), 1);
 
     boxes.answers.push_back(MsgResult::Yes);
     click(*w, "mnuEnd");
     EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(separate(), 0);
 }
 
 TEST_F(MainWindowTest, AChildThatRefusesStopsTheClose)
@@ -802,9 +822,12 @@ TEST_F(MainWindowTest, AChildThatRefusesStopsTheClose)
     auto w = shownWindow();
     click(*w, "mnuDepart");
     static_cast<StandInForm*>(w->mdiArea()->subWindowList().front()->widget())->refuse = true;
+    boxes.answers.push_back(MsgResult::Yes);
     EXPECT_FALSE(w->close());
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(boxes.count(), 0); // no quit question while a form holds on
+    EXPECT_EQ(childCount(*w), 1);
+    ASSERT_EQ(boxes.count(), 1); // the quit question, then the form holds on
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("是否退出Ardentis?"));
 }
 
 TEST_F(MainWindowTest, ChineseToolbarExitIsTheMenuExit)
