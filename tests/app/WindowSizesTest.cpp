@@ -2,13 +2,10 @@
 // main window's menu on the demonstration set: each shows every column of its
 // grids at their widths, or takes the whole width of the main window's work area,
 // and lies inside that area.
-#include "app/AreaRegistration.h"
 #include "MessageRecorder.h"
-#include "TestDb.h"
+#include "ProgramWindows.h"
 #include "WhenShown.h"
 
-#include "core/Globals.h"
-#include "core/SystemSettings.h"
 #include "shell/mainwindow/mFrmMain.h"
 
 #include <QApplication>
@@ -22,30 +19,8 @@ using namespace temvora;
 
 namespace {
 
-class WindowSizesTest : public test::DbTest {
+class WindowSizesTest : public test::ProgramWindowsTest {
 protected:
-    dbsetup::DatabaseKind kind() const override { return dbsetup::DatabaseKind::Demo; }
-    void SetUp() override
-    {
-        test::DbTest::SetUp();
-        if (IsSkipped())
-            return;
-        static const bool registered = [] {
-            RegisterAreas();
-            return true;
-        }();
-        (void)registered;
-        QApplication::setQuitOnLastWindowClosed(false);
-        IsAccess = isSqlite();
-        CurrentUserId = QStringLiteral("admin");
-        ASSERT_TRUE(LoadSystemSettings());
-    }
-    void TearDown() override
-    {
-        CurrentUserId.clear();
-        test::DbTest::TearDown();
-    }
-
     // What keeps a window from showing its grids: an empty text when nothing does.
     static std::string fault(const QWidget* window, const QRect& area)
     {
