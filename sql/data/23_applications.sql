@@ -199,3 +199,8 @@ INSERT INTO T_RptSetDet (Rsd_No, Rsd_FNo, Rsd_ChineseName, Rsd_EnglishName, Rsd_
 GO
 INSERT INTO T_RptSetDet (Rsd_No, Rsd_FNo, Rsd_ChineseName, Rsd_EnglishName, Rsd_ExpressionCN, Rsd_ExpressionEN, Rsd_ClassName, Rsd_TableName, Rsd_FieldName, Rsd_FieldType, Rsd_Sn, Rsd_IsVisible, Rsd_IsUserSet, Rsd_IsEdit, Rsd_Width, Rsd_IsSelfField, Rsd_NewFormTag, Rsd_NewFormRtnClass, Rsd_DisplayMode, Rsd_ComboText, Rsd_ComboFillMode, Rsd_ComboValueType) VALUES ('D05000053-14', 'RS05000053', '原使用人', 'Old User', 'fOldActiveUserName', 'fOldActiveUserName', 'dfOldActiveUserName', 'tAssetMoveApplyDet', 'fOldActiveUserName', 'string', 14, 1, 1, 0, 8, 0, '', '', 0, '', 0, 0)
 GO
+
+-- The detail rows of the scrapping, lending and repair applications carry their
+-- asset's department and category: the group's data scope applies to them.
+UPDATE T_RptSet SET Rs_DataScope = 1 WHERE Rs_No IN ('RS05000050', 'RS05000052', 'RS05000056')
+GO

@@ -28,3 +28,7 @@ INSERT INTO T_RptSetDet (Rsd_No, Rsd_FNo, Rsd_ChineseName, Rsd_EnglishName, Rsd_
 GO
 INSERT INTO T_RptSetDet (Rsd_No, Rsd_FNo, Rsd_ChineseName, Rsd_EnglishName, Rsd_ExpressionCN, Rsd_ExpressionEN, Rsd_ClassName, Rsd_TableName, Rsd_FieldName, Rsd_FieldType, Rsd_Sn, Rsd_IsVisible, Rsd_IsUserSet, Rsd_IsEdit, Rsd_Width, Rsd_IsSelfField, Rsd_NewFormTag, Rsd_NewFormRtnClass, Rsd_DisplayMode, Rsd_ComboText, Rsd_ComboFillMode, Rsd_ComboValueType) VALUES ('D05000041-12', 'RS05000041', '保管人', 'Keeper', 'fkeepername', 'fkeepername', 'dfkeepername', 'v_WillQuit', 'fKeeperName', 'string', 12, 1, 1, 0, 10, 0, '', '', 0, '', 0, 0)
 GO
+
+-- The will-quit list's rows are assets: the group's data scope applies to it.
+UPDATE T_RptSet SET Rs_DataScope = 1 WHERE Rs_No = 'RS05000041'
+GO

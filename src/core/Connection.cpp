@@ -5,6 +5,8 @@
 #include "core/RawStatement.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
@@ -17,6 +19,11 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <optional>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <utility>
+#include <unistd.h>
 
 namespace temvora {
 
@@ -141,6 +148,39 @@ QString sqliteBusyOption(const ConnectionSettings& settings)
     return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, settings.busyTimeoutMs));
 }
 
+// Whether this program may write the file, judged for the user it acts as (the
+// file system's own user for this thread included) the way opening it would be:
+// its permissions, a file system mounted read-only, a file marked immutable.
+bool mayWrite(const QString& path)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
+}
+
+// The write-ahead journal and its index beside a database file.
+QStringList journalFilesOf(const QString& file)
+{
+    return {file + QStringLiteral("-wal"), file + QStringLiteral("-shm")};
+}
+
+// Whether another process has the journal's index open: every SQLite connection
+// that has it holds a read lock on its byte 128 for as long as it does. Only
+// asked when no connection of this process has the file open, since closing the
+// descriptor ends every lock this process holds on the file.
+bool journalIndexInUse(const QString& shm)
+{
+    const int fd = ::open(QFile::encodeName(shm).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno != ENOENT;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 128;
+    probe.l_len = 1;
+    const bool inUse = ::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+    ::close(fd);
+    return inUse;
+}
+
 // Opens the file read-only when the write-ahead journal keeps it from being read
 // as it stands: its index file beside the database cannot be made or grown (a
 // folder the program may not write, a full disk). Read-only, SQLite uses an index
@@ -184,6 +224,28 @@ ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* erro
             if (settings.sqliteFile.isEmpty() || !QFileInfo::exists(settings.sqliteFile)) {
                 // SQLite would silently create an empty file; a missing database is an error.
                 err = QStringLiteral("Database file not found: %1").arg(settings.sqliteFile);
+            } else {
+                // Whether the file can be written is decided before SQLite touches
+                // it: a file opened for writing would be switched to the journal
+                // mode, and journal files made while it could only be read take
+                // its read-only mode and outlive the fault.
+                const QStringList journals = journalFilesOf(QFileInfo(settings.sqliteFile).absoluteFilePath());
+                QStringList present;
+                for (const QString& j : journals)
+                    if (QFileInfo::exists(j))
+                        present << j;
+                for (const QString& j : present)
+                    if (!mayWrite(j))
+                        conn->unwritableJournals_ << QDir::toNativeSeparators(j);
+                if (!mayWrite(settings.sqliteFile) || !conn->unwritableJournals_.isEmpty()) {
+                    conn->readOnly_ = true;
+                    conn->readOnlyFault_ = DbFault::ReadOnly;
+                    if (!reopenSqliteReadOnly(db, settings))
+                        err = DbFaultMessage(DbFault::ReadOnly, QString());
+                    for (const QString& j : journals)
+                        if (!present.contains(j) && QFileInfo::exists(j))
+                            conn->journalsMade_ << j;
+                }
             }
         } else {
             db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -197,9 +259,9 @@ ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* erro
             db.setPassword(settings.password);
             db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, settings.connectTimeoutSeconds)));
         }
-        if (err.isEmpty() && !db.open())
+        if (err.isEmpty() && !conn->readOnly_ && !db.open())
             failWith(db.lastError());
-        if (err.isEmpty() && settings.engine == Engine::Sqlite) {
+        if (err.isEmpty() && settings.engine == Engine::Sqlite && !conn->readOnly_) {
             QSqlQuery q(db);
             q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
             // The write-ahead journal: readers never block the writer nor it them,
@@ -248,6 +310,12 @@ void Connection::setError(const QSqlError& e, bool mayReconnect)
     if (lastFault_ == DbFault::ConnectionLost && mayReconnect)
         connectionLost();
     lastError_ = DbFaultMessage(lastFault_, lastDriverError_);
+    if (lastFault_ == DbFault::ReadOnly && !unwritableJournals_.isEmpty())
+        lastError_ += QLatin1Char('\n')
+                    + Tr2("数据库文件旁的日志文件不能写入：%1。请在没有工作站使用数据库时删除这些文件，然后重新登录。",
+                          "The journal files beside the database file cannot be written: %1. Please delete them "
+                          "while no workstation uses the database, then sign in again.")
+                          .arg(unwritableJournals_.join(Tr2("、", ", ")));
 }
 
 void Connection::clearError()
@@ -355,6 +423,28 @@ void Connection::close()
             db.close();
     }
     QSqlDatabase::removeDatabase(name_);
+    removeJournalsMade();
+}
+
+void Connection::removeJournalsMade()
+{
+    if (journalsMade_.isEmpty())
+        return;
+    const QStringList made = std::exchange(journalsMade_, {});
+    const QString file = QFileInfo(settings_.sqliteFile).absoluteFilePath();
+    {
+        std::lock_guard lock(live().mutex);
+        for (const Connection* other : live().open)
+            if (other != this && other->isSqlite() && QFileInfo(other->settings_.sqliteFile).absoluteFilePath() == file)
+                return;
+    }
+    const QStringList journals = journalFilesOf(file);
+    const QString& wal = journals[0];
+    const QString& shm = journals[1];
+    if (QFileInfo(wal).size() > 0 || journalIndexInUse(shm))
+        return;
+    for (const QString& j : made)
+        QFile::remove(j);
 }
 
 bool Connection::prepareAndExec(QSqlQuery& q, const QString& sql, const QVariantList& params)

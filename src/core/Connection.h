@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <atomic>
 #include <functional>
@@ -61,6 +62,10 @@ public:
     bool isOpen() const;
     // Opened read-only because the file could not be written (see open()).
     bool isReadOnly() const { return readOnly_; }
+    // The journal files beside a writable database file that the program may not
+    // write (left by a session that could only read it): they keep the file
+    // read-only until they are deleted, and every refused write names them.
+    const QStringList& unwritableJournals() const { return unwritableJournals_; }
     QSqlDatabase database() const;
     // Closes the connection and releases it from Qt SQL; only the first call does
     // anything, so a destructor that runs after Qt SQL is gone is harmless.
@@ -196,6 +201,14 @@ private:
     DbFault lastFault_ = DbFault::None;
     bool readOnly_ = false;
     DbFault readOnlyFault_ = DbFault::ReadOnly; // why a read-only file cannot be written
+    QStringList unwritableJournals_;
+    // The journal files a read-only open had SQLite make beside the file; taken
+    // away again at the close when nobody else uses them (see close()).
+    QStringList journalsMade_;
+    // Takes away journalsMade_ once the file is closed, when no other connection
+    // of this process has the file open, no other process has its index open
+    // and the write-ahead journal is empty (a reader never writes into it).
+    void removeJournalsMade();
     bool inTransaction_ = false;
     bool abandoned_ = false; // a transaction lost with its session, not yet ended by its owner
     DbFault abandonedFault_ = DbFault::ConnectionLost;

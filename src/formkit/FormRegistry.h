@@ -36,12 +36,22 @@ public:
     bool contains(const QString& name) const { return find(name) != nullptr; }
     // A new window of the registered form, named after it (its objectName is the
     // registered name unless the form named itself); nullptr when not registered
-    // or when the form could not be made.
-    QWidget* create(const QString& name, QWidget* parent = nullptr) const;
+    // or when the form could not be made. A form whose load failed (LoadFailed)
+    // is deleted at once and nullptr returned with *loadFailed set: it has shown
+    // its failure, and the next try loads it whole.
+    QWidget* create(const QString& name, QWidget* parent = nullptr, bool* loadFailed = nullptr) const;
     const std::vector<FormEntry>& entries() const { return entries_; }
 
 private:
     std::vector<FormEntry> entries_;
 };
+
+// A window whose load failed part way (its grid's layout or a list it reads at
+// load could not be read, the server connection lost on the way) marks itself or
+// the part that failed, so that it is not kept half-built. A later load of the
+// part that succeeds takes its mark away again.
+void MarkLoadFailed(QObject* part, bool failed = true);
+// Whether the form or any part of it is marked.
+bool LoadFailed(const QWidget* form);
 
 } // namespace temvora

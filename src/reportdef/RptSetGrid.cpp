@@ -3,6 +3,7 @@
 
 #include "core/Globals.h"
 #include "core/MessageHook.h"
+#include "formkit/FormRegistry.h"
 #include "grid/SpreadGrid.h"
 
 #include "reportdef/ReportSql.h"
@@ -111,8 +112,24 @@ ReportFillResult FillGridFromReportSet(SpreadGrid& grid, const QString& key, con
     return FillGridFromReportSet(grid, key, BoundStatement(condition), options);
 }
 
+namespace {
+ReportFillResult fillFromDefinition(SpreadGrid& grid, const QString& key, const BoundStatement& bound,
+                                    const ReportFillOptions& options);
+}
+
 ReportFillResult FillGridFromReportSet(SpreadGrid& grid, const QString& key, const BoundStatement& bound,
                                        const ReportFillOptions& options)
+{
+    // A grid whose layout could not be read keeps the mark until a fill succeeds,
+    // so the window it belongs to is not kept with columns without headings.
+    ReportFillResult result = fillFromDefinition(grid, key, bound, options);
+    MarkLoadFailed(&grid, !result.ok);
+    return result;
+}
+
+namespace {
+ReportFillResult fillFromDefinition(SpreadGrid& grid, const QString& key, const BoundStatement& bound,
+                                    const ReportFillOptions& options)
 {
     const QString& condition = bound.text;
     ReportFillResult result;
@@ -168,6 +185,7 @@ ReportFillResult FillGridFromReportSet(SpreadGrid& grid, const QString& key, con
     result.ok = true;
     return result;
 }
+} // namespace
 
 QString FillGridFromReportSet(SpreadGrid& grid, const QString& key, const QString& condition, bool top100,
                               bool totals, const QString& extraSelect, cls_Sys_RptSetDet* extraColumns)

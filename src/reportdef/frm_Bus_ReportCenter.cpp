@@ -1,10 +1,13 @@
 // The report centre.
 #include "reportdef/frm_Bus_ReportCenter.h"
 
+#include "formkit/FormRegistry.h"
+
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "controls/uclProgressOnlyCaption.h"
+#include "formkit/FormRegistry.h"
 #include "formkit/GridTheme.h"
 #include "formkit/Theme.h"
 #include "grid/ExcelExport.h"
@@ -149,7 +152,8 @@ void frm_Bus_ReportCenter::buildTree()
             {QString::fromLatin1(r.group)});
         if (!rs.isOpen()) {
             ShowError(rs.error(), QString(), this);
-            continue;
+            MarkLoadFailed(this);
+            return;
         }
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
             auto* child = new QTreeWidgetItem(node, {rs.text(IsEnglish ? QStringLiteral("Rs_EnglishName")

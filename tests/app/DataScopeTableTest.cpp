@@ -240,6 +240,24 @@ std::vector<ScopePath> scopePaths()
         {"report centre: stock-check detail (RS05000034)", nullptr, {}, [](Connection&) {
              return reportCentre(QStringLiteral("RS05000034"));
          }},
+        {"report centre: assets due for disposal (RS05000041)", nullptr, {}, [](Connection&) {
+             return reportCentre(QStringLiteral("RS05000041"));
+         }},
+        {"report centre: scrapping application rows (RS05000050)",
+         nullptr,
+         {QStringLiteral("INSERT INTO tAssetQuitApplyDet (fID, fFID, fAssetId) SELECT 'S' || fAssetId, 'S', fAssetId "
+                         "FROM tAssetsStock")},
+         [](Connection&) { return reportCentre(QStringLiteral("RS05000050")); }},
+        {"report centre: lending application rows (RS05000052)",
+         nullptr,
+         {QStringLiteral("INSERT INTO tAssetLendApplyDet (fID, fFID, fAssetId, fbarcode) SELECT 'S' || fAssetId, 'S', "
+                         "fAssetId, fBarCode FROM tAssetsStock")},
+         [](Connection&) { return reportCentre(QStringLiteral("RS05000052")); }},
+        {"report centre: repair application rows (RS05000056)",
+         nullptr,
+         {QStringLiteral("INSERT INTO tAssetRepairApplyDet (fID, fFID, fAssetId) SELECT 'S' || fAssetId, 'S', fAssetId "
+                         "FROM tAssetsStock")},
+         [](Connection&) { return reportCentre(QStringLiteral("RS05000056")); }},
         {"warranty list: confirmed reminders",
          nullptr,
          {QStringLiteral("UPDATE tAssetsStock SET fWarrantyReminderFlag = 1")},

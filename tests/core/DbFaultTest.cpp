@@ -201,6 +201,77 @@ TEST_F(SqliteBesideTest, AFolderTheProgramMayNotWriteIsReadAndEveryWriteSaysTheF
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+TEST_F(SqliteBesideTest, AFileOpenedWhileReadOnlyTakesSavesOnceItIsWritableAgain)
+{
+    // Everyone may make files in the folders, as on a shared folder; only the
+    // database file itself is read-only.
+    const QFile::Permissions everything = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                        | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                                        | QFile::ExeOther;
+    const QString folder = QFileInfo(settings_.sqliteFile).absolutePath();
+    ASSERT_TRUE(QFile::setPermissions(dir_.path(), everything));
+    ASSERT_TRUE(QFile::setPermissions(folder, everything));
+    ASSERT_TRUE(QFile::setPermissions(settings_.sqliteFile, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    AsOrdinaryUser([&] { expectReadableButNotWritable(DbFault::ReadOnly); });
+    // No journal file of the read-only session is left to outlive the fault.
+    for (const char* journal : {"-wal", "-shm"})
+        EXPECT_FALSE(QFile::exists(settings_.sqliteFile + QLatin1String(journal))) << journal;
+
+    // The administrator makes the file writable again: the next session saves.
+    ASSERT_TRUE(QFile::setPermissions(settings_.sqliteFile, everything & ~(QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)));
+    AsOrdinaryUser([&] {
+        QString error;
+        ConnectionPtr conn = Connection::open(settings_, &error);
+        ASSERT_TRUE(conn) << error.toStdString();
+        EXPECT_FALSE(conn->isReadOnly());
+        EXPECT_TRUE(conn->exec(QStringLiteral("INSERT INTO tDepartment (fDepartID, fDepartName) VALUES (?, ?)"),
+                               {QStringLiteral("X3"), QStringLiteral("新部门")}))
+            << conn->lastError().toStdString();
+        conn->close();
+    });
+}
+
+TEST_F(SqliteBesideTest, JournalFilesTheProgramMayNotWriteAreNamedInEveryRefusedWrite)
+{
+    // Left beside a writable file by an earlier session that could only read it.
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QString folder = QFileInfo(settings_.sqliteFile).absolutePath();
+    ASSERT_TRUE(QFile::setPermissions(dir_.path(), readable | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup
+                                                       | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(folder, readable | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup
+                                                  | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(settings_.sqliteFile, readable | QFile::WriteOwner | QFile::WriteGroup
+                                                                | QFile::WriteOther));
+    QStringList journals;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        QFile journal(settings_.sqliteFile + QLatin1String(suffix));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.close();
+        ASSERT_TRUE(QFile::setPermissions(journal.fileName(), readable));
+        journals << QDir::toNativeSeparators(QFileInfo(journal.fileName()).absoluteFilePath());
+    }
+    AsOrdinaryUser([&] {
+        QString error;
+        ConnectionPtr conn = Connection::open(settings_, &error);
+        ASSERT_TRUE(conn) << error.toStdString();
+        EXPECT_TRUE(conn->isReadOnly());
+        EXPECT_EQ(conn->unwritableJournals(), journals);
+        for (const bool english : {false, true}) {
+            IsEnglish = english;
+            EXPECT_FALSE(conn->exec(QStringLiteral("INSERT INTO tDepartment (fDepartID, fDepartName) VALUES (?, ?)"),
+                                    {QStringLiteral("X4"), QStringLiteral("新部门")}));
+            // The fault with the driver's words, then the files to delete.
+            EXPECT_TRUE(test::ToldAsDbFault(conn->lastError().section(QLatin1Char('\n'), 0, 1), DbFault::ReadOnly));
+            for (const QString& j : journals)
+                EXPECT_TRUE(conn->lastError().contains(j)) << conn->lastError().toStdString();
+        }
+        conn->close();
+    });
+    // They are not the program's to delete: an earlier writer's rows may be in them.
+    for (const char* suffix : {"-wal", "-shm"})
+        EXPECT_TRUE(QFile::exists(settings_.sqliteFile + QLatin1String(suffix)));
+}
+
 TEST_F(SqliteBesideTest, ADiskThatTakesNoMoreBytesIsReadAndEveryWriteSaysTheDiskIsFull)
 {
     // The process may write no byte into any file: a full disk, as SQLite meets it.

@@ -10,7 +10,10 @@
 #include <QDateTime>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTime>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace temvora;
 
@@ -265,6 +268,77 @@ TEST_P(GridFillDbTest, TheEnginesOwnReadGivesTheTextsAndKindsQtSqlGives)
             EXPECT_EQ(filled(raw, c), filled(viaQt, c)) << c;
             EXPECT_EQ(fromSet.valueKind(c), viaQt.valueKind(c)) << c;
             EXPECT_EQ(filled(fromSet, c), filled(viaQt, c)) << c;
+        }
+    }
+}
+
+TEST_P(GridFillDbTest, AReadThatFailsPartWayOrIsCancelledLeavesNoRowsAndTellsWhy)
+{
+    if (IsSkipped())
+        return;
+    // Rows enough that the first ones reach the workstation before the failure.
+    const QString rows = isSqlite()
+        ? QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s WHERE g < 20000) SELECT g, "
+                         "substr(hex(zeroblob(60)), 1, 100) AS pad, CASE WHEN g = 15000 THEN %1 ELSE g END AS v FROM s")
+        : QStringLiteral("SELECT g, repeat('x', 100) AS pad, CASE WHEN g = 15000 THEN %1 ELSE g END AS v "
+                         "FROM generate_series(1, 20000) g");
+    if (isSqlite())
+        ASSERT_TRUE(test::AddInterruptFunction(db()));
+    struct Case {
+        const char* what;
+        QString statement;
+        QString cancelWhen; // PostgreSQL: the wait at which another session cancels it
+        const char* told;   // what the driver's words say
+    };
+    std::vector<Case> cases;
+    if (isSqlite()) {
+        cases = {{"an error part way", rows.arg(QStringLiteral("abs(-9223372036854775807 - 1)")), {}, "integer overflow"},
+                 {"interrupted part way", rows.arg(QStringLiteral("interrupt_here()")), {}, "interrupted"}};
+    } else {
+        cases = {{"an error part way", rows.arg(QStringLiteral("g / (g - 15000)")), {}, "division by zero"},
+                 {"cancelled part way", rows.arg(QStringLiteral("(SELECT 0 FROM pg_sleep(60))")),
+                  QStringLiteral("wait_event = 'PgSleep'"), "canceling statement"},
+                 {"cancelled before its first row", QStringLiteral("SELECT fDepartName FROM tDepartment"),
+                  QStringLiteral("wait_event_type = 'Lock'"), "canceling statement"}};
+    }
+    // The grid's own read, and the read through QtSql where a value is of a kind
+    // only QtSql binds.
+    for (const bool throughQtSql : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (throughQtSql ? ", through QtSql" : ""));
+            SpreadGrid grid;
+            SpreadModel& m = grid.sheet();
+            loadAssets(m, 3);
+            ConnectionPtr locker;
+            if (c.cancelWhen.contains(QLatin1String("Lock"))) {
+                locker = openAnother();
+                ASSERT_TRUE(locker->exec(QStringLiteral("BEGIN")));
+                ASSERT_TRUE(locker->exec(QStringLiteral("LOCK TABLE tDepartment IN ACCESS EXCLUSIVE MODE")));
+            }
+            std::atomic<bool> done{false};
+            std::thread canceller;
+            if (!c.cancelWhen.isEmpty())
+                canceller = test::CancelWhenWaiting(settings(), c.cancelWhen, done);
+            BoundStatement statement(c.statement);
+            if (throughQtSql) {
+                statement.text = QStringLiteral("SELECT * FROM (") + c.statement + QStringLiteral(") q WHERE CAST(? AS TIME) IS NOT NULL");
+                statement.values = {QVariant(QTime(12, 0))};
+            }
+            QString error;
+            const bool filled = m.fill(db(), statement, {}, &error);
+            done = true;
+            if (canceller.joinable())
+                canceller.join();
+            if (locker) {
+                locker->exec(QStringLiteral("ROLLBACK"));
+                locker->close();
+            }
+            EXPECT_FALSE(filled);
+            EXPECT_TRUE(error.contains(QLatin1String(c.told))) << error.toStdString();
+            EXPECT_EQ(m.maxRows(), 0) << "rows of a read that did not finish";
+            // The connection reads on.
+            EXPECT_TRUE(m.fill(db(), BoundStatement(QStringLiteral("SELECT fDepartName FROM tDepartment")), {}, &error))
+                << error.toStdString();
         }
     }
 }

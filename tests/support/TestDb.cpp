@@ -11,8 +11,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlDriver>
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace temvora::test {
@@ -222,6 +225,44 @@ bool RefuseWrites(Connection& conn)
 {
     return conn.execRaw(conn.isSqlite() ? QStringLiteral("PRAGMA query_only = ON")
                                         : QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+}
+
+namespace {
+void interruptHere(sqlite3_context* context, int, sqlite3_value**)
+{
+    sqlite3_interrupt(sqlite3_context_db_handle(context));
+    sqlite3_result_int(context, 0);
+}
+} // namespace
+
+bool AddInterruptFunction(Connection& conn)
+{
+    const QVariant handle = conn.database().driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* file = *static_cast<sqlite3* const*>(handle.constData());
+    return sqlite3_create_function(file, "interrupt_here", 0, SQLITE_UTF8, nullptr, interruptHere, nullptr, nullptr)
+        == SQLITE_OK;
+}
+
+std::thread CancelWhenWaiting(const ConnectionSettings& settings, const QString& waiting, const std::atomic<bool>& done)
+{
+    return std::thread([settings, waiting, &done] {
+        ConnectionPtr admin = Connection::open(settings);
+        if (!admin)
+            return;
+        while (!done) {
+            const QVariant pid = admin->scalar(QStringLiteral("SELECT MIN(pid) FROM pg_stat_activity WHERE datname = "
+                                                              "current_database() AND pid <> pg_backend_pid() AND ")
+                                               + waiting);
+            if (!pid.isNull() && pid.isValid()) {
+                admin->scalar(QStringLiteral("SELECT pg_cancel_backend(?)"), {pid});
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        admin->close();
+    });
 }
 
 ::testing::AssertionResult ToldAsDbFault(const QString& shown, DbFault fault)

@@ -13,8 +13,10 @@
 #include "dbsetup/DbSetup.h"
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace temvora::test {
 
@@ -65,6 +67,14 @@ std::string EngineName(const ::testing::TestParamInfo<Engine>& info);
 // read does (SQLite's query-only mode, a read-only PostgreSQL session), so a save
 // can be seen failing on a database fault.
 bool RefuseWrites(Connection& conn);
+
+// Gives the SQLite connection the function interrupt_here(): the statement that
+// calls it is interrupted there, as another thread's cancel interrupts it.
+bool AddInterruptFunction(Connection& conn);
+// Cancels, from a server session of its own, the first statement of the test's
+// database that waits as waiting says (a condition on pg_stat_activity: a lock,
+// a sleep), as an administrator's cancel does; it gives up once done is set.
+std::thread CancelWhenWaiting(const ConnectionSettings& settings, const QString& waiting, const std::atomic<bool>& done);
 
 // Whether a text shown to the operator tells a database fault of that kind: the
 // kind's sentence in the run's language, then the driver's words as a detail line.

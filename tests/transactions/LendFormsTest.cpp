@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <atomic>
+#include <thread>
 
 using namespace temvora;
 
@@ -490,6 +492,63 @@ TEST_P(LendFormsTest, PickersAndScansHoldToTheDataScope)
     EXPECT_TRUE(boxes.contains(QStringLiteral("未导入（无此资产、未借出或不在权限范围内）：")))
         << boxes.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(boxes.linesOf(QStringLiteral("扫描记录")), QStringList{QStringLiteral("BC6")});
+}
+
+TEST_P(LendFormsTest, AListReadThatFailsShowsWhyAndKeepsTheWindowWhole)
+{
+    if (IsSkipped())
+        return;
+    test::MessageRecorder boxes;
+    lendThroughEditor({QStringLiteral("A1"), QStringLiteral("A2")}, boxes);
+    frm_Bas_Lendreport list;
+    list.chkDate->setChecked(false);
+    QStringList headings;
+    for (int c = 1; c <= list.fpSpreadLendList->maxCols(); ++c)
+        headings << list.fpSpreadLendList->headerText(c);
+    ASSERT_FALSE(headings.contains(QString()));
+    boxes.clear();
+
+    // The read fails: interrupted on the file, cancelled by an administrator on
+    // the server while it waits for a lock.
+    ConnectionPtr locker;
+    std::atomic<bool> done{false};
+    std::thread canceller;
+    if (isSqlite()) {
+        ASSERT_TRUE(test::AddInterruptFunction(db()));
+        const QString view = db().scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'v_lendlist'")).toString();
+        ASSERT_TRUE(db().exec(QString(view).replace(QStringLiteral("v_lendlist"), QStringLiteral("v_lendlist_sound"))));
+        ASSERT_TRUE(db().exec(QStringLiteral("DROP VIEW v_lendlist")));
+        ASSERT_TRUE(db().exec(QStringLiteral("CREATE VIEW v_lendlist AS SELECT * FROM v_lendlist_sound WHERE interrupt_here() = 0")));
+    } else {
+        locker = openAnother();
+        ASSERT_TRUE(locker->exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(locker->exec(QStringLiteral("LOCK TABLE tLendList IN ACCESS EXCLUSIVE MODE")));
+        canceller = test::CancelWhenWaiting(settings(), QStringLiteral("wait_event_type = 'Lock'"), done);
+    }
+    list.ShowLendBills();
+    done = true;
+    if (canceller.joinable())
+        canceller.join();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.contains(isSqlite() ? QStringLiteral("interrupted") : QStringLiteral("canceling statement")))
+        << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(list.fpSpreadLendList->maxRows(), 0);
+    QStringList after;
+    for (int c = 1; c <= list.fpSpreadLendList->maxCols(); ++c)
+        after << list.fpSpreadLendList->headerText(c);
+    EXPECT_EQ(after, headings);
+
+    // Once the fault is gone the same window lists the bill.
+    if (isSqlite()) {
+        ASSERT_TRUE(db().exec(QStringLiteral("DROP VIEW v_lendlist")));
+        ASSERT_TRUE(db().exec(QStringLiteral("CREATE VIEW v_lendlist AS SELECT * FROM v_lendlist_sound")));
+    } else {
+        ASSERT_TRUE(locker->exec(QStringLiteral("ROLLBACK")));
+        locker->close();
+    }
+    list.ShowLendBills();
+    EXPECT_EQ(list.fpSpreadLendList->maxRows(), 1);
+    EXPECT_EQ(boxes.count(), 1);
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(LendFormsTest);

@@ -530,9 +530,12 @@ QWidget* mFrmMain::openForm(const QString& formName, OpenKind kind, const std::f
     }
 
     const bool child = entry->kind == FormKind::MdiChild && !modal;
-    QWidget* form = FormRegistry::instance().create(entry->name, child ? static_cast<QWidget*>(mdi_) : this);
+    bool loadFailed = false;
+    QWidget* form = FormRegistry::instance().create(entry->name, child ? static_cast<QWidget*>(mdi_) : this, &loadFailed);
     if (!form) {
-        ShowMessage(bilingual("无法打开窗体：", "The form could not be opened: ") + entry->name);
+        // A form whose load failed has shown why; it is not kept half-built.
+        if (!loadFailed)
+            ShowMessage(bilingual("无法打开窗体：", "The form could not be opened: ") + entry->name);
         return nullptr;
     }
     if (shared)
