@@ -291,6 +291,35 @@ TEST_P(BillSheetsTest, TheBillLinesDateEndsInsideTheTable)
     }
 }
 
+// Amounts print as amounts read everywhere, with two decimals, their totals too;
+// the quantities stay whole numbers.
+TEST_P(BillSheetsTest, AmountsPrintWithTwoDecimals)
+{
+    const struct {
+        const char* name;
+        Build build;
+        QStringList words;
+    } cases[] = {
+        {"scrapping", quit("QB1"), {"5000.00", "1200.00", "100.00", "50.00", "6200.00", "150.00"}},
+        {"lending", lend("L1"), {"5000.00", "1200.00", "6200.00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpreadModel sheet;
+        ASSERT_TRUE(c.build(sheet, db()).found);
+        const QString pdf = home() + "/amounts.pdf";
+        QString error;
+        ASSERT_TRUE(SpreadPageRenderer::printToPdf(sheet, pdf, &error)) << error.toStdString();
+        QStringList printed;
+        for (const PdfWord& w : PdfWords(pdf, 1, &error))
+            printed << w.text;
+        for (const QString& w : c.words)
+            EXPECT_TRUE(printed.contains(w)) << w.toStdString() << " in " << printed.join(' ').toStdString();
+        EXPECT_TRUE(printed.contains(QStringLiteral("3"))) << "the total quantity";
+        EXPECT_FALSE(printed.contains(QStringLiteral("3.00")));
+    }
+}
+
 TEMVORA_INSTANTIATE_DB_TEST(BillSheetsTest);
 
 // Where the bill line's fields begin, counted in GBK bytes by Python's codec: the
