@@ -539,17 +539,26 @@ TEST(RealBitmaps, ATextWiderThanTheLabelIsRefusedAsNotFitting)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         IsEnglish = c.english;
-        LabelRun r(shipped, "50.8", "8");
-        r.doc.bindAll({"A0000000042", "", c.name, "", "", "", "", "财务部", "", "三楼仓库", ""});
-        const LabelJob& job = r.go(&GenerateEpl2Zebra, &real);
-        IsEnglish = false;
-        if (!*c.said) {
-            EXPECT_TRUE(job.ok()) << job.message.toStdString();
-            continue;
+        const struct {
+            const char* name;
+            LabelGenerator gen;
+            const char* speed;
+            const char* dens;
+        } langs[] = {{"EPL2", &GenerateEpl2Zebra, "50.8", "8"}, {"ZPL", &GenerateZpl, "101.6", "15"}};
+        for (const auto& l : langs) {
+            SCOPED_TRACE(l.name);
+            LabelRun r(shipped, l.speed, l.dens);
+            r.doc.bindAll({"A0000000042", "", c.name, "", "", "", "", "财务部", "", "三楼仓库", ""});
+            const LabelJob& job = r.go(l.gen, &real);
+            if (!*c.said) {
+                EXPECT_TRUE(job.ok()) << job.message.toStdString();
+                continue;
+            }
+            EXPECT_FALSE(job.ok());
+            EXPECT_TRUE(job.bytes.isEmpty());
+            EXPECT_TRUE(job.message.contains(QString::fromUtf8(c.said))) << job.message.toStdString();
         }
-        EXPECT_FALSE(job.ok());
-        EXPECT_TRUE(job.bytes.isEmpty());
-        EXPECT_TRUE(job.message.contains(QString::fromUtf8(c.said))) << job.message.toStdString();
+        IsEnglish = false;
     }
 }
 
