@@ -112,8 +112,13 @@ QFont FitTextFont(const QFont& font, const QString& text, const QSizeF& room, in
     if (text.isEmpty())
         return f;
     const QRectF box(QPointF(0, 0), room);
+    const bool oneLine = !text.contains(QLatin1Char('\n'));
     const auto fits = [&](const QFont& g) {
-        const QRectF used = QFontMetricsF(g).boundingRect(box, flags, text);
+        const QFontMetricsF fm(g);
+        // Most texts fit on one line: that needs no layout of the lines.
+        if (oneLine && fm.height() <= room.height() + 0.01 && fm.horizontalAdvance(text) <= room.width() + 0.01)
+            return true;
+        const QRectF used = fm.boundingRect(box, flags, text);
         return used.width() <= room.width() + 0.01 && used.height() <= room.height() + 0.01;
     };
     if (fits(f))
