@@ -68,6 +68,8 @@ void LayOutBillCaptions(SpreadModel& sheet, const BillSheetKind& kind)
         f.hAlign = cell == BillCell::Text ? HAlign::Left : cell == BillCell::Number ? HAlign::Right : HAlign::Center;
         sheet.setColWidth(c, kind.columns[size_t(c - 1)].width);
         sheet.setFormat(c, -1, f, mask);
+        if (kind.columns[size_t(c - 1)].decimals >= 0)
+            sheet.setShownDecimals(c, kind.columns[size_t(c - 1)].decimals);
         sheet.setText(c, 1, QString::fromUtf8(kind.columns[size_t(c - 1)].caption));
         AlignBillCell(sheet, c, 1, HAlign::Center);
     }

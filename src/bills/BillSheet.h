@@ -30,6 +30,7 @@ struct BillSheetColumn {
     double width;        // character widths of the grid
     const char* field;   // column of the rows query ("" for the running number)
     BillCell cell;
+    int decimals = -1;   // an amount's column shows its numbers, totals included, with these decimals
 };
 
 // Row heights of the bill sheets, in points.

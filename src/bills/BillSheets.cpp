@@ -3,6 +3,7 @@
 #include "bills/BillSheets.h"
 
 #include "core/Connection.h"
+#include "core/Fixed.h"
 #include "core/Messages.h"
 #include "grid/SpreadModel.h"
 #include "terminal/FixedFields.h"
@@ -75,8 +76,8 @@ const BillSheetKind& QuitBillKind()
          {"使用部门", 14, "fDepartName", BillCell::Text},
          {"购置日期", kBillDateWidth, "fOrderDate", BillCell::AsStored},
          {"数量", 6, "fNumber", BillCell::Number},
-         {"金额", 8, "fMoney", BillCell::Number},
-         {"残值", 6, "fCost", BillCell::Number}},
+         {"金额", 8, "fMoney", BillCell::Number, Money::places},
+         {"残值", 6, "fCost", BillCell::Number, Money::places}},
         5, 3, "使用部门：", "经办人：", 800, 8);
     return k;
 }
@@ -107,8 +108,8 @@ const BillSheetKind& RepairBillKind()
                                              {"报修日期", kBillDateWidth, "fRepairDate", BillCell::Date},
                                              {"故障说明", 18, "fRemark", BillCell::Text},
                                              {"数量", 6, "fNumber", BillCell::Number},
-                                             {"金额", 8, "fAssetMoney", BillCell::Number},
-                                             {"维修费", 6, "fMoney", BillCell::Number}},
+                                             {"金额", 8, "fAssetMoney", BillCell::Number, Money::places},
+                                             {"维修费", 6, "fMoney", BillCell::Number, Money::places}},
                                             5, 3, "维修方：", "经办人：", 1000, 4);
         r.signaturesWithoutRecords = false;
         return r;
@@ -125,7 +126,7 @@ const BillSheetKind& LendBillKind()
                                                       {"规格型号", 18, "fSpecMod", BillCell::Text},
                                                       {"预计归还日期", 10, "fReturnPlanDate", BillCell::Date},
                                                       {"数量", 6, "fNumber", BillCell::Number},
-                                                      {"金额", 8, "fMoney", BillCell::Number}},
+                                                      {"金额", 8, "fMoney", BillCell::Number, Money::places}},
                                                      5, 3, "资产借用人：", "经办人：", 1000, 4);
     return k;
 }
@@ -139,7 +140,7 @@ const BillSheetKind& ReturnBillKind()
                                                       {"规格型号", 20, "fSpecMod", BillCell::Text},
                                                       {"借用日期", kBillDateWidth, "", BillCell::Date},
                                                       {"数量", 6, "fNumber", BillCell::Number},
-                                                      {"金额", 8, "fMoney", BillCell::Number}},
+                                                      {"金额", 8, "fMoney", BillCell::Number, Money::places}},
                                                      5, 3, "资产归还人：", "经办人：", 1000, 4);
     return k;
 }

@@ -9,6 +9,7 @@
 #include "dbsetup/DbSetup.h"
 
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 namespace temvora::setvane {
 
@@ -52,7 +53,9 @@ SetvaneValues LoadSetvaneValues(const QString& iniPath, const QString& wqPath, b
     // program folder that several workstations share, the others could not open
     // a form sealed under this machine's key).
     v.password = UnprotectPassword(ReadIniString(WqServer::Section, WqServer::UsrPwd, wqPath));
-    if (serverMode)
+    // Server mode sets up the local server; a local name that carries the port of
+    // a cluster not on the default one ("(local):5433") is kept.
+    if (serverMode && (!IsLocalServerName(v.serverName) || !v.serverName.contains(QRegularExpression(QStringLiteral("[:,]")))))
         v.serverName = QStringLiteral("(local)");
     const QString protocol = ReadIniString(WqServer::Section, WqServer::Protocol, wqPath);
     if (protocol == ProtocolNamedPipe)

@@ -32,8 +32,9 @@ struct SetvaneValues {
 };
 
 // The stored settings of the files at iniPath and wqPath; missing files, sections
-// or keys give empty values. In server mode the server is "(local)" whatever is
-// stored. Reading writes nothing.
+// or keys give empty values. In server mode the server is the local one whatever
+// is stored: "(local)", or the stored local name when it names a port
+// ("(local):5433"). Reading writes nothing.
 SetvaneValues LoadSetvaneValues(const QString& iniPath, const QString& wqPath, bool serverMode);
 
 // The value OK writes as PROTOCOL for a list index: "TCPIP" for index 1,

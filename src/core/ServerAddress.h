@@ -12,13 +12,16 @@ struct ServerAddress {
     int port = 5432;
 };
 
-// SERVERNAME "(local)", "." or empty names the local server. PROTOCOL "NamedPipe"
-// with the local server is the local socket (an empty host to libpq); "TCPIP" is
-// TCP to host[:port] (the local server at localhost); any other value, the empty
-// one included, keeps TCP. "host:port" and "host,port" carry a port.
+// SERVERNAME "(local)", "." or empty names the local server, which is reached as
+// PostgreSQL's own clients reach it when no host is named: the environment's
+// PGHOST and PGPORT, else (PROTOCOL "NamedPipe") the Unix-domain socket, or (any
+// other PROTOCOL, "TCPIP" and the empty one included) TCP to localhost, on the
+// default port 5432. "host:port" and "host,port" carry a port, the local names
+// included ("(local):5433" is the local server's cluster on 5433), and a port so
+// named comes before PGPORT.
 ServerAddress MapServerAddress(const QString& serverName, const QString& protocol);
 
-// True when the server name names the local server.
+// True when the server name names the local server (with or without a port).
 bool IsLocalServerName(const QString& serverName);
 
 } // namespace temvora

@@ -3,6 +3,7 @@
 
 #include "controls/ComboPicker.h"
 #include "core/Database.h"
+#include "core/Fixed.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
@@ -252,6 +253,7 @@ void frm_Rpt_AssetDetailMonth::BuildMovementHeader(SpreadGrid& grid, bool keepRo
         } else {
             grid.setColWidth(c, 11);
             grid.setHAlign(c, -1, HAlign::Right);
+            grid.setShownDecimals(c, Money::places);
             grid.sheet().setValueKind(c, ValueKind::Number); // amounts, exported as numbers
         }
     }
@@ -368,6 +370,7 @@ void frm_Rpt_AssetAddDecReport::BuildAddDecHeader(SpreadGrid& grid, bool keepRow
         grid.setColWidth(c, widths[c - 1]);
         if (c > 1) {
             grid.setHAlign(c, -1, HAlign::Right);
+            grid.setShownDecimals(c, Money::places);
             grid.sheet().setValueKind(c, ValueKind::Number); // amounts, exported as numbers
         }
     }

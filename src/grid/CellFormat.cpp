@@ -106,4 +106,34 @@ QFont FitNumberFont(const QFont& font, const QString& text, qreal width)
     }
 }
 
+QFont FitTextFont(const QFont& font, const QString& text, const QSizeF& room, int flags)
+{
+    QFont f = font;
+    if (text.isEmpty())
+        return f;
+    const QRectF box(QPointF(0, 0), room);
+    const bool oneLine = !text.contains(QLatin1Char('\n'));
+    const auto fits = [&](const QFont& g) {
+        const QFontMetricsF fm(g);
+        // Most texts fit on one line: that needs no layout of the lines.
+        if (oneLine && fm.height() <= room.height() + 0.01 && fm.horizontalAdvance(text) <= room.width() + 0.01)
+            return true;
+        const QRectF used = fm.boundingRect(box, flags, text);
+        return used.width() <= room.width() + 0.01 && used.height() <= room.height() + 0.01;
+    };
+    if (fits(f))
+        return f;
+    const bool pixels = f.pixelSize() > 0;
+    qreal size = pixels ? f.pixelSize() : f.pointSizeF();
+    for (;;) {
+        size = std::max(qreal(1), size * 0.95);
+        if (pixels)
+            f.setPixelSize(std::max(1, int(size)));
+        else
+            f.setPointSizeF(size);
+        if (size <= 1 || fits(f))
+            return f;
+    }
+}
+
 } // namespace temvora

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QSizeF>
 #include <QString>
 #include <cstdint>
 
@@ -81,5 +82,10 @@ bool IsNumberText(const QString& text);
 // The font a number is painted in within width: the font itself when the text fits,
 // otherwise the same face made just small enough that every digit shows.
 QFont FitNumberFont(const QFont& font, const QString& text, qreal width);
+
+// The font a text is printed in within room, laid out with the painting flags
+// (alignment, word wrap): the font itself when the whole text fits, otherwise the
+// same face made just small enough that every line and every character shows.
+QFont FitTextFont(const QFont& font, const QString& text, const QSizeF& room, int flags);
 
 } // namespace temvora

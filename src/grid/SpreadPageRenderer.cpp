@@ -33,11 +33,11 @@ QFont twipsFont(const QFont& base, double points)
     return f;
 }
 
-QFont markupFont(const MarkupFont& m)
+QFont markupFont(const MarkupFont& m, double scale = 1.0)
 {
     QFont f;
     f.setFamilies(FontMapper::families(m.name));
-    f.setPixelSize(std::max(1, int(std::lround(m.size * Twips::PerPoint))));
+    f.setPixelSize(std::max(1, int(std::lround(m.size * scale * Twips::PerPoint))));
     f.setBold(m.bold);
     f.setItalic(m.italic);
     return f;
@@ -118,6 +118,56 @@ int printedLines(const MarkupLine& line, int page, int pageCount, double room)
     for (int z = 0; z < 3; ++z)
         n = std::max(n, zoneLines(line.zones[size_t(z)], z, page, pageCount, room).size());
     return int(n);
+}
+
+// Draws a cell's text whole inside the cell: within the blanks kept left and right
+// and clear of the rules above and below. A text that does not fit, on one line or
+// wrapped within the row's height, is printed smaller until it does; cut, the part
+// left would read as another name or number while the file's text still held it all.
+void drawFittedText(QPainter& p, const QFont& font, const QRectF& cell, int flags, const QString& text)
+{
+    const double pad = SpreadPageRenderer::CellPadding.value;
+    const QRectF room = cell.adjusted(pad, LineWidth, -pad, -LineWidth);
+    if (text.isEmpty() || room.width() <= 0 || room.height() <= 0)
+        return;
+    p.setFont(FitTextFont(font, text, room.size(), flags));
+    p.save();
+    p.setClipRect(cell);
+    p.drawText(room, flags, text);
+    p.restore();
+}
+
+// The width of a line's pieces up to their last printed character (trailing blanks
+// left out) with the fonts scaled.
+double inkWidth(const std::vector<ZonePiece>& pieces, double scale)
+{
+    qsizetype last = -1;
+    for (qsizetype i = qsizetype(pieces.size()) - 1; i >= 0 && last < 0; --i)
+        if (!pieces[size_t(i)].text.trimmed().isEmpty())
+            last = i;
+    double width = 0;
+    for (qsizetype i = 0; i <= last; ++i) {
+        QString t = pieces[size_t(i)].text;
+        if (i == last)
+            while (t.endsWith(QLatin1Char(' ')))
+                t.chop(1);
+        width += QFontMetricsF(markupFont(pieces[size_t(i)].run->font, scale)).horizontalAdvance(t);
+    }
+    return width;
+}
+
+// The scale a line over a table (a bill line above its rows) is printed at so
+// that it is no wider than the table: 1 when it is not, or when it is a page's
+// line far wider than a narrow table, which keeps its size.
+double scaleToTable(const std::vector<ZonePiece>& pieces, double room)
+{
+    const double width = inkWidth(pieces, 1.0);
+    if (width <= room || room < width * 0.8)
+        return 1.0;
+    double scale = room / width;
+    while (scale > 0.5 && inkWidth(pieces, scale) > room)
+        scale *= 0.99;
+    return scale;
 }
 
 double pointsOf(const QFont& f)
@@ -304,7 +354,8 @@ std::vector<int> SpreadPageRenderer::colsOnPage(int page) const
 
 // --- drawing ----------------------------------------------------------------------------------
 
-double SpreadPageRenderer::drawMarkup(QPainter& p, const std::vector<MarkupLine>& lines, double top, int page) const
+double SpreadPageRenderer::drawMarkup(QPainter& p, const std::vector<MarkupLine>& lines, double top, int page,
+                                      double tableRight) const
 {
     const double left = setup_.marginLeft.value;
     const double right = page_.width.value - setup_.marginRight.value;
@@ -333,6 +384,7 @@ double SpreadPageRenderer::drawMarkup(QPainter& p, const std::vector<MarkupLine>
             for (size_t k = 0; k < zoneLs.size(); ++k) {
                 const ZoneLine& pieces = zoneLs[k];
                 const double base = baseline + double(k) * (ascent + descent);
+                double scale = 1.0;
                 double width = 0;
                 for (const ZonePiece& piece : pieces)
                     width += QFontMetricsF(markupFont(piece.run->font)).horizontalAdvance(piece.text);
@@ -341,9 +393,17 @@ double SpreadPageRenderer::drawMarkup(QPainter& p, const std::vector<MarkupLine>
                     x = left + std::max(0.0, (right - left - width) / 2);
                 else if (z == MarkupLine::Right)
                     x = std::max(left, right - width);
+                // A left or centred line over a table narrower than the page (a bill
+                // line above its rows) ends at the table's right rule, not past it:
+                // moved left, and printed smaller when it is wider than the table.
+                if (z != MarkupLine::Right && zoneLs.size() == 1 && tableRight > left && tableRight < right
+                    && x + inkWidth(pieces, 1.0) > tableRight) {
+                    scale = scaleToTable(pieces, tableRight - left);
+                    x = std::max(left, std::min(x, tableRight - inkWidth(pieces, scale)));
+                }
                 for (const ZonePiece& piece : pieces) {
                     const MarkupRun& run = *piece.run;
-                    const QFont f = markupFont(run.font);
+                    const QFont f = markupFont(run.font, scale);
                     const QFontMetricsF fm(f);
                     const double w = fm.horizontalAdvance(piece.text);
                     p.setFont(f);
@@ -378,7 +438,7 @@ void SpreadPageRenderer::drawCell(QPainter& p, int col, int row, const QRectF& r
         QString t = sheet_.text(col, row);
         if (col == 0 && !header && t.isEmpty())
             t = QString::number(row);
-        p.drawText(rect.adjusted(CellPadding.value, 0, -CellPadding.value, 0), Qt::AlignCenter | Qt::TextWordWrap, t);
+        drawFittedText(p, font, rect, Qt::AlignCenter | Qt::TextWordWrap, t);
         return;
     }
     switch (f.type) {
@@ -409,18 +469,11 @@ void SpreadPageRenderer::drawCell(QPainter& p, int col, int row, const QRectF& r
     }
     const QFont cellFont = sheet_.cellFont(col, row);
     QFont font = twipsFont(cellFont, pointsOf(cellFont));
-    const int flags = int(sheet_.cellAlignment(col, row)) | (f.wrap ? Qt::TextWordWrap : 0);
-    const QRectF textRect = rect.adjusted(CellPadding.value, 0, -CellPadding.value, 0);
     const QString shown = sheet_.displayText(col, row);
-    // A number cannot wrap and must not be cut: it shrinks to its cell instead.
-    if (IsNumberText(shown))
-        font = FitNumberFont(font, shown, textRect.width());
-    p.setFont(font);
+    // A number cannot wrap: it keeps its one line and shrinks to its cell instead.
+    const int flags = int(sheet_.cellAlignment(col, row)) | (f.wrap && !IsNumberText(shown) ? Qt::TextWordWrap : 0);
     p.setPen(setup_.printColor && f.foreColor.isValid() ? f.foreColor : QColor(Qt::black));
-    p.save();
-    p.setClipRect(rect);
-    p.drawText(textRect, flags, shown);
-    p.restore();
+    drawFittedText(p, font, rect, flags, shown);
 }
 
 void SpreadPageRenderer::paintPage(QPainter& p, int page) const
@@ -432,7 +485,6 @@ void SpreadPageRenderer::paintPage(QPainter& p, int page) const
     const Range rp = rowPages_[size_t(ref.rowPage)];
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
-    drawMarkup(p, header_, setup_.marginTop.value, page);
 
     // Column and row positions on this page.
     const double left = setup_.marginLeft.value;
@@ -444,6 +496,8 @@ void SpreadPageRenderer::paintPage(QPainter& p, int page) const
         x += colWidths_[size_t(i)];
     }
     xs.push_back(x);
+    const double tableRight = band.last >= band.first ? x : 0.0;
+    drawMarkup(p, header_, setup_.marginTop.value, page, tableRight);
     std::vector<int> printedRows;      // header addresses, then data rows
     std::vector<double> ys;
     double y = top;
@@ -507,7 +561,7 @@ void SpreadPageRenderer::paintPage(QPainter& p, int page) const
             p.drawRect(QRectF(QPointF(xs.front(), ys.front()), QPointF(xs.back(), ys.back())));
         }
     }
-    drawMarkup(p, footer_, page_.height.value - setup_.marginBottom.value - footerHeight_, page);
+    drawMarkup(p, footer_, page_.height.value - setup_.marginBottom.value - footerHeight_, page, tableRight);
     p.restore();
 }
 

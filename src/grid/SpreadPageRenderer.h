@@ -32,8 +32,9 @@ public:
         Twips height;
     };
     static PageGeometry a4Page(PrintOrientation orientation);
-    // The blank kept left and right of a cell's text; text wider than what is left
-    // of the cell is cut at that blank.
+    // The blank kept left and right of a cell's text. A text that does not fit what
+    // is left of the cell (on one line, or wrapped within the row's height where the
+    // cell wraps) is printed smaller until it does: no printed text is ever cut.
     static constexpr Twips CellPadding{40};
 
     // --- lifecycle -----------------------------------------------------------------
@@ -85,7 +86,11 @@ private:
     };
 
     double markupHeight(const std::vector<MarkupLine>& lines) const;
-    double drawMarkup(QPainter& p, const std::vector<MarkupLine>& lines, double top, int page) const;
+    // Draws the header or footer lines from top. A left or centred line that would
+    // pass the right rule of a table narrower than the page (tableRight; 0 for no
+    // table) is moved left, and printed smaller when wider than the table, to end there.
+    double drawMarkup(QPainter& p, const std::vector<MarkupLine>& lines, double top, int page,
+                      double tableRight) const;
     void drawCell(QPainter& p, int col, int row, const QRectF& rect) const;
     void layout();
 

@@ -196,8 +196,10 @@ QString LabelDefine::GetXml(QString* error) const
     return doc_.xml();
 }
 
-bool LabelDefine::PrintLabel(QString* error)
+bool LabelDefine::PrintLabel(QString* error, bool* refused)
 {
+    if (refused)
+        *refused = false;
     printer_.strDPI = QStringLiteral("200");
     if (!doc_.isLoaded()) {
         if (error)
@@ -211,7 +213,7 @@ bool LabelDefine::PrintLabel(QString* error)
         return false;
     }
     const std::vector<PictureMetrics> pictures = pictureMetrics();
-    return output(LabelPrintSource{doc_, printer_, pictures}, error);
+    return output(LabelPrintSource{doc_, printer_, pictures, refused}, error);
 }
 
 std::vector<PictureMetrics> LabelDefine::pictureMetrics() const

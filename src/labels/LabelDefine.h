@@ -71,8 +71,9 @@ public:
     QString GetXml(QString* error = nullptr) const;
     bool hasDocument() const { return doc_.isLoaded(); }
     // Prints one label through the installed label output. False with *error when
-    // nothing was printed (no document, no output installed, or the output failed).
-    bool PrintLabel(QString* error = nullptr);
+    // nothing was printed (no document, no output installed, or the output failed);
+    // *refused tells a label refused for what it holds from a failed output.
+    bool PrintLabel(QString* error = nullptr, bool* refused = nullptr);
     // Dragging of the objects and of the text and barcode toolbox items.
     void SetDragMode(bool canDrag);
     bool dragMode() const { return dragMode_; }

@@ -264,8 +264,11 @@ bool PrintLabelFrame(const LabelPrintSource& source, QString* error)
     if (!model || !model->generate)
         return fail(error, QStringLiteral("不支持的标签打印机型号“%1”，未打印。").arg(vars.printerName));
     const LabelJob job = model->generate(LabelGeneratorInput{source.document, vars, source.pictures, bitmaps()});
-    if (!job.ok())
+    if (!job.ok()) {
+        if (source.refused)
+            *source.refused = true;
         return fail(error, job.message);
+    }
     // A stored port serves the Zebra EPL2 printers; every other language writes
     // to its model's port.
     QString port = model->port ? QString::fromUtf8(model->port) : QStringLiteral("LPT1:");

@@ -55,6 +55,10 @@ struct LabelPrintSource {
     LabelTemplate& document;
     LabelPrinterVariables& printer;
     const std::vector<PictureMetrics>& pictures;
+    // Set by the output when it refuses this label for what it holds (a value the
+    // printer language cannot carry), as against a printer that fails; a run
+    // goes on after a refused label and stops at a failure.
+    bool* refused = nullptr;
 };
 
 // The label output. Returns true when a label was written. The designer prints

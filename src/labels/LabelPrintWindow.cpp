@@ -238,10 +238,16 @@ bool LabelPrintWindow::ReadCurrentPrinter()
     return true;
 }
 
+// The widest a text column grows to show its values whole, in character widths.
+constexpr double LabelListTextWidth = 24;
+
 void LabelPrintWindow::appendRow(const QStringList& texts)
 {
-    SpreadModel::RowWriter rows(fpsBarcode->sheet(), 1);
-    writeRow(rows, texts);
+    {
+        SpreadModel::RowWriter rows(fpsBarcode->sheet(), 1);
+        writeRow(rows, texts);
+    }
+    fpsBarcode->widenColumnsToContent(LabelListTextWidth);
 }
 
 void LabelPrintWindow::writeRow(SpreadModel::RowWriter& rows, const QStringList& texts) const
@@ -254,9 +260,13 @@ void LabelPrintWindow::writeRow(SpreadModel::RowWriter& rows, const QStringList&
 void LabelPrintWindow::SetDataSource(Recordset& rs)
 {
     // Each row is packed once; the grid shows them all at the end.
-    SpreadModel::RowWriter rows(fpsBarcode->sheet(), rs.recordCount());
-    for (; !rs.eof(); rs.moveNext())
-        writeRow(rows, rowTexts(rs));
+    {
+        SpreadModel::RowWriter rows(fpsBarcode->sheet(), rs.recordCount());
+        for (; !rs.eof(); rs.moveNext())
+            writeRow(rows, rowTexts(rs));
+    }
+    // The serials, names and descriptions show whole.
+    fpsBarcode->widenColumnsToContent(LabelListTextWidth);
 }
 
 void LabelPrintWindow::AppendRange()
@@ -300,10 +310,10 @@ void LabelPrintWindow::OpenTemplateManager()
         BindGridRow(row >= 1 && row <= fpsBarcode->maxRows() ? row : 1);
 }
 
-bool LabelPrintWindow::printRow(int row, QString* error)
+bool LabelPrintWindow::printRow(int row, QString* error, bool* refused)
 {
     BindGridRow(row);
-    return LabelDefine1->PrintLabel(error);
+    return LabelDefine1->PrintLabel(error, refused);
 }
 
 void LabelPrintWindow::PrintActiveRow()
@@ -345,6 +355,7 @@ void LabelPrintWindow::PrintAllRows()
     options.cancelQuestion = Tr2("是否要取消当前打印作业？", "Do you cancel current printer opration?");
     int printed = 0; // rows whose copies all went out
     QString failure;
+    QStringList refusals; // the labels the printer language cannot carry, and why
     {
         ProgressSession run(this, uclProgressWithCaption1, int(qMin<qint64>(qint64(n) * copies, INT_MAX)), QString(),
                             options);
@@ -355,30 +366,52 @@ void LabelPrintWindow::PrintAllRows()
             // its copies.
             if (run.cancelled())
                 break;
+            bool rowRefused = false;
             for (int copy = 0; copy < copies; ++copy) {
                 run.keepAlive();
                 // Rows removed while the run goes on print as empty rows.
-                if (!printRow(r, &failure)) {
-                    if (failure.isEmpty())
-                        failure = QStringLiteral("Error!");
+                bool refused = false;
+                QString error;
+                if (!printRow(r, &error, &refused)) {
+                    // A label refused for what it holds is left out and the run
+                    // goes on; a printer that fails stops it.
+                    if (refused) {
+                        rowRefused = true;
+                        refusals << (IsEnglish ? QStringLiteral("Row %1 (%2): %3") : QStringLiteral("第%1行（%2）：%3"))
+                                        .arg(r)
+                                        .arg(fpsBarcode->getText(1, r), error);
+                        for (; copy < copies; ++copy)
+                            run.step();
+                    } else {
+                        failure = error.isEmpty() ? QStringLiteral("Error!") : error;
+                    }
                     break;
                 }
                 run.step();
             }
-            if (failure.isEmpty())
+            if (failure.isEmpty() && !rowRefused)
                 ++printed;
         }
     }
+    // The labels left out, after what was printed.
+    const QString refusedList = refusals.isEmpty()
+                                    ? QString()
+                                    : QLatin1Char('\n')
+                                          + (IsEnglish ? QStringLiteral("%1 labels were not printed:").arg(refusals.size())
+                                                       : QStringLiteral("%1个标签未打印：").arg(refusals.size()))
+                                          + QLatin1Char('\n') + refusals.join(QLatin1Char('\n'));
     if (!failure.isEmpty()) {
         inform(failure + QLatin1Char('\n') +
                (IsEnglish ? QStringLiteral("Printing stopped; %1 rows were printed completely.").arg(printed)
-                          : QStringLiteral("打印已停止，已完整打印 %1 行。").arg(printed)));
+                          : QStringLiteral("打印已停止，已完整打印 %1 行。").arg(printed))
+               + refusedList);
         return;
     }
     if (IsEnglish)
-        inform(printed == 1 ? QStringLiteral("1 barcode printed.") : QStringLiteral("%1 barcodes printed.").arg(printed));
+        inform((printed == 1 ? QStringLiteral("1 barcode printed.") : QStringLiteral("%1 barcodes printed.").arg(printed))
+               + refusedList);
     else
-        inform(QString::number(printed) + QStringLiteral("个条码被打印！请查收！"));
+        inform(QString::number(printed) + QStringLiteral("个条码被打印！请查收！") + refusedList);
 }
 
 // --- frmPrint ----------------------------------------------------------------------------

@@ -106,7 +106,7 @@ protected:
     void writeRow(SpreadModel::RowWriter& rows, const QStringList& texts) const;
     void inform(const QString& text);
     int readCopyCount() const;
-    bool printRow(int row, QString* error);
+    bool printRow(int row, QString* error, bool* refused = nullptr);
 
 private:
     std::vector<Field> fields_;

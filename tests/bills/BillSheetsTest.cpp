@@ -219,7 +219,9 @@ TEST_P(BillSheetsTest, WideAmountsArePrintedWhole)
 }
 
 // The bill lines are laid out by GBK bytes: on paper each field starts at its byte
-// (read at half the line's 10 points), whatever the lengths of the names before it.
+// (read at the pitch of the line's face, half its size: 10 points, or a little less
+// where the line is printed to end at the table's right rule), whatever the lengths
+// of the names before it.
 TEST_P(BillSheetsTest, BillLinesPrintEachFieldAtItsByte)
 {
     struct Case {
@@ -244,7 +246,77 @@ TEST_P(BillSheetsTest, BillLinesPrintEachFieldAtItsByte)
         const QString pdf = home() + "/line.pdf";
         QString error;
         ASSERT_TRUE(SpreadPageRenderer::printToPdf(sheet, pdf, &error)) << error.toStdString();
-        EXPECT_EQ(PdfLineColumns(pdf, 5, c.words, &error), c.bytes) << error.toStdString();
+        // The pitch: the date field "日期：yyyy-MM-dd" is 16 bytes wide.
+        double pitch = 0;
+        for (const PdfWord& w : PdfWords(pdf, 1, &error))
+            if (w.text.startsWith(QStringLiteral("日期")))
+                pitch = (w.xMax - w.xMin) / 16;
+        EXPECT_GT(pitch, 4.5);
+        EXPECT_LE(pitch, 5.01);
+        EXPECT_EQ(PdfLineColumns(pdf, pitch, c.words, &error), c.bytes) << error.toStdString();
+    }
+}
+
+// The bill line ends with its date inside the table's right rule, on every bill,
+// however wide the line's bytes make it against the columns below.
+TEST_P(BillSheetsTest, TheBillLinesDateEndsInsideTheTable)
+{
+    const struct {
+        const char* name;
+        Build build;
+        const char* date;  // the bill line's last field
+    } cases[] = {
+        {"scrapping", quit("QB1"), "日期"},
+        {"transfer", move("MB1"), "日期"},
+        {"lending", lend("L1"), "借用日期"},
+        {"return", giveBack("R1"), "归还日期"},
+        {"repair", repair(RepairBillRecords(BoundStatement("r.fID = ?", {"RP1"}))), "日期"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpreadModel sheet;
+        ASSERT_TRUE(c.build(sheet, db()).found);
+        double tableRight = sheet.printSetup().marginLeft.value;
+        for (int col = 1; col <= sheet.maxCols(); ++col)
+            tableRight += Twips::fromCharUnits(sheet.colWidth(col)).value;
+        const QString pdf = home() + "/line.pdf";
+        QString error;
+        ASSERT_TRUE(SpreadPageRenderer::printToPdf(sheet, pdf, &error)) << error.toStdString();
+        double dateRight = -1;
+        for (const PdfWord& w : PdfWords(pdf, 1, &error))
+            if (w.text.startsWith(QString::fromUtf8(c.date).normalized(QString::NormalizationForm_KC)))
+                dateRight = std::max(dateRight, w.xMax);
+        ASSERT_GT(dateRight, 0) << error.toStdString();
+        EXPECT_LE(dateRight, tableRight / 20.0) << "the date overhangs the table's right rule";
+    }
+}
+
+// Amounts print as amounts read everywhere, with two decimals, their totals too;
+// the quantities stay whole numbers.
+TEST_P(BillSheetsTest, AmountsPrintWithTwoDecimals)
+{
+    const struct {
+        const char* name;
+        Build build;
+        QStringList words;
+    } cases[] = {
+        {"scrapping", quit("QB1"), {"5000.00", "1200.00", "100.00", "50.00", "6200.00", "150.00"}},
+        {"lending", lend("L1"), {"5000.00", "1200.00", "6200.00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpreadModel sheet;
+        ASSERT_TRUE(c.build(sheet, db()).found);
+        const QString pdf = home() + "/amounts.pdf";
+        QString error;
+        ASSERT_TRUE(SpreadPageRenderer::printToPdf(sheet, pdf, &error)) << error.toStdString();
+        QStringList printed;
+        for (const PdfWord& w : PdfWords(pdf, 1, &error))
+            printed << w.text;
+        for (const QString& w : c.words)
+            EXPECT_TRUE(printed.contains(w)) << w.toStdString() << " in " << printed.join(' ').toStdString();
+        EXPECT_TRUE(printed.contains(QStringLiteral("3"))) << "the total quantity";
+        EXPECT_FALSE(printed.contains(QStringLiteral("3.00")));
     }
 }
 

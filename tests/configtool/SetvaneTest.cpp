@@ -80,6 +80,10 @@ TEST(SetvaneCommandLine, ServerModeOnlyForExactSwitch)
 
 TEST(ServerAddressMapping, LocalSocketOnlyForNamedPipeToTheLocalServer)
 {
+    // The environment names no server here.
+    const QByteArray host = qgetenv("PGHOST"), port = qgetenv("PGPORT");
+    qunsetenv("PGHOST");
+    qunsetenv("PGPORT");
     const struct {
         const char* server;
         const char* protocol;
@@ -112,6 +116,56 @@ TEST(ServerAddressMapping, LocalSocketOnlyForNamedPipeToTheLocalServer)
     BuildConnectionSettings();
     EXPECT_EQ(DatabaseSettings.host, QStringLiteral("localhost"));
     IsAccess = wasAccess;
+    host.isNull() ? qunsetenv("PGHOST") : qputenv("PGHOST", host);
+    port.isNull() ? qunsetenv("PGPORT") : qputenv("PGPORT", port);
+}
+
+// The local server as PostgreSQL's clients find it when no host is named: PGHOST
+// and PGPORT of the environment, else the socket or localhost on 5432; a port
+// named with the server comes first.
+TEST(ServerAddressMapping, TheLocalServerFollowsPgHostAndPgPortUnlessAPortIsNamed)
+{
+    const struct {
+        const char* server;
+        const char* protocol;
+        const char* pghost;  // nullptr: unset
+        const char* pgport;
+        const char* host;
+        int port;
+    } cases[] = {
+        {"(local)", "NamedPipe", nullptr, "5433", "", 5433},
+        {"(local)", "TCPIP", nullptr, "5433", "localhost", 5433},
+        {"", "TCPIP", "/var/run/other", "6000", "/var/run/other", 6000},
+        {"(local)", "NamedPipe", "10.1.1.1", nullptr, "10.1.1.1", 5432},
+        {"(local):5434", "NamedPipe", nullptr, "5433", "", 5434},
+        {".,5435", "TCPIP", nullptr, nullptr, "localhost", 5435},
+        {"(local)", "NamedPipe", nullptr, "not a port", "", 5432},
+        {"db.example", "TCPIP", "10.1.1.1", "5433", "db.example", 5432},
+    };
+    const QByteArray host = qgetenv("PGHOST"), port = qgetenv("PGPORT");
+    for (const auto& c : cases) {
+        c.pghost ? qputenv("PGHOST", c.pghost) : qunsetenv("PGHOST");
+        c.pgport ? qputenv("PGPORT", c.pgport) : qunsetenv("PGPORT");
+        const ServerAddress a = MapServerAddress(QString::fromUtf8(c.server), QString::fromUtf8(c.protocol));
+        EXPECT_EQ(a.host, QString::fromUtf8(c.host)) << c.server << " " << c.protocol;
+        EXPECT_EQ(a.port, c.port) << c.server << " " << c.protocol;
+        EXPECT_TRUE(IsLocalServerName(QString::fromUtf8(c.server)) || c.server[0] == 'd') << c.server;
+    }
+    host.isNull() ? qunsetenv("PGHOST") : qputenv("PGHOST", host);
+    port.isNull() ? qunsetenv("PGPORT") : qputenv("PGPORT", port);
+}
+
+// Server mode keeps a stored local name that names its cluster's port.
+TEST_F(SetvaneFiles, ServerModeKeepsTheLocalServersPort)
+{
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {{"(local):5433", "(local):5433"}, {"far.example:5433", "(local)"}, {".", "(local)"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteIniString(IniDbServer::Section, IniDbServer::ServerName, ini, QString::fromUtf8(c.stored)));
+        EXPECT_EQ(LoadSetvaneValues(ini, wq, true).serverName, QString::fromUtf8(c.shown)) << c.stored;
+    }
 }
 
 TEST_F(SetvaneFiles, FirstStartShowsEmptyBoxesAndOkWritesEveryKey)
@@ -306,6 +360,33 @@ TEST_F(SetvaneServer, CreatesOnceNeverReplacesAndTheMainProgramOpensIt)
               QStringLiteral("kept"));
     conn->close();
     IsAccess = true;
+}
+
+// "(local)" reaches a server that is not on 5432 through PGHOST and PGPORT, and
+// "(local):PORT" names it without PGPORT, as the main program's reading does.
+TEST_F(SetvaneServer, TheLocalServerOnAnotherPortIsReached)
+{
+    ASSERT_NE(server.port, 5432) << "the test server must not be on the default port";
+    const QByteArray host = qgetenv("PGHOST"), port = qgetenv("PGPORT");
+    qputenv("PGHOST", server.host.toLocal8Bit());
+    const struct {
+        QString name;
+        bool pgport;
+    } cases[] = {{QStringLiteral("(local)"), true}, {QStringLiteral("(local):%1").arg(server.port), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        c.pgport ? qputenv("PGPORT", QByteArray::number(server.port)) : qunsetenv("PGPORT");
+        SetvaneValues v{c.name, server.user, server.password, ProtocolTcpIpIndex};
+        ConnectionSettings s = ServerSettingsOf(v);
+        s.database = QStringLiteral("postgres");
+        QString error;
+        ConnectionPtr conn = Connection::open(s, &error);
+        ASSERT_TRUE(conn) << error.toStdString();
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+        conn->close();
+    }
+    host.isNull() ? qunsetenv("PGHOST") : qputenv("PGHOST", host);
+    port.isNull() ? qunsetenv("PGPORT") : qputenv("PGPORT", port);
 }
 
 TEST_F(SetvaneServer, EmptyDbNameCreatesKovranAndMissingRightShowsTheServersWords)

@@ -376,3 +376,115 @@ TEST(SpreadPageRenderer, NumbersPrintRightAlignedAndWholeInsideTheirCells)
             EXPECT_GT(boxes[printed].first, columnStart + 10);
     }
 }
+
+// Every printed text lies whole inside its cell: a name too wide for its column, a
+// wrapping one with more lines than its row holds, and a heading wider than its
+// column. On the page picture no ink touches a cell's edges (a cut glyph ends at
+// them), and the text layer holds each cell's whole text within the cell's box.
+TEST(SpreadPageRenderer, EveryTextPrintsWholeInsideItsCell)
+{
+    QTemporaryDir dir;
+    SpreadModel m;
+    m.setMaxCols(3);
+    m.setMaxRows(3);
+    m.setColWidth(1, 10);
+    m.setColWidth(2, 12);
+    m.setColWidth(3, 7);
+    m.setHeaderText(1, QStringLiteral("存放地点"));
+    m.setHeaderText(2, QStringLiteral("原部门"));
+    m.setHeaderText(3, QStringLiteral("预计归还日期"));
+    struct Case {
+        int col, row;
+        QString text;
+        bool wrap;
+    } cases[] = {
+        {1, 1, QStringLiteral("东侧大楼第一层大厅区"), false},
+        {2, 1, QStringLiteral("后勤保障部财务科第一核算小组"), true},
+        {3, 1, QStringLiteral("WARRANTYDEPARTMENT"), false},
+        {1, 2, QStringLiteral("采购员甲乙丙丁戊己庚辛壬癸采"), true},
+        {2, 2, QStringLiteral("短名"), false},
+        {3, 2, QStringLiteral("1590496.80"), false},
+    };
+    for (const Case& c : cases) {
+        m.setText(c.col, c.row, c.text);
+        CellFormat f;
+        f.wrap = c.wrap;
+        m.setFormat(c.col, c.row, f, CellFormat::FWrap);
+    }
+    m.setRowHeight(1, 20);
+    m.setRowHeight(2, 20);
+    m.setRowHeight(3, 20);
+    m.printSetup().marginLeft = Twips(1000);
+    m.printSetup().marginTop = Twips(1000);
+    m.printSetup().printGrid = false;
+    m.printSetup().printBorder = false;
+
+    // The cells' boxes in twips: the heading row, then the data rows.
+    const double headerH = Twips::fromPoints(m.rowHeight(SpreadHeader)).value;
+    const auto cellBox = [&](int col, int row) {
+        double x = m.printSetup().marginLeft.value;
+        for (int c = 1; c < col; ++c)
+            x += Twips::fromCharUnits(m.colWidth(c)).value;
+        double y = m.printSetup().marginTop.value + (row < 1 ? 0 : headerH + 400.0 * (row - 1));
+        return QRectF(x, y, Twips::fromCharUnits(m.colWidth(col)).value, row < 1 ? headerH : 400.0);
+    };
+    struct Printed {
+        int col, row;
+        QString text;
+    };
+    std::vector<Printed> printed;
+    for (const Case& c : cases)
+        printed.push_back({c.col, c.row, c.text});
+    for (int c = 1; c <= 3; ++c)
+        printed.push_back({c, SpreadHeader, m.text(c, SpreadHeader)});
+
+    const SpreadPageRenderer renderer(m, SpreadPageRenderer::a4Page(PrintOrientation::Portrait));
+    ASSERT_EQ(renderer.pageCount(), 1);
+    const double dpi = 300;
+    const QImage page = renderer.pageImage(1, dpi);
+    const auto px = [dpi](double twips) { return int(std::lround(twips * dpi / Twips::PerInch)); };
+    const auto ink = [&page](int x, int y) { return qGray(page.pixel(x, y)) < 160; };
+    for (const Printed& c : printed) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QRectF box = cellBox(c.col, c.row);
+        const int x0 = px(box.left()), x1 = px(box.right()) - 1, y0 = px(box.top()), y1 = px(box.bottom()) - 1;
+        int inside = 0, atEdge = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                if (!ink(x, y))
+                    continue;
+                ++inside;
+                if (x <= x0 + 1 || x >= x1 - 1 || y <= y0 + 1 || y >= y1 - 1)
+                    ++atEdge;
+            }
+        EXPECT_GT(inside, 20);
+        EXPECT_EQ(atEdge, 0) << "ink at the cell's edges: the text is cut";
+    }
+
+    const QString pdf = dir.filePath(QStringLiteral("cells.pdf"));
+    QString error;
+    ASSERT_TRUE(SpreadPageRenderer::printToPdf(m, pdf, &error)) << error.toStdString();
+    const auto words = temvora::test::PdfWords(pdf, 1, &error);
+    ASSERT_FALSE(words.empty()) << error.toStdString();
+    for (const Printed& c : printed) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QRectF box = cellBox(c.col, c.row);
+        const QRectF points(box.topLeft() / 20.0, box.size() / 20.0);
+        std::vector<temvora::test::PdfWord> in;
+        for (const auto& w : words) {
+            const QPointF centre((w.xMin + w.xMax) / 2, (w.yMin + w.yMax) / 2);
+            if (!points.contains(centre))
+                continue;
+            EXPECT_GE(w.xMin, points.left() - 0.2) << w.text.toStdString();
+            EXPECT_LE(w.xMax, points.right() + 0.2) << w.text.toStdString();
+            in.push_back(w);
+        }
+        std::sort(in.begin(), in.end(), [](const auto& a, const auto& b) {
+            return std::abs(a.yMin - b.yMin) > 1 ? a.yMin < b.yMin : a.xMin < b.xMin;
+        });
+        QString text;
+        for (const auto& w : in)
+            text += w.text;
+        EXPECT_EQ(text, c.text);
+    }
+}

@@ -229,6 +229,49 @@ TEST_P(LabelPrintTest, PrintAllCountsRowsAndCancelStopsBetweenRows)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("1 barcode printed.")});
 }
 
+// A label the printer language cannot carry (as EPL2 a line break in a text) is
+// left out: the run goes on, prints every other label and lists the refused ones
+// in the run's language; a printer that fails still stops the run.
+TEST_P(LabelPrintTest, ARefusedLabelIsListedAndTheOthersPrint)
+{
+    frmPrint w;
+    w.show();
+    fill(w, QStringLiteral("A0000000001"), QStringLiteral("A0000000003"));
+    const QString capture = dir.filePath(QStringLiteral("refused.prn"));
+    const LabelOutput port = portOutput(ParsePortTarget(QStringLiteral("file:") + capture));
+    SetLabelOutput([port](const LabelPrintSource& source, QString* error) {
+        const QString content =
+            LabelTemplate::child(source.document.record(ObjectKind::Barcode, 0), QStringLiteral("Content"));
+        if (content == QLatin1String("A0000000002")) {
+            if (source.refused)
+                *source.refused = true;
+            *error = QStringLiteral("文本 1 的 Content“a\nb”不能用于此打印机，标签未打印。");
+            return false;
+        }
+        return port(source, error);
+    });
+    const struct {
+        bool english;
+        const char* expected;
+    } cases[] = {
+        {false, "2个条码被打印！请查收！\n1个标签未打印：\n第2行（A0000000002）：文本 1 的 Content“a\nb”不能用于此打印机，标签未打印。"},
+        {true, "2 barcodes printed.\n1 labels were not printed:\nRow 2 (A0000000002): 文本 1 的 Content“a\nb”不能用于此打印机，标签未打印。"},
+    };
+    for (const auto& c : cases) {
+        IsEnglish = c.english;
+        QFile::remove(capture);
+        boxes.clear();
+        w.PrintAllRows();
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.expected)});
+        QFile f(capture);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray captured = f.readAll();
+        EXPECT_EQ(captured.count("P1\r\n"), 2);
+        EXPECT_TRUE(captured.contains("A0000000003"));
+    }
+    IsEnglish = false;
+}
+
 TEST_P(LabelPrintTest, FailedLabelsAreReportedAndNeverCounted)
 {
     frmPrint w;

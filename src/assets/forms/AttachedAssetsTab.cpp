@@ -2,6 +2,7 @@
 
 #include "assets/forms/frm_Bus_AssetsStock.h"
 #include "core/Database.h"
+#include "core/Fixed.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
@@ -117,6 +118,7 @@ void AttachedAssetsTab::InitAttachGrid()
     }
     grid_->setText(0, SpreadHeader, QStringLiteral("SN"));
     grid_->setColWidth(kIdCol, 0);
+    grid_->setShownDecimals(kMoneyCol, Money::places); // costs and their total with cents, right-aligned
     grid_->setLocked(-1, -1, true);
     grid_->setOperationMode(OperationMode::SingleSelect);
     grid_->setUserColActionSort(false); // the total row stands for no record and stays last

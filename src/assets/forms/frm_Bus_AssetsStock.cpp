@@ -413,7 +413,7 @@ void frm_Bus_AssetsStock::recalculate(int changed)
     const QSignalBlocker money(box("txtfMoney"));
     const QSignalBlocker remain(box("txtfRemain"));
     const QSignalBlocker years(box("txtfFixYears"));
-    box("txtfMonthDepreciation")->setText(texts.monthDepreciation);
+    box("txtfMonthDepreciation")->setText(FormatTwoDecimals(texts.monthDepreciation));
     box("txtfNAV")->setText(texts.nav);
     box("txtfRemainMonth")->setText(texts.remainMonth);
 }
@@ -470,6 +470,11 @@ void frm_Bus_AssetsStock::loadDialog()
     QLineEdit* total = box("txtfTotalDepreciation");
     if (!total->text().isEmpty())
         total->setText(QString::number(RoundTwoDecimals(total->text().toDouble()), 'f', 2));
+    // The monthly amount reads as every amount does, with two decimals.
+    {
+        const QSignalBlocker quiet(box("txtfMonthDepreciation"));
+        box("txtfMonthDepreciation")->setText(FormatTwoDecimals(box("txtfMonthDepreciation")->text()));
+    }
     box("txtfUserName")->setText(CurrentUserName);
     box("txtfUserID")->setText(CurrentUserId);
 

@@ -23,6 +23,7 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "core/NumberText.h"
 #include "core/ResText.h"
 #include "core/SystemSettings.h"
 #include "formkit/ControlsByTag.h"
@@ -820,6 +821,9 @@ void frm_Bus_AssetsStockNew::ShowMainRecord()
     auto* total = findChild<QLineEdit*>(QStringLiteral("txtfTotalDepreciation"));
     if (!total->text().trimmed().isEmpty())
         total->setText(QString::number(main->dfTotalDepreciation, 'f', 2));
+    // The monthly amount reads as every amount does, with two decimals.
+    auto* monthly = findChild<QLineEdit*>(QStringLiteral("txtfMonthDepreciation"));
+    monthly->setText(FormatTwoDecimals(monthly->text()));
     attachTab->FillAttachGrid();
     suspendRecalc_ = false;
     warnedMonth_ = MonthText(findChild<TAVIXuclDataSelect*>(QStringLiteral("dtpfAccountDate"))->date());

@@ -74,7 +74,9 @@ LabelJob GenerateEpl2(const LabelGeneratorInput& in, bool easyCoder)
             int y = Dots(e, QStringLiteral("Top"), dpm, 0, T, i);
             if (!easyCoder)
                 y = qMax(0, y - 5);
-            AppendGraphic(graphics, QStringLiteral("t%1").arg(i), x, y, TextDots(in, i, content, h, false));
+            const BitmapResult picture = TextDots(in, i, content, h, false);
+            CheckTextFits(picture, i, content, lw - x);
+            AppendGraphic(graphics, QStringLiteral("t%1").arg(i), x, y, picture);
         });
 
         QString fields;

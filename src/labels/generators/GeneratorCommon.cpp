@@ -2,6 +2,7 @@
 #include "labels/generators/GeneratorCommon.h"
 
 #include "core/Gbk.h"
+#include "core/Globals.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -223,6 +224,23 @@ BitmapResult TextDots(const LabelGeneratorInput& input, int index, const QString
     BitmapResult r = input.bitmaps.ConvTTF2IMCDOT(text, QStringLiteral("黑体"), height, 1, false, false, 0, darkIsOne);
     CheckBitmap(r, QStringLiteral("Text"), index);
     return r;
+}
+
+void CheckTextFits(const BitmapResult& picture, int index, const QString& text, int room)
+{
+    const int width = picture.iLenByteW * 8;
+    if (width <= room)
+        return;
+    Refuse(IsEnglish ? QStringLiteral("Text %1 “%2” is %3 dots wide and does not fit the %4 dots of the label from its "
+                                      "left edge; the label was not printed.")
+                           .arg(index + 1)
+                           .arg(text)
+                           .arg(width)
+                           .arg(std::max(0, room))
+                     : QStringLiteral("%1“%2”宽 %3 点，标签上从它的左边起只有 %4 点，放不下，标签未打印。")
+                           .arg(ObjectName(QStringLiteral("Text"), index), text)
+                           .arg(width)
+                           .arg(std::max(0, room)));
 }
 
 BitmapResult TextPcx(const LabelGeneratorInput& input, int index, const QString& text, int height)

@@ -67,6 +67,9 @@ int Darkness(const QString& darkness);
 BitmapResult PictureBitmap(const LabelGeneratorInput& input, int index, double scale, bool dotRows, bool darkIsOne);
 // One line of text as dot rows ("黑体", width factor 1, plain, no rotation).
 BitmapResult TextDots(const LabelGeneratorInput& input, int index, const QString& text, int height, bool darkIsOne);
+// Refuses a text's picture (dots wide) that is wider than the room from its left
+// edge to the label's right edge: cut by the printer, it would read as another text.
+void CheckTextFits(const BitmapResult& picture, int index, const QString& text, int room);
 // One line of text as a PCX file.
 BitmapResult TextPcx(const LabelGeneratorInput& input, int index, const QString& text, int height);
 

@@ -74,8 +74,9 @@ LabelJob GenerateZpl(const LabelGeneratorInput& in)
             pictureLoaded[size_t(p)] = true;
         });
         ForEachText(r, TextWay::Bitmap, [&](const QDomElement& e, int i, const QString& content) {
-            AppendDownload(out, QStringLiteral("R:SSCHR%1.GRF").arg(i),
-                           TextDots(in, i, content, BitmapFontHeight(TextSize(e, i), 3), true));
+            const BitmapResult picture = TextDots(in, i, content, BitmapFontHeight(TextSize(e, i), 3), true);
+            CheckTextFits(picture, i, content, width - xOf(e, T, i));
+            AppendDownload(out, QStringLiteral("R:SSCHR%1.GRF").arg(i), picture);
         });
 
         QString format = QStringLiteral("\r\n^XA\r\n");

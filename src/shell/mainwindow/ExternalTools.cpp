@@ -7,6 +7,7 @@
 #include "core/IniFile.h"
 #include "core/MessageHook.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -14,18 +15,60 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTextBrowser>
 #include <QUrl>
+#include <QVBoxLayout>
+#include <unistd.h>
 
 namespace temvora {
 
 namespace {
 
+// How long the desktop's opener is given to say that nothing opens the file. An
+// opener that is still running then has handed the file to a program (some wait
+// for the browser they started), and is left to run.
+constexpr int OpenerVerdictMs = 3000;
+
+// Opens the file with the desktop's handler (xdg-open) and waits briefly for its
+// verdict: false when there is no opener, it cannot start, or it ends with an
+// error ("no method available" is exit code 3). A program run as root is not
+// given to the desktop at all: browsers refuse to start as root, and the opener
+// does not always pass their refusal on.
+bool openWithDesktop(const QString& path)
+{
+    if (::geteuid() == 0)
+        return false;
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    auto* process = new QProcess(qApp);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            process->deleteLater();
+    });
+    process->start(opener, {path});
+    if (!process->waitForStarted(OpenerVerdictMs))
+        return false;
+    if (!process->waitForFinished(OpenerVerdictMs))
+        return process->state() != QProcess::NotRunning;
+    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+}
+
 ToolLauncher realLauncher()
 {
     return ToolLauncher{
         [](const ToolCommand& c) { return QProcess::startDetached(c.program, c.arguments); },
-        [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); },
+        &openWithDesktop,
     };
+}
+
+// Whether the program's own window can show the file: an HTML page.
+bool showsInOwnWindow(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("html") || suffix == QLatin1String("htm");
 }
 
 ToolLauncher& launcherSlot()
@@ -207,11 +250,52 @@ void OpenHelpFile(QWidget* owner)
         startResolved(owner, viewer, text("找不到帮助文件的查看程序：", "The help viewer was not found: "));
         return;
     }
-    if (!launcherSlot().open(path))
-        tell(owner, text("没有可以打开帮助文件的程序。请在 BarCode.INI 的 [TOOLS] 节用 HelpViewer 指定查看程序：",
-                         "No program opens the help file. Name a viewer as HelpViewer in section [TOOLS] of "
-                         "BarCode.INI: ")
-                        + path);
+    if (launcherSlot().open(path))
+        return;
+    // No desktop handler serves: an HTML guide is shown in the program's own window.
+    if (showsInOwnWindow(path)) {
+        ShowHelpWindow(owner, path);
+        return;
+    }
+    tell(owner, text("没有可以打开帮助文件的程序。请在 BarCode.INI 的 [TOOLS] 节用 HelpViewer 指定查看程序：",
+                     "No program opens the help file. Name a viewer as HelpViewer in section [TOOLS] of "
+                     "BarCode.INI: ")
+                    + path);
+}
+
+QTextBrowser* ShowHelpWindow(QWidget* owner, const QString& path)
+{
+    const QString name = QStringLiteral("HelpWindow");
+    QWidget* top = owner ? owner->window() : nullptr;
+    QWidget* window = nullptr;
+    const QWidgetList candidates =
+        top ? top->findChildren<QWidget*>(name, Qt::FindDirectChildrenOnly) : QApplication::topLevelWidgets();
+    for (QWidget* w : candidates)
+        if (w->objectName() == name && w->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser")))
+            window = w;
+    if (!window) {
+        window = new QWidget(top, Qt::Window);
+        window->setObjectName(name);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* browser = new QTextBrowser(window);
+        browser->setObjectName(QStringLiteral("HelpBrowser"));
+        // Pages of the guide (the other edition, sections) open here; addresses on
+        // the web go to the desktop.
+        browser->setOpenExternalLinks(true);
+        layout->addWidget(browser);
+        browser->document()->setDocumentMargin(12);
+        window->resize(1060, 760); // the guide's widest pictures whole
+    }
+    window->setWindowTitle(text("帮助文档", "Help Document"));
+    auto* browser = window->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser"));
+    browser->setSearchPaths({QFileInfo(path).absolutePath()});
+    browser->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return browser;
 }
 
 void StartVoucherTool(QWidget* owner)

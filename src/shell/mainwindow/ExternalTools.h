@@ -9,7 +9,10 @@
 //                 the program folder. The English run opens the English edition
 //                 beside it when there is one: the same name with ".en" before the
 //                 extension (help/index.en.html for help/index.html)
-//   HelpViewer=   default: none, the desktop's handler for the file's type opens it
+//   HelpViewer=   default: none, the desktop's handler for the file's type opens it;
+//                 when none serves (no handler, the handler fails, or the program
+//                 runs as root, where browsers refuse to start) an HTML guide is
+//                 shown in the program's own window
 //   VoucherTool=  default: tools/Brelsok/Brelsok in the program folder
 //
 // A program or file that is missing, or a start that fails, gives the operator a
@@ -22,6 +25,7 @@
 #include <QStringList>
 #include <functional>
 
+class QTextBrowser;
 class QWidget;
 
 namespace temvora {
@@ -37,7 +41,8 @@ struct ToolCommand {
 struct ToolLauncher {
     // Starts the program detached; false when it could not be started.
     std::function<bool(const ToolCommand&)> start;
-    // Opens a file with the desktop's handler; false when none would open it.
+    // Opens a file with the desktop's handler; false when none would open it (no
+    // handler, or the handler ends with an error within a few seconds).
     std::function<bool(const QString& path)> open;
 };
 // Replaces the launcher; returns the previous one. An empty launcher restores the
@@ -65,6 +70,10 @@ QString VoucherToolParameter();
 // The menu actions; each tells the operator (owner for the boxes) what went wrong.
 void StartCalculator(QWidget* owner);
 void OpenHelpFile(QWidget* owner);
+// The HTML guide at path in the program's own window (one per main window, brought
+// to the front and shown again at path): its links, pictures and the other
+// edition's page open in it. Returns its browser.
+QTextBrowser* ShowHelpWindow(QWidget* owner, const QString& path);
 void StartVoucherTool(QWidget* owner);
 
 } // namespace temvora

@@ -51,10 +51,12 @@ void say(const QString& text)
     std::fprintf(stderr, "helpshots: %s\n", qPrintable(text));
 }
 
-// The picture in its 256 most frequent colours, every other colour drawn in the
-// nearest of them. A window has few colours (the smoothed edges of text make
-// most of the rest), so this keeps it sharp, where a fixed palette with
-// dithering turns plain areas into noise and a PNG five times the size.
+// The picture in 256 colours: the most frequent ones (a window has few colours;
+// the smoothed edges of text make most of the rest), and then the colours that lie
+// farthest from those, so a small coloured icon among many grey text edges keeps
+// its colour instead of turning grey. Every other colour is drawn in the nearest of
+// them. A fixed palette with dithering would turn plain areas into noise and make
+// a PNG five times the size.
 QImage fewColours(const QImage& source)
 {
     const QImage rgb = source.convertToFormat(QImage::Format_RGB32);
@@ -69,9 +71,33 @@ QImage fewColours(const QImage& source)
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         byCount.emplace_back(it.value(), it.key());
     std::sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const auto distance = [](QRgb a, QRgb b) {
+        const int dr = qRed(a) - qRed(b), dg = qGreen(a) - qGreen(b), db = qBlue(a) - qBlue(b);
+        return dr * dr + dg * dg + db * db;
+    };
+    constexpr size_t ByFrequency = 192;
     QList<QRgb> palette;
-    for (size_t i = 0; i < byCount.size() && i < 256; ++i)
+    for (size_t i = 0; i < byCount.size() && i < ByFrequency; ++i)
         palette << byCount[i].second;
+    // The colours of more than a few pixels, each with its distance to the palette.
+    std::vector<std::pair<QRgb, int>> rest;
+    for (size_t i = ByFrequency; i < byCount.size(); ++i)
+        if (byCount[i].first >= 4) {
+            int best = INT_MAX;
+            for (QRgb c : palette)
+                best = std::min(best, distance(byCount[i].second, c));
+            rest.emplace_back(byCount[i].second, best);
+        }
+    while (palette.size() < 256 && !rest.empty()) {
+        const auto far = std::max_element(rest.begin(), rest.end(),
+                                          [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (far->second == 0)
+            break;
+        const QRgb added = far->first;
+        palette << added;
+        for (auto& r : rest)
+            r.second = std::min(r.second, distance(r.first, added));
+    }
     QHash<QRgb, uchar> index;
     const auto nearest = [&](QRgb c) {
         const auto found = index.constFind(c);
@@ -80,9 +106,7 @@ QImage fewColours(const QImage& source)
         int best = 0;
         int bestDistance = INT_MAX;
         for (int i = 0; i < palette.size(); ++i) {
-            const int dr = qRed(c) - qRed(palette[i]), dg = qGreen(c) - qGreen(palette[i]),
-                      db = qBlue(c) - qBlue(palette[i]);
-            const int d = dr * dr + dg * dg + db * db;
+            const int d = distance(c, palette[i]);
             if (d < bestDistance) {
                 bestDistance = d;
                 best = i;

@@ -62,7 +62,7 @@ const std::vector<BillColumn>& lendColumns()
         {"资产名称", "StyleNo", 15, "dfmodspec"},
         {"使用年限", "Use Year", 10, "dffixyears"},
         {"借用人", "Lend Man", 10, "dfperson"},
-        {"借用部门", "Lend Department", 10, "dfdepartmentname"},
+        {"借用部门", "Lend Department", 15, "dfdepartmentname"},
         {"借出日期", "Lend Date", 18, "dflenddate"},
         {"预计归还日期", "Plan GiveBack Date", 18, "dfreturnplandate"},
         {"归还日期", "GiveBack Date", 0, "dfreturndate"},

@@ -72,7 +72,7 @@ std::vector<BillColumn> RepairAssetColumns()
             {"资产名称", "Specification", 16},
             {"类型ID", "Style ID", 0},
             {"资产分类", "Item Description", 12},
-            {"资产原值", "Asset Original", 12},
+            {"资产原值", "Asset Original", 12, "", MoneyDecimals},
             {"使用部门Id", "Department ID", 0},
             {"使用部门", "Department", 12},
             {"存放地点Id", "Site ID", 0},

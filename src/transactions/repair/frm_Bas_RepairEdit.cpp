@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "core/NumberText.h"
 #include "formkit/CommandIcons.h"
 #include "formkit/ControlsByTag.h"
 #include "formkit/KeyFilter.h"
@@ -213,7 +214,7 @@ void frm_Bas_RepairEdit::LoadAsset()
         txtPurchaseNo->setText(a.text(QStringLiteral("fPurchaseNo")));
         txtBarcode->setText(a.text(QStringLiteral("fBarCode")));
         txtOrderDate->setText(a.text(QStringLiteral("fOrderDate")).left(10));
-        txtMoney1->setText(a.text(QStringLiteral("fMoney")));
+        txtMoney1->setText(FormatTwoDecimals(a.text(QStringLiteral("fMoney"))));
         txtStylename->setText(a.text(QStringLiteral("fStyleName")));
         txtModSpec->setText(a.text(QStringLiteral("fModSpec")));
     }

@@ -240,7 +240,8 @@ TEST_P(AttachDialogTest, ARecordWithoutIdCountsAsNewForTheValueBoxes)
         EXPECT_EQ(box(dialog, "txtfNAV")->text(), c.nav);
         box(dialog, "txtfFixYears")->setText(QStringLiteral("5"));
         EXPECT_EQ(box(dialog, "txtfRemainMonth")->text(), c.remainMonth);
-        EXPECT_EQ(box(dialog, "txtfMonthDepreciation")->text(), QStringLiteral("15"));
+        // An amount, shown with two decimals as every amount is.
+        EXPECT_EQ(box(dialog, "txtfMonthDepreciation")->text(), QStringLiteral("15.00"));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "GeneratorTestSupport.h"
 
 #include "bitmapctl/Dotwren.h"
+#include "core/Globals.h"
 #include "labels/generators/ZplCode128.h"
 
 #include <QFile>
@@ -515,6 +516,49 @@ TEST(Grammar, ShippedTemplateWithAsciiDataDecodes)
         for (const Command& k : c)
             names << k.name;
         EXPECT_EQ(names, l.order);
+    }
+}
+
+// A text picture wider than the label from its left edge is refused with a message
+// that says it does not fit, in the run's language, instead of printing cut.
+TEST(RealBitmaps, ATextWiderThanTheLabelIsRefusedAsNotFitting)
+{
+    const QString shipped = ShippedTemplate();
+    ASSERT_FALSE(shipped.isEmpty());
+    Dotwren real;
+    const QString longName = QString(60, QChar(u'宽'));
+    const struct {
+        QString name;
+        bool english;
+        const char* said;  // "" when the label prints
+    } cases[] = {
+        {QStringLiteral("笔记本电脑"), false, ""},
+        {longName, false, "放不下，标签未打印"},
+        {longName, true, "does not fit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        IsEnglish = c.english;
+        const struct {
+            const char* name;
+            LabelGenerator gen;
+            const char* speed;
+            const char* dens;
+        } langs[] = {{"EPL2", &GenerateEpl2Zebra, "50.8", "8"}, {"ZPL", &GenerateZpl, "101.6", "15"}};
+        for (const auto& l : langs) {
+            SCOPED_TRACE(l.name);
+            LabelRun r(shipped, l.speed, l.dens);
+            r.doc.bindAll({"A0000000042", "", c.name, "", "", "", "", "财务部", "", "三楼仓库", ""});
+            const LabelJob& job = r.go(l.gen, &real);
+            if (!*c.said) {
+                EXPECT_TRUE(job.ok()) << job.message.toStdString();
+                continue;
+            }
+            EXPECT_FALSE(job.ok());
+            EXPECT_TRUE(job.bytes.isEmpty());
+            EXPECT_TRUE(job.message.contains(QString::fromUtf8(c.said))) << job.message.toStdString();
+        }
+        IsEnglish = false;
     }
 }
 

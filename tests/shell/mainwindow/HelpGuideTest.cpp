@@ -9,8 +9,11 @@
 #include "core/ConfigFiles.h"
 #include "core/Globals.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
@@ -126,4 +129,57 @@ TEST_F(HelpGuideTest, EditionsHoldTheSameSectionsAndEveryLinkAndPictureResolves)
         }
         EXPECT_EQ(checked, images) << page.toStdString() << ": every picture has its text and size";
     }
+}
+
+// When no desktop handler serves (none, or one that ends in an error, as xdg-open's
+// "no method available"), the guide shows in the program's own window in the run's
+// language, with its pictures, and its link to the other edition opens there.
+TEST_F(HelpGuideTest, WithoutADesktopHandlerTheGuideShowsInTheProgramsOwnWindow)
+{
+    QTemporaryDir bin;
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n");
+    opener.close();
+    opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
+    const ToolLauncher previous = SetToolLauncher({}); // the real starts
+
+    const struct {
+        bool english;
+        const char* heading;
+        const char* other;
+    } cases[] = {{false, "帮助文档", "index.en.html"}, {true, "Help", "index.html"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heading);
+        test::MessageRecorder boxes;
+        IsEnglish = c.english;
+        OpenHelpFile(nullptr);
+        const QString expected = HelpFilePath();
+        IsEnglish = false;
+        EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(QLatin1Char('|')).toStdString();
+        QTextBrowser* browser = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("HelpWindow") && w->isVisible())
+                browser = w->findChild<QTextBrowser*>();
+        ASSERT_NE(browser, nullptr) << "no window shows the guide";
+        EXPECT_EQ(QFileInfo(browser->source().toLocalFile()), QFileInfo(expected));
+        EXPECT_TRUE(browser->toPlainText().contains(QString::fromUtf8(c.heading)));
+        const QStringList pictures = captures(readText(expected), QStringLiteral("<img src=\"([^\"]+)\""));
+        ASSERT_FALSE(pictures.isEmpty());
+        for (const QString& picture : pictures) {
+            const QVariant loaded = browser->loadResource(QTextDocument::ImageResource, QUrl(picture));
+            EXPECT_FALSE(loaded.isNull()) << picture.toStdString();
+        }
+        // The link to the other edition, followed as a click follows it.
+        const QUrl other(QString::fromLatin1(c.other));
+        EXPECT_TRUE(browser->toHtml().contains(QStringLiteral("href=\"%1\"").arg(other.toString())));
+        browser->setSource(browser->source().resolved(other));
+        EXPECT_EQ(QFileInfo(browser->source().toLocalFile()).fileName(), QString::fromLatin1(c.other));
+        browser->window()->close();
+        QApplication::processEvents();
+    }
+    SetToolLauncher(previous);
+    qputenv("PATH", path);
 }
