@@ -3,6 +3,7 @@
 #include "import/ImportFrame.h"
 
 #include "core/Connection.h"
+#include "core/FileDialogs.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
@@ -642,8 +643,8 @@ void ImportFrame::imgSelectFile_Click()
     if (chooser()) {
         path = chooser()(this, traits_.fileFilters);
     } else {
-        const QString chosen = QFileDialog::getOpenFileName(this, QString(), txtFilePath->text(),
-                                                            traits_.fileFilters.join(QStringLiteral(";;")));
+        const QString chosen = ChooseOpenFile(this, QString(), txtFilePath->text(),
+                                             traits_.fileFilters.join(QStringLiteral(";;")));
         if (!chosen.isEmpty())
             path = chosen;
     }
