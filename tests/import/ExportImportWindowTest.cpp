@@ -177,6 +177,7 @@ TEST_P(ExportImportWindowTest, ATypedPathWithoutTheSuffixWritesTheWorkbookOfThat
         boxes.answers.push_back(answer);
         w.imgExport->click();
         EXPECT_EQ(w.txtFilePath->text(), book);
+        grabBoth(w, "export-suffix");
         ASSERT_GE(boxes.count(), 1);
         EXPECT_EQ(boxes.texts()[0], QStringLiteral("文件已存在，是否覆盖？"));
         EXPECT_EQ(contents(plain), QByteArray("plain file"));

@@ -621,6 +621,7 @@ TEST_P(ImportWindowTest, TheLastVerdictAndItsLinesGoBeforeTheWorkbookIsRead)
                     .arg(w.fpsResult->maxRows())
                     .arg(w.imgCheck->isEnabled())
                     .arg(w.imgImport->isEnabled());
+        grab(w, "check-begun");
     });
     w.imgCheck->click();
     EXPECT_EQ(first, QStringLiteral("检查中...||0|0|0"));
@@ -632,6 +633,7 @@ TEST_P(ImportWindowTest, TheLastVerdictAndItsLinesGoBeforeTheWorkbookIsRead)
     QTest::mouseClick(w.chkSplit, Qt::LeftButton);
     EXPECT_FALSE(w.CheckPassed);
     EXPECT_EQ(w.lblMessage->text(), QString());
+    grab(w, "option-changed");
     QTest::mouseClick(w.chkSplit, Qt::LeftButton);
     EXPECT_TRUE(w.CheckPassed);
     EXPECT_EQ(w.lblMessage->text(), QStringLiteral("通过!"));

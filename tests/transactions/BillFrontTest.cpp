@@ -8,9 +8,12 @@
 #include "core/Gbk.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "core/ResText.h"
+#include "formkit/FormRegistry.h"
 #include "grid/SpreadGrid.h"
 #include "search/frm_Comm_PowerSearchNew.h"
 #include "transactions/TransactionsRegistration.h"
+#include "transactions/lending/LendingRegistration.h"
 #include "transactions/scrap/frm_Bus_AssetQuit.h"
 #include "transactions/scrap/frm_Bus_AssetQuitView.h"
 #include "transactions/transfer/frm_Bas_Remove.h"
@@ -21,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -28,7 +32,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
+#include <memory>
+#include <tuple>
 
 using namespace temvora;
 
@@ -64,18 +71,19 @@ protected:
     static int answeringBoxes(const std::function<void()>& step)
     {
         int boxes = 0;
-        bool running = true;
-        std::function<void()> answer = [&] {
-            test::whenShown<QMessageBox>([&](QMessageBox* box) {
-                ++boxes;
-                box->accept();
-                if (running)
-                    answer();
-            });
-        };
-        answer();
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&boxes] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    ++boxes;
+                    box->accept();
+                    return;
+                }
+        });
+        watch.start();
         step();
-        running = false;
+        watch.stop();
         QApplication::processEvents();
         return boxes;
     }
@@ -176,6 +184,54 @@ TEST_P(BillFrontTest, TheScrapEditorKeepsTheFrontAfterItsScanSummary)
     EXPECT_GE(answeringBoxes([&] { editor->LoadQuitScanFile(QStringLiteral("Scrap.txt"), folder_.path()); }), 1);
     EXPECT_EQ(editor->grid().maxRows(), 1);
     EXPECT_EQ(desk.frontAfterwards(), "editor");
+}
+
+// The editor in front after its scan, and dates typed into the scrapping bill and
+// the lending bill, in both languages into TEMVORA_RENDER_DIR, for a person to
+// look at; without that variable there is nothing to do.
+TEST_P(BillFrontTest, RendersInBothLanguages)
+{
+    const QString dir = qEnvironmentVariable("TEMVORA_RENDER_DIR");
+    if (IsSkipped() || dir.isEmpty() || !isSqlite())
+        GTEST_SKIP() << "TEMVORA_RENDER_DIR not set";
+    RegisterLending();
+    for (const bool english : {false, true}) {
+        IsEnglish = english;
+        SetRunLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
+        const QString lang = english ? QStringLiteral("en") : QStringLiteral("zh");
+        {
+            Desk desk;
+            BillEditorFrame* editor = desk.open<frm_Bas_RemoveView>();
+            ASSERT_NE(editor, nullptr);
+            write(QStringLiteral("MoveDepart.txt"), GbkEncode(QStringLiteral("后勤部\r\n")));
+            write(QStringLiteral("MoveList.txt"), "BC2\r\nZZ9\r\n");
+            answeringBoxes([&] { editor->terminalAction(QStringLiteral("loadin"))->trigger(); });
+            EXPECT_EQ(desk.frontAfterwards(), "editor");
+            EXPECT_TRUE(desk.main.grab().save(QDir(dir).filePath(QStringLiteral("bill-front-after-scan-%1.png").arg(lang))));
+        }
+        for (const auto& [form, box, typed] : {std::tuple{"frm_Bus_AssetQuit", "dstfDate", "20261101"},
+                                               std::tuple{"frm_Bas_Lendreportlist", "DTPReturnPlanDate", "2026-11-01"}}) {
+            std::unique_ptr<QWidget> w(FormRegistry::instance().create(QLatin1String(form), nullptr));
+            ASSERT_NE(w, nullptr);
+            w->show();
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+            QWidget* date = w->findChild<QWidget*>(QLatin1String(box));
+            ASSERT_NE(date, nullptr);
+            QWidget* typing = date->findChild<QLineEdit*>(QStringLiteral("txtDate"));
+            if (!typing)
+                typing = date;
+            typing->setFocus();
+            if (auto* line = qobject_cast<QLineEdit*>(typing))
+                line->selectAll();
+            QTest::keyClicks(typing, QLatin1String(typed));
+            QTest::keyClick(typing, Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_TRUE(w->grab().save(QDir(dir).filePath(QStringLiteral("%1-typed-date-%2.png").arg(QLatin1String(form), lang))));
+        }
+    }
+    IsEnglish = false;
+    SetRunLanguage(UiLanguage::Chinese);
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(BillFrontTest);
