@@ -10,6 +10,7 @@
 #include "transactions/applications/ApplyForms.h"
 #include "transactions/lending/LendingRegistration.h"
 #include "transactions/repair/RepairRegistration.h"
+#include "transactions/scrap/frm_Bus_AssetQuitView.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -87,3 +88,27 @@ TEST_P(BillDateTypingTest, EveryDateBoxTakesADateTypedWhole)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(BillDateTypingTest);
+
+// A list asked to search with a typed text that is no date says so and lists
+// nothing, rather than listing as though the box were empty.
+TEST_P(BillDateTypingTest, AListRefusesASearchFromATypedNonDate)
+{
+    if (IsSkipped())
+        return;
+    test::MessageRecorder boxes;
+    RegisterTransactions();
+    RegisterApplicationForms();
+    for (const char* name : {"frm_Bus_AssetQuitView", "frm_Bus_AssetQuitApply"}) {
+        std::unique_ptr<QWidget> form(FormRegistry::instance().create(QLatin1String(name), nullptr));
+        ASSERT_NE(form, nullptr) << name;
+        auto* from = form->findChild<TAVIXuclDataSelect*>(QStringLiteral("dstfDate"));
+        ASSERT_NE(from, nullptr) << name;
+        from->setText(QStringLiteral("2026-13-01"));
+        boxes.clear();
+        if (auto* scrap = qobject_cast<frm_Bus_AssetQuitView*>(form.get()))
+            scrap->Search();
+        else
+            static_cast<ApplyListForm*>(form.get())->Search();
+        EXPECT_EQ(boxes.texts(), QStringList{TAVIXuclDataSelect::notADateMessage(QStringLiteral("2026-13-01"))}) << name;
+    }
+}

@@ -584,6 +584,10 @@ BoundStatement ApplyListForm::searchCondition() const
 
 void ApplyListForm::Search()
 {
+    // A typed text that is no date is told and lists nothing, rather than
+    // listing as though the box were empty.
+    if (!dstfDate->checkDate(true) || !dstfDate1->checkDate(true))
+        return;
     FillGridFromReportSet(*fpSpread1, QLatin1String(applyTextsOf(kind_).listKey), searchCondition(), ReportFillOptions{});
 }
 

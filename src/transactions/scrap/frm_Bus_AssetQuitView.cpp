@@ -125,6 +125,10 @@ void frm_Bus_AssetQuitView::fill(const BoundStatement& condition)
 
 void frm_Bus_AssetQuitView::Search()
 {
+    // A typed text that is no date is told and lists nothing, rather than
+    // listing as though the box were empty.
+    if (!dstfDate->checkDate(true) || !dstfDate1->checkDate(true))
+        return;
     ScrapListTerms terms;
     terms.quitId = cmbfQuitId->currentText();
     terms.from = dstfDate->date();
