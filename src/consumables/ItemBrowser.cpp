@@ -72,6 +72,10 @@ void ItemBrowser::showPriceDecimals()
 BoundStatement ItemBrowser::fill(const BoundStatement& condition)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The tick column leaves before the rows are replaced and comes back after:
+    // the new rows fill the columns by place, and the check boxes of a column left
+    // standing would cover the values that land in it.
+    RemoveTickColumn(*fpSpread1, TickCol);
     ReportFillOptions options;
     options.totals = withTotals;
     const ReportFillResult r = FillGridFromReportSet(*fpSpread1, reportKey_, condition, options);

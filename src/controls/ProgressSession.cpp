@@ -61,6 +61,14 @@ void ProgressSession::begin(QWidget* panel, const QString& caption)
         else
             static_cast<uclProgressOnlyCaption*>(panel)->setCaption(caption);
     }
+    // The form itself holds the focus while its controls are disabled: a disabled
+    // control would hand it on along the window's focus chain, into another child
+    // window of the main window, which then comes to the front as soon as the
+    // main window is active again (after the first message box of the run).
+    if (QWidget* focus = host_->window()->focusWidget(); focus && host_->isAncestorOf(focus)) {
+        focused_ = focus;
+        host_->setFocus(Qt::OtherFocusReason);
+    }
     holdControls(host_, panel);
     host_->installEventFilter(this);
     panel->show();
@@ -77,6 +85,8 @@ ProgressSession::~ProgressSession()
     for (const QPointer<QWidget>& w : std::as_const(held_))
         if (w)
             w->setEnabled(true);
+    if (focused_ && focused_->isEnabled() && focused_->isVisible() && host_ && host_->window()->focusWidget() == host_)
+        focused_->setFocus(Qt::OtherFocusReason);
     if (host_) {
         host_->removeEventFilter(this);
         busyHosts().remove(host_);

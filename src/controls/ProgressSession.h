@@ -80,6 +80,8 @@ private:
     uclProgressWithCaption* barPanel_ = nullptr;
     Options options_;
     QList<QPointer<QWidget>> held_;
+    // The form's control that had the focus when the run began; it gets it back.
+    QPointer<QWidget> focused_;
     bool started_ = false;
     bool cancelled_ = false;
     bool confirming_ = false;

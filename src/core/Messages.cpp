@@ -1,6 +1,7 @@
 // The standard boxes and small routines of core/Messages.h.
 #include "core/Messages.h"
 
+#include "core/FileDialogs.h"
 #include "core/Gbk.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
@@ -228,7 +229,7 @@ QString BrowseForFolder(QWidget* owner, const QString& title, const QString& sta
     if (folderChooserSlot())
         folder = folderChooserSlot()(owner, title, start);
     else
-        folder = QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly);
+        folder = ChooseExistingFolder(owner, title, start);
     if (folder.isEmpty())
         return {};
     folder = QDir::cleanPath(folder);

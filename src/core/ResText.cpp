@@ -341,11 +341,15 @@ QString LoadResText(const QString& source, const QString& defaultText)
     return FindResString(id).value_or(defaultText);
 }
 
+QLocale RunLocale()
+{
+    return RunLanguage() == UiLanguage::English ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                                : QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
+}
+
 void ApplyRunLocale()
 {
-    QLocale::setDefault(RunLanguage() == UiLanguage::English
-                            ? QLocale(QLocale::English, QLocale::UnitedStates)
-                            : QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China));
+    QLocale::setDefault(RunLocale());
 }
 
 bool InstallQtTranslations()

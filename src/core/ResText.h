@@ -56,6 +56,9 @@ QString LoadResText(const QString& source, const QString& defaultText);
 // "english". The start-up stores this in IsEnglish.
 bool DeriveIsEnglish();
 
+// The locale of the run's language: zh_CN in Chinese, en_US in English.
+QLocale RunLocale();
+
 // Makes the run's language the default locale (zh_CN in Chinese, en_US in
 // English), whatever the workstation's own: what Qt shows by locale, such as the
 // calendars' month and day names and the file dialogs' dates, then speaks the

@@ -1,6 +1,7 @@
 // The export save dialog.
 #include "grid/SaveFileDialog.h"
 
+#include "core/FileDialogs.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 
@@ -71,9 +72,9 @@ std::optional<QString> SaveFileDialog::choose(const SaveFileRequest& request)
         chosen = installed()(request);
     } else {
         QString selected = filter;
-        const QString path = QFileDialog::getSaveFileName(
-            request.parent, QString(), lastName(), request.filters.join(QStringLiteral(";;")), &selected,
-            request.confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
+        const QString path = ChooseSaveFile(request.parent, QString(), lastName(), request.filters.join(QStringLiteral(";;")),
+                                            &selected,
+                                            request.confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
         if (!path.isEmpty())
             chosen = path;
         filter = selected;

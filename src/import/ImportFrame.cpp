@@ -3,6 +3,7 @@
 #include "import/ImportFrame.h"
 
 #include "core/Connection.h"
+#include "core/FileDialogs.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
@@ -489,8 +490,9 @@ bool ImportFrame::beginPass(const QString& status)
             disabled_ << w;
         }
     }
-    // The last verdict belongs to the last pass: it goes at once.
+    // The last verdict and its lines belong to the last pass: they go at once.
     lblMessage->clear();
+    ClearResultGrid();
     lblStatus->setText(status);
     lblStatus->show();
     return true;
@@ -595,8 +597,16 @@ void ImportFrame::watchOptions()
 
 void ImportFrame::optionChanged()
 {
-    // The passed check holds for exactly the options it ran under.
+    // The passed check holds for exactly the options it ran under, and its verdict
+    // shows only while they are set.
+    const bool held = CheckPassed;
     CheckPassed = passedPath_ && optionState() == checkedOptions_;
+    if (busy_ || !passedPath_ || held == CheckPassed)
+        return;
+    if (CheckPassed)
+        ShowImportMessage(passedVerdict_, true);
+    else
+        lblMessage->clear();
 }
 
 void ImportFrame::clearPass()
@@ -633,8 +643,8 @@ void ImportFrame::imgSelectFile_Click()
     if (chooser()) {
         path = chooser()(this, traits_.fileFilters);
     } else {
-        const QString chosen = QFileDialog::getOpenFileName(this, QString(), txtFilePath->text(),
-                                                            traits_.fileFilters.join(QStringLiteral(";;")));
+        const QString chosen = ChooseOpenFile(this, QString(), txtFilePath->text(),
+                                             traits_.fileFilters.join(QStringLiteral(";;")));
         if (!chosen.isEmpty())
             path = chosen;
     }
@@ -654,6 +664,9 @@ void ImportFrame::imgCheck_Click()
     // The file as the check is about to read it: a change made while the check
     // runs counts as a change since the check.
     const Fingerprint before = fingerprintOf(path);
+    // The window shows the pass begun (controls disabled, the status said, no
+    // verdict) before the workbook is read, which can take a while.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const bool passed = runCheck() && !StopRequested;
     passedPath_ = CheckPassed = passed;
     if (!passed)
@@ -661,6 +674,7 @@ void ImportFrame::imgCheck_Click()
     if (passed) {
         checked_ = before;
         checkedOptions_ = optionState();
+        passedVerdict_ = lblMessage->text();
         watchOptions();
     }
     endPass();

@@ -251,6 +251,7 @@ private:
     Fingerprint checked_;
     bool passedPath_ = false;     // the last check passed, and the path is unchanged since
     QStringList checkedOptions_;  // the options it ran under
+    QString passedVerdict_;       // the verdict it showed
     std::unique_ptr<SheetData> checkedSheet_;
     QString checkedSheetName_;
     QList<QObject*> watched_;

@@ -16,6 +16,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -93,10 +94,17 @@ void frmExportData::imgExport_Click()
 {
     if (running_)
         return;
-    const QString path = txtFilePath->text();
+    QString path = txtFilePath->text();
     if (path.isEmpty()) {
         security::Inform(this, QStringLiteral("请选择导出的Excel文件名！"));
         return;
+    }
+    // A path typed without the workbook's suffix gets it, so the file written is
+    // one the import windows and a desktop take for a workbook; the question
+    // below is then about that file.
+    if (const QFileInfo typed(path); !typed.isDir() && typed.suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) {
+        path += QStringLiteral(".xlsx");
+        txtFilePath->setText(path);
     }
     if (!MainConnection) {
         security::Inform(this, QStringLiteral("数据库没有连接。"));

@@ -1,6 +1,7 @@
 // The label object dialogs.
 #include "labels/LabelDialogs.h"
 
+#include "core/FileDialogs.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "formkit/Theme.h"
@@ -479,7 +480,7 @@ void frmPictureSetting::browse()
     if (fileChooser())
         file = fileChooser()(this, fileFilter());
     else
-        file = QFileDialog::getOpenFileName(this, QString(), QString(), fileFilter());
+        file = ChooseOpenFile(this, QString(), QString(), fileFilter());
     if (file.isEmpty())
         return;
     txtPicturePath->setText(file);

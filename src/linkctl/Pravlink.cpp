@@ -1,5 +1,6 @@
 #include "linkctl/Pravlink.h"
 
+#include "core/FileDialogs.h"
 #include "core/Gbk.h"
 #include "core/MessageHook.h"
 #include "kestrup/Kestrup.h"
@@ -130,8 +131,7 @@ int32_t Pravlink::RequestSendFileExOCX(int32_t QuindleHandle, const QString& pSo
 QString Pravlink::OpenClientFileOCX()
 {
     State& s = state();
-    const QString path = QFileDialog::getOpenFileName(owner_, QString(), QString(), QString(), nullptr,
-                                                      QFileDialog::ReadOnly);
+    const QString path = ChooseOpenFile(owner_, QString(), QString(), QString(), QFileDialog::ReadOnly);
     s.clientFileName = path.isEmpty() ? QString() : QFileInfo(path).fileName();
     if (!path.isEmpty()) {
         QFile file(path);

@@ -360,6 +360,12 @@ TEST_P(FormsTest, PickersReturnTheTickedItems)
             clickNode(p->browser()->TreeView1, "T");
             EXPECT_EQ(p->grid()->maxRows(), 0);
             clickNode(p->browser()->TreeView1, "X");
+            // Listed again in multi-select mode: the check boxes stay on the tick
+            // column and every other column shows its values.
+            ASSERT_EQ(p->grid()->maxRows(), 1);
+            for (int c = 1; c <= p->grid()->maxCols(); ++c)
+                EXPECT_EQ(p->grid()->cellType(c, 1) == CellType::CheckBox, c == ItemBrowser::TickCol) << c;
+            EXPECT_EQ(columnOf(p->grid(), "dfEID"), QStringList{"I1"});
             p->browser()->chkSelectAll->click();
             p->confirm();
         });

@@ -4,6 +4,7 @@
 #include "TestDb.h"
 
 #include "controls/TAVIXuclDataSelect.h"
+#include "controls/TypedDateEdit.h"
 #include "core/Globals.h"
 #include "core/ResText.h"
 
@@ -229,6 +230,52 @@ TEST_P(DateBoxSqlTest, DatesReachTheDatabaseAsDatesAndNonDatesNever)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(DateBoxSqlTest);
+
+} // namespace
+} // namespace temvora::test
+
+namespace temvora::test {
+namespace {
+
+// The date picker of the bills takes a date typed whole, over a shown date and
+// over the blank of a picker holding no date; a text that is no date leaves the
+// date it had.
+TEST(TypedDatePicker, TakesADateTypedWholeAndKeepsItsDateForANonDate)
+{
+    struct Case {
+        bool blank;    // shows no date (the special value)
+        QString typed;
+        QDate expected;
+    };
+    const QDate shown(2026, 12, 18);
+    const QDate none(1900, 1, 1);
+    const Case cases[] = {
+        {false, "20261101", QDate(2026, 11, 1)}, {false, "2026-11-01", QDate(2026, 11, 1)},
+        {false, "2026-1-5", QDate(2026, 1, 5)},  {false, "2026/11/1", QDate(2026, 11, 1)},
+        {true, "20261101", QDate(2026, 11, 1)},  {true, "2026-1-5", QDate(2026, 1, 5)},
+        {false, "20261341", shown},              {true, "2026-13", none},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        auto* box = new TypedDateEdit(shown, &window);
+        box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        box->setCalendarPopup(true);
+        if (c.blank) {
+            box->setMinimumDate(none);
+            box->setSpecialValueText(QStringLiteral(" "));
+            box->setDate(none);
+        }
+        auto* next = new QLineEdit(&window);
+        next->move(0, 40);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        QTest::keyClicks(box, c.typed);
+        next->setFocus(); // leaving the box takes what was typed
+        EXPECT_EQ(box->date(), c.expected) << c.typed.toStdString() << (c.blank ? " over the blank" : "");
+    }
+}
 
 } // namespace
 } // namespace temvora::test

@@ -16,6 +16,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -149,6 +151,53 @@ TEST_P(ExportImportWindowTest, ExportAsksBeforeReplacingAFileHoweverItsPathCame)
         }
     }
     SaveFileDialog::setHandler(previous);
+}
+
+TEST_P(ExportImportWindowTest, ATypedPathWithoutTheSuffixWritesTheWorkbookOfThatNameAndAsksAboutIt)
+{
+    const auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    const auto contents = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    const QString plain = QDir(home()).filePath("existing");
+    const QString book = plain + ".xlsx";
+    writeFile(plain, "plain file");
+    for (MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        SCOPED_TRACE(int(answer));
+        writeFile(book, "old content");
+        frmExportData w;
+        w.show();
+        QTest::keyClicks(w.txtFilePath, plain);
+        boxes.clear();
+        boxes.answers.push_back(answer);
+        w.imgExport->click();
+        EXPECT_EQ(w.txtFilePath->text(), book);
+        grabBoth(w, "export-suffix");
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_EQ(boxes.texts()[0], QStringLiteral("文件已存在，是否覆盖？"));
+        EXPECT_EQ(contents(plain), QByteArray("plain file"));
+        if (answer == MsgResult::Yes) {
+            EXPECT_TRUE(boxes.contains("数据已成功导出！"));
+            EXPECT_EQ(contents(book).left(2), QByteArray("PK"));
+        } else {
+            EXPECT_EQ(contents(book), QByteArray("old content"));
+        }
+    }
+    // No file of the name with the suffix: no question, the workbook is written.
+    frmExportData w;
+    w.show();
+    const QString fresh = QDir(home()).filePath("fresh");
+    QTest::keyClicks(w.txtFilePath, fresh);
+    boxes.clear();
+    w.imgExport->click();
+    EXPECT_EQ(boxes.texts(), QStringList{"数据已成功导出！"});
+    EXPECT_EQ(contents(fresh + ".xlsx").left(2), QByteArray("PK"));
+    EXPECT_FALSE(QFileInfo::exists(fresh));
 }
 
 TEST_P(ExportImportWindowTest, SupplierWorkbookCheckedAndImported)

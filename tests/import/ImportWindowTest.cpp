@@ -593,3 +593,48 @@ TEST_P(ImportWindowTest, AFileChangedWhileItsCheckRunsIsRefused)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(ImportWindowTest);
+
+// A check takes the last verdict and its lines off the window, disables the
+// buttons and says "检查中..." before it reads the workbook; an option changed
+// after a passed check takes its "通过!" off until the options are back.
+TEST_P(ImportWindowTest, TheLastVerdictAndItsLinesGoBeforeTheWorkbookIsRead)
+{
+    // The first data row holds no units: refused when splitting.
+    std::vector<test::TemplateRow> rows{GoodRow(1), GoodRow(2), GoodRow(3)};
+    rows[0]["资产数量"] = "0";
+    const QString path = QDir(home()).filePath("zero.xls");
+    ASSERT_TRUE(test::WriteTemplateXls(path, TemplateHeaders("1.1"), rows));
+    frmImportData w;
+    w.show();
+    w.txtFilePath->setText(path);
+    w.chkIndex1->setChecked(true);
+    w.chkSplit->setChecked(true);
+    w.imgCheck->click();
+    ASSERT_EQ(w.lblMessage->text(), QStringLiteral("错误!"));
+    ASSERT_GT(w.fpsResult->maxRows(), 0);
+
+    // The first moment the window is drawn again after the click.
+    QString first;
+    QTimer::singleShot(0, &w, [&] {
+        first = QStringLiteral("%1|%2|%3|%4|%5")
+                    .arg(w.lblStatus->isVisible() ? w.lblStatus->text() : QStringLiteral("(hidden)"), w.lblMessage->text())
+                    .arg(w.fpsResult->maxRows())
+                    .arg(w.imgCheck->isEnabled())
+                    .arg(w.imgImport->isEnabled());
+        grab(w, "check-begun");
+    });
+    w.imgCheck->click();
+    EXPECT_EQ(first, QStringLiteral("检查中...||0|0|0"));
+    EXPECT_EQ(w.lblMessage->text(), QStringLiteral("错误!"));
+
+    w.chkSplit->setChecked(false);
+    w.imgCheck->click();
+    ASSERT_EQ(w.lblMessage->text(), QStringLiteral("通过!"));
+    QTest::mouseClick(w.chkSplit, Qt::LeftButton);
+    EXPECT_FALSE(w.CheckPassed);
+    EXPECT_EQ(w.lblMessage->text(), QString());
+    grab(w, "option-changed");
+    QTest::mouseClick(w.chkSplit, Qt::LeftButton);
+    EXPECT_TRUE(w.CheckPassed);
+    EXPECT_EQ(w.lblMessage->text(), QStringLiteral("通过!"));
+}

@@ -271,9 +271,21 @@ TEST_P(SearchFormsGuiTest, SearchAndPickWithinTheDataScope)
     dialog.uclQorCommSearch1->umsCondition->setTextName(QStringLiteral("zzz-none"));
     dialog.uclQorCommSearch1->cmbRelation->setCurrentText(QStringLiteral("或者"));
     ASSERT_TRUE(dialog.uclQorCommSearch1->BuildConditionRow());
+    QStringList headings;
+    for (int c = 1; c <= grid.maxCols(); ++c)
+        headings << grid.headerText(c);
     dialog.Refresh();
     EXPECT_EQ(grid.maxRows(), visible);
     EXPECT_EQ(dialog.Frame2->title(), QStringLiteral("结果(%1)").arg(visible));
+    // Listed again in multiple choice: the one tick column, every other column
+    // with its heading and its values.
+    QStringList relisted;
+    for (int c = 1; c <= grid.maxCols(); ++c) {
+        relisted << grid.headerText(c);
+        EXPECT_EQ(grid.cellType(c, 1) == CellType::CheckBox, c == 2) << c;
+    }
+    EXPECT_EQ(relisted, headings);
+    EXPECT_FALSE(grid.getText(grid.findColById(QStringLiteral("dfbarcode")), 1).isEmpty());
 
     // Nothing ticked: refused; three ticked: their ids; Select All: every id.
     EXPECT_FALSE(dialog.SelectClicked());

@@ -1,6 +1,7 @@
 // The add-batch editor's window.
 #include "assets/batch/frm_Bus_AssetsStockBatch.h"
 
+#include "core/FileDialogs.h"
 #include "security/FormParts.h"
 #include "assets/batch/AddBatchEdit.h"
 #include "assets/batch/BatchFormParts.h"
@@ -287,9 +288,8 @@ void frm_Bus_AssetsStockBatch::importSerials()
 {
     const QString path = chooseWorkbook
                              ? chooseWorkbook(this)
-                             : QFileDialog::getOpenFileName(this, QStringLiteral("选择要导入"), QString(),
-                                                            security::Tr2("Excel 文件 (*.xlsx *.xls)",
-                                                                          "Excel Files (*.xlsx *.xls)"));
+                             : ChooseOpenFile(this, QStringLiteral("选择要导入"), QString(),
+                                              security::Tr2("Excel 文件 (*.xlsx *.xls)", "Excel Files (*.xlsx *.xls)"));
     if (!path.isEmpty())
         importSerialsFrom(path);
 }

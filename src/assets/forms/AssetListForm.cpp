@@ -290,6 +290,10 @@ bool AssetListForm::commandAvailable(const QString& key) const
 void AssetListForm::fillResult(const AssetListTail& tail, bool collectExtend)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The tick column leaves before the rows are replaced: the new rows fill the
+    // columns by place, and the check boxes of a column left standing would cover
+    // the values that land in it.
+    RemoveTickColumn(*fpSpread1, kCheckCol);
     WhereText = tail;
     ExtendSelect.clear();
     ExtendColumns.reset();
@@ -313,8 +317,12 @@ void AssetListForm::fillResult(const AssetListTail& tail, bool collectExtend)
     SortCol = 0;
     SortType = 0;
     QApplication::restoreOverrideCursor();
-    chkMultiSelectMode->setChecked(false);
-    chkMultiSelectMode_Click();
+    // Unticking the box ends multi-select mode through its own signal; a box not
+    // ticked still has the mode's other controls set to single choice.
+    if (chkMultiSelectMode->isChecked())
+        chkMultiSelectMode->setChecked(false);
+    else
+        chkMultiSelectMode_Click();
 }
 
 bool AssetListForm::multiSelect() const

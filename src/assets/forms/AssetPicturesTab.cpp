@@ -1,6 +1,7 @@
 #include "assets/forms/AssetPicturesTab.h"
 
 #include "assets/frm_Bus_AssetStockPicView.h"
+#include "core/FileDialogs.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/ResText.h"
@@ -32,7 +33,7 @@ std::optional<QString> chooseFile(QWidget* parent, const QString& filter, const 
 {
     if (fileChooser())
         return fileChooser()(parent, filter, lastFile);
-    const QString path = QFileDialog::getOpenFileName(parent, QString(), lastFile, filter);
+    const QString path = ChooseOpenFile(parent, QString(), lastFile, filter);
     if (path.isEmpty())
         return std::nullopt;
     return path;

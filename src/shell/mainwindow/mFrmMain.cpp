@@ -4,6 +4,7 @@
 
 #include "core/AppPaths.h"
 #include "core/DateText.h"
+#include "core/FileDialogs.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
@@ -199,6 +200,7 @@ mFrmMain::mFrmMain(QWidget* parent) : QMainWindow(parent)
     spread_->setObjectName(QStringLiteral("fpSpread1"));
     dialog_ = new QFileDialog(picture1_);
     dialog_->setObjectName(QStringLiteral("CommonDialog1"));
+    PrepareFileDialog(*dialog_);
 
     setWindowState(Qt::WindowMaximized);
     load();

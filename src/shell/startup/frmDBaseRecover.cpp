@@ -2,6 +2,7 @@
 #include "shell/startup/frmDBaseRecover.h"
 
 #include "core/Database.h"
+#include "core/FileDialogs.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "shell/startup/DatabaseFiles.h"
@@ -48,7 +49,7 @@ void frmDBaseRecover::cmdSelPath_Click()
     const QString start = BackupFolder();
     const QString filter = QStringLiteral("(*.dat)");
     const QString chosen = chooserSlot() ? chooserSlot()(this, start, filter)
-                                         : QFileDialog::getOpenFileName(this, windowTitle(), start, filter);
+                                         : ChooseOpenFile(this, windowTitle(), start, filter);
     if (!chosen.isEmpty())
         txtPath->setText(QDir::toNativeSeparators(chosen));
 }

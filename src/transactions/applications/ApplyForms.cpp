@@ -132,6 +132,7 @@ ApplyEditorForm::ApplyEditorForm(ApplyKind kind, QWidget* parent) : BillEditorFr
     txtfMemo = applyLine("txtfMemo", Frame1);
     dstfDate = new TAVIXuclDataSelect(Frame1);
     dstfDate->setObjectName(QStringLiteral("dstfDate"));
+    dstfDate->setEnabled(true); // a date is typed as well as picked
     // The terminal line belongs to the bills, not to the applications.
     lblTerminal->hide();
     cmbTerminal->hide();
@@ -167,6 +168,7 @@ ApplyEditorForm::ApplyEditorForm(ApplyKind kind, QWidget* parent) : BillEditorFr
         uclDepart->setObjectName(QStringLiteral("uclDepart"));
         DTPReturnPlanDate = new TAVIXuclDataSelect(Frame1);
         DTPReturnPlanDate->setObjectName(QStringLiteral("DTPReturnPlanDate"));
+        DTPReturnPlanDate->setEnabled(true);
         DTPReturnPlanDate->setText(QDate::currentDate().toString(Qt::ISODate));
         g->addWidget(applyCaption("借用人", "Borrower", Frame1), row, 0);
         g->addWidget(txtPerson, row, 1);
@@ -515,8 +517,10 @@ ApplyListForm::ApplyListForm(ApplyKind kind, QWidget* parent) : BillListFrame(ap
     }
     dstfDate = new TAVIXuclDataSelect(Frame1);
     dstfDate->setObjectName(QStringLiteral("dstfDate"));
+    dstfDate->setEnabled(true); // a date is typed as well as picked
     dstfDate1 = new TAVIXuclDataSelect(Frame1);
     dstfDate1->setObjectName(QStringLiteral("dstfDate1"));
+    dstfDate1->setEnabled(true);
     cmbfUserName = new QComboBox(Frame1);
     cmbfUserName->setObjectName(QStringLiteral("cmbfUserName"));
     cmbfUserName->addItem(QString());
@@ -580,6 +584,10 @@ BoundStatement ApplyListForm::searchCondition() const
 
 void ApplyListForm::Search()
 {
+    // A typed text that is no date is told and lists nothing, rather than
+    // listing as though the box were empty.
+    if (!dstfDate->checkDate(true) || !dstfDate1->checkDate(true))
+        return;
     FillGridFromReportSet(*fpSpread1, QLatin1String(applyTextsOf(kind_).listKey), searchCondition(), ReportFillOptions{});
 }
 

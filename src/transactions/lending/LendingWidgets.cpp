@@ -2,6 +2,7 @@
 #include "transactions/lending/LendingWidgets.h"
 
 #include "controls/ProgressSession.h"
+#include "controls/TypedDateEdit.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
@@ -47,7 +48,7 @@ void FillKeeperNames(QComboBox* box)
 
 QDateEdit* MakeLendDateBox(const char* name, QWidget* parent)
 {
-    auto* box = new QDateEdit(QDate::currentDate(), parent);
+    auto* box = new TypedDateEdit(QDate::currentDate(), parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setCalendarPopup(true);
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

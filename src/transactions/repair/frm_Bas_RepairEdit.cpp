@@ -1,6 +1,7 @@
 // The repair editor's window.
 #include "transactions/repair/frm_Bas_RepairEdit.h"
 
+#include "controls/TypedDateEdit.h"
 #include "controls/uclAuditorSelect.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
@@ -47,7 +48,7 @@ QLineEdit* repairLine(QWidget* parent, const char* name, const char* tag)
 
 QDateEdit* repairDateBox(QWidget* parent, const char* name)
 {
-    auto* d = new QDateEdit(parent);
+    auto* d = new TypedDateEdit(parent);
     d->setObjectName(QLatin1String(name));
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -127,6 +127,7 @@ frm_Bus_AssetQuit::frm_Bus_AssetQuit(QWidget* parent) : BillEditorFrame(quitKind
     cmbfQuitId->hide();
     dstfDate = new TAVIXuclDataSelect(Frame1);
     dstfDate->setObjectName(QStringLiteral("dstfDate"));
+    dstfDate->setEnabled(true); // a date is typed as well as picked
     txtfUserID = new QLineEdit(Frame1);
     txtfUserID->setObjectName(QStringLiteral("txtfUserID"));
     txtfUserID->setReadOnly(true);
@@ -381,6 +382,10 @@ bool frm_Bus_AssetQuit::ValidateQuitBill()
     }
     if (dstfDate->text().trimmed().isEmpty()) {
         ShowMessage(Tr2("请填写报废日期", "Please Enter the date"));
+        dstfDate->setFocus();
+        return false;
+    }
+    if (!dstfDate->checkDate(true)) {
         dstfDate->setFocus();
         return false;
     }

@@ -82,10 +82,12 @@ frm_Bus_AssetQuitView::frm_Bus_AssetQuitView(QWidget* parent) : BillListFrame(qu
     lblDate->setObjectName(QStringLiteral("lblCaption_2"));
     dstfDate = new TAVIXuclDataSelect(Frame1);
     dstfDate->setObjectName(QStringLiteral("dstfDate"));
+    dstfDate->setEnabled(true); // a date is typed as well as picked
     auto* dash = new QLabel(QStringLiteral("--"), Frame1);
     dash->setObjectName(QStringLiteral("Label2"));
     dstfDate1 = new TAVIXuclDataSelect(Frame1);
     dstfDate1->setObjectName(QStringLiteral("dstfDate1"));
+    dstfDate1->setEnabled(true);
     auto* lblUser = new QLabel(IsEnglish ? QStringLiteral("User") : QStringLiteral("制单人"), Frame1);
     lblUser->setObjectName(QStringLiteral("lblCaption_0"));
     txtfUserName = new QLineEdit(Frame1);
@@ -123,6 +125,10 @@ void frm_Bus_AssetQuitView::fill(const BoundStatement& condition)
 
 void frm_Bus_AssetQuitView::Search()
 {
+    // A typed text that is no date is told and lists nothing, rather than
+    // listing as though the box were empty.
+    if (!dstfDate->checkDate(true) || !dstfDate1->checkDate(true))
+        return;
     ScrapListTerms terms;
     terms.quitId = cmbfQuitId->currentText();
     terms.from = dstfDate->date();

@@ -6,6 +6,7 @@
 
 #include "basedata/TreeSelectButtons.h"
 #include "controls/ProgressSession.h"
+#include "controls/TypedDateEdit.h"
 #include "controls/uclAuditorSelect.h"
 #include "controls/uclKeeperSelect.h"
 #include "core/Globals.h"
@@ -86,7 +87,7 @@ frm_Bas_Remove::frm_Bas_Remove(QWidget* parent) : BillEditorFrame(moveKind(), pa
     uclKeeperSelect1->setObjectName(QStringLiteral("uclKeeperSelect1"));
     uclActiveUser = new uclKeeperSelect(Frame1);
     uclActiveUser->setObjectName(QStringLiteral("uclActiveUser"));
-    DTPicker1 = new QDateEdit(Frame1);
+    DTPicker1 = new TypedDateEdit(Frame1);
     DTPicker1->setObjectName(QStringLiteral("DTPicker1"));
     DTPicker1->setCalendarPopup(true);
     DTPicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -2,6 +2,7 @@
 #include "transactions/transfer/frm_Bas_RemoveView.h"
 
 #include "basedata/TreeSelectButtons.h"
+#include "controls/TypedDateEdit.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
@@ -54,7 +55,7 @@ const std::vector<BillColumn>& listColumns()
 
 QDateEdit* dateBox(const char* name, QWidget* parent)
 {
-    auto* box = new QDateEdit(parent);
+    auto* box = new TypedDateEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setCalendarPopup(true);
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

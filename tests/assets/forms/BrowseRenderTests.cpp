@@ -41,6 +41,14 @@ TEST_P(BrowseRenderTest, BothLanguages)
             QTest::mouseClick(view.imgSearch, Qt::LeftButton);
             view.chkMultiSelectMode->setChecked(true);
             save(view, QStringLiteral("browse-summary-%1.png").arg(lang));
+            // Searched again twice in multi-select mode, then ticked again: the
+            // barcodes and the other columns beside the one tick column.
+            QTest::mouseClick(view.imgSearch, Qt::LeftButton);
+            view.chkMultiSelectMode->setChecked(true);
+            QTest::mouseClick(view.imgSearch, Qt::LeftButton);
+            view.chkMultiSelectMode->setChecked(true);
+            view.fpSpread1->setText(2, 2, QStringLiteral("1"));
+            save(view, QStringLiteral("browse-summary-searched-again-%1.png").arg(lang));
         }
         {
             frm_Bus_AssetsBrowse browse;

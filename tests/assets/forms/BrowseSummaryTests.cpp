@@ -350,3 +350,75 @@ TEST_P(BrowseSummaryTest, TheExportPanelShowsOnlyWhileTheWorkbookIsWritten)
     }
     IsEnglish = false;
 }
+
+TEST_P(BrowseSummaryTest, SearchesInMultiSelectModeKeepEveryColumnAndTheTicksTakeTheirRows)
+{
+    if (!ready())
+        return;
+    CurrentUserId = QStringLiteral("admin");
+    test::MessageRecorder boxes;
+    frm_Bus_AssetsView form;
+    form.show();
+    SpreadGrid& grid = *form.fpSpread1;
+    QTest::mouseClick(form.imgSearch, Qt::LeftButton);
+    ASSERT_GT(grid.maxRows(), 3);
+    const int cols = grid.maxCols();
+    const int rows = grid.maxRows();
+    auto headers = [&grid](int from) {
+        QStringList out;
+        for (int c = from; c <= grid.maxCols(); ++c)
+            out << grid.headerText(c);
+        return out;
+    };
+    auto texts = [&grid](int from) {
+        QStringList out;
+        for (int r = 1; r <= grid.maxRows(); ++r)
+            for (int c = from; c <= grid.maxCols(); ++c)
+                out << grid.getText(c, r);
+        return out;
+    };
+    const QStringList firstHeaders = headers(1);
+    const QStringList firstTexts = texts(1);
+    const int barcodeCol = grid.findColById(QStringLiteral("dfbarcode"));
+    ASSERT_GT(barcodeCol, 0);
+
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(form.chkMultiSelectMode, Qt::LeftButton);
+        ASSERT_TRUE(form.chkMultiSelectMode->isChecked());
+        QTest::mouseClick(form.imgSearch, Qt::LeftButton);
+        EXPECT_FALSE(form.chkMultiSelectMode->isChecked()) << round;
+        EXPECT_EQ(grid.maxCols(), cols) << round;
+        EXPECT_EQ(grid.maxRows(), rows) << round;
+        EXPECT_EQ(headers(1), firstHeaders) << round;
+        EXPECT_EQ(texts(1), firstTexts) << round;
+        for (int c = 1; c <= grid.maxCols(); ++c)
+            EXPECT_NE(grid.cellType(c, 1), CellType::CheckBox) << round << " column " << c;
+    }
+
+    // Ticked again: the one tick column, every listed column beside it, and the
+    // operation takes exactly the rows ticked.
+    QTest::mouseClick(form.chkMultiSelectMode, Qt::LeftButton);
+    ASSERT_EQ(grid.maxCols(), cols + 1);
+    EXPECT_EQ(grid.headerText(2), QStringLiteral("选"));
+    QStringList shifted = firstHeaders;
+    shifted.insert(1, QStringLiteral("选"));
+    EXPECT_EQ(headers(1), shifted);
+    for (int c = 3; c <= grid.maxCols(); ++c)
+        EXPECT_NE(grid.cellType(c, 1), CellType::CheckBox) << "column " << c;
+    QStringList ticked;
+    for (int r : {1, 3}) {
+        grid.setText(2, r, QStringLiteral("1"));
+        ticked << grid.getText(barcodeCol + 1, r);
+    }
+    EXPECT_FALSE(ticked.contains(QString()));
+    const BoundStatement selection = form.GetSelectedAssetsSql();
+    ASSERT_FALSE(selection.isEmpty());
+    const Recordset rs = db().query(selection.text, selection.values);
+    ASSERT_TRUE(rs.isOpen()) << rs.error().toStdString();
+    QStringList taken;
+    for (int r = 0; r < rs.recordCount(); ++r)
+        taken << rs.textAt(r, rs.indexOf(QStringLiteral("fBarCode"))).trimmed();
+    taken.sort();
+    ticked.sort();
+    EXPECT_EQ(taken, ticked);
+}
