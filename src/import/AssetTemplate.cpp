@@ -960,25 +960,31 @@ private:
             put("fRelativeTemperature", text(C::Humidity, r));
         }
         asset.columns = fixedColumns_;
-        if (!v12_)
-            return asset;
+        if (v12_)
+            addExtensions(v, &asset);
+        return asset;
+    }
+
+    // The row's extension columns (a column the fixed list names takes the
+    // value) and its photo.
+    static void addExtensions(const TemplateRowValues& v, ImportedAssetRow* asset)
+    {
         for (const auto& e : v.extend) {
             qsizetype at = -1;
-            for (qsizetype i = 0; i < asset.columns.size() && at < 0; ++i)
-                if (asset.columns[i].compare(e.first, Qt::CaseInsensitive) == 0)
+            for (qsizetype i = 0; i < asset->columns.size() && at < 0; ++i)
+                if (asset->columns[i].compare(e.first, Qt::CaseInsensitive) == 0)
                     at = i;
             if (at >= 0) {
-                asset.values[at] = e.second;
+                asset->values[at] = e.second;
             } else {
-                asset.columns << e.first;
-                asset.values << e.second;
+                asset->columns << e.first;
+                asset->values << e.second;
             }
         }
         if (!v.picture.isEmpty()) {
-            asset.columns << QStringLiteral("fPicture");
-            asset.values << v.picture;
+            asset->columns << QStringLiteral("fPicture");
+            asset->values << v.picture;
         }
-        return asset;
     }
 
     ImportContext& ctx_;

@@ -793,18 +793,35 @@ private:
                 out_.met.insert(h.id);
             return true;
         }
-        // The ledger's refresh takes its base data as layout 2 names it; layout 1
-        // names the department alone (the site by its name).
         LineBase b;
-        const bool l2 = s_ == LedgerSource::LedgerLayout2;
-        bool ok = lookup(family_.FindOrCreateStoreSite(t(F::Dept, n)), &b.site) &&
-                  lookup(family_.FindOrCreateDepartment(t(F::Dept, n)), &b.dept);
-        if (ok && l2)
-            ok = (t(F::Keeper, n).trimmed().isEmpty() || lookup(family_.FindOrCreateKeeper(t(F::Keeper, n)), &b.keeper)) &&
-                 lookup(family_.GetPurchaseModeId(t(F::Purchase, n)), &b.purchase) &&
-                 (t(F::Status, n).trimmed().isEmpty() || lookup(family_.FindOrCreateAssetStatus(t(F::Status, n)), &b.status));
-        if (!ok)
+        if (!lookUpRefreshBase(n, &b))
             return dbStopped(family_.lastError());
+        applyRefresh(n, shares, numbers, registered, ownNew, b);
+        ++out_.importedRows;
+        out_.refreshed += int(registered.size());
+        note(n, key, QStringLiteral("替换完成"), PassNote::Done);
+        return true;
+    }
+
+    // The base data a ledger line refreshes: as layout 2 names it; layout 1
+    // names the department alone (the site by its name).
+    bool lookUpRefreshBase(int n, LineBase* b)
+    {
+        const bool ok = lookup(family_.FindOrCreateStoreSite(t(F::Dept, n)), &b->site) &&
+                        lookup(family_.FindOrCreateDepartment(t(F::Dept, n)), &b->dept);
+        if (!ok || s_ != LedgerSource::LedgerLayout2)
+            return ok;
+        return (t(F::Keeper, n).trimmed().isEmpty() || lookup(family_.FindOrCreateKeeper(t(F::Keeper, n)), &b->keeper)) &&
+               lookup(family_.GetPurchaseModeId(t(F::Purchase, n)), &b->purchase) &&
+               (t(F::Status, n).trimmed().isEmpty() || lookup(family_.FindOrCreateAssetStatus(t(F::Status, n)), &b->status));
+    }
+
+    // The line's shares to the assets it refreshes: the register's by a refresh
+    // statement each, this run's new ones in their waiting values.
+    void applyRefresh(int n, const std::vector<Money>& shares, const std::vector<qint64>& numbers,
+                      const std::vector<HeldAsset>& registered, const std::vector<size_t>& ownNew, const LineBase& b)
+    {
+        const bool l2 = s_ == LedgerSource::LedgerLayout2;
         const Dialect& d = conn_.dialect();
         const std::optional<QDate> date = ParseImportDate(t(F::Date, n));
         size_t share = 0;
@@ -836,10 +853,6 @@ private:
             }
             ++share;
         }
-        ++out_.importedRows;
-        out_.refreshed += int(registered.size());
-        note(n, key, QStringLiteral("替换完成"), PassNote::Done);
-        return true;
     }
 
     // The new assets of line n, waiting for their numbers.
