@@ -696,6 +696,8 @@ private:
     }
     QString inexactAmount(int r) const
     {
+        if (conn_.isPostgres())
+            return QString(); // the server keeps every amount the columns hold
         const TemplateAmounts a = templateAmounts(sheet_, layout_, options_, r);
         const std::pair<C, Money> amounts[] = {{C::Money, a.money},          {C::MonthDepreciation, a.monthly},
                                                {C::TotalDepreciation, a.total}, {C::RemainPrice, a.remainPrice},

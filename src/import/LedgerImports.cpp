@@ -629,7 +629,7 @@ private:
         QSet<QString> seen;
         for (int n = 1; n <= rows_; ++n) {
             QString fault = rowFault(s_, ls_, n, options_, &seen);
-            if (fault.isEmpty())
+            if (fault.isEmpty() && conn_.isSqlite())
                 fault = inexactLineAmount(conn_, s_, lineAmounts(s_, ls_, n, options_));
             if (!fault.isEmpty())
                 return rowStopped(fault, n);

@@ -93,6 +93,8 @@ StandardAmounts standardAmounts(const StandardColumns& c, const SheetData& sheet
 QString standardInexactAmount(const Connection& conn, const StandardColumns& c, const SheetData& sheet, int row,
                               bool split)
 {
+    if (conn.isPostgres())
+        return QString(); // the server keeps every amount the columns hold
     const StandardAmounts a = standardAmounts(c, sheet, row, split);
     const std::pair<int, Money> amounts[] = {
         {StMoney, a.money}, {StMonthly, a.monthly}, {StRemainPrice, a.remainPrice.value_or(Money())}};
