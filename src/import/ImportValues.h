@@ -18,8 +18,10 @@ class Connection;
 // optional sign, digits with at most one decimal point, an optional exponent.
 bool IsImportNumber(const QString& text);
 // The number of such a text; 0 for the empty text and for any text that is no
-// number (rates and lives; amounts go by ParseImportAmount).
+// number (rates and lives; amounts go by ParseImportAmount). Also known to the
+// ledger imports as NumberOrZero.
 double ParseImportNumber(const QString& text);
+inline double NumberOrZero(const QString& text) { return ParseImportNumber(text); }
 
 // The decimal number a text begins with, blanks, tabs and line breaks skipped
 // wherever they stand ("5年" gives 5, " 1 2.5" gives 12.5); 0 when it begins with
