@@ -33,7 +33,7 @@ for version in ('1.0', '1.1', '1.2'):
     wb.save(os.path.join(OUT, 'AssetTemplate%s.xlsx' % version))
 
 rows = [
-    # 资产编号, 资产原编码, 资产名称, 规格型号, 类别编号, 类别名称, 入账日期, 原值, 数量, 年限, 残值率, 残值, 月折旧, 部门, 保管人, 备注, 地点, 购置方式, 用途, 使用人, 供应商, 累计折旧, 净值, 采购编号, 状态, 部门编号, 地点编号, 购置日期, 生产商, 环境, 温度, 湿度, 照片
+    # 资产编号, 资产原编码, 资产名称, 规格型号, 类别编号, 类别名称, 入账日期, 原值, 数量, 年限, 残值率, 残值, 月折旧, 部门, 保管人, 备注, 地点, 购置方式, 用途, 使用人, 供应商, 累计折旧, 净值 (written below), 采购编号, 状态, 部门编号, 地点编号, 购置日期, 生产商, 环境, 温度, 湿度, 照片
     ('ZC2024001', 'OLD-0001', '台式电脑', 'i5/16G/512G', '01', '计算机设备', datetime.date(2024, 3, 15), 5200, 1, 5, 5, 260, 82.33, '财务部', '王丽', '', '行政楼301', '采购', '办公', '王丽', '华信电脑', 0, 5200, 'CG-2403-01', '在用', '1001', '2001', datetime.date(2024, 3, 10), '联想', '室内', '18-28℃', '40%', '../images/BackGround.jpg'),
     ('ZC2024002', 'OLD-0002', '笔记本电脑', '14寸', '01', '计算机设备', datetime.date(2024, 4, 2), 6800, 3, 4, 5, 340, 134.58, '销售部', '赵强', '三台拆分', '行政楼205', '采购', '办公', '', '华信电脑', 0, 6800, 'CG-2404-02', '在用', '1002', '2002', datetime.date(2024, 3, 28), '戴尔', '室内', '', '', ''),
     ('ZC2024003', 'OLD-0003', '激光打印机', 'A4黑白', '02', '办公设备', datetime.date(2024, 4, 20), 1850, 2, 5, 5, 92.5, 29.29, '财务部', '王丽', '', '行政楼301', '采购', '办公', '', '文达办公', 0, 1850, 'CG-2404-07', '在用', '1001', '2001', '', '惠普', '室内', '', '', ''),
@@ -59,4 +59,7 @@ for r, values in enumerate(rows, start=2):
             cell.value = '照片'
             cell.hyperlink = value
     ws.cell(row=r, column=cols.index('年折旧额') + 1, value=round(values[12] * 12, 2))
+    # 净值 is what is left to charge: (1 - rate) x value less what is accumulated.
+    value, rate, accumulated = values[7], values[10], values[21]
+    ws.cell(row=r, column=cols.index('净 值') + 1, value=round(value * (100 - rate) / 100 - accumulated, 2))
 wb.save(os.path.join(OUT, 'AssetSample1.2.xlsx'))

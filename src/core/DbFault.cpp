@@ -56,7 +56,9 @@ DbFault postgresFault(const QString& state)
         return DbFault::Permission;
     if (state.startsWith(QLatin1String("23"))) // integrity constraint violation
         return DbFault::Constraint;
-    return DbFault::None;
+    // Any other class (a trigger's RAISE EXCEPTION is P0001, a value out of range
+    // 22003) is still the server refusing the work.
+    return DbFault::Refused;
 }
 
 // The operator's sentence of each kind, in both languages.
@@ -86,6 +88,8 @@ const FaultText kFaultTexts[] = {
     {DbFault::Constraint, "数据不符合数据库的规则（例如编号重复、缺少关联的记录或必填的值），本次操作未能进行。",
      "The data breaks a rule of the database (for example a number used twice, a missing related record "
      "or a missing required value); the work was not done."},
+    {DbFault::Refused, "数据库服务器拒绝了本次操作，本次操作未能进行。",
+     "The database server refused the work; the work was not done."},
 };
 
 } // namespace
@@ -97,6 +101,11 @@ DbFault ClassifyDbFault(Engine engine, const QString& nativeCode, bool connectio
     if (connectionGone)
         return DbFault::ConnectionLost;
     return postgresFault(nativeCode.trimmed());
+}
+
+bool IsValuesFault(DbFault fault)
+{
+    return fault == DbFault::Constraint || fault == DbFault::Refused;
 }
 
 QString DbFaultText(DbFault fault)

@@ -3,7 +3,8 @@
 // connection unexpectedly"); the operator is told, in the run's language, what
 // happened and that the work was not done, with the driver's words kept only as
 // a detail line under it. The common kinds of failure are told apart here, once,
-// for both engines; everything else keeps the driver's description.
+// for both engines; a server error of any other class is told as refused, and
+// only a file-database error of no known kind keeps the driver's description.
 #pragma once
 
 #include "core/Dialect.h"
@@ -21,7 +22,12 @@ enum class DbFault {
     ConnectionRestored, // the server went away; a new connection was made
     Permission,         // the server refused the access (rights, login)
     Constraint,         // a key or rule of the tables refused the rows
+    Refused,            // the server refused the statement for a reason of a class not named above
 };
+
+// Whether a fault may come of the values a statement wrote (a key, a rule, a
+// trigger refusing them) rather than of the database itself.
+bool IsValuesFault(DbFault fault);
 
 // The kind of a driver error: its native code (SQLite's result code, plain or
 // extended; PostgreSQL's SQLSTATE) on the engine, and whether the driver found

@@ -4,8 +4,10 @@
 #include "import/AssetTemplate.h"
 
 #include "core/Database.h"
+#include "core/Globals.h"
 #include "core/SerialNumbers.h"
 #include "import/ImportLookups.h"
+#include "import/ImportSteps.h"
 #include "import/ImportValues.h"
 #include "platform/Workbook.h"
 #include "register/DepreciationMonths.h"
@@ -16,6 +18,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -182,6 +185,43 @@ QString missingHeadersText(const QStringList& missing)
     return QStringLiteral("工作表缺少导入所需的列：'%1'").arg(missing.join(QStringLiteral("'、'")));
 }
 
+// The amounts of data row r as the import stores them, each per asset: the
+// cell's amount, times the quantity where the row stays one asset of many units.
+struct TemplateAmounts {
+    Money money;
+    Money monthly;
+    Money total;
+    Money remainPrice;
+    Money nav;
+    QStringList faults; // a cell that is no amount, or one beyond the columns
+};
+
+TemplateAmounts templateAmounts(const SheetData& sheet, const TemplateLayout& layout, const TemplateOptions& options,
+                                int r)
+{
+    TemplateAmounts out;
+    const bool later = layout.version != QLatin1String("1.0");
+    const qint64 factor = options.split ? 1 : ParseImportWholeNumber(cell(sheet, layout, C::Quantity, r)).value_or(0);
+    auto read = [&](C column, bool leading, Money* into) {
+        const QString t = cell(sheet, layout, column, r);
+        ImportAmount a = leading ? LeadingImportAmount(t) : ParseImportAmount(t);
+        if (a.ok())
+            a = ImportAmountTimes(a.value, factor);
+        if (a.ok())
+            *into = a.value;
+        else
+            out.faults << ImportAmountFaultText(quoted(column), a.fault);
+    };
+    read(C::Money, false, &out.money);
+    read(C::MonthDepreciation, false, &out.monthly);
+    if (later)
+        read(C::TotalDepreciation, false, &out.total);
+    read(C::RemainPrice, true, &out.remainPrice);
+    if (later)
+        read(C::Nav, true, &out.nav);
+    return out;
+}
+
 // What is wrong with data row r under these options, in the order the check
 // reports it; empty when the import can convert and write the row. The check
 // lists these, and the import tests them again under the options it runs with.
@@ -213,14 +253,7 @@ QStringList templateRowFaults(const SheetData& sheet, const TemplateLayout& layo
     testDate(C::AccountDate);
     if (v12)
         testDate(C::OrderDate);
-    QList<C> amounts{C::Money, C::MonthDepreciation};
-    if (later)
-        amounts << C::TotalDepreciation;
-    for (C column : amounts) {
-        const QString t = cell(sheet, layout, column, r);
-        if (!t.isEmpty() && !IsImportNumber(t))
-            faults << quoted(column) + QStringLiteral(" 不是数字");
-    }
+    faults << templateAmounts(sheet, layout, options, r).faults;
     QList<C> leading{C::Years, C::RemainRate, C::RemainPrice};
     if (later)
         leading << C::Nav;
@@ -330,7 +363,15 @@ ImportClock ReadImportClock(Connection& conn, bool testMonth)
 
 QString ImportRowFaultText(int sheetRow, const QString& message)
 {
-    return QStringLiteral("Excel第%1行：%2").arg(sheetRow).arg(message);
+    return Tr2("Excel第%1行：%2", "Excel row %1: %2").arg(QString::number(sheetRow), message);
+}
+
+QString ImportRowFaultText(int sheetRow, const QString& assetNumber, const QString& message)
+{
+    if (assetNumber.trimmed().isEmpty())
+        return ImportRowFaultText(sheetRow, message);
+    return Tr2("Excel第%1行（资产编号 %2）：%3", "Excel row %1 (asset number %2): %3")
+        .arg(QString::number(sheetRow), assetNumber, message);
 }
 
 QString ImportDatabaseFaultText(const QString& databaseText)
@@ -394,17 +435,30 @@ private:
     QSet<QString> held_;
 };
 
-// ceil(nav / monthly), worked in cents so 1.1 / 0.1 gives 11.
-qint64 remainingMonths(double nav, double monthly)
+// ceil(nav / monthly) in cents, so 1.1 / 0.1 gives 11, and never more than the
+// months left of the asset's life (a net value above what is left to charge does
+// not lengthen the life).
+qint64 remainingMonths(Money nav, Money monthly, qint64 lifeLeft)
 {
-    const qint64 a = std::llround(nav * 100);
-    const qint64 b = std::llround(monthly * 100);
+    const qint64 a = nav.cents();
+    const qint64 b = monthly.cents();
     if (b == 0)
         return 0;
     qint64 q = a / b;
     if ((a % b != 0) && ((a > 0) == (b > 0)))
         ++q;
-    return q;
+    return std::clamp<qint64>(q, 0, std::max<qint64>(lifeLeft, 0));
+}
+
+// The months of a life from the next depreciation month to its last month, both
+// counted ("yyyy-mm" texts); the whole life at most.
+qint64 monthsLeftOfLife(const QString& nextMonth, const QDate& lastMonth, qint64 lifeMonths)
+{
+    const QDate next = ReadMonthDate(nextMonth);
+    if (!next.isValid() || !lastMonth.isValid())
+        return lifeMonths;
+    const qint64 left = qint64(lastMonth.year() * 12 + lastMonth.month()) - (next.year() * 12 + next.month()) + 1;
+    return std::clamp<qint64>(left, 0, std::max<qint64>(lifeMonths, 0));
 }
 
 // The asset keys and barcodes of one import. The first number of a counter is
@@ -527,349 +581,440 @@ private:
 
 } // namespace
 
-ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, const TemplateLayout& layout,
-                                 const TemplateOptions& options, const QString& workbookFolder,
-                                 const PassListener& listener)
-{
-    ImportOutcome out;
-    Connection& conn = ctx.conn;
-    const int rows = sheet.rowCount() - 1;
-    const bool later = layout.version != QLatin1String("1.0");
-    const bool v12 = layout.version == QLatin1String("1.2");
-    auto note = [&](int row, const QString& key, const QString& message, PassNote::Kind kind) {
-        out.rows.push_back({row, key, message, kind});
-        if (listener.note)
-            listener.note(out.rows.back());
-    };
-    auto failed = [&](const QString& error) {
-        out = ImportOutcome();
-        out.result = ImportOutcome::Failed;
-        out.error = error;
-        return out;
-    };
-    auto rowFailed = [&](const QString& message, int row) {
-        failed(ImportRowFaultText(row + 1, message));
-        out.faultRow = row;
-        out.rowFault = message;
-        return out;
-    };
 
-    // The sheet must still be laid out as the check read it, and every row must
-    // pass the check's tests under the options this import runs with: a row the
-    // import cannot write is never counted as imported.
-    const TemplateLayout current = ReadTemplateLayout(sheet);
-    if (current.version != layout.version || current.columnMap != layout.columnMap)
-        return failed(QStringLiteral("工作表的表头与检查时不同，请重新检查！"));
-    if (const QStringList missing = MissingTemplateHeaders(layout); !missing.isEmpty())
-        return failed(missingHeadersText(missing));
-    for (int r = 1; r <= rows; ++r)
-        if (const QStringList faults = templateRowFaults(sheet, layout, options, workbookFolder, r); !faults.isEmpty())
-            return rowFailed(faults.first(), r);
+namespace {
 
-    // The category-code question comes before the transaction, so no answer is
-    // ever awaited while the database is locked.
-    QSet<int> longCodes;
-    for (int r = 1; r <= rows; ++r) {
-        if (cell(sheet, layout, C::StyleCode, r).size() < 10)
-            continue;
-        if (listener.askCategoryCode && !listener.askCategoryCode(r)) {
-            out.result = ImportOutcome::Cancelled;
-            return out;
-        }
-        longCodes.insert(r);
+// The ids of the base data one row names (keeper, user, site, ...); an empty
+// value where the row names none.
+struct TemplateBaseIds {
+    QVariant keeper, user, site, department, use, supplier, purchase, status, manufacturer;
+};
+
+// What one row stores, read from its cells.
+struct TemplateRowValues {
+    qint64 quantity = 0;
+    qint64 copies = 0;
+    QDate accountDate;
+    std::optional<QDate> orderDate;
+    TemplateAmounts amounts;
+    Fixed<2> years; // the register keeps two places
+    qint64 months = 0;
+    double rate = 0;
+    QString nextMonth;
+    qint64 remainMonth = 0;
+    QByteArray picture;
+    QList<QPair<QString, QString>> extend; // extension column, value
+};
+
+// One run of the template import: each step a row takes from the sheet to its
+// insert is a member, and the run's state (the transaction, the base data seen,
+// the numbers drawn, the result lines) is the object's.
+class TemplateImport : ImportRun<ImportOutcome> {
+public:
+    TemplateImport(ImportContext& ctx, const SheetData& sheet, const TemplateLayout& layout,
+                   const TemplateOptions& options, const QString& workbookFolder, const PassListener& listener)
+        : ctx_(ctx), conn_(ctx.conn), sheet_(sheet), layout_(layout), options_(options), folder_(workbookFolder),
+          listener_(listener), rows_(sheet.rowCount() - 1), later_(layout.version != QLatin1String("1.0")),
+          v12_(layout.version == QLatin1String("1.2")), family_(ctx.conn, ctx.assetStyle),
+          numbers_(ctx.conn, ctx.assetStyle), writer_(ctx, ImportedAssetWriter::OneByOne)
+    {
     }
 
-    Transaction tx(conn, Transaction::Immediate);
-    // Whatever ends the import early undoes all of it.
-    auto rolledBack = [&](ImportOutcome::Result result) {
-        tx.rollback();
-        out = ImportOutcome();
-        out.result = result;
-        return out;
-    };
-    auto dbFailed = [&](const QString& error) {
-        tx.rollback();
-        return failed(ImportDatabaseFaultText(error));
-    };
-    auto valuesFailed = [&](const QString& message, int row) {
-        tx.rollback();
-        return rowFailed(message, row);
-    };
-    if (!tx.isActive())
-        return dbFailed(conn.lastError());
-    if (!LockForImport(conn))
-        return dbFailed(conn.lastError());
-    const ImportClock clock = ReadImportClock(conn, true);
-    if (clock.result != ImportClock::Ready)
-        return clock.result == ImportClock::Failed ? dbFailed(clock.error) : rolledBack(ImportOutcome::MonthRefused);
-    QString error;
+    ImportOutcome run()
+    {
+        if (!verifySheet() || !askCategoryCodes())
+            return out_;
+        Transaction tx(conn_, Transaction::Immediate);
+        if (!begin(conn_, tx, true))
+            return out_;
+        if (!loadHeld())
+            return out_;
+        for (int r = 1; r <= rows_; ++r) {
+            const Step step = importRow(r);
+            if (step == Step::Failed)
+                return out_;
+            const bool goOn = !listener_.rowDone || listener_.rowDone(r);
+            if (!goOn && (step == Step::Skipped || r < rows_))
+                break;
+        }
+        if (out_.importedRows + out_.skippedRows < rows_) // stopped
+            return rolledBack(ImportOutcome::Stopped);
+        QString error;
+        if (!numbers_.finish(&error))
+            return dbFailed(error);
+        if (!tx.commit())
+            return dbFailed(conn_.lastError());
+        out_.result = ImportOutcome::Done;
+        return out_;
+    }
 
-    ImportLookups family(conn, ctx.assetStyle);
-    ImportNumbers numbers(conn, ctx.assetStyle);
-    QStringList fixedColumns;
-    bool recordColumns = true;
-    HeldValues heldSerials;
-    HeldValues heldOldCodes;
+private:
+    enum class Step { Imported, Skipped, Failed };
+
+    QString text(C column, int r) const { return cell(sheet_, layout_, column, r); }
+
+    // --- results and failures ----------------------------------------------------------
+    void note(int r, const QString& key, const QString& message, PassNote::Kind kind)
+    {
+        out_.rows.push_back({r, key, message, kind});
+        if (listener_.note)
+            listener_.note(out_.rows.back());
+    }
+    Step skip(int r, const QString& message)
+    {
+        ++out_.skippedRows;
+        note(r, QString(), message, PassNote::Warning);
+        return Step::Skipped;
+    }
+    Step dbFailedAt(const QString& error)
+    {
+        dbFailed(error);
+        return Step::Failed;
+    }
+    // Data row r stands on sheet row r + 1.
+    bool rowStopped(const QString& message, int r) { return rowStoppedAt(r + 1, message); }
+
+    // --- before the transaction ------------------------------------------------------
+    // The sheet must still be laid out as the check read it, and every row must
+    // pass the check's tests under the options this import runs with (and hold
+    // amounts this database keeps exactly): a row the import cannot write is
+    // never counted as imported.
+    bool verifySheet()
+    {
+        const TemplateLayout current = ReadTemplateLayout(sheet_);
+        if (current.version != layout_.version || current.columnMap != layout_.columnMap)
+            return stopped(QStringLiteral("工作表的表头与检查时不同，请重新检查！"));
+        if (const QStringList missing = MissingTemplateHeaders(layout_); !missing.isEmpty())
+            return stopped(missingHeadersText(missing));
+        for (int r = 1; r <= rows_; ++r) {
+            if (const QStringList faults = templateRowFaults(sheet_, layout_, options_, folder_, r); !faults.isEmpty())
+                return rowStopped(faults.first(), r);
+            if (const QString inexact = inexactAmount(r); !inexact.isEmpty())
+                return rowStopped(inexact, r);
+        }
+        return true;
+    }
+    QString inexactAmount(int r) const
+    {
+        if (conn_.isPostgres())
+            return QString(); // the server keeps every amount the columns hold
+        const TemplateAmounts a = templateAmounts(sheet_, layout_, options_, r);
+        const std::pair<C, Money> amounts[] = {{C::Money, a.money},          {C::MonthDepreciation, a.monthly},
+                                               {C::TotalDepreciation, a.total}, {C::RemainPrice, a.remainPrice},
+                                               {C::Nav, a.nav}};
+        for (const auto& [column, amount] : amounts)
+            if (!StoresExactly(conn_, amount))
+                return ImportAmountInexactText(quoted(column));
+        return QString();
+    }
+    // The category-code question comes before the transaction, so no answer is
+    // ever awaited while the database is locked.
+    bool askCategoryCodes()
+    {
+        for (int r = 1; r <= rows_; ++r) {
+            if (text(C::StyleCode, r).size() < 10)
+                continue;
+            if (listener_.askCategoryCode && !listener_.askCategoryCode(r)) {
+                out_.result = ImportOutcome::Cancelled;
+                return false;
+            }
+            longCodes_.insert(r);
+        }
+        return true;
+    }
+
+    // --- inside it --------------------------------------------------------------------
+    bool loadHeld()
     {
         QStringList serials;
         QStringList oldCodes;
-        for (int r = 1; r <= rows; ++r) {
-            serials << cell(sheet, layout, C::AssetNo, r);
-            oldCodes << cell(sheet, layout, C::OldCode, r);
+        for (int r = 1; r <= rows_; ++r) {
+            serials << text(C::AssetNo, r);
+            oldCodes << text(C::OldCode, r);
         }
-        if ((options.indexSerial && !heldSerials.load(conn, "fSerial", serials, &error)) ||
-            (options.indexOldCode && !heldOldCodes.load(conn, "foldAssetId", oldCodes, &error)))
-            return dbFailed(error);
+        QString error;
+        if ((options_.indexSerial && !heldSerials_.load(conn_, "fSerial", serials, &error)) ||
+            (options_.indexOldCode && !heldOldCodes_.load(conn_, "foldAssetId", oldCodes, &error)))
+            return dbStopped(error);
+        return true;
     }
-    const C computer[] = {C::Disk, C::Cpu, C::Memory, C::Monitor};
 
-    for (int r = 1; r <= rows; ++r) {
-        auto text = [&](C column) { return cell(sheet, layout, column, r); };
-        auto skip = [&](const QString& barcode, const QString& message) {
-            ++out.skippedRows;
-            note(r, barcode, message, PassNote::Warning);
-        };
-        auto rowDone = [&]() { return !listener.rowDone || listener.rowDone(r); };
-
-        // --- refusals, before anything is created or drawn ---------------------------
-        const QString serial = text(C::AssetNo);
-        const QString oldCode = text(C::OldCode);
-        const QString styleName = text(C::StyleName);
-        QString refusal;
-        if (longCodes.contains(r))
-            refusal = QStringLiteral("资产类别编号长度必须小于10位，未导入");
-        else if (options.indexSerial && heldSerials.holds(serial))
-            refusal = QStringLiteral("资产编号: %1已经存在数据库中!").arg(serial);
-        else if (options.indexOldCode && heldOldCodes.holds(oldCode))
-            refusal = QStringLiteral("资产原编码: %1已经存在数据库中!").arg(oldCode);
-        if (!refusal.isEmpty()) {
-            skip(QString(), refusal);
-            if (!rowDone())
-                break;
-            continue;
-        }
-        // Extension columns of the row's category (version 1.2).
-        QList<QPair<QString, QString>> extend;
-        if (v12 && layout.hasComputerColumns) {
-            const std::optional<QString> existing = family.FindStyleByName(styleName);
-            if (!existing)
-                return dbFailed(family.lastError());
-            QString lacking;
-            for (C column : computer) {
-                const QString value = text(column);
-                if (value.isEmpty())
-                    continue;
-                QString slot;
-                if (!existing->isEmpty()) {
-                    const std::optional<QString> s = family.GetExtendSlotColumn(*existing, TemplateHeaderText(column));
-                    if (!s)
-                        return dbFailed(family.lastError());
-                    slot = *s;
-                }
-                if (slot.isEmpty()) {
-                    lacking = TemplateHeaderText(column);
-                    break;
-                }
-                extend << qMakePair(slot, value);
-            }
-            if (!lacking.isEmpty()) {
-                skip(QString(), styleName + QStringLiteral(" 类型中未能找到扩展属性'%1'，请先添加!").arg(lacking));
-                if (!rowDone())
-                    break;
-                continue;
-            }
-        }
-
-        // --- the category, its barcode and the base data -----------------------------
-        const std::optional<QString> styleId = family.CreateStyleNo(text(C::StyleCode), styleName);
+    // A row from the sheet to its inserts.
+    Step importRow(int r)
+    {
+        if (const QString refused = refusal(r); !refused.isEmpty())
+            return skip(r, refused);
+        TemplateRowValues v;
+        QString lacking;
+        if (!extendColumns(r, &v.extend, &lacking))
+            return Step::Failed;
+        if (!lacking.isEmpty())
+            return skip(r, text(C::StyleName, r) + QStringLiteral(" 类型中未能找到扩展属性'%1'，请先添加!").arg(lacking));
+        const std::optional<QString> styleId = family_.CreateStyleNo(text(C::StyleCode, r), text(C::StyleName, r));
         if (!styleId)
-            return dbFailed(family.lastError());
-        // The draw skips every barcode the register holds, so the barcode needs no
-        // test of its own.
-        QString barcode = numbers.nextBarcode(*styleId, &error);
-        if (barcode.isEmpty())
-            return dbFailed(error);
+            return dbFailedAt(family_.lastError());
+        TemplateBaseIds ids;
+        if (!lookUpBaseData(r, &ids))
+            return dbFailedAt(family_.lastError());
+        if (!readValues(r, &v))
+            return Step::Failed;
+        QString barcode;
+        for (qint64 k = 1; k <= v.copies; ++k) {
+            // The draw skips every barcode the register holds, so the barcode
+            // needs no test of its own.
+            QString error;
+            barcode = numbers_.nextBarcode(*styleId, &error);
+            const QString assetId = barcode.isEmpty() ? QString() : numbers_.nextAssetId(&error);
+            if (assetId.isEmpty())
+                return dbFailedAt(error);
+            if (!writer_.add(assetRow(r, v, ids, *styleId, assetId, barcode), {r + 1, text(C::AssetNo, r)})) {
+                writeStopped(writer_.fault());
+                return Step::Failed;
+            }
+            ++out_.assets;
+        }
+        ++out_.importedRows;
+        heldSerials_.add(text(C::AssetNo, r));
+        heldOldCodes_.add(text(C::OldCode, r));
+        note(r, barcode, QStringLiteral("完成"), PassNote::Done);
+        return Step::Imported;
+    }
 
-        auto lookup = [&](std::optional<QString> id, QVariant* into) {
+    // Refusals, before anything is created or drawn.
+    QString refusal(int r) const
+    {
+        const QString serial = text(C::AssetNo, r);
+        const QString oldCode = text(C::OldCode, r);
+        if (longCodes_.contains(r))
+            return QStringLiteral("资产类别编号长度必须小于10位，未导入");
+        if (options_.indexSerial && heldSerials_.holds(serial))
+            return QStringLiteral("资产编号: %1已经存在数据库中!").arg(serial);
+        if (options_.indexOldCode && heldOldCodes_.holds(oldCode))
+            return QStringLiteral("资产原编码: %1已经存在数据库中!").arg(oldCode);
+        return QString();
+    }
+
+    // The extension columns of the row's category (version 1.2); *lacking names
+    // an attribute the category has no column for. False on a database failure.
+    bool extendColumns(int r, QList<QPair<QString, QString>>* extend, QString* lacking)
+    {
+        if (!v12_ || !layout_.hasComputerColumns)
+            return true;
+        const std::optional<QString> existing = family_.FindStyleByName(text(C::StyleName, r));
+        if (!existing)
+            return dbStopped(family_.lastError());
+        for (C column : {C::Disk, C::Cpu, C::Memory, C::Monitor}) {
+            const QString value = text(column, r);
+            if (value.isEmpty())
+                continue;
+            QString slot;
+            if (!existing->isEmpty()) {
+                const std::optional<QString> s = family_.GetExtendSlotColumn(*existing, TemplateHeaderText(column));
+                if (!s)
+                    return dbStopped(family_.lastError());
+                slot = *s;
+            }
+            if (slot.isEmpty()) {
+                *lacking = TemplateHeaderText(column);
+                return true;
+            }
+            *extend << qMakePair(slot, value);
+        }
+        return true;
+    }
+
+    // The base data the row names, found or created. False with
+    // family_.lastError() on a database failure.
+    bool lookUpBaseData(int r, TemplateBaseIds* ids)
+    {
+        auto lookup = [](std::optional<QString> id, QVariant* into) {
             if (!id)
                 return false;
             *into = *id;
             return true;
         };
-        QVariant keeper, user, site, department, use, supplier, purchase, status, manufacturer;
-        const QString keeperName = text(C::Keeper);
-        const QString userName = text(C::User);
-        const QString useName = text(C::Use);
-        bool ok = (!given(keeperName) || lookup(family.FindOrCreateKeeper(keeperName), &keeper)) &&
-                  lookup(family.FindOrCreateStoreSite(text(C::Site), later && layout.hasStoreSiteCode ? text(C::SiteCode) : QString()),
-                         &site) &&
-                  lookup(family.FindOrCreateDepartment(text(C::Department),
-                                                       later && layout.hasDepartmentCode ? text(C::DepartmentCode) : QString()),
-                         &department) &&
-                  (!given(userName) || lookup(family.FindOrCreateKeeper(userName), &user)) &&
-                  ((later && !given(useName)) || lookup(family.FindOrCreateUseOfAsset(useName), &use));
-        if (ok && later && given(text(C::Supplier)))
-            ok = lookup(v12 ? family.FindOrCreateManufacturer(text(C::Supplier), 2)
-                            : family.FindOrCreateSupplier(text(C::Supplier)),
-                        &supplier);
-        ok = ok && lookup(family.GetPurchaseModeId(text(C::PurchaseMode)), &purchase);
-        if (ok && later && given(text(C::Status)))
-            ok = lookup(family.FindOrCreateAssetStatus(text(C::Status)), &status);
-        if (ok && v12 && given(text(C::Manufacturer)))
-            ok = lookup(family.FindOrCreateManufacturer(text(C::Manufacturer), 1), &manufacturer);
-        if (!ok)
-            return dbFailed(family.lastError());
+        auto t = [&](C column) { return text(column, r); };
+        bool ok = (!given(t(C::Keeper)) || lookup(family_.FindOrCreateKeeper(t(C::Keeper)), &ids->keeper)) &&
+                  lookup(family_.FindOrCreateStoreSite(t(C::Site), later_ && layout_.hasStoreSiteCode ? t(C::SiteCode) : QString()),
+                         &ids->site) &&
+                  lookup(family_.FindOrCreateDepartment(t(C::Department),
+                                                        later_ && layout_.hasDepartmentCode ? t(C::DepartmentCode) : QString()),
+                         &ids->department) &&
+                  (!given(t(C::User)) || lookup(family_.FindOrCreateKeeper(t(C::User)), &ids->user)) &&
+                  ((later_ && !given(t(C::Use))) || lookup(family_.FindOrCreateUseOfAsset(t(C::Use)), &ids->use));
+        if (ok && later_ && given(t(C::Supplier)))
+            ok = lookup(v12_ ? family_.FindOrCreateManufacturer(t(C::Supplier), 2) : family_.FindOrCreateSupplier(t(C::Supplier)),
+                        &ids->supplier);
+        ok = ok && lookup(family_.GetPurchaseModeId(t(C::PurchaseMode)), &ids->purchase);
+        if (ok && later_ && given(t(C::Status)))
+            ok = lookup(family_.FindOrCreateAssetStatus(t(C::Status)), &ids->status);
+        if (ok && v12_ && given(t(C::Manufacturer)))
+            ok = lookup(family_.FindOrCreateManufacturer(t(C::Manufacturer), 1), &ids->manufacturer);
+        return ok;
+    }
 
-        // --- the values ----------------------------------------------------------------
-        const qint64 quantity = ParseImportWholeNumber(text(C::Quantity)).value_or(0);
-        const qint64 copies = options.split ? quantity : 1;
-        const double factor = options.split ? 1.0 : double(quantity);
-        const QDate accountDate = ParseImportDate(text(C::AccountDate)).value_or(QDate());
-        if (!accountDate.isValid())
-            return valuesFailed(QStringLiteral("'入账日期' 不是日期"), r);
-        const std::optional<QDate> orderDate = v12 ? ParseImportDate(text(C::OrderDate)) : std::optional<QDate>(accountDate);
-        const double unitMoney = ParseImportNumber(text(C::Money));
-        const double money = RoundTwoDecimals(unitMoney * factor);
-        const double monthly = RoundTwoDecimals(ParseImportNumber(text(C::MonthDepreciation)) * factor);
-        const double total = later ? RoundTwoDecimals(ParseImportNumber(text(C::TotalDepreciation)) * factor) : 0.0;
-        const double remainPrice = RoundTwoDecimals(LeadingImportNumber(text(C::RemainPrice)) * factor);
-        const double nav = RoundTwoDecimals(LeadingImportNumber(text(C::Nav)) * factor);
-        const double years = RoundTwoDecimals(LeadingImportNumber(text(C::Years)));
-        const qint64 months = std::llround(years * 12);
-        const double rate = LeadingImportNumber(text(C::RemainRate)) / 100.0;
-        const Dialect& d = conn.dialect();
+    // The values the row stores, and its photo. False (the run failed) when
+    // the row's values cannot be stored.
+    bool readValues(int r, TemplateRowValues* v)
+    {
+        v->quantity = ParseImportWholeNumber(text(C::Quantity, r)).value_or(0);
+        v->copies = options_.split ? v->quantity : 1;
+        v->accountDate = ParseImportDate(text(C::AccountDate, r)).value_or(QDate());
+        if (!v->accountDate.isValid())
+            return rowStopped(QStringLiteral("'入账日期' 不是日期"), r);
+        v->orderDate = v12_ ? ParseImportDate(text(C::OrderDate, r)) : std::optional<QDate>(v->accountDate);
+        v->amounts = templateAmounts(sheet_, layout_, options_, r);
+        v->years = LeadingImportAmount(text(C::Years, r)).value;
+        v->months = fixed::DivideRounded(__int128(v->years.units()) * 12, Fixed<2>::scale);
+        v->rate = LeadingImportNumber(text(C::RemainRate, r)) / 100.0;
+        v->nextMonth = NewAssetNextDepreciationMonth(v->accountDate, clock_.now.date(), clock_.lastPosted);
+        v->remainMonth = remainingMonths(v->amounts.nav, v->amounts.monthly,
+                                         monthsLeftOfLife(v->nextMonth, v->accountDate.addMonths(int(v->months)), v->months));
+        if (!v12_ || layout_.column(C::Photo) <= 0)
+            return true;
+        QString problem;
+        const QString path = TemplatePhotoPath(sheet_, r + 1, layout_.column(C::Photo), folder_, &problem);
+        if (!problem.isEmpty())
+            return rowStopped(problem, r);
+        if (path.isEmpty())
+            return true;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return rowStopped(QStringLiteral("照片无法读取：%1").arg(file.errorString()), r);
+        v->picture = file.read(PhotoLimitBytes);
+        return true;
+    }
 
-        QByteArray picture;
-        if (v12 && layout.column(C::Photo) > 0) {
-            QString problem;
-            const QString path = TemplatePhotoPath(sheet, r + 1, layout.column(C::Photo), workbookFolder, &problem);
-            if (!problem.isEmpty())
-                return valuesFailed(problem, r);
-            if (!path.isEmpty()) {
-                QFile file(path);
-                if (!file.open(QIODevice::ReadOnly))
-                    return valuesFailed(QStringLiteral("照片无法读取：%1").arg(file.errorString()), r);
-                picture = file.read(PhotoLimitBytes);
-            }
-        }
-
+    // One asset of the row as its insert writes it. The fixed columns are named
+    // by the first asset; each asset adds its values.
+    ImportedAssetRow assetRow(int r, const TemplateRowValues& v, const TemplateBaseIds& ids, const QString& styleId,
+                              const QString& assetId, const QString& barcode)
+    {
         ImportedAssetRow asset;
-        // The fixed columns are named once per import; each asset adds its values.
+        asset.values.reserve(fixedColumns_.size() + 8);
+        const bool recordColumns = fixedColumns_.isEmpty();
         auto put = [&](const char* column, const QVariant& value) {
             if (recordColumns)
-                fixedColumns << QLatin1String(column);
+                fixedColumns_ << QLatin1String(column);
             asset.values << value;
         };
+        const Dialect& d = conn_.dialect();
         const QVariant nullText(QMetaType::fromType<QString>());
-        auto idOrNull = [&](const QVariant& v) { return v.isValid() ? v : QVariant(QString()); };
-        for (qint64 k = 1; k <= copies; ++k) {
-            if (k > 1) {
-                barcode = numbers.nextBarcode(*styleId, &error);
-                if (barcode.isEmpty())
-                    return dbFailed(error);
-            }
-            const QString assetId = numbers.nextAssetId(&error);
-            if (assetId.isEmpty())
-                return dbFailed(error);
-            asset = ImportedAssetRow();
-            asset.values.reserve(fixedColumns.size() + 8);
-            put("fAssetId", assetId);
-            put("fBarCode", barcode);
-            put("fStyleId", *styleId);
-            put("fSerial", serial);
-            put("fBriefDscp", QString());
-            put("fMoney", money);
-            put("fMonthDepreciation", monthly);
-            put("fNumber", options.split ? 1 : quantity);
-            put("fKeeperId", idOrNull(keeper));
-            put("fStoreSiteId", site);
-            put("fDepartId", department);
-            put("fActiveUserId", idOrNull(user));
-            put("fUseOfAssetId", idOrNull(use));
-            if (later)
-                put("fSupplierId", idOrNull(supplier));
-            put("fOrderDate", orderDate ? d.dateParam(*orderDate) : nullText);
-            put("fAccountDate", d.dateParam(accountDate));
-            put("fPurchaseId", purchase);
-            put("fPurchaseNo", later ? text(C::PurchaseNo) : QString());
-            put("fModSpec", text(C::Name).left(50));
-            put("fInvoice", QString());
-            put("fRemainPrice", remainPrice);
-            put("fAddBatchNo", QString());
-            put("fOverState", 0);
-            put("fFixYears", years);
-            put("fMonths", months);
-            put("fRemain", rate);
-            put("fTotalDepreciation", total);
-            put("fAccountNo", QString());
-            put("fAccount", money >= 2000 ? QStringLiteral("1") : QStringLiteral("0"));
-            put("fParentAssetID", QString());
-            put("fAssetType", QStringLiteral("1"));
-            put("fService", 0);
-            put("fCycDays", 0);
-            put("fUseStatus", QStringLiteral("1"));
-            put("fDepreciationSn", 0);
-            put("fStartDepreciationTime", NextMonthText(accountDate));
-            put("fNextDepreciationTime", NewAssetNextDepreciationMonth(accountDate, clock.now.date(), clock.lastPosted));
-            put("fEndDepreciationTime", MonthText(accountDate.addMonths(int(months))));
-            put("fDepreciationType", QStringLiteral("1"));
-            put("fUserId", ctx.userId);
-            put("fUserName", ctx.userName);
-            put("fDate", d.dateParam(accountDate));
-            put("fDepreciationEnd", QStringLiteral("0"));
-            put("fRemark", text(C::Remark));
-            put("foldAssetId", oldCode);
-            put("fSpecMod", text(C::SpecMod));
-            if (later) {
-                put("fAssetStatusId", idOrNull(status));
-                put("fNAV", nav);
-                put("fRemainMonth", remainingMonths(nav, monthly));
-            }
-            if (v12) {
-                put("fManufId", idOrNull(manufacturer));
-                put("fRuntimeEnvironment", text(C::Runtime));
-                put("fTemperature", text(C::Temperature));
-                put("fRelativeTemperature", text(C::Humidity));
-            }
-            recordColumns = false;
-            asset.columns = fixedColumns;
-            if (v12) {
-                for (const auto& e : std::as_const(extend)) {
-                    qsizetype at = -1;
-                    for (qsizetype i = 0; i < asset.columns.size() && at < 0; ++i)
-                        if (asset.columns[i].compare(e.first, Qt::CaseInsensitive) == 0)
-                            at = i;
-                    if (at >= 0)
-                        asset.values[at] = e.second;
-                    else {
-                        asset.columns << e.first;
-                        asset.values << e.second;
-                    }
-                }
-                if (!picture.isEmpty()) {
-                    asset.columns << QStringLiteral("fPicture");
-                    asset.values << picture;
-                }
-            }
-            if (!ctx.insert(conn, asset, &error))
-                return dbFailed(error);
-            ++out.assets;
+        auto idOrNull = [](const QVariant& id) { return id.isValid() ? id : QVariant(QString()); };
+        auto money = [&](Money m) { return ImportAmountParam(conn_, m); };
+        const TemplateAmounts& a = v.amounts;
+        put("fAssetId", assetId);
+        put("fBarCode", barcode);
+        put("fStyleId", styleId);
+        put("fSerial", text(C::AssetNo, r));
+        put("fBriefDscp", QString());
+        put("fMoney", money(a.money));
+        put("fMonthDepreciation", money(a.monthly));
+        put("fNumber", options_.split ? 1 : v.quantity);
+        put("fKeeperId", idOrNull(ids.keeper));
+        put("fStoreSiteId", ids.site);
+        put("fDepartId", ids.department);
+        put("fActiveUserId", idOrNull(ids.user));
+        put("fUseOfAssetId", idOrNull(ids.use));
+        if (later_)
+            put("fSupplierId", idOrNull(ids.supplier));
+        put("fOrderDate", v.orderDate ? d.dateParam(*v.orderDate) : nullText);
+        put("fAccountDate", d.dateParam(v.accountDate));
+        put("fPurchaseId", ids.purchase);
+        put("fPurchaseNo", later_ ? text(C::PurchaseNo, r) : QString());
+        put("fModSpec", text(C::Name, r).left(50));
+        put("fInvoice", QString());
+        put("fRemainPrice", money(a.remainPrice));
+        put("fAddBatchNo", QString());
+        put("fOverState", 0);
+        put("fFixYears", v.years.toDouble());
+        put("fMonths", v.months);
+        put("fRemain", v.rate);
+        put("fTotalDepreciation", money(later_ ? a.total : Money()));
+        put("fAccountNo", QString());
+        put("fAccount", a.money >= Money::fromCents(200000) ? QStringLiteral("1") : QStringLiteral("0"));
+        put("fParentAssetID", QString());
+        put("fAssetType", QStringLiteral("1"));
+        put("fService", 0);
+        put("fCycDays", 0);
+        put("fUseStatus", QStringLiteral("1"));
+        put("fDepreciationSn", 0);
+        put("fStartDepreciationTime", NextMonthText(v.accountDate));
+        put("fNextDepreciationTime", v.nextMonth);
+        put("fEndDepreciationTime", MonthText(v.accountDate.addMonths(int(v.months))));
+        put("fDepreciationType", QStringLiteral("1"));
+        put("fUserId", ctx_.userId);
+        put("fUserName", ctx_.userName);
+        put("fDate", d.dateParam(v.accountDate));
+        put("fDepreciationEnd", QStringLiteral("0"));
+        put("fRemark", text(C::Remark, r));
+        put("foldAssetId", text(C::OldCode, r));
+        put("fSpecMod", text(C::SpecMod, r));
+        if (later_) {
+            put("fAssetStatusId", idOrNull(ids.status));
+            put("fNAV", money(a.nav));
+            put("fRemainMonth", v.remainMonth);
         }
-        ++out.importedRows;
-        heldSerials.add(serial);
-        heldOldCodes.add(oldCode);
-        note(r, barcode, QStringLiteral("完成"), PassNote::Done);
-        if (!rowDone() && r < rows)
-            return rolledBack(ImportOutcome::Stopped);
+        if (v12_) {
+            put("fManufId", idOrNull(ids.manufacturer));
+            put("fRuntimeEnvironment", text(C::Runtime, r));
+            put("fTemperature", text(C::Temperature, r));
+            put("fRelativeTemperature", text(C::Humidity, r));
+        }
+        asset.columns = fixedColumns_;
+        if (v12_)
+            addExtensions(v, &asset);
+        return asset;
     }
-    if (out.importedRows + out.skippedRows < rows) // stopped on a skipped row
-        return rolledBack(ImportOutcome::Stopped);
-    if (!numbers.finish(&error))
-        return dbFailed(error);
-    if (!tx.commit())
-        return dbFailed(conn.lastError());
-    out.result = ImportOutcome::Done;
-    return out;
+
+    // The row's extension columns (a column the fixed list names takes the
+    // value) and its photo.
+    static void addExtensions(const TemplateRowValues& v, ImportedAssetRow* asset)
+    {
+        for (const auto& e : v.extend) {
+            qsizetype at = -1;
+            for (qsizetype i = 0; i < asset->columns.size() && at < 0; ++i)
+                if (asset->columns[i].compare(e.first, Qt::CaseInsensitive) == 0)
+                    at = i;
+            if (at >= 0) {
+                asset->values[at] = e.second;
+            } else {
+                asset->columns << e.first;
+                asset->values << e.second;
+            }
+        }
+        if (!v.picture.isEmpty()) {
+            asset->columns << QStringLiteral("fPicture");
+            asset->values << v.picture;
+        }
+    }
+
+    ImportContext& ctx_;
+    Connection& conn_;
+    const SheetData& sheet_;
+    const TemplateLayout& layout_;
+    const TemplateOptions& options_;
+    const QString& folder_;
+    const PassListener& listener_;
+    const int rows_;
+    const bool later_;
+    const bool v12_;
+    QSet<int> longCodes_;
+    ImportLookups family_;
+    ImportNumbers numbers_;
+    ImportedAssetWriter writer_;
+    HeldValues heldSerials_;
+    HeldValues heldOldCodes_;
+    QStringList fixedColumns_;
+};
+
+} // namespace
+
+ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, const TemplateLayout& layout,
+                                 const TemplateOptions& options, const QString& workbookFolder,
+                                 const PassListener& listener)
+{
+    return TemplateImport(ctx, sheet, layout, options, workbookFolder, listener).run();
 }
 
 } // namespace temvora

@@ -164,10 +164,14 @@ struct ImportOutcome {
     std::vector<PassNote> rows;
 };
 
-// The description of a failure caused by the values of one sheet row.
+// The description of a failure caused by the values of one sheet row
+// ("Excel第501行：…"), and with the asset number the row gives
+// ("Excel第501行（资产编号 …）：…"; without the number when the row has none).
 QString ImportRowFaultText(int sheetRow, const QString& message);
-// The operator's text for a database fault during an import. Every import sends
-// its database faults through here, so they read alike and never name a sheet row.
+QString ImportRowFaultText(int sheetRow, const QString& assetNumber, const QString& message);
+// The operator's text for a database fault during an import that is not about a
+// row's values (the connection, the disk, a lock). Every import sends such faults
+// through here, so they read alike and name no sheet row.
 QString ImportDatabaseFaultText(const QString& databaseText);
 // Imports every data row in one transaction (SQLite: immediate; PostgreSQL: one
 // import at a time by an advisory lock, and tBalanceHistory held in share mode so a

@@ -1,7 +1,9 @@
 // The shared value rules of the spreadsheet imports.
 #include "import/ImportValues.h"
 
+#include "core/Connection.h"
 #include "core/DateText.h"
+#include "core/Globals.h"
 #include "core/NumberText.h"
 
 #include <cmath>
@@ -34,6 +36,146 @@ double LeadingImportNumber(const QString& text, bool* found)
     }
     const double v = LeadingNumber(packed);
     return std::isfinite(v) ? v : 0;
+}
+
+namespace {
+
+// NUMERIC(18,2): below 10^16, in cents below 10^18.
+constexpr qint64 AmountLimitCents = fixed::PowerOfTen(18);
+constexpr int AmountWholeDigits = 16;
+
+bool withinColumns(__int128 cents)
+{
+    return cents < AmountLimitCents && cents > -AmountLimitCents;
+}
+
+// The digits before the point of a plain decimal text, leading zeros not counted.
+int wholeDigits(QStringView t)
+{
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    while (i < t.size() && t[i] == u'0')
+        ++i;
+    int n = 0;
+    while (i < t.size() && t[i].isDigit()) {
+        ++i;
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+ImportAmount ParseImportAmount(const QString& text)
+{
+    ImportAmount out;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return out;
+    if (!IsNumeric(t)) {
+        out.fault = ImportAmount::NotNumber;
+        return out;
+    }
+    const bool exponent = t.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+    if (exponent) {
+        // An exponent form says no more than its double.
+        const double v = LeadingNumber(t);
+        if (!std::isfinite(v) || std::fabs(v) >= 1e16) {
+            out.fault = ImportAmount::TooLarge;
+            return out;
+        }
+        out.value = Money::fromDouble(v);
+    } else {
+        if (wholeDigits(t) > AmountWholeDigits) {
+            out.fault = ImportAmount::TooLarge;
+            return out;
+        }
+        const std::optional<Money> m = Money::read(t);
+        out.value = m ? *m : Money::fromDouble(LeadingNumber(t));
+    }
+    if (!withinColumns(out.value.cents())) { // 9999999999999999.995 rounds beyond them
+        out.value = Money();
+        out.fault = ImportAmount::TooLarge;
+    }
+    return out;
+}
+
+ImportAmount LeadingImportAmount(const QString& text)
+{
+    QString packed;
+    packed.reserve(text.size());
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            packed += c;
+    // [+-] digits [. digits] [e [+-] digits], as LeadingNumber reads a number.
+    const qsizetype n = packed.size();
+    qsizetype i = 0;
+    auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && packed[i] >= u'0' && packed[i] <= u'9')
+            ++i;
+        return i > from;
+    };
+    if (i < n && (packed[i] == u'+' || packed[i] == u'-'))
+        ++i;
+    bool any = digits();
+    if (i < n && packed[i] == u'.') {
+        ++i;
+        any = digits() || any;
+    }
+    if (!any)
+        return ImportAmount();
+    if (i < n && (packed[i] == u'e' || packed[i] == u'E')) {
+        const qsizetype mark = i++;
+        if (i < n && (packed[i] == u'+' || packed[i] == u'-'))
+            ++i;
+        if (!digits())
+            i = mark;
+    }
+    ImportAmount a = ParseImportAmount(packed.left(i));
+    if (a.fault == ImportAmount::NotNumber) { // "5." and the like: the number it begins with
+        a.fault = ImportAmount::None;
+        a.value = Money::fromDouble(LeadingNumber(packed));
+    }
+    return a;
+}
+
+ImportAmount ImportAmountTimes(Money amount, qint64 count)
+{
+    ImportAmount out;
+    const __int128 cents = __int128(amount.cents()) * count;
+    if (!withinColumns(cents))
+        out.fault = ImportAmount::TooLarge;
+    else
+        out.value = Money::fromCents(qint64(cents));
+    return out;
+}
+
+bool StoresExactly(const Connection& conn, Money amount)
+{
+    return conn.isPostgres() || Money::fromDouble(amount.toDouble()) == amount;
+}
+
+QString ImportAmountFaultText(const QString& header, ImportAmount::Fault fault)
+{
+    if (fault == ImportAmount::TooLarge)
+        return Tr2("%1 超出范围（最多16位整数）", "%1 is out of range (at most 16 whole digits)").arg(header);
+    return header + QStringLiteral(" 不是数字");
+}
+
+QString ImportAmountInexactText(const QString& header)
+{
+    return Tr2("%1 超出本数据库能准确保存的位数，请使用服务器数据库", "%1 has more digits than this database keeps exactly; "
+                                                                          "please use a server database")
+        .arg(header);
+}
+
+QVariant ImportAmountParam(const Connection& conn, Money amount)
+{
+    if (conn.isPostgres())
+        return amount.toString();
+    return amount.toValue();
 }
 
 std::optional<QDate> ParseImportDate(const QString& text)

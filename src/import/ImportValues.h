@@ -4,17 +4,22 @@
 // with, so a sheet that passed its check converts without surprises.
 #pragma once
 
+#include "core/Fixed.h"
+
 #include <QDate>
 #include <QString>
 #include <optional>
 
 namespace temvora {
 
+class Connection;
+
 // Whether the whole text (blanks around it allowed) is a decimal number: an
 // optional sign, digits with at most one decimal point, an optional exponent.
 bool IsImportNumber(const QString& text);
 // The number of such a text; 0 for the empty text and for any text that is no
-// number. Also known to the ledger imports as NumberOrZero.
+// number (rates and lives; amounts go by ParseImportAmount). Also known to the
+// ledger imports as NumberOrZero.
 double ParseImportNumber(const QString& text);
 inline double NumberOrZero(const QString& text) { return ParseImportNumber(text); }
 
@@ -28,6 +33,36 @@ double LeadingImportNumber(const QString& text, bool* found = nullptr);
 // for anything that is no date; callers store NULL or refuse the row, never an
 // invented date.
 std::optional<QDate> ParseImportDate(const QString& text);
+
+// An amount cell, read from its text straight into money: a decimal text exactly
+// (more than two places rounded half away from zero), an exponent form by its
+// value; the empty text is 0. An amount the register's columns cannot hold
+// (NUMERIC(18,2): at most 16 whole digits) is refused, as is a text that is no
+// number.
+struct ImportAmount {
+    enum Fault { None, NotNumber, TooLarge };
+    Money value;
+    Fault fault = None;
+    bool ok() const { return fault == None; }
+};
+ImportAmount ParseImportAmount(const QString& text);
+// The same of a leading number ("5200元" gives 5200); a text that begins with no
+// number is 0.
+ImportAmount LeadingImportAmount(const QString& text);
+// amount x count, refused (TooLarge) when the product is beyond the columns.
+ImportAmount ImportAmountTimes(Money amount, qint64 count);
+// Whether the amount is one the database stores as it is: PostgreSQL keeps every
+// amount the columns hold; the file database keeps money as binary doubles, so
+// only amounts that read back from their double as the same cents.
+bool StoresExactly(const Connection& conn, Money amount);
+// The check's message for a faulty amount cell: "'资产原值' 不是数字",
+// "'资产原值' 超出范围（最多16位整数）".
+QString ImportAmountFaultText(const QString& header, ImportAmount::Fault fault);
+// The import's message for an amount the file database cannot keep exactly.
+QString ImportAmountInexactText(const QString& header);
+// The value to bind for an amount: its exact text on PostgreSQL (a double would
+// lose the cents of 17 digits), the double on the file database.
+QVariant ImportAmountParam(const Connection& conn, Money amount);
 
 // A quantity cell: a whole number (as text or as "3.0"), nullopt otherwise.
 std::optional<qint64> ParseImportWholeNumber(const QString& text);

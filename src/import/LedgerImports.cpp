@@ -5,7 +5,9 @@
 #include "core/Database.h"
 #include "core/RowWriter.h"
 #include "core/SerialNumbers.h"
+#include "core/StraightLine.h"
 #include "import/ImportLookups.h"
+#include "import/ImportSteps.h"
 #include "import/ImportValues.h"
 #include "platform/Workbook.h"
 #include "register/DepreciationMonths.h"
@@ -168,8 +170,9 @@ LedgerSheet scanSheet(LedgerSource s, const SheetData& sheet)
     return out;
 }
 
-// The "N" of a card's "N年"; nullopt when the text has no number before its 年.
-std::optional<double> cardYears(const QString& text)
+// The "N" of a card's "N年" to two places (as the register keeps it); nullopt
+// when the text has no number before its 年.
+std::optional<Fixed<2>> cardYears(const QString& text)
 {
     const qsizetype at = text.indexOf(QChar(0x5E74)); // 年
     if (at <= 0)
@@ -177,12 +180,12 @@ std::optional<double> cardYears(const QString& text)
     const QString number = text.left(at);
     if (!IsImportNumber(number))
         return std::nullopt;
-    return RoundTwoDecimals(ParseImportNumber(number)); // the register keeps two places
+    return ParseImportAmount(number).value;
 }
 
-int wholeMonths(double years)
+int wholeMonths(Fixed<2> years)
 {
-    return int(std::llround(years * 12));
+    return int(fixed::DivideRounded(__int128(years.units()) * 12, Fixed<2>::scale));
 }
 
 // The card list's months test: the months a card of that start must have been
@@ -201,6 +204,100 @@ QString dateLabel(LedgerSource s)
     case LedgerSource::LedgerLayout2: return QStringLiteral("登记日期");
     default: return QStringLiteral("入账日期");
     }
+}
+
+// What a line stores, read from its cells: quantities, the line's amounts in
+// money, the life and the line's monthly amount.
+struct LineAmounts {
+    qint64 quantity = 0;
+    QString model;
+    qint64 shareCount = 1; // assets the line makes
+    Money total;           // the line's value
+    double rate = 0;       // residual rate
+    Fixed<2> years;        // the register keeps two places
+    int months = 0;
+    Money monthly;     // the line's monthly amount
+    Money accumulated; // the card list's accumulated depreciation
+    QString fault;     // the first amount beyond the columns
+};
+
+// A field's header in the layout, quoted as the check's messages quote it.
+QString quotedHeader(LedgerSource s, F field)
+{
+    for (const LedgerColumnDef& c : layoutColumns(s))
+        if (c.field == field)
+            return QLatin1Char('\'') + QString::fromUtf8(c.header) + QLatin1Char('\'');
+    return QString();
+}
+
+LineAmounts lineAmounts(LedgerSource s, const LedgerSheet& ls, int n, const LedgerOptions& options)
+{
+    auto t = [&](F f) { return ls.text(f, n); };
+    LineAmounts a;
+    // An amount of the line; a cell beyond the columns is the line's fault.
+    auto amount = [&](F f, qint64 times = 1) {
+        ImportAmount m = ParseImportAmount(t(f));
+        if (m.fault == ImportAmount::NotNumber)
+            return Money(); // an empty or unused column counts 0, as the check lets it
+        if (m.ok())
+            m = ImportAmountTimes(m.value, times);
+        if (!m.ok() && a.fault.isEmpty())
+            a.fault = ImportAmountFaultText(quotedHeader(s, f), m.fault);
+        return m.value;
+    };
+    a.quantity = s == LedgerSource::UfidaCards ? 1 : ParseImportWholeNumber(t(F::Qty)).value_or(0);
+    a.model = t(F::Model);
+    if (s == LedgerSource::KingdeeNew && options.split &&
+        (t(F::Unit) == QStringLiteral("平方米") || t(F::Unit) == QLatin1String("M*M"))) {
+        if (a.model.isEmpty())
+            a.model = t(F::Qty) + t(F::Unit);
+        a.quantity = 1;
+    }
+    a.shareCount = options.split ? a.quantity : 1;
+    switch (s) {
+    case LedgerSource::LedgerLayout1: a.total = amount(F::Price, a.quantity); break;
+    case LedgerSource::LedgerLayout2: a.total = amount(F::Money); break;
+    default: a.total = amount(F::Money);
+    }
+    const Money residual = s == LedgerSource::UfidaCards || s == LedgerSource::KingdeeOld || s == LedgerSource::KingdeeNew
+                               ? amount(F::Residual)
+                               : Money();
+    a.rate = a.total == Money() ? 0.0 : LeadingImportNumber(t(F::Residual)) / LeadingImportNumber(t(F::Money));
+    switch (s) {
+    case LedgerSource::KingdeeOld:
+        a.months = int(ParseImportWholeNumber(t(F::Periods)).value_or(0));
+        a.years = Fixed<2>::fromUnits(fixed::DivideRounded(__int128(a.months) * 100, 12));
+        a.monthly = MonthlyDepreciation(a.total, a.rate, a.months);
+        break;
+    case LedgerSource::KingdeeNew:
+        a.years = ParseImportAmount(t(F::Years)).value;
+        a.months = wholeMonths(a.years);
+        a.monthly = amount(F::Monthly);
+        break;
+    case LedgerSource::UfidaCards:
+        a.years = cardYears(t(F::Years)).value_or(Fixed<2>());
+        a.months = wholeMonths(a.years);
+        a.monthly = a.months > 0 ? (a.total - residual).share(1, a.months) : Money();
+        a.accumulated = amount(F::Accumulated);
+        break;
+    default:
+        break;
+    }
+    if (a.total == Money() || a.months == 0)
+        a.monthly = Money();
+    return a;
+}
+
+// The first amount of a line this database cannot keep exactly, "" when none.
+QString inexactLineAmount(const Connection& conn, LedgerSource s, const LineAmounts& a)
+{
+    const std::pair<F, Money> amounts[] = {{s == LedgerSource::LedgerLayout1 ? F::Price : F::Money, a.total},
+                                           {F::Monthly, a.monthly},
+                                           {F::Accumulated, a.accumulated}};
+    for (const auto& [field, amount] : amounts)
+        if (!StoresExactly(conn, amount))
+            return ImportAmountInexactText(quotedHeader(s, field));
+    return QString();
 }
 
 // The value tests of a row whose required cells are filled; "" when it passes.
@@ -231,7 +328,7 @@ QString valueFault(LedgerSource s, const LedgerSheet& ls, int n, const LedgerOpt
             return QStringLiteral("'预计使用期间数' 必须是整数");
     }
     if (s == LedgerSource::UfidaCards) {
-        const std::optional<double> years = cardYears(t(F::Years));
+        const std::optional<Fixed<2>> years = cardYears(t(F::Years));
         if (!years || wholeMonths(*years) <= 0)
             return QStringLiteral("'使用年限' 必须是大于0的年数（如 5年）");
         for (F f : {F::Money, F::Residual, F::Accumulated})
@@ -242,7 +339,7 @@ QString valueFault(LedgerSource s, const LedgerSheet& ls, int n, const LedgerOpt
         if (!ParseImportWholeNumber(t(F::MonthsDone)))
             return QStringLiteral("'已计提月份' 必须是整数");
     }
-    return QString();
+    return lineAmounts(s, ls, n, options).fault;
 }
 
 // What keeps line n from being written under these options ("" when nothing
@@ -315,14 +412,14 @@ LedgerSource DetectLedgerLayout(const SheetData& sheet)
     return ColumnExists(sheet, QStringLiteral("保管人")) ? LedgerSource::LedgerLayout2 : LedgerSource::LedgerLayout1;
 }
 
-std::vector<double> SplitLineAmount(double total, qint64 shareCount)
+std::vector<Money> SplitLineAmount(Money total, qint64 shareCount)
 {
-    std::vector<double> out;
+    std::vector<Money> out;
     if (shareCount <= 0)
         return out;
-    const double each = RoundTwoDecimals(total / double(shareCount));
+    const Money each = total.share(1, shareCount);
     out.assign(size_t(shareCount), each);
-    out.back() = RoundTwoDecimals(total - each * double(shareCount - 1));
+    out.back() = total - each.share(shareCount - 1, 1);
     return out;
 }
 
@@ -375,8 +472,6 @@ LedgerCheck CheckLedgerSheet(LedgerSource s, const SheetData& sheet, const Ledge
 
 namespace {
 
-constexpr qint64 LedgerImportLockKey = 0x54454D56494D50LL; // the template import's: one import at a time
-
 // An asset of the register under a sheet key.
 struct HeldAsset {
     QString id;
@@ -388,426 +483,441 @@ struct HeldAsset {
 // A new asset read from its line, waiting for its id and barcode.
 struct NewAsset {
     QString styleId;
-    QVariantList values; // in the order of the source's column list, id and barcode first
+    ImportSource source;
+    QVariantList values; // in the order of newAssetColumns(), id and barcode first
 };
 
-// The fixed column list of each source's new assets.
-QStringList newAssetColumns(LedgerSource s)
+// The change of an asset of the register a ledger line refreshes.
+struct Refresh {
+    QString assetId;
+    ImportSource source;
+    QVariantList values; // of the refresh statement, the asset id last
+};
+
+// The base data a line names; empty texts where it names none.
+struct LineBase {
+    QVariant keeper = QString(), site, dept, use = QString(), purchase, status = QString();
+};
+
+// The fixed column list of the new assets.
+const QStringList& newAssetColumns()
 {
-    QStringList c{"fAssetId", "fBarCode", "fStyleId", "fMoney", "fNumber", "fMonthDepreciation", "fKeeperId",
-                  "fStoreSiteId", "fDepartId", "fUseOfAssetId", "fPurchaseId", "fOrderDate", "fAccountDate",
-                  "fDate", "foldAssetId", "fModSpec", "fSpecMod", "fRemain", "fFixYears", "fMonths",
-                  "fTotalDepreciation", "fDepreciationSn", "fStartDepreciationTime", "fNextDepreciationTime",
-                  "fEndDepreciationTime", "fDepreciationEnd", "fAccount", "fSupply", "fRemark", "fAssetStatusId",
-                  "fSerial", "fBriefDscp", "fPurchaseNo", "fInvoice", "fRemainPrice", "fAccountNo",
-                  "fParentAssetID", "fAssetType", "fService", "fCycDays", "fUseStatus", "fStatusFlag",
-                  "fDepreciationType", "fUserId", "fUserName", "fAddBatchNo", "fOverState", "fPropertyRightID",
-                  "fActiveUserId"};
-    Q_UNUSED(s);
+    static const QStringList c{
+        "fAssetId", "fBarCode", "fStyleId", "fMoney", "fNumber", "fMonthDepreciation", "fKeeperId", "fStoreSiteId",
+        "fDepartId", "fUseOfAssetId", "fPurchaseId", "fOrderDate", "fAccountDate", "fDate", "foldAssetId", "fModSpec",
+        "fSpecMod", "fRemain", "fFixYears", "fMonths", "fTotalDepreciation", "fDepreciationSn",
+        "fStartDepreciationTime", "fNextDepreciationTime", "fEndDepreciationTime", "fDepreciationEnd", "fAccount",
+        "fSupply", "fRemark", "fAssetStatusId", "fSerial", "fBriefDscp", "fPurchaseNo", "fInvoice", "fRemainPrice",
+        "fAccountNo", "fParentAssetID", "fAssetType", "fService", "fCycDays", "fUseStatus", "fStatusFlag",
+        "fDepreciationType", "fUserId", "fUserName", "fAddBatchNo", "fOverState", "fPropertyRightID", "fActiveUserId"};
     return c;
 }
 
-} // namespace
-
-LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetData& sheet, const LedgerOptions& options,
-                               const PassListener& listener)
+// The position of a column in newAssetColumns().
+int newColumn(const char* name)
 {
-    LedgerOutcome out;
-    Connection& conn = ctx.conn;
-    const LedgerSheet ls = scanSheet(s, sheet);
-    if (!ls.missing.isEmpty()) {
-        out.error = QStringLiteral("'%1'不存在").arg(ls.missing.first());
-        return out;
-    }
-    const int rows = int(ls.rows.size());
-    const bool ledger = isLedger(s);
-    const QString scope = RestrictConditions(QStringLiteral("tAssetsStock."));
+    static const QHash<QString, int> at = [] {
+        QHash<QString, int> h;
+        for (int i = 0; i < newAssetColumns().size(); ++i)
+            h.insert(newAssetColumns()[i], i);
+        return h;
+    }();
+    return at.value(QLatin1String(name), -1);
+}
 
+// A found or made id into its value; false when the look-up failed.
+bool lookup(std::optional<QString> id, QVariant* into)
+{
+    if (!id)
+        return false;
+    *into = *id;
+    return true;
+}
+
+QString accountFlag(Money m)
+{
+    return m >= Money::fromCents(200000) ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// One run of an accounting-package or ledger import, a step per member: every
+// line read (refused, refreshed or made new assets, base data found or made),
+// then the refreshes written, the numbers drawn in blocks and the new assets
+// written many to a statement.
+class LedgerImport : ImportRun<LedgerOutcome> {
+public:
+    LedgerImport(ImportContext& ctx, LedgerSource s, const SheetData& sheet, const LedgerOptions& options,
+                 const PassListener& listener)
+        : ctx_(ctx), conn_(ctx.conn), s_(s), options_(options), listener_(listener), ls_(scanSheet(s, sheet)),
+          rows_(int(ls_.rows.size())), ledger_(isLedger(s)), family_(ctx.conn, ctx.assetStyle)
+    {
+    }
+
+    LedgerOutcome run()
+    {
+        if (!ls_.missing.isEmpty()) {
+            out_.error = QStringLiteral("'%1'不存在").arg(ls_.missing.first());
+            return out_;
+        }
+        if (!readBefore() || !verifySheet())
+            return out_;
+        Transaction tx(conn_, Transaction::Immediate);
+        if (!begin(conn_, tx, s_ == LedgerSource::UfidaCards))
+            return out_;
+        if (!loadHeld())
+            return out_;
+        for (int n = 1; n <= rows_; ++n) {
+            if (listener_.rowDone && n > 1 && !listener_.rowDone(n - 1))
+                return rolledBack(ImportOutcome::Stopped);
+            if (options_.faultHook && !options_.faultHook(n))
+                return rowFailed(QStringLiteral("forced"), n);
+            if (!importLine(n))
+                return out_;
+        }
+        if (listener_.rowDone && rows_ > 0 && !listener_.rowDone(rows_))
+            return rolledBack(ImportOutcome::Stopped);
+        if (!writeRefreshes() || !writeNewAssets())
+            return out_;
+        if (!tx.commit())
+            return dbFailed(conn_.lastError());
+        out_.result = ImportOutcome::Done;
+        return out_;
+    }
+
+private:
+    QString t(F f, int n) const { return ls_.text(f, n); }
+    ImportSource sourceOf(int n) const { return {ls_.rows[size_t(n - 1)], t(F::Key, n)}; }
+
+    // --- results and failures: whatever ends the import early undoes all of it ---------
+    void note(int n, const QString& key, const QString& message, PassNote::Kind kind)
+    {
+        out_.rows.push_back({n, key, message, kind});
+        sendNote(listener_, n, key, message, kind);
+    }
+    bool warn(int n, const QString& key, const QString& message)
+    {
+        ++out_.skippedRows;
+        note(n, key, message, PassNote::Warning);
+        return true;
+    }
+    // A failure caused by the values of line n names its sheet row.
+    LedgerOutcome rowFailed(const QString& message, int n) { return rowFailedAt(ls_.rows[size_t(n - 1)], message); }
+    bool rowStopped(const QString& message, int n) { return rowStoppedAt(ls_.rows[size_t(n - 1)], message); }
+
+    // --- before the transaction ------------------------------------------------------
     // The ledger's offer lists only assets that were there before this run began,
     // so another workstation's run going on meanwhile never has its lines listed.
-    if (s == LedgerSource::LedgerLayout1 &&
-        !conn.select(QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE fUseStatus <> '3'") + scope, {},
-                     [&](QSqlQuery& q) {
-                         while (q.next())
-                             out.before << q.value(0).toString();
-                         return true;
-                     })) {
-        out.error = conn.lastError();
-        return out;
+    bool readBefore()
+    {
+        if (s_ != LedgerSource::LedgerLayout1)
+            return true;
+        const QString scope = RestrictConditions(QStringLiteral("tAssetsStock."));
+        if (conn_.select(QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE fUseStatus <> '3'") + scope, {},
+                         [&](QSqlQuery& q) {
+                             while (q.next())
+                                 out_.before << q.value(0).toString();
+                             return true;
+                         }))
+            return true;
+        out_.error = conn_.lastError();
+        return false;
     }
-
-    // A failure caused by the values of line n names its sheet row.
-    auto valuesFailed = [&](const QString& message, int n) {
-        LedgerOutcome bad;
-        const int sheetRow = ls.rows[size_t(n - 1)];
-        bad.error = ImportRowFaultText(sheetRow, message);
-        bad.faultRow = sheetRow - 1;
-        bad.rowFault = message;
-        return bad;
-    };
     // Every line must pass the check's tests of what the import converts, under
-    // the options it runs with: a line it cannot write is never counted as imported.
+    // the options it runs with, and hold amounts this database keeps exactly: a
+    // line it cannot write is never counted as imported.
+    bool verifySheet()
     {
         QSet<QString> seen;
-        for (int n = 1; n <= rows; ++n)
-            if (const QString fault = rowFault(s, ls, n, options, &seen); !fault.isEmpty())
-                return valuesFailed(fault, n);
+        for (int n = 1; n <= rows_; ++n) {
+            QString fault = rowFault(s_, ls_, n, options_, &seen);
+            if (fault.isEmpty() && conn_.isSqlite())
+                fault = inexactLineAmount(conn_, s_, lineAmounts(s_, ls_, n, options_));
+            if (!fault.isEmpty())
+                return rowStopped(fault, n);
+        }
+        return true;
     }
 
-    Transaction tx(conn, Transaction::Immediate);
-    // Whatever ends the import early undoes all of it, and no line's result holds.
-    auto rolledBack = [&](ImportOutcome::Result result) {
-        tx.rollback();
-        LedgerOutcome undone;
-        undone.result = result;
-        return undone;
-    };
-    auto dbFailed = [&](const QString& error) {
-        LedgerOutcome bad = rolledBack(ImportOutcome::Failed);
-        bad.error = ImportDatabaseFaultText(error);
-        return bad;
-    };
-    auto failed = [&](const QString& message, int n) {
-        tx.rollback();
-        return valuesFailed(message, n);
-    };
-    if (!tx.isActive())
-        return dbFailed(conn.lastError());
-    if (conn.isPostgres() &&
-        (!conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {LedgerImportLockKey}) ||
-         !conn.exec(QStringLiteral("LOCK TABLE tBalanceHistory IN SHARE MODE"))))
-        return dbFailed(conn.lastError());
-    const ImportClock clock = ReadImportClock(conn, s == LedgerSource::UfidaCards);
-    if (clock.result != ImportClock::Ready)
-        return clock.result == ImportClock::Failed ? dbFailed(clock.error) : rolledBack(ImportOutcome::MonthRefused);
-    QString error;
-    const QDate today = clock.now.date();
-
-    const QString thisMonth = MonthText(today);
-    const Dialect& d = conn.dialect();
-    const QVariant nullDate(QMetaType::fromType<QString>());
-
+    // --- inside it --------------------------------------------------------------------
     // The register's assets under the sheet's keys, read once, before any line
     // creates base data or draws a number.
-    QHash<QString, std::vector<HeldAsset>> held;
+    bool loadHeld()
     {
         QStringList keys;
-        for (int n = 1; n <= rows; ++n)
-            keys << ls.text(F::Key, n);
+        for (int n = 1; n <= rows_; ++n)
+            keys << t(F::Key, n);
         keys.removeDuplicates();
         const QString sql = QStringLiteral("SELECT fAssetId, foldAssetId, fUseStatus, CASE WHEN 1=1 %1 THEN 1 ELSE 0 "
                                            "END FROM tAssetsStock WHERE lower(foldAssetId) IN (%2) ORDER BY fAssetId")
-                                .arg(scope, QStringLiteral("%1"));
-        if (!SelectForValues(conn, sql, keys, QStringLiteral("lower(?)"),
-                             [&](QSqlQuery& q) {
-                                 held[q.value(1).toString().toLower()].push_back(
-                                     {q.value(0).toString(), q.value(1).toString(),
-                                      q.value(2).toString() == QLatin1String("3"),
-                                      q.value(3).toInt() == 1});
-                             },
-                             &error))
-            return dbFailed(error);
+                                .arg(RestrictConditions(QStringLiteral("tAssetsStock.")), QStringLiteral("%1"));
+        QString error;
+        return SelectForValues(conn_, sql, keys, QStringLiteral("lower(?)"),
+                               [&](QSqlQuery& q) {
+                                   held_[q.value(1).toString().toLower()].push_back(
+                                       {q.value(0).toString(), q.value(1).toString(),
+                                        q.value(2).toString() == QLatin1String("3"), q.value(3).toInt() == 1});
+                               },
+                               &error) ||
+               dbStopped(error);
     }
 
-    ImportLookups family(conn, ctx.assetStyle);
-    const QStringList columns = newAssetColumns(s);
-    QHash<QString, int> at;
-    for (int i = 0; i < columns.size(); ++i)
-        at.insert(columns[i], i);
-    std::vector<NewAsset> fresh;
-    QHash<QString, std::vector<size_t>> freshByKey; // ledger: this run's new assets under a key
-    std::map<QString, int> barcodesByStyle;
-    QHash<QString, QString> styleByCode;
-    std::vector<std::pair<QString, QVariantList>> refreshes; // asset id, values of the refresh statement
-    auto lookup = [&](std::optional<QString> id, QVariant* into) {
-        if (!id)
-            return false;
-        *into = *id;
-        return true;
-    };
-    auto note = [&](int n, const QString& key, const QString& message, PassNote::Kind kind) {
-        out.rows.push_back({n, key, message, kind});
-        sendNote(listener, n, key, message, kind);
-    };
-    auto warn = [&](int n, const QString& key, const QString& message) {
-        ++out.skippedRows;
-        note(n, key, message, PassNote::Warning);
-    };
-
-    for (int n = 1; n <= rows; ++n) {
-        if (listener.rowDone && n > 1 && !listener.rowDone(n - 1))
-            return rolledBack(ImportOutcome::Stopped);
-        if (options.faultHook && !options.faultHook(n))
-            return failed(QStringLiteral("forced"), n);
-        auto t = [&](F f) { return ls.text(f, n); };
-        const QString key = t(F::Key);
-        const QString shown = shownKey(s, ls, n);
-        // lower() found the candidates; the key itself is compared exactly.
-        std::vector<HeldAsset> registered;
-        if (const auto found = held.constFind(key.toLower()); found != held.cend())
+    // The register's assets under line n's key (lower() found the candidates;
+    // the key itself is compared exactly).
+    std::vector<HeldAsset> registeredOf(const QString& key) const
+    {
+        std::vector<HeldAsset> out;
+        if (const auto found = held_.constFind(key.toLower()); found != held_.cend())
             for (const HeldAsset& h : *found)
                 if (h.key == key)
-                    registered.push_back(h);
+                    out.push_back(h);
+        return out;
+    }
 
-        if (!ledger && !registered.empty()) {
-            warn(n, shown, registeredText(s, key));
-            continue;
-        }
-
-        // --- the category -----------------------------------------------------------------
+    // A line from the sheet to what it writes. False when the run failed.
+    bool importLine(int n)
+    {
+        const QString key = t(F::Key, n);
+        const QString shown = shownKey(s_, ls_, n);
+        const std::vector<HeldAsset> registered = registeredOf(key);
+        if (!ledger_ && !registered.empty())
+            return warn(n, shown, registeredText(s_, key));
         QString styleId;
-        if (ledger) {
-            const QString code = key.left(4);
-            auto hit = styleByCode.constFind(code);
-            if (hit == styleByCode.cend()) {
-                const QVariant id = conn.scalar(QStringLiteral("SELECT fStyleID FROM tStyle WHERE fStyleNo = ? ORDER BY fStyleID") +
-                                                    d.limit(1),
-                                                {code});
-                if (!conn.lastError().isEmpty())
-                    return dbFailed(conn.lastError());
-                hit = styleByCode.insert(code, id.isValid() ? id.toString() : QString());
-            }
-            styleId = *hit;
-            if (styleId.isEmpty()) {
-                warn(n, key, QStringLiteral("资产编号: %1,没找到资产分类:%2!").arg(key, code));
-                continue;
-            }
-        } else if (s == LedgerSource::UfidaCards) {
-            const std::optional<QString> id = family.FindStyleByName(t(F::Style));
-            if (!id)
-                return dbFailed(family.lastError());
-            if (id->isEmpty()) {
-                warn(n, shown, QStringLiteral("无此资产类别: %1!请先在系统中添加!").arg(t(F::Style)));
-                continue;
-            }
-            styleId = *id;
-        } else {
-            const std::optional<QString> id = family.CreateStyleNoWithUnit(t(F::Style), t(F::Unit));
-            if (!id)
-                return dbFailed(family.lastError());
-            if (id->isEmpty())
-                return failed(QStringLiteral("无法建立资产类别“%1”").arg(t(F::Style)), n);
-            styleId = *id;
-        }
-
-        // --- quantities and amounts ---------------------------------------------------------
-        qint64 quantity = s == LedgerSource::UfidaCards ? 1 : ParseImportWholeNumber(t(F::Qty)).value_or(0);
-        QString model = t(F::Model);
-        if (s == LedgerSource::KingdeeNew && options.split &&
-            (t(F::Unit) == QStringLiteral("平方米") || t(F::Unit) == QLatin1String("M*M"))) {
-            if (model.isEmpty())
-                model = t(F::Qty) + t(F::Unit);
-            quantity = 1;
-        }
-        const qint64 shareCount = options.split ? quantity : 1;
-        double total = 0;
-        switch (s) {
-        case LedgerSource::LedgerLayout1:
-            total = RoundTwoDecimals(ParseImportNumber(t(F::Price)) * double(quantity));
-            break;
-        case LedgerSource::LedgerLayout2:
-            total = RoundTwoDecimals(ParseImportNumber(t(F::Money)));
-            break;
-        default:
-            total = RoundTwoDecimals(NumberOrZero(t(F::Money)));
-        }
-        const double residual = NumberOrZero(t(F::Residual));
-        const double rate = total == 0 ? 0.0 : LeadingImportNumber(t(F::Residual)) / LeadingImportNumber(t(F::Money));
-        double years = 0;
-        int months = 0;
-        double lineMonthly = 0;
-        switch (s) {
-        case LedgerSource::KingdeeOld:
-            months = int(ParseImportWholeNumber(t(F::Periods)).value_or(0));
-            years = RoundTwoDecimals(months / 12.0); // the register keeps two places
-            lineMonthly = months > 0 ? total * (1 - rate) / months : 0;
-            break;
-        case LedgerSource::KingdeeNew:
-            years = RoundTwoDecimals(NumberOrZero(t(F::Years)));
-            months = wholeMonths(years);
-            lineMonthly = NumberOrZero(t(F::Monthly));
-            break;
-        case LedgerSource::UfidaCards:
-            years = *cardYears(t(F::Years));
-            months = wholeMonths(years);
-            lineMonthly = (total - residual) / months;
-            break;
-        default:
-            break;
-        }
-        if (total == 0 || months == 0)
-            lineMonthly = 0;
-        const std::optional<QDate> date = ParseImportDate(t(F::Date));
-
-        // --- a ledger line under assets of the register: refresh them ---------------------
+        if (!styleOf(n, &styleId))
+            return false;
+        if (styleId.isEmpty())
+            return true; // refused, with its note
+        const LineAmounts a = lineAmounts(s_, ls_, n, options_);
         static const std::vector<size_t> none;
-        const auto ownFound = ledger ? freshByKey.constFind(key) : freshByKey.cend();
-        const std::vector<size_t>& ownNew = ownFound != freshByKey.cend() ? *ownFound : none;
-        if (ledger && (!registered.empty() || !ownNew.empty())) {
-            bool blocked = false;
-            for (const HeldAsset& h : registered) {
-                if (!h.inScope) {
-                    warn(n, key, QStringLiteral("资产不在本组的数据范围内，未更新"));
-                    blocked = true;
-                    break;
-                }
-                if (h.scrapped) {
-                    warn(n, key, QStringLiteral("资产已报废，未恢复也未更新"));
-                    blocked = true;
-                    break;
-                }
-            }
-            if (blocked) {
-                for (const HeldAsset& h : registered)
-                    out.met.insert(h.id);
-                continue;
-            }
-            const qint64 count = qint64(registered.size() + ownNew.size());
-            std::vector<double> shares;
-            std::vector<qint64> numbers;
-            if (count == 1) {
-                shares = {total};
-                numbers = {quantity};
-            } else if (count == quantity) {
-                shares = SplitLineAmount(total, quantity);
-                numbers.assign(size_t(count), 1);
-            } else {
-                warn(n, key, QStringLiteral("该编号有%1个资产，与数量%2不符，未更新").arg(count).arg(quantity));
-                for (const HeldAsset& h : registered)
-                    out.met.insert(h.id);
-                continue;
-            }
-            QVariant keeper = QString(), site, dept, purchase, status = QString();
-            const bool l2 = s == LedgerSource::LedgerLayout2;
-            bool ok = lookup(family.FindOrCreateStoreSite(t(F::Dept)), &site) &&
-                      lookup(family.FindOrCreateDepartment(t(F::Dept)), &dept);
-            if (ok && l2) {
-                ok = (t(F::Keeper).trimmed().isEmpty() || lookup(family.FindOrCreateKeeper(t(F::Keeper)), &keeper)) &&
-                     lookup(family.GetPurchaseModeId(t(F::Purchase)), &purchase) &&
-                     (t(F::Status).trimmed().isEmpty() || lookup(family.FindOrCreateAssetStatus(t(F::Status)), &status));
-            }
-            if (!ok)
-                return dbFailed(family.lastError());
-            size_t share = 0;
-            for (const HeldAsset& h : registered) {
-                QVariantList v{shares[share], numbers[share], keeper, site, dept, t(F::Name).left(50), t(F::Model)};
-                if (l2)
-                    v << d.dateParam(*date) << d.dateParam(*date) << purchase << status;
-                refreshes.emplace_back(h.id, v);
-                out.met.insert(h.id);
-                ++share;
-            }
-            for (size_t i : ownNew) {
-                NewAsset& a = fresh[i];
-                a.values[at["fMoney"]] = shares[share];
-                a.values[at["fNumber"]] = numbers[share];
-                a.values[at["fAccount"]] = shares[share] >= 2000 ? QStringLiteral("1") : QStringLiteral("0");
-                a.values[at["fKeeperId"]] = keeper;
-                a.values[at["fStoreSiteId"]] = site;
-                a.values[at["fDepartId"]] = dept;
-                a.values[at["fModSpec"]] = t(F::Name).left(50);
-                a.values[at["fSpecMod"]] = t(F::Model);
-                if (l2) {
-                    a.values[at["fOrderDate"]] = d.dateParam(*date);
-                    a.values[at["fAccountDate"]] = d.dateParam(*date);
-                    a.values[at["fPurchaseId"]] = purchase;
-                    a.values[at["fAssetStatusId"]] = status;
-                }
-                ++share;
-            }
-            ++out.importedRows;
-            out.refreshed += int(registered.size());
-            note(n, key, QStringLiteral("替换完成"), PassNote::Done);
-            continue;
-        }
+        const auto ownFound = ledger_ ? freshByKey_.constFind(key) : freshByKey_.cend();
+        const std::vector<size_t>& ownNew = ownFound != freshByKey_.cend() ? *ownFound : none;
+        if (ledger_ && (!registered.empty() || !ownNew.empty()))
+            return refreshLine(n, a, registered, ownNew);
+        return addNewAssets(n, styleId, a);
+    }
 
-        // --- new assets ----------------------------------------------------------------------
-        QVariant keeper = QString(), site, dept, use = QString(), purchase, status = QString();
-        bool ok = true;
-        switch (s) {
+    // The category of line n: "" when the line is refused (noted). False on a
+    // database failure.
+    bool styleOf(int n, QString* styleId)
+    {
+        const QString key = t(F::Key, n);
+        if (ledger_) {
+            const QString code = key.left(4);
+            auto hit = styleByCode_.constFind(code);
+            if (hit == styleByCode_.cend()) {
+                const QVariant id = conn_.scalar(
+                    QStringLiteral("SELECT fStyleID FROM tStyle WHERE fStyleNo = ? ORDER BY fStyleID") + conn_.dialect().limit(1),
+                    {code});
+                if (!conn_.lastError().isEmpty())
+                    return dbStopped(conn_.lastError());
+                hit = styleByCode_.insert(code, id.isValid() ? id.toString() : QString());
+            }
+            *styleId = *hit;
+            return !styleId->isEmpty() || warn(n, key, QStringLiteral("资产编号: %1,没找到资产分类:%2!").arg(key, code));
+        }
+        if (s_ == LedgerSource::UfidaCards) {
+            const std::optional<QString> id = family_.FindStyleByName(t(F::Style, n));
+            if (!id)
+                return dbStopped(family_.lastError());
+            *styleId = *id;
+            return !id->isEmpty() ||
+                   warn(n, shownKey(s_, ls_, n), QStringLiteral("无此资产类别: %1!请先在系统中添加!").arg(t(F::Style, n)));
+        }
+        const std::optional<QString> id = family_.CreateStyleNoWithUnit(t(F::Style, n), t(F::Unit, n));
+        if (!id)
+            return dbStopped(family_.lastError());
+        if (id->isEmpty())
+            return rowStopped(QStringLiteral("无法建立资产类别“%1”").arg(t(F::Style, n)), n);
+        *styleId = *id;
+        return true;
+    }
+
+    // The base data of line n, found or made as its layout names it. False
+    // with family_.lastError() on a database failure.
+    bool lookUpBase(int n, LineBase* b)
+    {
+        auto f = [&](F field) { return t(field, n); };
+        auto keeper = [&] { return f(F::Keeper).trimmed().isEmpty() || lookup(family_.FindOrCreateKeeper(f(F::Keeper)), &b->keeper); };
+        auto status = [&] {
+            return f(F::Status).trimmed().isEmpty() || lookup(family_.FindOrCreateAssetStatus(f(F::Status)), &b->status);
+        };
+        switch (s_) {
         case LedgerSource::KingdeeOld:
         case LedgerSource::KingdeeNew:
-            ok = lookup(family.GetPurchaseModeId(t(F::Purchase)), &purchase) &&
-                 lookup(family.FindOrCreateUseOfAsset(t(F::Use)), &use) &&
-                 lookup(family.FindOrCreateDepartment(t(F::Dept)), &dept) &&
-                 lookup(family.FindOrCreateStoreSite(t(F::Site)), &site) &&
-                 (s == LedgerSource::KingdeeOld || t(F::Keeper).trimmed().isEmpty() ||
-                  lookup(family.FindOrCreateKeeper(t(F::Keeper)), &keeper));
-            break;
+            return lookup(family_.GetPurchaseModeId(f(F::Purchase)), &b->purchase) &&
+                   lookup(family_.FindOrCreateUseOfAsset(f(F::Use)), &b->use) &&
+                   lookup(family_.FindOrCreateDepartment(f(F::Dept)), &b->dept) &&
+                   lookup(family_.FindOrCreateStoreSite(f(F::Site)), &b->site) &&
+                   (s_ == LedgerSource::KingdeeOld || keeper());
         case LedgerSource::UfidaCards:
-            ok = lookup(family.GetPurchaseModeId(QStringLiteral("购入")), &purchase) &&
-                 lookup(family.FindOrCreateDepartment(t(F::Dept)), &dept) &&
-                 lookup(family.FindOrCreateStoreSite(t(F::Site)), &site);
-            break;
+            return lookup(family_.GetPurchaseModeId(QStringLiteral("购入")), &b->purchase) &&
+                   lookup(family_.FindOrCreateDepartment(f(F::Dept)), &b->dept) &&
+                   lookup(family_.FindOrCreateStoreSite(f(F::Site)), &b->site);
         case LedgerSource::LedgerLayout1:
-            ok = lookup(family.FindOrCreateStoreSite(t(F::Dept)), &site) &&
-                 lookup(family.FindOrCreateDepartment(t(F::Dept)), &dept) &&
-                 lookup(family.GetPurchaseModeId(QStringLiteral("购入")), &purchase);
-            break;
+            return lookup(family_.FindOrCreateStoreSite(f(F::Dept)), &b->site) &&
+                   lookup(family_.FindOrCreateDepartment(f(F::Dept)), &b->dept) &&
+                   lookup(family_.GetPurchaseModeId(QStringLiteral("购入")), &b->purchase);
         case LedgerSource::LedgerLayout2:
-            ok = (t(F::Keeper).trimmed().isEmpty() || lookup(family.FindOrCreateKeeper(t(F::Keeper)), &keeper)) &&
-                 lookup(family.FindOrCreateStoreSite(t(F::Dept)), &site) &&
-                 lookup(family.FindOrCreateDepartment(t(F::Dept)), &dept) &&
-                 lookup(family.GetPurchaseModeId(t(F::Purchase)), &purchase) &&
-                 (t(F::Status).trimmed().isEmpty() || lookup(family.FindOrCreateAssetStatus(t(F::Status)), &status));
-            break;
+            return keeper() && lookup(family_.FindOrCreateStoreSite(f(F::Dept)), &b->site) &&
+                   lookup(family_.FindOrCreateDepartment(f(F::Dept)), &b->dept) &&
+                   lookup(family_.GetPurchaseModeId(f(F::Purchase)), &b->purchase) && status();
         }
-        if (!ok)
-            return dbFailed(family.lastError());
+        return true;
+    }
 
-        const std::vector<double> money = shareCount > 1 ? SplitLineAmount(total, shareCount) : std::vector<double>(size_t(shareCount), total);
-        const std::vector<double> monthly =
-            shareCount > 1 ? SplitLineAmount(lineMonthly, shareCount) : std::vector<double>(size_t(shareCount), RoundTwoDecimals(lineMonthly));
-        const qint64 number = options.split ? 1 : quantity;
+    // A ledger line under assets of the register (or of this run): refresh them.
+    bool refreshLine(int n, const LineAmounts& a, const std::vector<HeldAsset>& registered, const std::vector<size_t>& ownNew)
+    {
+        const QString key = t(F::Key, n);
+        for (const HeldAsset& h : registered) {
+            const QString blocked = !h.inScope   ? QStringLiteral("资产不在本组的数据范围内，未更新")
+                                    : h.scrapped ? QStringLiteral("资产已报废，未恢复也未更新")
+                                                 : QString();
+            if (!blocked.isEmpty()) {
+                warn(n, key, blocked);
+                for (const HeldAsset& m : registered)
+                    out_.met.insert(m.id);
+                return true;
+            }
+        }
+        const qint64 count = qint64(registered.size() + ownNew.size());
+        std::vector<Money> shares;
+        std::vector<qint64> numbers;
+        if (count == 1) {
+            shares = {a.total};
+            numbers = {a.quantity};
+        } else if (count == a.quantity) {
+            shares = SplitLineAmount(a.total, a.quantity);
+            numbers.assign(size_t(count), 1);
+        } else {
+            warn(n, key, QStringLiteral("该编号有%1个资产，与数量%2不符，未更新").arg(count).arg(a.quantity));
+            for (const HeldAsset& h : registered)
+                out_.met.insert(h.id);
+            return true;
+        }
+        LineBase b;
+        if (!lookUpRefreshBase(n, &b))
+            return dbStopped(family_.lastError());
+        applyRefresh(n, shares, numbers, registered, ownNew, b);
+        ++out_.importedRows;
+        out_.refreshed += int(registered.size());
+        note(n, key, QStringLiteral("替换完成"), PassNote::Done);
+        return true;
+    }
+
+    // The base data a ledger line refreshes: as layout 2 names it; layout 1
+    // names the department alone (the site by its name).
+    bool lookUpRefreshBase(int n, LineBase* b)
+    {
+        const bool ok = lookup(family_.FindOrCreateStoreSite(t(F::Dept, n)), &b->site) &&
+                        lookup(family_.FindOrCreateDepartment(t(F::Dept, n)), &b->dept);
+        if (!ok || s_ != LedgerSource::LedgerLayout2)
+            return ok;
+        return (t(F::Keeper, n).trimmed().isEmpty() || lookup(family_.FindOrCreateKeeper(t(F::Keeper, n)), &b->keeper)) &&
+               lookup(family_.GetPurchaseModeId(t(F::Purchase, n)), &b->purchase) &&
+               (t(F::Status, n).trimmed().isEmpty() || lookup(family_.FindOrCreateAssetStatus(t(F::Status, n)), &b->status));
+    }
+
+    // The line's shares to the assets it refreshes: the register's by a refresh
+    // statement each, this run's new ones in their waiting values.
+    void applyRefresh(int n, const std::vector<Money>& shares, const std::vector<qint64>& numbers,
+                      const std::vector<HeldAsset>& registered, const std::vector<size_t>& ownNew, const LineBase& b)
+    {
+        const bool l2 = s_ == LedgerSource::LedgerLayout2;
+        const Dialect& d = conn_.dialect();
+        const std::optional<QDate> date = ParseImportDate(t(F::Date, n));
+        size_t share = 0;
+        for (const HeldAsset& h : registered) {
+            QVariantList v{ImportAmountParam(conn_, shares[share]), numbers[share], b.keeper, b.site, b.dept,
+                           t(F::Name, n).left(50), t(F::Model, n)};
+            if (l2)
+                v << d.dateParam(*date) << d.dateParam(*date) << b.purchase << b.status;
+            v << h.id;
+            refreshes_.push_back({h.id, sourceOf(n), v});
+            out_.met.insert(h.id);
+            ++share;
+        }
+        for (size_t i : ownNew) {
+            QVariantList& v = fresh_[i].values;
+            v[newColumn("fMoney")] = ImportAmountParam(conn_, shares[share]);
+            v[newColumn("fNumber")] = numbers[share];
+            v[newColumn("fAccount")] = accountFlag(shares[share]);
+            v[newColumn("fKeeperId")] = b.keeper;
+            v[newColumn("fStoreSiteId")] = b.site;
+            v[newColumn("fDepartId")] = b.dept;
+            v[newColumn("fModSpec")] = t(F::Name, n).left(50);
+            v[newColumn("fSpecMod")] = t(F::Model, n);
+            if (l2) {
+                v[newColumn("fOrderDate")] = d.dateParam(*date);
+                v[newColumn("fAccountDate")] = d.dateParam(*date);
+                v[newColumn("fPurchaseId")] = b.purchase;
+                v[newColumn("fAssetStatusId")] = b.status;
+            }
+            ++share;
+        }
+    }
+
+    // The new assets of line n, waiting for their numbers.
+    bool addNewAssets(int n, const QString& styleId, const LineAmounts& a)
+    {
+        LineBase b;
+        if (!lookUpBase(n, &b))
+            return dbStopped(family_.lastError());
+        const QString key = t(F::Key, n);
+        const QDate today = clock_.now.date();
+        const QString thisMonth = MonthText(today);
+        const Dialect& d = conn_.dialect();
+        const std::optional<QDate> date = ParseImportDate(t(F::Date, n));
         QVariant accountDate, orderDate, storedDate;
         QString start, next, end;
         QString depreciationEnd = QStringLiteral("0");
-        if (ledger && s == LedgerSource::LedgerLayout1) {
+        if (s_ == LedgerSource::LedgerLayout1) {
             accountDate = orderDate = d.dateParam(today);
-            storedDate = nullDate;
+            storedDate = QVariant(QMetaType::fromType<QString>());
             start = end = thisMonth;
-            next = NewAssetNextDepreciationMonth(today, today, clock.lastPosted);
-        } else if (ledger) {
+            next = NewAssetNextDepreciationMonth(today, today, clock_.lastPosted);
+        } else if (ledger_) {
             accountDate = orderDate = storedDate = d.dateParam(*date);
             start = end = thisMonth;
-            next = NewAssetNextDepreciationMonth(*date, today, clock.lastPosted);
+            next = NewAssetNextDepreciationMonth(*date, today, clock_.lastPosted);
         } else {
             accountDate = orderDate = storedDate = d.dateParam(*date);
             start = NextMonthText(*date);
-            next = NewAssetNextDepreciationMonth(*date, today, clock.lastPosted);
-            end = MonthText(date->addMonths(months));
-            if (s == LedgerSource::UfidaCards && date->addMonths(months) < today && end != thisMonth)
+            next = NewAssetNextDepreciationMonth(*date, today, clock_.lastPosted);
+            end = MonthText(date->addMonths(a.months));
+            if (s_ == LedgerSource::UfidaCards && date->addMonths(a.months) < today && end != thisMonth)
                 depreciationEnd = QStringLiteral("1");
         }
-        for (qint64 k = 0; k < shareCount; ++k) {
-            NewAsset a;
-            a.styleId = styleId;
-            const double m = money[size_t(k)];
-            a.values = {QVariant(), QVariant(), styleId, m, number,
-                        ledger ? 0.0 : monthly[size_t(k)], keeper, site, dept, use, purchase, orderDate,
-                        accountDate, storedDate, key, t(F::Name).left(50), model, ledger ? 0.0 : rate,
-                        ledger ? 0.0 : years, ledger ? 0 : months,
-                        s == LedgerSource::UfidaCards ? RoundTwoDecimals(NumberOrZero(t(F::Accumulated))) : 0.0,
-                        s == LedgerSource::UfidaCards ? ParseImportWholeNumber(t(F::MonthsDone)).value_or(0) : 0,
-                        start, next, end, depreciationEnd, m >= 2000 ? QStringLiteral("1") : QStringLiteral("0"),
-                        ledger || s == LedgerSource::UfidaCards ? QString() : t(F::Supply),
-                        s == LedgerSource::LedgerLayout1 ? t(F::Remark) : QString(), status,
-                        s == LedgerSource::KingdeeOld ? t(F::Serial) : QString(), QString(), QString(), QString(), 0,
-                        QString(), QString(), QStringLiteral("1"), 0, 0, QStringLiteral("1"), QStringLiteral("1"),
-                        QStringLiteral("1"), ctx.userId, ctx.userName, QString(), 0, QString(), QString()};
-            if (ledger)
-                freshByKey[key].push_back(fresh.size());
-            fresh.push_back(std::move(a));
-            ++barcodesByStyle[styleId];
+        const std::vector<Money> money = SplitLineAmount(a.total, a.shareCount);
+        const std::vector<Money> monthly = SplitLineAmount(a.monthly, a.shareCount);
+        const bool cards = s_ == LedgerSource::UfidaCards;
+        auto param = [&](Money m) { return ImportAmountParam(conn_, m); };
+        for (qint64 k = 0; k < a.shareCount; ++k) {
+            const Money m = money[size_t(k)];
+            NewAsset asset{styleId, sourceOf(n), {}};
+            asset.values = {QVariant(), QVariant(), styleId, param(m), options_.split ? 1 : a.quantity,
+                            param(ledger_ ? Money() : monthly[size_t(k)]), b.keeper, b.site, b.dept, b.use, b.purchase,
+                            orderDate, accountDate, storedDate, key, t(F::Name, n).left(50), a.model,
+                            ledger_ ? 0.0 : a.rate, ledger_ ? 0.0 : a.years.toDouble(), ledger_ ? 0 : a.months,
+                            param(cards ? a.accumulated : Money()),
+                            cards ? ParseImportWholeNumber(t(F::MonthsDone, n)).value_or(0) : 0, start, next, end,
+                            depreciationEnd, accountFlag(m), ledger_ || cards ? QString() : t(F::Supply, n),
+                            s_ == LedgerSource::LedgerLayout1 ? t(F::Remark, n) : QString(), b.status,
+                            s_ == LedgerSource::KingdeeOld ? t(F::Serial, n) : QString(), QString(), QString(), QString(),
+                            0, QString(), QString(), QStringLiteral("1"), 0, 0, QStringLiteral("1"), QStringLiteral("1"),
+                            QStringLiteral("1"), ctx_.userId, ctx_.userName, QString(), 0, QString(), QString()};
+            if (ledger_)
+                freshByKey_[key].push_back(fresh_.size());
+            fresh_.push_back(std::move(asset));
+            ++barcodesByStyle_[styleId];
         }
-        ++out.importedRows;
-        note(n, shown, ledger ? QStringLiteral("新增完成") : QStringLiteral("完成"), PassNote::Done);
+        ++out_.importedRows;
+        note(n, shownKey(s_, ls_, n), ledger_ ? QStringLiteral("新增完成") : QStringLiteral("完成"), PassNote::Done);
+        return true;
     }
-    if (listener.rowDone && rows > 0 && !listener.rowDone(rows))
-        return rolledBack(ImportOutcome::Stopped);
 
-    // --- refreshes, then the numbers in blocks (barcodes by category, then ids) --------
-    const QString refresh = s == LedgerSource::LedgerLayout2
+    // --- the writes -------------------------------------------------------------------
+    bool writeRefreshes()
+    {
+        const QString sql = s_ == LedgerSource::LedgerLayout2
                                 ? QStringLiteral("UPDATE tAssetsStock SET fMoney = ?, fNumber = ?, fKeeperId = ?, "
                                                  "fStoreSiteId = ?, fDepartId = ?, fModSpec = ?, fSpecMod = ?, "
                                                  "fOrderDate = ?, fAccountDate = ?, fPurchaseId = ?, fAssetStatusId = ? "
@@ -815,40 +925,67 @@ LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetDa
                                 : QStringLiteral("UPDATE tAssetsStock SET fMoney = ?, fNumber = ?, fKeeperId = ?, "
                                                  "fStoreSiteId = ?, fDepartId = ?, fModSpec = ?, fSpecMod = ? "
                                                  "WHERE fAssetId = ?");
-    for (auto& [id, values] : refreshes) {
-        values << id;
-        if (!conn.exec(refresh, values))
-            return dbFailed(conn.lastError());
+        for (const Refresh& r : refreshes_)
+            if (!conn_.exec(sql, r.values))
+                return writeStopped(ImportRowDatabaseFault(conn_, conn_.lastError(), r.source));
+        return true;
     }
-    QHash<QString, QStringList> barcodes;
-    for (const auto& [styleId, count] : barcodesByStyle) {
-        const QStringList drawn = DrawBarcodes(conn, styleId, ctx.assetStyle, count, &error);
-        if (drawn.size() != count)
-            return dbFailed(error.isEmpty() ? QStringLiteral("无法取得条码") : error);
-        barcodes.insert(styleId, drawn);
+
+    // The numbers in blocks (barcodes by category, then ids), then the assets.
+    bool writeNewAssets()
+    {
+        QString error;
+        QHash<QString, QStringList> barcodes;
+        for (const auto& [styleId, count] : barcodesByStyle_) {
+            const QStringList drawn = DrawBarcodes(conn_, styleId, ctx_.assetStyle, count, &error);
+            if (drawn.size() != count)
+                return dbStopped(error.isEmpty() ? QStringLiteral("无法取得条码") : error);
+            barcodes.insert(styleId, drawn);
+        }
+        const QStringList ids = fresh_.empty() ? QStringList()
+                                               : DrawSerialNos(conn_, QStringLiteral("tAssetsStock"), int(fresh_.size()), &error);
+        if (ids.size() != qsizetype(fresh_.size()))
+            return dbStopped(error.isEmpty() ? QStringLiteral("无法取得资产编号") : error);
+        ImportedAssetWriter writer(ctx_, ImportedAssetWriter::Batched);
+        QHash<QString, int> taken;
+        for (size_t i = 0; i < fresh_.size(); ++i) {
+            NewAsset& a = fresh_[i];
+            a.values[0] = ids[qsizetype(i)];
+            a.values[1] = barcodes[a.styleId].at(taken[a.styleId]++);
+            if (ledger_)
+                out_.met.insert(ids[qsizetype(i)]);
+            if (!writer.add(newAssetColumns(), a.values, a.source))
+                return writeStopped(writer.fault());
+        }
+        if (!writer.finish())
+            return writeStopped(writer.fault());
+        out_.assets = int(fresh_.size());
+        return true;
     }
-    const QStringList ids = fresh.empty() ? QStringList()
-                                          : DrawSerialNos(conn, QStringLiteral("tAssetsStock"), int(fresh.size()), &error);
-    if (ids.size() != qsizetype(fresh.size()))
-        return dbFailed(error.isEmpty() ? QStringLiteral("无法取得资产编号") : error);
-    RowWriter writer(conn, QStringLiteral("tAssetsStock"));
-    QHash<QString, int> taken;
-    for (size_t i = 0; i < fresh.size(); ++i) {
-        NewAsset& a = fresh[i];
-        a.values[0] = ids[qsizetype(i)];
-        a.values[1] = barcodes[a.styleId].at(taken[a.styleId]++);
-        if (ledger)
-            out.met.insert(ids[qsizetype(i)]);
-        if (!writer.add(columns, a.values))
-            return dbFailed(writer.lastError());
-    }
-    if (!writer.flush())
-        return dbFailed(writer.lastError());
-    out.assets = int(fresh.size());
-    if (!tx.commit())
-        return dbFailed(conn.lastError());
-    out.result = ImportOutcome::Done;
-    return out;
+
+    ImportContext& ctx_;
+    Connection& conn_;
+    const LedgerSource s_;
+    const LedgerOptions& options_;
+    const PassListener& listener_;
+    const LedgerSheet ls_;
+    const int rows_;
+    const bool ledger_;
+    ImportLookups family_;
+    QHash<QString, std::vector<HeldAsset>> held_;
+    std::vector<NewAsset> fresh_;
+    QHash<QString, std::vector<size_t>> freshByKey_; // ledger: this run's new assets under a key
+    std::map<QString, int> barcodesByStyle_;
+    QHash<QString, QString> styleByCode_;
+    std::vector<Refresh> refreshes_;
+};
+
+} // namespace
+
+LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetData& sheet, const LedgerOptions& options,
+                               const PassListener& listener)
+{
+    return LedgerImport(ctx, s, sheet, options, listener).run();
 }
 
 QStringList FindUnmetLedgerAssets(const LedgerOutcome& run)

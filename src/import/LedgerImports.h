@@ -20,6 +20,7 @@
 // assets are written by the many-row writer.
 #pragma once
 
+#include "core/Fixed.h"
 #include "import/AssetTemplate.h"
 
 #include <QDate>
@@ -105,6 +106,6 @@ ScrapSaveResult ScrapUnmetLedgerAssets(Connection& conn, const std::vector<Unmet
 
 // The amounts of the q shares of a line: two decimals each, the last taking what is
 // left, so they add up to the line's amount.
-std::vector<double> SplitLineAmount(double total, qint64 shareCount);
+std::vector<Money> SplitLineAmount(Money total, qint64 shareCount);
 
 } // namespace temvora

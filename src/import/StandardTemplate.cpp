@@ -6,6 +6,7 @@
 #include "core/RowWriter.h"
 #include "core/SerialNumbers.h"
 #include "import/ImportLookups.h"
+#include "import/ImportSteps.h"
 #include "import/ImportValues.h"
 #include "platform/Workbook.h"
 #include "register/DepreciationMonths.h"
@@ -56,6 +57,53 @@ const PresenceTest StandardPresence[] = {
     {StMonthly, "'月折旧额' 为空"},       {StDepartment, "'部门名称' 为空"},
 };
 
+// The amounts of a line as each of its assets stores them: the cell's amount,
+// times the quantity where the line stays one asset of many units.
+struct StandardAmounts {
+    Money money;
+    Money monthly;
+    std::optional<Money> remainPrice; // none for an empty cell
+    QString fault;                    // the first cell that is no amount or one beyond the columns
+};
+
+StandardAmounts standardAmounts(const StandardColumns& c, const SheetData& sheet, int row, bool split)
+{
+    StandardAmounts out;
+    const qint64 factor = split ? 1 : ParseImportWholeNumber(c.text(sheet, row, StQuantity)).value_or(0);
+    auto read = [&](int field, Money* into) {
+        ImportAmount a = ParseImportAmount(c.text(sheet, row, field));
+        if (a.ok())
+            a = ImportAmountTimes(a.value, factor);
+        if (a.ok())
+            *into = a.value;
+        else if (out.fault.isEmpty())
+            out.fault = ImportAmountFaultText(QLatin1Char('\'') + StandardHeaderTexts()[field] + QLatin1Char('\''), a.fault);
+    };
+    read(StMoney, &out.money);
+    read(StMonthly, &out.monthly);
+    if (!c.text(sheet, row, StRemainPrice).isEmpty()) {
+        Money remain;
+        read(StRemainPrice, &remain);
+        out.remainPrice = remain;
+    }
+    return out;
+}
+
+// The first amount of a line this database cannot keep exactly, "" when none.
+QString standardInexactAmount(const Connection& conn, const StandardColumns& c, const SheetData& sheet, int row,
+                              bool split)
+{
+    if (conn.isPostgres())
+        return QString(); // the server keeps every amount the columns hold
+    const StandardAmounts a = standardAmounts(c, sheet, row, split);
+    const std::pair<int, Money> amounts[] = {
+        {StMoney, a.money}, {StMonthly, a.monthly}, {StRemainPrice, a.remainPrice.value_or(Money())}};
+    for (const auto& [field, amount] : amounts)
+        if (!StoresExactly(conn, amount))
+            return ImportAmountInexactText(QLatin1Char('\'') + StandardHeaderTexts()[field] + QLatin1Char('\''));
+    return QString();
+}
+
 // What the import converts, tested so a passed sheet converts without surprises.
 QString standardValueProblem(const StandardColumns& c, const SheetData& sheet, int row, bool split)
 {
@@ -72,6 +120,8 @@ QString standardValueProblem(const StandardColumns& c, const SheetData& sheet, i
         return QStringLiteral("'资产数量' 必须是整数");
     if (split && *quantity < 1)
         return QStringLiteral("'资产数量' 必须大于0");
+    if (const QString fault = standardAmounts(c, sheet, row, split).fault; !fault.isEmpty())
+        return fault;
     if (ParseImportNumber(text(StYears)) < 0)
         return QStringLiteral("'年 限' 不能小于0");
     if (!text(StService).isEmpty()) {
@@ -195,6 +245,8 @@ StandardCheck CheckStandardSheet(Connection& conn, const SheetData& sheet, bool 
         const int row = check.lines[n];
         const QString code = check.keys[n];
         QString message = standardRowFault(c, sheet, row, split);
+        if (message.isEmpty())
+            message = standardInexactAmount(conn, c, sheet, row, split);
         if (message.isEmpty() && firstRow.contains(code))
             message = QStringLiteral("'资产原编码' 与Excel第%1行重复").arg(firstRow.value(code));
         if (message.isEmpty() && held.contains(code))
@@ -215,241 +267,296 @@ StandardCheck CheckStandardSheet(Connection& conn, const SheetData& sheet, bool 
     return check;
 }
 
-StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, bool split, const PassListener& listener)
-{
-    StandardOutcome out;
-    Connection& conn = ctx.conn;
-    const StandardColumns c = standardColumns(sheet);
-    // The notes reach the listener in sheet order once the import has committed.
-    auto note = [&](int row, const QString& key, const QString& message, PassNote::Kind kind) {
-        out.rows.push_back({row - 1, key, message, kind});
-    };
+namespace {
+
+// A line the first pass accepted: its category, how many assets it makes and
+// its base data (keeper, site, department, right, user, use, purchase).
+struct StandardLine {
+    int row = 0;
+    QString styleId;
+    qint64 shareCount = 1;
+    QVariantList base;
+};
+
+// One run of the national-standard import, a step per member: the refusals and
+// base data of every line first, then the numbers drawn in blocks, then the
+// assets written many to a statement.
+class StandardImport : ImportRun<StandardOutcome> {
+public:
+    StandardImport(ImportContext& ctx, const SheetData& sheet, bool split, const PassListener& listener)
+        : ctx_(ctx), conn_(ctx.conn), sheet_(sheet), split_(split), listener_(listener), c_(standardColumns(sheet)),
+          family_(ctx.conn, ctx.assetStyle), standard_(ctx.assetStyle == QLatin1String("STANDARD"))
+    {
+    }
+
+    StandardOutcome run()
+    {
+        if (!verifySheet())
+            return out_;
+        Transaction tx(conn_, Transaction::Immediate);
+        if (!begin(conn_, tx, true))
+            return out_;
+        if (!readLines() || !acceptLines() || !drawNumbers() || !writeLines())
+            return out_;
+        // Each category's counter goes above the highest former number written in it.
+        for (auto h = highestOfStyle_.cbegin(); h != highestOfStyle_.cend(); ++h)
+            if (!family_.RaiseStyleBarcodeMaxIdAfterHead(h.key(), NumberText(*h)))
+                return dbFailed(family_.lastError());
+        if (!tx.commit())
+            return dbFailed(conn_.lastError());
+        out_.skippedRows += out_.emptyCodeRows;
+        out_.result = ImportOutcome::Done;
+        // The notes reach the listener in sheet order once the import has committed.
+        std::stable_sort(out_.rows.begin(), out_.rows.end(),
+                         [](const PassNote& a, const PassNote& b) { return a.dataRow < b.dataRow; });
+        if (listener_.note)
+            for (const PassNote& n : out_.rows)
+                listener_.note(n);
+        return out_;
+    }
+
+private:
+    QString text(int row, int field) const { return c_.text(sheet_, row, field); }
+    void note(int row, const QString& key, const QString& message, PassNote::Kind kind)
+    {
+        out_.rows.push_back({row - 1, key, message, kind});
+    }
+
+    bool stopped()
+    {
+        rolledBack(ImportOutcome::Stopped);
+        return false;
+    }
+
     // Every line must pass the check's tests under the split this import runs
     // with: a line the import cannot write is never counted as imported.
-    for (int row = 2; row <= sheet.rowCount(); ++row) {
-        if (c.text(sheet, row, StCode).isEmpty())
-            continue;
-        if (const QString fault = standardRowFault(c, sheet, row, split); !fault.isEmpty()) {
-            out.error = ImportRowFaultText(row, fault);
-            out.faultRow = row - 1;
-            out.rowFault = fault;
-            return out;
+    bool verifySheet()
+    {
+        for (int row = 2; row <= sheet_.rowCount(); ++row) {
+            if (text(row, StCode).isEmpty())
+                continue;
+            QString fault = standardRowFault(c_, sheet_, row, split_);
+            if (fault.isEmpty())
+                fault = standardInexactAmount(conn_, c_, sheet_, row, split_);
+            if (!fault.isEmpty())
+                return rowStoppedAt(row, fault);
         }
+        return true;
     }
-    Transaction tx(conn, Transaction::Immediate);
-    // Whatever ends the import early undoes all of it, and no line's result holds.
-    auto rolledBack = [&](ImportOutcome::Result result) {
-        tx.rollback();
-        out = StandardOutcome();
-        out.result = result;
-        return out;
-    };
-    auto dbFailed = [&](const QString& error) {
-        rolledBack(ImportOutcome::Failed);
-        out.error = ImportDatabaseFaultText(error);
-        return out;
-    };
-    // A failure caused by the values of the line on that sheet row.
-    auto failed = [&](const QString& message, int row) {
-        rolledBack(ImportOutcome::Failed);
-        out.error = ImportRowFaultText(row, message);
-        out.faultRow = row - 1;
-        out.rowFault = message;
-        return out;
-    };
-    auto stopped = [&]() { return rolledBack(ImportOutcome::Stopped); };
-    if (!tx.isActive() || !LockForImport(conn))
-        return dbFailed(conn.lastError());
-    const ImportClock clock = ReadImportClock(conn, true);
-    if (clock.result != ImportClock::Ready)
-        return clock.result == ImportClock::Failed ? dbFailed(clock.error) : rolledBack(ImportOutcome::MonthRefused);
 
-    // The lines the check read: every row with a 资产类别编号.
-    QString error;
-    QVector<int> lines;
-    QStringList codes;
-    for (int row = 2; row <= sheet.rowCount(); ++row) {
-        if (c.text(sheet, row, StCode).isEmpty()) {
-            ++out.emptyCodeRows;
-            continue;
+    // The lines the check read (every row with a 资产类别编号) and the register's
+    // numbers among theirs.
+    bool readLines()
+    {
+        for (int row = 2; row <= sheet_.rowCount(); ++row) {
+            if (text(row, StCode).isEmpty()) {
+                ++out_.emptyCodeRows;
+                continue;
+            }
+            lines_ << row;
+            codes_ << text(row, StOldCode);
         }
-        lines << row;
-        codes << c.text(sheet, row, StOldCode);
+        QString error;
+        return loadHeldSerials(conn_, codes_, &held_, &error) || dbStopped(error);
     }
-    QSet<QString> held;
-    if (!loadHeldSerials(conn, codes, &held, &error))
-        return dbFailed(error);
+
+    // The category of a line under the national scheme: its id, or "" with
+    // *refusal. False on a database failure.
+    bool standardStyleOf(const QString& styleName, QString* styleId, QString* refusal)
+    {
+        auto hit = standardStyles_.constFind(styleName);
+        if (hit == standardStyles_.cend()) {
+            QString error;
+            const std::optional<QString> id = FindStandardStyle(conn_, styleName, refusal, &error);
+            if (!id)
+                return dbStopped(error);
+            hit = standardStyles_.insert(styleName, id->isEmpty() ? QChar(0x1F) + *refusal : *id);
+        }
+        if (hit->startsWith(QChar(0x1F)))
+            *refusal = hit->mid(1);
+        else
+            *styleId = *hit;
+        return true;
+    }
 
     // First pass: refusals, categories and base data; nothing is drawn yet.
-    struct Line {
-        int row = 0;
-        QString styleId;
-        qint64 shareCount = 1;
-        QVariantList base; // keeper, site, department, right, user, use, purchase
-    };
-    std::vector<Line> accepted;
-    accepted.reserve(size_t(lines.size()));
-    std::map<QString, qint64> countOfStyle; // by category id: the draw order
-    ImportLookups family(conn, ctx.assetStyle);
-    const bool standard = ctx.assetStyle == QLatin1String("STANDARD");
-    QHash<QString, QString> standardStyles; // name -> id or "\x1F" + refusal
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        const int row = lines[n];
-        auto text = [&](int f) { return c.text(sheet, row, f); };
-        const QString code = codes[n];
-        const QString styleName = text(StStyleName);
-        QString refusal;
-        QString styleId;
-        if (standard) {
-            auto hit = standardStyles.constFind(styleName);
-            if (hit == standardStyles.cend()) {
-                const std::optional<QString> id = FindStandardStyle(conn, styleName, &refusal, &error);
-                if (!id)
-                    return dbFailed(error);
-                hit = standardStyles.insert(styleName, id->isEmpty() ? QChar(0x1F) + refusal : *id);
+    bool acceptLines()
+    {
+        accepted_.reserve(size_t(lines_.size()));
+        for (qsizetype n = 0; n < lines_.size(); ++n) {
+            const int row = lines_[n];
+            const QString& code = codes_[n];
+            const QString styleName = text(row, StStyleName);
+            QString refusal;
+            QString styleId;
+            if (standard_ && !standardStyleOf(styleName, &styleId, &refusal))
+                return false;
+            if (refusal.isEmpty() && held_.contains(code))
+                refusal = standardHeldText(code);
+            if (!refusal.isEmpty()) {
+                ++out_.skippedRows;
+                note(row, code, refusal, PassNote::Warning);
+                if (listener_.rowDone && !listener_.rowDone(int(n + 1)) && n + 1 < lines_.size())
+                    return stopped();
+                continue;
             }
-            if (hit->startsWith(QChar(0x1F)))
-                refusal = hit->mid(1);
-            else
-                styleId = *hit;
+            if (!standard_) {
+                const std::optional<QString> id = family_.CreateStyleNoNewIdNumber(text(row, StCode), styleName);
+                if (!id)
+                    return dbStopped(family_.lastError());
+                if (id->isEmpty())
+                    return rowStoppedAt(row, QStringLiteral("资产类别无法建立：%1").arg(styleName));
+                styleId = *id;
+            }
+            StandardLine line{row, styleId, split_ ? ParseImportWholeNumber(text(row, StQuantity)).value_or(0) : 1, {}};
+            if (!lookUpBaseData(&line))
+                return dbStopped(family_.lastError());
+            held_.insert(code);
+            countOfStyle_[styleId] += line.shareCount;
+            accepted_.push_back(std::move(line));
         }
-        if (refusal.isEmpty() && held.contains(code))
-            refusal = standardHeldText(code);
-        if (!refusal.isEmpty()) {
-            ++out.skippedRows;
-            note(row, code, refusal, PassNote::Warning);
-            if (listener.rowDone && !listener.rowDone(int(n + 1)) && n + 1 < lines.size())
-                return stopped();
-            continue;
-        }
-        if (!standard) {
-            const std::optional<QString> id = family.CreateStyleNoNewIdNumber(text(StCode), styleName);
-            if (!id)
-                return dbFailed(family.lastError());
-            if (id->isEmpty())
-                return failed(QStringLiteral("资产类别无法建立：%1").arg(styleName), row);
-            styleId = *id;
-        }
-        Line line;
-        line.row = row;
-        line.styleId = styleId;
-        line.shareCount = split ? ParseImportWholeNumber(text(StQuantity)).value_or(0) : 1;
-        const QString keeper = text(StKeeper);
-        std::optional<QString> ids[7] = {
-            keeper.trimmed().isEmpty() ? std::optional<QString>(QString()) : family.FindOrCreateKeeper(keeper),
-            family.FindOrCreateStoreSite(text(StSite)),
-            family.FindOrCreateDepartment(text(StDepartment)),
-            family.FindOrCreatePropertyRight(text(StRight)),
-            family.FindOrCreateKeeper(text(StUser)),
-            family.FindOrCreateUseOfAsset(text(StUse)),
-            family.GetPurchaseModeId(text(StSource)),
+        return true;
+    }
+
+    bool lookUpBaseData(StandardLine* line)
+    {
+        auto t = [&](int field) { return text(line->row, field); };
+        const QString keeper = t(StKeeper);
+        const std::optional<QString> ids[7] = {
+            keeper.trimmed().isEmpty() ? std::optional<QString>(QString()) : family_.FindOrCreateKeeper(keeper),
+            family_.FindOrCreateStoreSite(t(StSite)),
+            family_.FindOrCreateDepartment(t(StDepartment)),
+            family_.FindOrCreatePropertyRight(t(StRight)),
+            family_.FindOrCreateKeeper(t(StUser)),
+            family_.FindOrCreateUseOfAsset(t(StUse)),
+            family_.GetPurchaseModeId(t(StSource)),
         };
         for (const std::optional<QString>& id : ids) {
             if (!id)
-                return dbFailed(family.lastError());
-            line.base << *id;
+                return false;
+            line->base << *id;
         }
-        held.insert(code);
-        countOfStyle[styleId] += line.shareCount;
-        accepted.push_back(std::move(line));
+        return true;
     }
 
     // The numbers, each counter drawn once: barcodes by category id, then the ids.
-    QHash<QString, QStringList> barcodes;
-    qint64 total = 0;
-    for (const auto& [styleId, count] : countOfStyle) {
-        total += count;
-        if (count == 0)
-            continue;
-        QStringList drawn = DrawBarcodes(conn, styleId, ctx.assetStyle, int(count), &error);
-        if (drawn.size() != count)
-            return dbFailed(error.isEmpty() ? QStringLiteral("无法取得资产条码") : error);
-        barcodes.insert(styleId, drawn);
+    bool drawNumbers()
+    {
+        QString error;
+        qint64 total = 0;
+        for (const auto& [styleId, count] : countOfStyle_) {
+            total += count;
+            if (count == 0)
+                continue;
+            QStringList drawn = DrawBarcodes(conn_, styleId, ctx_.assetStyle, int(count), &error);
+            if (drawn.size() != count)
+                return dbStopped(error.isEmpty() ? QStringLiteral("无法取得资产条码") : error);
+            barcodes_.insert(styleId, drawn);
+        }
+        assetIds_ = total > 0 ? DrawSerialNos(conn_, QStringLiteral("tAssetsStock"), int(total), &error) : QStringList();
+        return assetIds_.size() == total || dbStopped(error.isEmpty() ? QStringLiteral("无法取得资产编号") : error);
     }
-    const QStringList assetIds = total > 0 ? DrawSerialNos(conn, QStringLiteral("tAssetsStock"), int(total), &error)
-                                           : QStringList();
-    if (assetIds.size() != total)
-        return dbFailed(error.isEmpty() ? QStringLiteral("无法取得资产编号") : error);
 
-    // Second pass: the rows.
-    static const QStringList columns = {
-        "fAssetId", "fBarCode", "foldAssetId", "fStyleId", "fSerial", "fBriefDscp", "fMoney", "fMonthDepreciation",
-        "fNumber", "fKeeperId", "fStoreSiteId", "fDepartId", "fPropertyRightID", "fActiveUserId", "fUseOfAssetId",
-        "fOrderDate", "fAccountDate", "fPurchaseId", "fPurchaseNo", "fModSpec", "fInvoice", "fRemainPrice",
-        "fAddBatchNo", "fOverState", "fFixYears", "fMonths", "fRemain", "fTotalDepreciation", "fAccountNo",
-        "fAccount", "fParentAssetID", "fAssetType", "fService", "fCycDays", "fUseStatus", "fDepreciationSn",
-        "fStartDepreciationTime", "fNextDepreciationTime", "fEndDepreciationTime", "fDepreciationType", "fUserId",
-        "fUserName", "fDate", "fDepreciationEnd", "fRemark", "fSpecMod"};
-    RowWriter writer(conn, QStringLiteral("tAssetsStock"));
-    const Dialect& d = conn.dialect();
-    const QVariant nullNumber(QMetaType::fromType<double>());
-    QHash<QString, qsizetype> usedOfStyle;
-    QHash<QString, double> highestOfStyle; // leading number of the highest 资产原编码 written
-    qsizetype nextId = 0;
-    int position = 0;
-    for (const Line& line : accepted) {
-        auto text = [&](int f) { return c.text(sheet, line.row, f); };
-        const QString code = text(StOldCode);
-        const qint64 quantity = ParseImportWholeNumber(text(StQuantity)).value_or(0);
-        const double factor = split ? 1.0 : double(quantity);
-        const double money = RoundTwoDecimals(RoundTwoDecimals(ParseImportNumber(text(StMoney))) * factor);
-        const double monthly = RoundTwoDecimals(ParseImportNumber(text(StMonthly)) * factor);
-        const QVariant remainPrice = text(StRemainPrice).isEmpty()
-                                         ? nullNumber
-                                         : QVariant(RoundTwoDecimals(ParseImportNumber(text(StRemainPrice)) * factor));
-        const double years = RoundTwoDecimals(ParseImportNumber(text(StYears))); // the register keeps two places
-        const qint64 months = std::llround(years * 12);
-        const QDate date = *ParseImportDate(text(StDate));
-        const QVariant service = text(StService).isEmpty() ? QVariant(0)
-                                                           : QVariant(*ParseImportWholeNumber(text(StService)));
-        const QVariant dateValue = d.dateParam(date);
-        const QString next = NewAssetNextDepreciationMonth(date, clock.now.date(), clock.lastPosted);
-        for (qint64 k = 0; k < line.shareCount; ++k) {
-            const QString barcode = barcodes[line.styleId][usedOfStyle[line.styleId]++];
-            const QVariantList values = {
-                assetIds[nextId++], barcode, code, line.styleId, code, QString(), money, monthly,
-                split ? qint64(1) : quantity, line.base[0], line.base[1], line.base[2], line.base[3], line.base[4],
-                line.base[5], dateValue, dateValue, line.base[6], QString(), text(StName).left(50), QString(),
-                remainPrice, QString(), 0, years, months, ParseImportNumber(text(StRate)) / 100.0, 0, QString(),
-                money >= 2000 ? QStringLiteral("1") : QStringLiteral("0"), QString(), QStringLiteral("1"), service, 0,
-                QStringLiteral("1"), 0, NextMonthText(date), next, MonthText(date.addMonths(int(months))),
-                QStringLiteral("1"), ctx.userId, ctx.userName, dateValue, QStringLiteral("0"),
-                QStringLiteral("折旧方法:") + text(StMethod), text(StSpecMod)};
-            if (!writer.add(columns, values))
-                return dbFailed(writer.lastError());
-            ++out.assets;
+    // Second pass: the assets of every accepted line.
+    bool writeLines()
+    {
+        ImportedAssetWriter writer(ctx_, ImportedAssetWriter::Batched);
+        int position = 0;
+        for (const StandardLine& line : accepted_) {
+            const QString code = text(line.row, StOldCode);
+            QVariantList values = lineValues(line);
+            for (qint64 k = 0; k < line.shareCount; ++k) {
+                values[0] = assetIds_[nextId_++];
+                values[1] = barcodes_[line.styleId][usedOfStyle_[line.styleId]++];
+                if (!writer.add(standardColumnList(), values, {line.row, code}))
+                    return writeStopped(writer.fault());
+                ++out_.assets;
+            }
+            if (line.shareCount > 0) {
+                const double lead = LeadingImportNumber(code);
+                auto h = highestOfStyle_.find(line.styleId);
+                if (h == highestOfStyle_.end())
+                    highestOfStyle_.insert(line.styleId, lead);
+                else if (lead > *h)
+                    *h = lead;
+            }
+            ++out_.importedRows;
+            note(line.row, code, line.shareCount > 0 ? QStringLiteral("完成") : QStringLiteral("数量为0，没有导入资产"),
+                 line.shareCount > 0 ? PassNote::Done : PassNote::Warning);
+            ++position;
+            if (listener_.rowDone && !listener_.rowDone(position) && position < int(accepted_.size()))
+                return stopped();
         }
-        if (line.shareCount > 0) {
-            const double lead = LeadingImportNumber(code);
-            auto h = highestOfStyle.find(line.styleId);
-            if (h == highestOfStyle.end())
-                highestOfStyle.insert(line.styleId, lead);
-            else if (lead > *h)
-                *h = lead;
-        }
-        ++out.importedRows;
-        note(line.row, code, line.shareCount > 0 ? QStringLiteral("完成") : QStringLiteral("数量为0，没有导入资产"),
-             line.shareCount > 0 ? PassNote::Done : PassNote::Warning);
-        ++position;
-        if (listener.rowDone && !listener.rowDone(position) && position < int(accepted.size()))
-            return stopped();
+        return writer.finish() || writeStopped(writer.fault());
     }
-    if (!writer.flush())
-        return dbFailed(writer.lastError());
-    // Each category's counter goes above the highest former number written in it.
-    for (auto h = highestOfStyle.cbegin(); h != highestOfStyle.cend(); ++h)
-        if (!family.RaiseStyleBarcodeMaxIdAfterHead(h.key(), NumberText(*h)))
-            return dbFailed(family.lastError());
-    if (!tx.commit())
-        return dbFailed(conn.lastError());
-    out.skippedRows += out.emptyCodeRows;
-    out.result = ImportOutcome::Done;
-    std::stable_sort(out.rows.begin(), out.rows.end(),
-                     [](const PassNote& a, const PassNote& b) { return a.dataRow < b.dataRow; });
-    if (listener.note)
-        for (const PassNote& n : out.rows)
-            listener.note(n);
-    return out;
+
+    static const QStringList& standardColumnList()
+    {
+        static const QStringList columns = {
+            "fAssetId", "fBarCode", "foldAssetId", "fStyleId", "fSerial", "fBriefDscp", "fMoney", "fMonthDepreciation",
+            "fNumber", "fKeeperId", "fStoreSiteId", "fDepartId", "fPropertyRightID", "fActiveUserId", "fUseOfAssetId",
+            "fOrderDate", "fAccountDate", "fPurchaseId", "fPurchaseNo", "fModSpec", "fInvoice", "fRemainPrice",
+            "fAddBatchNo", "fOverState", "fFixYears", "fMonths", "fRemain", "fTotalDepreciation", "fAccountNo",
+            "fAccount", "fParentAssetID", "fAssetType", "fService", "fCycDays", "fUseStatus", "fDepreciationSn",
+            "fStartDepreciationTime", "fNextDepreciationTime", "fEndDepreciationTime", "fDepreciationType", "fUserId",
+            "fUserName", "fDate", "fDepreciationEnd", "fRemark", "fSpecMod"};
+        return columns;
+    }
+
+    // The values of each asset of the line, in standardColumnList()'s order; the
+    // asset id and barcode, first, are each asset's own.
+    QVariantList lineValues(const StandardLine& line) const
+    {
+        auto t = [&](int field) { return text(line.row, field); };
+        const QString code = t(StOldCode);
+        const qint64 quantity = ParseImportWholeNumber(t(StQuantity)).value_or(0);
+        const StandardAmounts a = standardAmounts(c_, sheet_, line.row, split_);
+        const Fixed<2> years = ParseImportAmount(t(StYears)).value; // the register keeps two places
+        const qint64 months = fixed::DivideRounded(__int128(years.units()) * 12, Fixed<2>::scale);
+        const QDate date = *ParseImportDate(t(StDate));
+        const QVariant service = t(StService).isEmpty() ? QVariant(0) : QVariant(*ParseImportWholeNumber(t(StService)));
+        const Dialect& d = conn_.dialect();
+        const QVariant dateValue = d.dateParam(date);
+        const QVariant remainPrice = a.remainPrice ? ImportAmountParam(conn_, *a.remainPrice)
+                                                   : QVariant(QMetaType::fromType<double>());
+        return {QVariant(), QVariant(), code, line.styleId, code, QString(), ImportAmountParam(conn_, a.money),
+                ImportAmountParam(conn_, a.monthly), split_ ? qint64(1) : quantity, line.base[0], line.base[1],
+                line.base[2], line.base[3], line.base[4], line.base[5], dateValue, dateValue, line.base[6], QString(),
+                t(StName).left(50), QString(), remainPrice, QString(), 0, years.toDouble(), months,
+                ParseImportNumber(t(StRate)) / 100.0, 0, QString(),
+                a.money >= Money::fromCents(200000) ? QStringLiteral("1") : QStringLiteral("0"), QString(),
+                QStringLiteral("1"), service, 0, QStringLiteral("1"), 0, NextMonthText(date),
+                NewAssetNextDepreciationMonth(date, clock_.now.date(), clock_.lastPosted),
+                MonthText(date.addMonths(int(months))), QStringLiteral("1"), ctx_.userId, ctx_.userName, dateValue,
+                QStringLiteral("0"), QStringLiteral("折旧方法:") + t(StMethod), t(StSpecMod)};
+    }
+
+    ImportContext& ctx_;
+    Connection& conn_;
+    const SheetData& sheet_;
+    const bool split_;
+    const PassListener& listener_;
+    const StandardColumns c_;
+    ImportLookups family_;
+    const bool standard_;
+    QVector<int> lines_;
+    QStringList codes_;
+    QSet<QString> held_;
+    QHash<QString, QString> standardStyles_; // name -> id or "\x1F" + refusal
+    std::vector<StandardLine> accepted_;
+    std::map<QString, qint64> countOfStyle_; // by category id: the draw order
+    QHash<QString, QStringList> barcodes_;
+    QStringList assetIds_;
+    QHash<QString, qsizetype> usedOfStyle_;
+    qsizetype nextId_ = 0;
+    QHash<QString, double> highestOfStyle_; // leading number of the highest 资产原编码 written
+};
+
+} // namespace
+
+StandardOutcome ImportStandardRows(ImportContext& ctx, const SheetData& sheet, bool split, const PassListener& listener)
+{
+    return StandardImport(ctx, sheet, split, listener).run();
 }
 
 } // namespace temvora

@@ -31,6 +31,30 @@ inline bool is(QStringView name, const char16_t (&literal)[N])
     return name.size() == qsizetype(N - 1) && std::memcmp(name.data(), literal, (N - 1) * sizeof(char16_t)) == 0;
 }
 
+// The text of a number cell. A file may hold more digits than a double keeps
+// (9999999999999999.99 written by a tool that writes decimals): a plain decimal
+// is read as the file holds it. A writer that puts down a double's seventeen
+// digits (2.6749999999999998 for a typed 2.675) means the double, which reads
+// as its shortest text.
+QString StoredNumberText(QStringView stored, double value)
+{
+    const QStringView t = stored.trimmed();
+    bool plain = !t.isEmpty();
+    int digits = 0;
+    for (qsizetype i = 0; i < t.size() && plain; ++i) {
+        const QChar c = t[i];
+        if (c.isDigit())
+            ++digits;
+        else if (!(c == u'.' || (i == 0 && c == u'-')))
+            plain = false;
+    }
+    if (!plain || t.count(u'.') > 1 || digits < 17)
+        return NumberText(value);
+    if (t == QString::number(value, 'g', 17))
+        return NumberText(value);
+    return t.toString();
+}
+
 // Sits between the inflater and the XML reader. QXmlStreamReader buffers a run of
 // character data whole before it reports it, and so one cell of a gigabyte of
 // blanks would be held in memory (twice over, as UTF-16) before any cell limit is
@@ -871,7 +895,8 @@ bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* shee
                                 return false;
                             }
                             const int kind = style >= 0 && size_t(style) < dateStyle.size() ? dateStyle[size_t(style)] : 0;
-                            text = kind != 0 ? SerialToDateText(kind == 1 ? std::floor(d) : d, date1904) : NumberText(d);
+                            text = kind != 0 ? SerialToDateText(kind == 1 ? std::floor(d) : d, date1904)
+                                             : StoredNumberText(v, d);
                             if (kind != 0 && text.isEmpty())
                                 text = NumberText(d);
                         }

@@ -16,13 +16,6 @@
 
 namespace temvora {
 
-double RoundTwoDecimals(double value)
-{
-    // The amount as its shortest text reads, so 2.675 (stored in binary just
-    // below the half) rounds up as typed.
-    return Money::fromText(Recordset::numberText(value)).toDouble();
-}
-
 double CalcMonthDepreciation(double value, double rate, int months)
 {
     return MonthlyDepreciation(Money::fromText(Recordset::numberText(value)), rate, months).toDouble();

@@ -22,9 +22,6 @@ double CalcMonthDepreciation(double value, double rate, int months);
 // The useful life in months of a life in years that may be fractional.
 int LifeMonths(double years);
 
-// Amounts to two decimals, halves away from zero, as the "0.00" texts show them.
-double RoundTwoDecimals(double value);
-
 // The date a month text stands for: a six-character text is year and month
 // ("202405" is May 2024; "2024-5" reads as "2024--5" and is refused), any other
 // text a date ("2024-07-15", "2024/7/15"). Invalid when the text is no date;

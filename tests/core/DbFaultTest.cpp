@@ -34,6 +34,18 @@ TEST_P(DbFaultTest, CommonFailuresAreToldInTheRunsLanguageWithTheDriversWordsAsD
     ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TABLE t_fault (k INTEGER PRIMARY KEY, v TEXT)")));
     const QString insert = QStringLiteral("INSERT INTO t_fault (k, v) VALUES (?, ?)");
     ASSERT_TRUE(db().exec(insert, {1, QStringLiteral("a")}));
+    // A rule of the database that refuses a value: on PostgreSQL a RAISE, of a
+    // class of errors no kind above names.
+    if (isSqlite()) {
+        ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TRIGGER t_fault_rule BEFORE INSERT ON t_fault WHEN NEW.v = 'refused' "
+                                                "BEGIN SELECT RAISE(ABORT, 'refused by rule'); END")));
+    } else {
+        ASSERT_TRUE(db().execRaw(QStringLiteral(
+            "CREATE FUNCTION t_fault_rule() RETURNS trigger AS $$ BEGIN IF NEW.v = 'refused' THEN "
+            "RAISE EXCEPTION 'refused by rule'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")));
+        ASSERT_TRUE(db().execRaw(
+            QStringLiteral("CREATE TRIGGER t_fault_rule BEFORE INSERT ON t_fault FOR EACH ROW EXECUTE FUNCTION t_fault_rule()")));
+    }
     ConnectionSettings quick = settings();
     quick.busyTimeoutMs = 50;
     ConnectionPtr other = Connection::open(quick);
@@ -51,6 +63,8 @@ TEST_P(DbFaultTest, CommonFailuresAreToldInTheRunsLanguageWithTheDriversWordsAsD
     } cases[] = {
         {"a key used twice", DbFault::Constraint, false,
          [&] { return other->exec(insert, {1, QStringLiteral("b")}); }, [] {}},
+        {"a trigger refuses the row", isSqlite() ? DbFault::Constraint : DbFault::Refused, false,
+         [&] { return other->exec(insert, {3, QStringLiteral("refused")}); }, [] {}},
         {"another workstation holds the lock", DbFault::Busy, false,
          [&] {
              db().beginImmediate();

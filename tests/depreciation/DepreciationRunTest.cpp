@@ -6,6 +6,7 @@
 #include "depreciation/DepreciationRun.h"
 
 #include "core/Recordset.h"
+#include "core/StraightLine.h"
 #include "grid/SpreadGrid.h"
 #include "reportdef/RptSetGrid.h"
 #include "register/DepreciationMonths.h"
@@ -59,7 +60,7 @@ protected:
                            "fUseStatus, fQuitDate, fOverState) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
             {QLatin1String(a.id), QStringLiteral("BC-") + QLatin1String(a.id), QStringLiteral("资产") + QLatin1String(a.id),
              QStringLiteral("SN-") + QLatin1String(a.id), a.money, a.rate, a.years, months, monthly, a.total,
-             a.nav ? *a.nav : RoundTwoDecimals((1 - a.rate) * a.money), months, db().dialect().dateParam(booked),
+             a.nav ? *a.nav : DepreciableValue(Money::fromDouble(a.money), a.rate).toDouble(), months, db().dialect().dateParam(booked),
              NextMonthText(booked), next, MonthText(booked.addMonths(months)), QLatin1String(a.ended),
              QLatin1String(a.useStatus),
              a.quitDate ? db().dialect().dateParam(QDate::fromString(QLatin1String(a.quitDate), Qt::ISODate))

@@ -239,8 +239,9 @@ TEST_P(ImportWindowTest, ACheckHoldsOnlyForTheOptionsItRanUnder)
 
 // Whatever undoes an import (a database fault at row 501, Stop, closing the
 // window) leaves no line of its rows and no barcode on show: none was issued.
-// A row whose values fail at the import (its photo gone since the check) keeps
-// one failure line, blamed on its sheet row; a database fault blames none.
+// A row whose values fail at the import (its photo gone since the check, or a
+// rule of the database refusing it) keeps one failure line, blamed on its sheet
+// row.
 TEST_P(ImportWindowTest, ARolledBackImportShowsNoneOfItsRowsAsImported)
 {
     const QString trigger =
@@ -308,11 +309,19 @@ TEST_P(ImportWindowTest, ARolledBackImportShowsNoneOfItsRowsAsImported)
         QStringList lines;
         for (int r = 1; r <= w.fpsResult->maxRows(); ++r)
             lines << w.fpsResult->getText(1, r) + "|" + w.fpsResult->getText(2, r) + "|" + w.fpsResult->getText(3, r);
-        EXPECT_EQ(lines, c.lines);
+        if (c.end == End::DatabaseFault) {
+            // The database refused the values of one row: that row is the one
+            // line, and the box names it with its asset number.
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_TRUE(lines[0].startsWith("502||Error: ")) << lines[0].toStdString();
+            EXPECT_TRUE(lines[0].contains("row refused by the database")) << lines[0].toStdString();
+        } else {
+            EXPECT_EQ(lines, c.lines);
+        }
         EXPECT_EQ(db().scalar("SELECT count(*) FROM tAssetsStock").toInt(), 0);
         if (c.end == End::DatabaseFault) {
             EXPECT_TRUE(boxes.contains("row refused by the database"));
-            EXPECT_FALSE(boxes.contains("Excel第"));
+            EXPECT_TRUE(boxes.contains("Excel第502行（资产编号 S501）："));
         }
         if (c.end == End::PhotoGone)
             EXPECT_TRUE(boxes.contains("Excel第3行：照片找不到"));

@@ -318,14 +318,19 @@ TEST_P(LedgerImportTest, CardListTermsCategoriesAndPostedMonth)
 TEST_P(LedgerImportTest, SplitLineAmountsAddUp)
 {
     struct Case {
-        double total;
+        qint64 total; // cents
         qint64 shareCount;
-        std::vector<double> shares;
+        std::vector<qint64> shares;
     };
-    const Case cases[] = {{1000, 3, {333.33, 333.33, 333.34}}, {900, 3, {300, 300, 300}}, {0.05, 2, {0.03, 0.02}},
-                          {-10, 3, {-3.33, -3.33, -3.34}},      {5, 1, {5}}};
-    for (const Case& c : cases)
-        EXPECT_EQ(SplitLineAmount(c.total, c.shareCount), c.shares) << c.total << "/" << c.shareCount;
+    const Case cases[] = {{100000, 3, {33333, 33333, 33334}}, {90000, 3, {30000, 30000, 30000}}, {5, 2, {3, 2}},
+                          {-1000, 3, {-333, -333, -334}},        {500, 1, {500}},
+                          {123456789012345600, 2, {61728394506172800, 61728394506172800}}};
+    for (const Case& c : cases) {
+        std::vector<qint64> shares;
+        for (Money m : SplitLineAmount(Money::fromCents(c.total), c.shareCount))
+            shares.push_back(m.cents());
+        EXPECT_EQ(shares, c.shares) << c.total << "/" << c.shareCount;
+    }
 }
 
 // --- the ledger --------------------------------------------------------------------------------

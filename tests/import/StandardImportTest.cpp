@@ -207,7 +207,9 @@ TEST_P(StandardImportTest, FailureOrStopLeavesEverythingAsItWas)
                                      : "ALTER TABLE tAssetsStock ADD CONSTRAINT refuse CHECK (fSerial <> '1101000040')"));
     const StandardOutcome out = import(MakeSheet(headers(), rows));
     EXPECT_EQ(out.result, ImportOutcome::Failed);
-    EXPECT_FALSE(out.error.contains("Excel")) << out.error.toStdString(); // the database refused, not the sheet
+    // The database refused the values of one line: the text names its row and number.
+    EXPECT_TRUE(out.error.startsWith(QStringLiteral("Excel第41行（资产编号 1101000040）："))) << out.error.toStdString();
+    EXPECT_EQ(out.faultRow, 40);
     EXPECT_EQ(state(), before);
     EXPECT_TRUE(notes.empty());
 }

@@ -4,10 +4,13 @@
 #include "TemplateSheets.h"
 #include "TestDb.h"
 #include "import/AssetTemplate.h"
+#include "core/Recordset.h"
+#include "core/StraightLine.h"
 #include "import/ImportLookups.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -97,7 +100,7 @@ TEST_P(TemplateImportTest, AssetColumnsOfAnUnsplitRow)
     EXPECT_DOUBLE_EQ(rs.valueAt(0, 6).toDouble(), 2.5);
     EXPECT_EQ(rs.valueAt(0, 7).toInt(), 30);
     EXPECT_DOUBLE_EQ(rs.valueAt(0, 8).toDouble(), 0.05);
-    EXPECT_EQ(rs.valueAt(0, 9).toInt(), 11); // 3.30 / 0.30 in cents
+    EXPECT_EQ(rs.valueAt(0, 9).toInt(), 0); // its life ended in 2010: no month is left
     EXPECT_EQ(rs.textAt(0, 10), QStringLiteral("2008-02"));
     EXPECT_EQ(rs.textAt(0, 11), QStringLiteral("2010-07")); // 2008-01 + 30 months
     EXPECT_EQ(rs.textAt(0, 12), QStringLiteral("1"));
@@ -106,6 +109,32 @@ TEST_P(TemplateImportTest, AssetColumnsOfAnUnsplitRow)
     EXPECT_TRUE(rs.textAt(0, 15).isEmpty());
     EXPECT_TRUE(rs.textAt(0, 16).isEmpty());
     EXPECT_TRUE(rs.textAt(0, 17).isEmpty()); // 1.1: an empty use is no reference
+}
+
+// The months left are the net value over the monthly amount, worked in cents,
+// and never more than the months left of the asset's life.
+TEST_P(TemplateImportTest, RemainingMonthsNeverOutlastTheLife)
+{
+    const QDate booked = QDate::currentDate().addMonths(-2);
+    const struct {
+        const char* nav;
+        const char* monthly;
+        int months;
+    } cases[] = {{"1.1", "0.1", 11}, {"4940", "82.33", 61}, {"5200", "82.33", 64}, {"0", "82.33", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nav);
+        ASSERT_TRUE(db().exec("DELETE FROM tAssetsStock"));
+        TemplateRow row = GoodRow(1);
+        row["入账日期"] = booked.toString("yyyy-MM-dd");
+        row["年 限"] = "5";
+        row["净 值"] = QLatin1String(c.nav);
+        row["月折旧额"] = QLatin1String(c.monthly);
+        const ImportOutcome out = run(MakeSheet(TemplateHeaders("1.1"), {row}));
+        ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
+        // Booked two months ago: depreciated from last month, so this month and
+        // 58 more are left of 60.
+        EXPECT_EQ(value("SELECT fRemainMonth FROM tAssetsStock").toInt(), std::min(c.months, 59));
+    }
 }
 
 TEST_P(TemplateImportTest, EntryDateGivesTheDepreciationMonths)
@@ -460,4 +489,20 @@ TEST_P(TemplateImportTest, ShippedTemplatesAndSample)
     EXPECT_EQ(out.importedRows, 6);
     EXPECT_EQ(out.assets, 10); // quantities 1, 3, 2, 1, 1, 2, split
     EXPECT_EQ(count("tAssetsStock WHERE fPicture IS NOT NULL"), 1);
+    // The sample's net values are what is left to charge, and no asset is given
+    // more months than are left of its life.
+    const Recordset rs = db().query("SELECT fBarCode, fMoney, fRemain, fTotalDepreciation, fNAV, fRemainMonth, fMonths, "
+                                    "fNextDepreciationTime, fEndDepreciationTime FROM tAssetsStock");
+    ASSERT_EQ(rs.recordCount(), 10);
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        SCOPED_TRACE(rs.textAt(r, 0).toStdString());
+        const Money money = Money::fromValue(rs.valueAt(r, 1));
+        EXPECT_EQ(DepreciableValue(money, rs.valueAt(r, 2).toDouble()),
+                  Money::fromValue(rs.valueAt(r, 3)) + Money::fromValue(rs.valueAt(r, 4)));
+        const QDate next = QDate::fromString(rs.textAt(r, 7) + "-01", "yyyy-MM-dd");
+        const QDate end = QDate::fromString(rs.textAt(r, 8) + "-01", "yyyy-MM-dd");
+        const int left = std::clamp((end.year() * 12 + end.month()) - (next.year() * 12 + next.month()) + 1, 0,
+                                    rs.valueAt(r, 6).toInt());
+        EXPECT_LE(rs.valueAt(r, 5).toInt(), left);
+    }
 }

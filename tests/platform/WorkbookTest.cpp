@@ -353,6 +353,36 @@ TEST_F(WorkbookTest, MutatedCompoundFilesNeverCrash)
     }
 }
 
+// A number cell reads as the file stores it when that says more than a double
+// keeps, and as its double's shortest text when the file holds the double's
+// seventeen digits.
+TEST_F(WorkbookTest, NumberCellsReadAsTheFileStoresThem)
+{
+    const struct {
+        const char* stored;
+        const char* text;
+    } cases[] = {{"9999999999999999.99", "9999999999999999.99"}, {"12345678901234.56", "12345678901234.56"},
+                 {"2.6749999999999998", "2.675"},                {"0.10000000000000001", "0.1"},
+                 {"-1234567890123456.78", "-1234567890123456.78"}, {"1E+16", "1e+16"},
+                 {"5200", "5200"}};
+    QString row;
+    int column = 0;
+    for (const auto& c : cases)
+        row += QStringLiteral("<c r=\"") + QChar(u'A' + column++) + QStringLiteral("1\"><v>") + QLatin1String(c.stored)
+               + QStringLiteral("</v></c>");
+    const QByteArray xml = QStringLiteral("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                          "<sheetData><row r=\"1\">%1</row></sheetData></worksheet>")
+                               .arg(row)
+                               .toUtf8();
+    SheetData sheet;
+    QString error;
+    ASSERT_TRUE(ReadWorkbookSheet(writeXlsx("numbers.xlsx", xml), QStringLiteral("Sheet1"), &sheet, &error))
+        << error.toStdString();
+    column = 0;
+    for (const auto& c : cases)
+        EXPECT_EQ(sheet.text(1, ++column), QLatin1String(c.text)) << c.stored;
+}
+
 TEST(WorkbookTexts, NumbersAndSerialDates)
 {
     struct Case {

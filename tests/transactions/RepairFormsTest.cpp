@@ -399,6 +399,22 @@ TEST_P(RepairFormsTest, TotalsPerAssetWithTotalRowExportAndDoubleClick)
     query->close();
 }
 
+// The total row adds the assets' cost sums as money: added as doubles in any
+// order, these three would miss a cent.
+TEST_P(RepairFormsTest, TheTotalRowAddsCostsToTheCent)
+{
+    if (IsSkipped())
+        return;
+    addRecord("R1", "A1", "2026-12-01T10:00:00", "甲", QStringLiteral("93672015210632.39"));
+    addRecord("R2", "A2", "2026-12-01T11:00:00", "甲", QStringLiteral("0.04"));
+    addRecord("R3", "A3", "2026-12-01T12:00:00", "甲", QStringLiteral("0.36"));
+    frm_Bas_RepairTotal totals;
+    ASSERT_TRUE(totals.ComputeTotals());
+    SpreadGrid& g = *totals.fpSpread1;
+    ASSERT_EQ(g.maxRows(), 4);
+    EXPECT_EQ(g.getText(9, 4), QStringLiteral("93672015210632.79"));
+}
+
 TEST_P(RepairFormsTest, AssetReadersHoldToTheDataScope)
 {
     if (IsSkipped())

@@ -159,17 +159,17 @@ void AttachedAssetsTab::FillAttachGrid()
     const int count = attachedCount();
     if (count == 0)
         return;
-    double sum = 0;
+    Money sum;
     grid_->setMaxRows(count + 1);
     for (int r = 2; r <= collection_->Count(); ++r) {
         const AssetRecordPtr record = collection_->Item(r);
         FillAttachRow(*record, r - 1);
-        sum += record->dfMoney;
+        sum += Money::fromDouble(record->dfMoney);
     }
     const int totalRow = count + 1;
     grid_->setText(kTotalCaptionCol, totalRow, totalCaption());
-    // Costs carry cents; rounding the sum keeps binary fractions out of the total.
-    grid_->setText(kMoneyCol, totalRow, PlainNumber(RoundTwoDecimals(sum)));
+    // Costs carry cents: added as money, so no binary fraction reaches the total.
+    grid_->setText(kMoneyCol, totalRow, sum.toPlainString());
 }
 
 AssetRecordPtr AttachedAssetsTab::recordOfRow(int row) const

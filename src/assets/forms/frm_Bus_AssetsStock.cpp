@@ -8,6 +8,7 @@
 #include "controls/uclSupplierSelect.h"
 #include "controls/uclUseOfAssetSelect.h"
 #include "core/Database.h"
+#include "core/Fixed.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
@@ -469,7 +470,7 @@ void frm_Bus_AssetsStock::loadDialog()
 
     QLineEdit* total = box("txtfTotalDepreciation");
     if (!total->text().isEmpty())
-        total->setText(QString::number(RoundTwoDecimals(total->text().toDouble()), 'f', 2));
+        total->setText(Money::fromText(total->text()).toString());
     // The monthly amount reads as every amount does, with two decimals.
     {
         const QSignalBlocker quiet(box("txtfMonthDepreciation"));

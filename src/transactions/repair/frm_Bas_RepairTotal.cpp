@@ -4,6 +4,7 @@
 
 #include "basedata/TreePickResult.h"
 #include "basedata/TreeSelectButtons.h"
+#include "core/Fixed.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
@@ -42,7 +43,7 @@ const BillListKind& repairTotalKind()
     return k;
 }
 
-QString repairTotalNumber(double v) { return v == 0 ? QString() : QString::number(v, 'f', 2); }
+QString repairTotalNumber(Money v) { return v == Money() ? QString() : v.toString(); }
 
 } // namespace
 
@@ -136,10 +137,10 @@ bool frm_Bas_RepairTotal::ComputeTotals()
     if (rows == 0)
         return true;
     qint64 count = 0;
-    double cost = 0; // an empty cost sum adds 0
+    Money cost; // an empty cost sum adds 0
     for (int r = 1; r <= rows; ++r) {
         count += fpSpread1->getText(8, r).toLongLong();
-        cost += fpSpread1->getText(9, r).toDouble();
+        cost += Money::fromText(fpSpread1->getText(9, r));
     }
     fpSpread1->setMaxRows(rows + 1);
     fpSpread1->setText(1, rows + 1, QStringLiteral("合计"));

@@ -152,6 +152,25 @@ TEST_P(AttachTabTest, RowsAndTheTotalFollowTheCollection)
     EXPECT_EQ(grid->getText(2, grid->maxRows()), QStringLiteral("合计"));
 }
 
+// The total adds the costs as money: sixteen digits keep their cents.
+TEST_P(AttachTabTest, TheTotalAddsCostsToTheCent)
+{
+    cls_Bus_AssetsStock assets;
+    assets.Add(mainRecord());
+    for (const double money : {12345678901234.56, 0.01, 0.1, 0.2}) {
+        AssetRecordPtr attached = NewAssetRecord();
+        attached->dfModSpec = QStringLiteral("配件");
+        attached->dfMoney = money;
+        assets.Add(attached);
+    }
+    AttachedAssetsTab tab;
+    tab.setCollection(&assets);
+    tab.FillAttachGrid();
+    SpreadGrid* grid = tab.fpsAttach();
+    ASSERT_EQ(grid->maxRows(), 5);
+    EXPECT_EQ(grid->getText(5, grid->maxRows()), QStringLiteral("12345678901234.87"));
+}
+
 TEST_P(AttachTabTest, DeletingARecordOfABatchRemovesEveryCopyAtTheSave)
 {
     constexpr int copies = 3;
