@@ -23,8 +23,9 @@ struct DecimalRate {
     int places = 0;
 };
 
-// 10^36 leaves the products below room in 192 bits; a rate below 10^-19 with 17
-// digits is taken to 36 places, far below what any cent depends on.
+// At most 36 places keep the products below within 192 bits; a rate of 17
+// digits below 10^-20 is taken to 36 places, far below what any cent of a
+// register's value depends on.
 constexpr int kMaxPlaces = 36;
 
 U128 powerOfTen(int n)
