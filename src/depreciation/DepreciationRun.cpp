@@ -28,8 +28,13 @@ int monthNumber(const QDate& first) { return first.year() * 12 + first.month(); 
 // v_AssetBalanceCalcu shows unchanged, so every fragment serves both.
 class MonthSql {
 public:
-    MonthSql(const Dialect& dialect, const QString& period, DepreciationBasis basis)
-        : d_(dialect), first_(ReadMonthDate(period)), basis_(basis)
+    // Where the back-fill stands: the posting writes it before it charges the
+    // month, so its net value is the stored one; the calculation only shows it,
+    // so its net value is the one the back-fill will leave.
+    enum BackFill { Written, Shown };
+
+    MonthSql(const Dialect& dialect, const QString& period, DepreciationBasis basis, BackFill backFill = Written)
+        : d_(dialect), first_(ReadMonthDate(period)), basis_(basis), backFill_(backFill)
     {
     }
 
@@ -42,31 +47,86 @@ public:
                               {MonthText(first_.addMonths(-2))});
     }
 
-    // The back-fill: one amount for each month between the booking month and
+    // The months the back-fill gives: each month between the booking month and
     // the month, at most the life in months (an asset booked longer ago than its
     // life gets its whole life, not more).
-    BoundStatement backFillAmount() const
+    BoundStatement backFillMonths() const
     {
         const QString account = d_.monthText(QStringLiteral("fAccountDate"));
         const QString months = QStringLiteral("(%1 - (CAST(SUBSTR(%2, 1, 4) AS INTEGER) * 12 + "
                                               "CAST(SUBSTR(%2, 6, 2) AS INTEGER)) - 1)")
                                    .arg(d_.typedParam(QStringLiteral("INTEGER")), account);
         const int number = monthNumber(first_);
-        // A sum of cent amounts is a cent amount; ROUND only takes away what
-        // binary doubles add to it on the file database and changes no cent.
-        return BoundStatement(QStringLiteral("ROUND((CASE WHEN fMonths IS NOT NULL AND fMonths < %1 THEN "
-                                             "(CASE WHEN fMonths > 0 THEN fMonths ELSE 0 END) ELSE %1 END) "
-                                             "* COALESCE(fMonthDepreciation, 0), 2)")
+        return BoundStatement(QStringLiteral("(CASE WHEN fMonths IS NOT NULL AND fMonths < %1 THEN "
+                                             "(CASE WHEN fMonths > 0 THEN fMonths ELSE 0 END) ELSE %1 END)")
                                   .arg(months),
                               {number, number});
     }
 
-    // The amount charged: the stored monthly amount, or what is left of a
-    // positive net value when that is less.
-    static QString charge()
+    // The back-fill: one monthly amount for each of its months. A sum of cent
+    // amounts is a cent amount; ROUND only takes away what binary doubles add to
+    // it on the file database and changes no cent.
+    BoundStatement backFillAmount() const
     {
-        return QStringLiteral("(CASE WHEN fNAV > 0 AND fNAV < COALESCE(fMonthDepreciation, 0) THEN fNAV "
-                              "ELSE COALESCE(fMonthDepreciation, 0) END)");
+        return BoundStatement(QStringLiteral("ROUND(")).append(backFillMonths()).append(QStringLiteral(
+            " * COALESCE(fMonthDepreciation, 0), 2)"));
+    }
+
+    // The net value is still the one the asset was entered with, (1 - rate) x
+    // value to the cent, and the back-fill gives it something: the back-fill
+    // then also takes its amount from the net value and its months from the
+    // months left, so that accumulated and net value add up to the depreciable
+    // value. Either cent of a half counts, which binary doubles cannot tell
+    // apart; a net value that differs (one an imported sheet gave) is the
+    // sheet's and stays.
+    static QString netValueAtEntry()
+    {
+        return QStringLiteral("(fMonthDepreciation > 0 AND ABS(fNAV - (1 - COALESCE(fRemain, 0)) * fMoney) < 0.0051)");
+    }
+
+    // The net value and the months left once the back-fill is written (from the
+    // values before it), neither below 0.
+    BoundStatement netValueAfterBackFill() const
+    {
+        BoundStatement s(QStringLiteral("(CASE WHEN ") + netValueAtEntry() + QStringLiteral(" THEN (CASE WHEN fNAV > "));
+        s.append(backFillAmount()).append(QStringLiteral(" THEN ROUND(fNAV - ")).append(backFillAmount());
+        s.append(QStringLiteral(", 2) ELSE 0 END) ELSE fNAV END)"));
+        return s;
+    }
+    BoundStatement monthsLeftAfterBackFill() const
+    {
+        BoundStatement s(QStringLiteral("(CASE WHEN ") + netValueAtEntry() + QStringLiteral(" AND fRemainMonth > "));
+        s.append(backFillMonths()).append(QStringLiteral(" THEN fRemainMonth - ")).append(backFillMonths());
+        s.append(QStringLiteral(" WHEN ") + netValueAtEntry()
+                 + QStringLiteral(" AND fRemainMonth > 0 THEN 0 ELSE fRemainMonth END)"));
+        return s;
+    }
+
+    // The amount charged: the stored monthly amount, or what is left of a
+    // positive net value when that is less. Where the back-fill is only shown,
+    // an asset that takes it is charged from the net value it will leave; the
+    // others, most of a register, from the stored one as in the posting.
+    BoundStatement charge() const
+    {
+        if (backFill_ == Written)
+            return chargeOf(QStringLiteral("fNAV"));
+        BoundStatement s(QStringLiteral("(CASE WHEN "));
+        s.append(backFillDue()).append(QStringLiteral(" THEN ")).append(chargeOf(netValueAfterBackFill()));
+        s.append(QStringLiteral(" ELSE ")).append(chargeOf(QStringLiteral("fNAV"))).append(QStringLiteral(" END)"));
+        return s;
+    }
+
+    // The accumulated depreciation after the month, where the back-fill is
+    // only shown: what it was before, the back-fill included, and the month's
+    // amount, rounded to the cent as the posting writes it.
+    BoundStatement closingTotal() const
+    {
+        BoundStatement s(QStringLiteral("(CASE WHEN "));
+        s.append(backFillDue()).append(QStringLiteral(" THEN ROUND(")).append(backFillAmount());
+        s.append(QStringLiteral(" + ")).append(chargeOf(netValueAfterBackFill()));
+        s.append(QStringLiteral(", 2) ELSE ROUND(COALESCE(fTotalDepreciation, 0) + "));
+        s.append(chargeOf(QStringLiteral("fNAV"))).append(QStringLiteral(", 2) END)"));
+        return s;
     }
 
     // The assets due in the month.
@@ -74,8 +134,14 @@ public:
     {
         BoundStatement s(QStringLiteral("fNextDepreciationTime = ? AND (COALESCE(fUseStatus, '') <> '3' OR fQuitDate >= ?) AND "),
                          {MonthText(first_), d_.dateParam(first_)});
-        s.append(basis_ == DepreciationBasis::NetValue ? QStringLiteral("fNAV > 0")
-                                                       : QStringLiteral("(fDepreciationEnd IS NULL OR fDepreciationEnd <> '1')"));
+        if (basis_ == DepreciationBasis::Months) {
+            s.append(QStringLiteral("(fDepreciationEnd IS NULL OR fDepreciationEnd <> '1')"));
+        } else if (backFill_ == Written) {
+            s.append(QStringLiteral("fNAV > 0"));
+        } else {
+            s.append(QStringLiteral("(CASE WHEN ")).append(backFillDue()).append(QStringLiteral(" THEN "));
+            s.append(netValueAfterBackFill()).append(QStringLiteral(" ELSE fNAV END) > 0"));
+        }
         return s;
     }
 
@@ -85,6 +151,16 @@ private:
     const Dialect& d_;
     QDate first_;
     DepreciationBasis basis_;
+    BackFill backFill_;
+
+    static BoundStatement chargeOf(const BoundStatement& netValue)
+    {
+        BoundStatement s(QStringLiteral("(CASE WHEN "));
+        s.append(netValue).append(QStringLiteral(" > 0 AND ")).append(netValue);
+        s.append(QStringLiteral(" < COALESCE(fMonthDepreciation, 0) THEN ")).append(netValue);
+        s.append(QStringLiteral(" ELSE COALESCE(fMonthDepreciation, 0) END)"));
+        return s;
+    }
 };
 
 // A unique key refused the row: the month, or an asset's row of the month, is
@@ -197,15 +273,9 @@ bool DepreciationRun::calculate(const QString& period, QString* error, SpreadMod
 {
     clearLines();
     period_ = NormalizeYearMonth(period);
-    const MonthSql sql(conn_.dialect(), period_, basis_);
-
-    // The accumulated depreciation after the month: what it was before, the
-    // back-fill included, and the month's amount. The posting writes the same
-    // sum, rounded to the cent as here.
-    BoundStatement closing(QStringLiteral("ROUND((CASE WHEN "));
-    closing.append(sql.backFillDue()).append(QStringLiteral(" THEN ")).append(sql.backFillAmount());
-    closing.append(QStringLiteral(" ELSE COALESCE(fTotalDepreciation, 0) END) + "));
-    closing.append(MonthSql::charge() + QStringLiteral(", 2)"));
+    const MonthSql sql(conn_.dialect(), period_, basis_, MonthSql::Shown);
+    const BoundStatement charge = sql.charge();
+    const BoundStatement closing = sql.closingTotal();
 
     // One field per column of the sheet, in its order; the run needs the asset,
     // the amount and the total whatever the sheet shows.
@@ -243,7 +313,7 @@ bool DepreciationRun::calculate(const QString& period, QString* error, SpreadMod
         } else if (id == QLatin1String("dfremain")) {
             select.append(QStringLiteral("COALESCE(fRemain, 0)"));
         } else if (id == QLatin1String("dfmonthdepreciation")) {
-            select.append(MonthSql::charge());
+            select.append(charge);
             chargeCol = i;
         } else if (id == QLatin1String("dftotaldepreciation")) {
             select.append(closing);
@@ -361,9 +431,12 @@ DepreciationPostResult DepreciationRun::post(const QString& userId, const QStrin
         return refused;
     }
 
-    // The back-fill of every asset that takes one, listed in the month or not.
+    // The back-fill of every asset that takes one, listed in the month or not,
+    // with the net value and months left it takes them from.
     BoundStatement backFill(QStringLiteral("UPDATE tAssetsStock SET fTotalDepreciation = "));
-    backFill.append(sql.backFillAmount()).append(QStringLiteral(" WHERE ")).append(sql.backFillDue());
+    backFill.append(sql.backFillAmount()).append(QStringLiteral(", fNAV = ")).append(sql.netValueAfterBackFill());
+    backFill.append(QStringLiteral(", fRemainMonth = ")).append(sql.monthsLeftAfterBackFill());
+    backFill.append(QStringLiteral(" WHERE ")).append(sql.backFillDue());
     if (!conn_.exec(backFill.text, backFill.values))
         return failed(conn_.lastError());
 
@@ -376,7 +449,7 @@ DepreciationPostResult DepreciationRun::post(const QString& userId, const QStrin
                                        "fOpening, ")
                             .arg(text),
                         {sql.month(), userId, userName});
-    rows.append(MonthSql::charge() + QStringLiteral(" AS fCharge FROM v_AssetBalanceCalcu WHERE "));
+    rows.append(sql.charge()).append(QStringLiteral(" AS fCharge FROM v_AssetBalanceCalcu WHERE "));
     rows.append(sql.due()).append(QStringLiteral(") due"));
     int written = 0;
     if (!conn_.exec(rows.text, rows.values, &written))
@@ -388,7 +461,9 @@ DepreciationPostResult DepreciationRun::post(const QString& userId, const QStrin
     // ones the rows were written for; on the server another workstation may
     // have booked or changed one between the two statements, which the count
     // and, there, the sum of the new totals tell.
-    const QString charge = MonthSql::charge();
+    // With the back-fill written the charge reads the stored net value and
+    // binds nothing.
+    const QString charge = sql.charge().text;
     BoundStatement advance(QStringLiteral("UPDATE tAssetsStock SET fNextDepreciationTime = ?, "
                                           "fTotalDepreciation = ROUND(COALESCE(fTotalDepreciation, 0) + %1, 2), "
                                           "fNAV = CASE WHEN fNAV > 0 THEN ROUND(fNAV - %1, 2) ELSE fNAV END, "

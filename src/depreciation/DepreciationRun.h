@@ -16,7 +16,11 @@
 //   - an asset whose accumulated depreciation is 0 or empty and that was booked
 //     two or more months before P first receives the months between its booking
 //     and P (at most its life in months): the back-fill, which the calculation
-//     shows and only the posting writes;
+//     shows and only the posting writes; an asset whose net value is still its
+//     entry value ((1 - rate) x value) has the back-fill taken from that net
+//     value and its months from its months left (neither below 0), so that
+//     accumulated and net value add up to the depreciable value, and is charged
+//     in P from what is then left;
 //   - the posting advances every charged asset by one month (next month, total,
 //     fNAV and months left when above 0, the end mark once its end month is
 //     reached) from the values stored in the register.

@@ -11,14 +11,27 @@
 #include "core/StraightLine.h"
 #include "register/AssetTexts.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
 
 namespace temvora {
 
+namespace {
+
+// A value as the decimal it was typed or stored as: its shortest text, every
+// digit a double keeps (12345678901234.56 stays whole, where fifteen digits
+// would cut it to 12345678901234.6).
+Money typedMoney(double value)
+{
+    return std::isfinite(value) ? Money::fromText(QString::number(value, 'f', QLocale::FloatingPointShortest)) : Money();
+}
+
+} // namespace
+
 double CalcMonthDepreciation(double value, double rate, int months)
 {
-    return MonthlyDepreciation(Money::fromText(Recordset::numberText(value)), rate, months).toDouble();
+    return MonthlyDepreciation(typedMoney(value), rate, months).toDouble();
 }
 
 int LifeMonths(double years)
@@ -193,8 +206,11 @@ void RecalculateAssetValues(AssetValueTexts& t, AssetValueChange changed, bool i
         if (changed == AssetValueChange::FixYears) {
             t.remainMonth = PlainNumber(LifeMonths(years));
         } else {
-            const double nav = money * (1 - remain);
-            t.nav = navText == NavText::Plain ? PlainNumber(nav) : FormatTwoDecimals(PlainNumber(nav));
+            // The entry form's net value is the depreciable part to the cent, by
+            // the rule the monthly amount comes from; the dialog writes the
+            // product as it comes.
+            t.nav = navText == NavText::Plain ? PlainNumber(money * (1 - remain))
+                                              : DepreciableValue(typedMoney(money), remain).toString();
         }
         return;
     }

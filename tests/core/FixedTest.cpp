@@ -136,3 +136,45 @@ TEST(StraightLine, ChargesTheDepreciablePartMonthByMonthToTheCent)
     EXPECT_EQ(DepreciableValue(Money::fromText(u"3500.00"), 0.03).toString(), QStringLiteral("3395.00"));
     EXPECT_EQ(ResidualValue(Money::fromText(u"1234.50"), 0.05).toString(), QStringLiteral("61.73"));
 }
+
+// Rates as the imports store them (residual / value, unrounded) are taken as the
+// decimal they print as, with every digit: the amounts below are (1 - rate) x
+// value / months worked out by hand to the cent.
+TEST(StraightLine, TakesTheRateWithEveryDigitItIsStoredWith)
+{
+    struct Case {
+        double rate;
+        const char16_t* value;
+        int months;
+        const char* monthly;
+        const char* depreciable;
+        const char* residual;
+    };
+    const Case cases[] = {
+        {0.03333333, u"1000000.00", 60, "16111.11", "966666.67", "33333.33"},
+        {0.0100001000010000, u"12000000.00", 12, "989999.90", "11879998.80", "120001.20"},
+        {1.0 / 3.0, u"1000000.00", 60, "11111.11", "666666.67", "333333.33"},
+        {0.05, u"168000.00", 48, "3325.00", "159600.00", "8400.00"},
+        {0.05, u"12345.10", 1, "11727.85", "11727.85", "617.26"}, // 11727.845: the half goes up
+        {0.03333333, u"98765432109876.54", 120, "795610428073.05", "95473251368765.43", "3292180741111.11"},
+        {1.0 / 3.0, u"12345678901234.56", 240, "34293552503.43", "8230452600823.04", "4115226300411.52"},
+        // Seventeen digits and 21 places; the column's largest amount.
+        {1.2345678901234568e-05, u"9999999999999999.99", 7, "1428553791887283.95", "9999876543210987.64",
+         "123456789012.35"},
+        // Far below a cent, yet it takes the half that 0.005 would round up.
+        {7e-30, u"0.01", 2, "0.00", "0.01", "0.00"},
+    };
+    for (const Case& c : cases) {
+        const Money value = Money::fromText(c.value);
+        SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QString::fromUtf16(c.value)).arg(c.rate, 0, 'g', 17).toStdString());
+        EXPECT_EQ(MonthlyDepreciation(value, c.rate, c.months).toString(), QLatin1String(c.monthly));
+        EXPECT_EQ(DepreciableValue(value, c.rate).toString(), QLatin1String(c.depreciable));
+        EXPECT_EQ(ResidualValue(value, c.rate).toString(), QLatin1String(c.residual));
+    }
+    // Five years of 16111.11 stay within the depreciable 966666.67.
+    const Money monthly = MonthlyDepreciation(Money::fromText(u"1000000.00"), 0.03333333, 60);
+    EXPECT_LE(monthly.times(Quantity::fromText(u"60")), DepreciableValue(Money::fromText(u"1000000.00"), 0.03333333));
+    // A negative rate is not refused; a rate of 1 or more charges nothing.
+    EXPECT_EQ(DepreciableValue(Money::fromText(u"100.00"), -0.5).toString(), QStringLiteral("150.00"));
+    EXPECT_EQ(MonthlyDepreciation(Money::fromText(u"100.00"), 1.5, 12).toString(), QStringLiteral("0.00"));
+}

@@ -252,6 +252,71 @@ TEST_P(DepreciationRunTest, BackFillIsShownByTheCalculationAndWrittenOnlyByThePo
     EXPECT_EQ(money("L4", "fTotalDepreciation").toString(), QStringLiteral("400.00"));
 }
 
+// A late-booked asset whose net value is still its entry value has its back-fill
+// taken from that net value and its months left, so on either basis its life
+// charges its depreciable value and no more, and accumulated and net value add
+// up to it all along. A net value an imported sheet gave stays as given.
+TEST_P(DepreciationRunTest, ALateBookedAssetIsChargedItsDepreciableValueOverItsLife)
+{
+    struct Life { const char* id; const char* depreciable; const char* backFill; const char* total; };
+    for (const DepreciationBasis basis : {DepreciationBasis::Months, DepreciationBasis::NetValue}) {
+        SCOPED_TRACE(basis == DepreciationBasis::Months ? "months basis" : "net-value basis");
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM tAssetsStock")));
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM tBalance")));
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM tBalanceHistory")));
+        // Booked in September, first run in December: October and November owed.
+        add({"L1", 168000, 0.05, 4, "2024-09-10", "2024-12"});
+        // Twelve months owed of 158.33, whose sixty months fall 0.20 short.
+        add({"L2", 10000, 0.05, 5, "2023-11-20", "2024-12"});
+        // Its net value came from a sheet.
+        add({"L3", 168000, 0.05, 4, "2024-09-10", "2024-12", 0, "0", "1", nullptr, 100000.0});
+        // Booked longer ago than its life: its whole life is owed, nothing is left.
+        add({"L4", 168000, 0.05, 4, "2019-01-10", "2024-12", 0, "1"});
+
+        const std::vector<DepreciationLine> first = post(QStringLiteral("2024-12"), basis);
+        const DepreciationLine* l1 = lineOf(first, "L1");
+        ASSERT_NE(l1, nullptr);
+        EXPECT_EQ(l1->openingTotal.toString(), QStringLiteral("6650.00"));
+        EXPECT_EQ(l1->charge.toString(), QStringLiteral("3325.00"));
+        EXPECT_EQ(money("L1", "fTotalDepreciation").toString(), QStringLiteral("9975.00"));
+        EXPECT_EQ(money("L1", "fNAV").toString(), QStringLiteral("149625.00"));
+        EXPECT_EQ(stored("L1", "fRemainMonth"), QStringLiteral("45"));
+        EXPECT_EQ(money("L3", "fTotalDepreciation").toString(), QStringLiteral("9975.00"));
+        EXPECT_EQ(money("L3", "fNAV").toString(), QStringLiteral("96675.00"));
+        EXPECT_EQ(stored("L3", "fRemainMonth"), QStringLiteral("47"));
+        EXPECT_EQ(lineOf(first, "L4"), nullptr);
+        EXPECT_EQ(money("L4", "fTotalDepreciation").toString(), QStringLiteral("159600.00"));
+        EXPECT_EQ(money("L4", "fNAV").toString(), QStringLiteral("0.00"));
+        EXPECT_EQ(stored("L4", "fRemainMonth"), QStringLiteral("0"));
+
+        // Month after month until neither is due any more.
+        QString period = QStringLiteral("2025-01");
+        for (int m = 0;; ++m, period = monthAfter(period, 1)) {
+            ASSERT_LT(m, 80) << "the assets never leave the run";
+            const std::vector<DepreciationLine> lines = calculate(period, basis);
+            if (!lineOf(lines, "L1") && !lineOf(lines, "L2"))
+                break;
+            post(period, basis);
+            EXPECT_EQ((money("L1", "fTotalDepreciation") + money("L1", "fNAV")).toString(), QStringLiteral("159600.00"));
+            EXPECT_EQ((money("L2", "fTotalDepreciation") + money("L2", "fNAV")).toString(), QStringLiteral("9500.00"));
+        }
+        const bool months = basis == DepreciationBasis::Months;
+        for (const Life& e : {Life{"L1", "159600.00", "6650.00", "159600.00"},
+                              Life{"L2", "9500.00", "1899.96", months ? "9499.80" : "9500.00"},
+                              Life{"L4", "159600.00", "159600.00", "159600.00"}}) {
+            SCOPED_TRACE(e.id);
+            const Money total = money(e.id, "fTotalDepreciation");
+            EXPECT_EQ(total.toString(), QLatin1String(e.total));
+            EXPECT_LE(total, Money::fromText(QString::fromLatin1(e.depreciable)));
+            EXPECT_EQ((total + money(e.id, "fNAV")).toString(), QLatin1String(e.depreciable));
+            EXPECT_EQ(stored(e.id, "fRemainMonth"), QStringLiteral("0"));
+            const Money charged = Money::fromValue(db().scalar(
+                QStringLiteral("SELECT SUM(fMonthDepreciation) FROM tBalance WHERE fAssetId = ?"), {QLatin1String(e.id)}));
+            EXPECT_EQ((total - charged).toString(), QLatin1String(e.backFill));
+        }
+    }
+}
+
 // The run form's grid shows the lines of the same run: each asset's amount and its
 // total after the month, for a back-filled asset, one whose net value caps the
 // amount, and amounts past half a million, whose texts carry no cent pattern.

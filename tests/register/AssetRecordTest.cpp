@@ -171,6 +171,21 @@ TEST(DepreciationMonths, ValueBoxesFollowTheSourceBoxes)
     }
 }
 
+// The entry form's boxes charge every digit of the rate and of the value typed.
+TEST(DepreciationMonths, ValueBoxesTakeEveryDigitOfRateAndValue)
+{
+    struct Case { const char* money; const char* remain; const char* years; const char* monthly; const char* nav; };
+    for (const Case& c : {Case{"1000000", "0.03333333", "5", "16111.11", "966666.67"},
+                          Case{"12000000", "0.0100001000010000", "1", "989999.9", "11879998.80"},
+                          Case{"12345678901234.56", "0.3333333333333333", "20", "34293552503.43", "8230452600823.04"},
+                          Case{"12345.10", "0.05", "5", "195.46", "11727.85"}}) {
+        AssetValueTexts t{QLatin1String(c.money), QLatin1String(c.remain), QLatin1String(c.years), {}, {}, {}};
+        RecalculateAssetValues(t, AssetValueChange::Remain, true, NavText::TwoDecimals);
+        EXPECT_EQ(t.monthDepreciation, QLatin1String(c.monthly)) << c.money << " at " << c.remain;
+        EXPECT_EQ(t.nav, QLatin1String(c.nav)) << c.money << " at " << c.remain;
+    }
+}
+
 TEST(DepreciationMonths, AccountMonthWarningComparesMonthsOnly)
 {
     EXPECT_FALSE(AccountMonthDiffers(QDate(2024, 5, 1), QDateTime(QDate(2024, 5, 31), QTime(23, 59))));

@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
+#include "core/StraightLine.h"
 
 namespace temvora::assetbatch {
 
@@ -107,7 +108,9 @@ bool RecalculateMonthlyAmounts(Connection& conn, const QStringList& assetIds, QS
             return refuseUpdate(error, rs.error());
         for (int r = 0; r < rs.recordCount(); ++r) {
             const int months = LifeMonths(rs.valueAt(r, 3).toDouble());
-            const double monthly = CalcMonthDepreciation(rs.valueAt(r, 1).toDouble(), rs.valueAt(r, 2).toDouble(), months);
+            // The value as stored, to the cent whatever its size.
+            const double monthly =
+                MonthlyDepreciation(Money::fromValue(rs.valueAt(r, 1)), rs.valueAt(r, 2).toDouble(), months).toDouble();
             if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fMonths = ?, fMonthDepreciation = ? WHERE fAssetId = ?"),
                            {months, monthly, rs.valueAt(r, 0)}))
                 return refuseUpdate(error, conn.lastError());

@@ -306,6 +306,44 @@ TEST_P(AssetOperationsTest, AddBatchWritesCommonValuesAndRecomputesTheMonthlyAmo
     EXPECT_EQ(cents(ids[0], "fMoney"), 240000);
 }
 
+// The split, the field update and the add-batch correction charge a residual
+// rate of many digits as it is stored: 1,000,000 at 0.03333333 over five years
+// is (1 - 0.03333333) x 1,000,000 / 60 = 16111.11 a month, which sixty months
+// keep within the depreciable 966666.67.
+TEST_P(AssetOperationsTest, EveryBatchWriterChargesTheRateWithEveryDigit)
+{
+    const QStringList ids = plainAssets(3);
+    ASSERT_EQ(ids.size(), 3);
+    for (const QString& id : ids)
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fMoney = ?, fTotalDepreciation = 0, fNAV = ?, "
+                                             "fRemain = ?, fFixYears = 5, fRemark = '' WHERE fAssetId = ?"),
+                              {QStringLiteral("2000000"), QStringLiteral("1933333.34"), 0.03333333, id}));
+    QString error;
+    SplitRequest split{ids[0], QStringLiteral("2000000"), {}};
+    for (int k = 1; k <= 2; ++k)
+        split.parts.push_back({QStringLiteral("part %1").arg(k), styleName(ids[0]), QStringLiteral("1000000")});
+    OperationResult made;
+    ASSERT_TRUE(SaveSplit(db(), split, &made, &error)) << error.toStdString();
+    ASSERT_EQ(made.newIds.size(), 1);
+    EXPECT_EQ(cents(ids[0], "fMonthDepreciation"), 1611111);
+    EXPECT_EQ(cents(made.newIds[0], "fMonthDepreciation"), 1611111);
+
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fMoney = 1000000, fFixYears = 3 WHERE fAssetId = ?"),
+                          {ids[1]}));
+    FieldChange years{QStringLiteral("fFixYears"), QStringLiteral("属性"), QStringLiteral("5"), QStringLiteral("fFixYears"), 5};
+    ASSERT_EQ(ResolveFieldChange(db(), years), QString());
+    ASSERT_TRUE(SaveFieldChanges(db(), {ids[1]}, {years}, &error)) << error.toStdString();
+    EXPECT_EQ(cents(ids[1], "fMonthDepreciation"), 1611111);
+
+    const AddBatchValues v{text(ids[2], "fStyleId"), QStringLiteral("打印机"), QStringLiteral("1000000"),
+                           QStringLiteral("0.03333333"), QStringLiteral("5"), QStringLiteral("2024-03-05"),
+                           text(ids[2], "fStoreSiteId"), text(ids[2], "fDepartId")};
+    ASSERT_TRUE(SaveAddBatch(db(), v, {{ids[2], QStringLiteral("S1"), QString()}}, false, false, &error))
+        << error.toStdString();
+    EXPECT_EQ(cents(ids[2], "fMonthDepreciation"), 1611111);
+    EXPECT_LE(60 * cents(ids[2], "fMonthDepreciation"), 96666667);
+}
+
 TEST(AddBatchSheet, SerialsGoToEveryRowOfTheBarcode)
 {
     QStringList serials{QString(), QString(), QString()};
