@@ -23,7 +23,11 @@
 //     the signed-in window's resident memory, the peak mark started again there
 //     so the password check's passing peak does not hide it, against the UTF-8
 //     bytes of the texts the grid shows (every cell of every row, the totals row
-//     included). Counters query_peak_MB, text_MB, rows; the time is the query's.
+//     included). Counters query_peak_MB, text_MB, rows, form_MB (the form opened,
+//     before its query), held_MB (still resident once filled) and anon_MB with
+//     anon_per_text (the growth no file backs: what is left when the pages of the
+//     fonts read in to draw the grid's Chinese are not counted); the time is the
+//     query's, from the menu item to the filled grid.
 #include "BenchRun.h"
 
 #include "TestDb.h"
@@ -329,6 +333,10 @@ void summaryQueryMemory(benchmark::State& state, Engine engine)
     state.counters["query_peak_MB"] = growth / 1e6;
     state.counters["form_MB"] = (summary.value("opened_kB") - signedIn.value("resident_kB")) * 1024.0 / 1e6;
     state.counters["held_MB"] = (summary.value("resident_kB") - signedIn.value("resident_kB")) * 1024.0 / 1e6;
+    // The part no file backs: without the pages of the fonts read in to draw the texts.
+    const double anon = (summary.value("anon_kB") - signedIn.value("anon_kB")) * 1024.0;
+    state.counters["anon_MB"] = anon / 1e6;
+    state.counters["anon_per_text"] = anon / text;
     state.counters["text_MB"] = text / 1e6;
     state.counters["peak_per_text"] = growth / text;
 }

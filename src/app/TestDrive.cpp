@@ -134,12 +134,13 @@ void runSummary(QWidget* window)
     for (int r = 1; r <= grid->maxRows(); ++r)
         for (int c = 1; c <= grid->maxCols(); ++c)
             text += grid->getText(c, r).toUtf8().size();
-    say(QStringLiteral("summary: rows %1 text_bytes %2 opened_kB %3 peak_kB %4 resident_kB %5 seconds %6")
+    say(QStringLiteral("summary: rows %1 text_bytes %2 opened_kB %3 peak_kB %4 resident_kB %5 anon_kB %6 seconds %7")
             .arg(grid->maxRows())
             .arg(text)
             .arg(opened)
             .arg(peak)
             .arg(resident)
+            .arg(ProcessStatusKb("RssAnon:"))
             .arg(seconds, 0, 'f', 6));
 }
 
@@ -182,9 +183,10 @@ void FinishTestDrive(QWidget* mainWindow)
     QPointer<QWidget> window(mainWindow);
     // Reported once the event loop has taken what showing the window posted.
     QTimer::singleShot(0, qApp, [window] {
-        say(QStringLiteral("signed in: peak_kB %1 resident_kB %2 login_ms %3")
+        say(QStringLiteral("signed in: peak_kB %1 resident_kB %2 anon_kB %3 login_ms %4")
                 .arg(ProcessStatusKb("VmHWM:"))
                 .arg(ProcessStatusKb("VmRSS:"))
+                .arg(ProcessStatusKb("RssAnon:"))
                 .arg(drive().loginSeconds * 1e3, 0, 'f', 3));
         if (window && drive().summary)
             runSummary(window);

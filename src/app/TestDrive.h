@@ -6,11 +6,12 @@
 //
 // The driven run also says what it took, for the start-up benchmark: once the
 // signed-in main window is up it prints
-//   test drive: signed in: peak_kB P resident_kB R login_ms L
-// (the process's peak and current resident memory, the time the login button took:
-// the password check), and after the asset summary's query, when asked for, with
-// the peak mark started again at the signed-in window,
-//   test drive: summary: rows N text_bytes T opened_kB F peak_kB P resident_kB R seconds S
+//   test drive: signed in: peak_kB P resident_kB R anon_kB A login_ms L
+// (the process's peak and current resident memory, the part of it that no file
+// backs, the time the login button took: the password check), and after the asset
+// summary's query, when asked for, with the peak mark started again at the
+// signed-in window,
+//   test drive: summary: rows N text_bytes T opened_kB F peak_kB P resident_kB R anon_kB A seconds S
 // (the grid's rows and the UTF-8 size of its texts, the peak once the form was
 // open and after its query, the time from the menu item to the filled grid).
 #pragma once

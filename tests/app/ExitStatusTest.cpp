@@ -132,12 +132,12 @@ TEST_F(ExitStatusTest, TheDrivenRunReportsTheSignedInWindowAndTheSummaryQuery)
 {
     const Outcome r = program(QStringLiteral("demo"), QStringLiteral("admin"), QStringLiteral("summary"));
     expectSignedInAndQuit(r);
-    const QRegularExpression signedIn(QStringLiteral("test drive: signed in: peak_kB (\\d+) resident_kB (\\d+) login_ms "));
+    const QRegularExpression signedIn(QStringLiteral("test drive: signed in: peak_kB (\\d+) resident_kB (\\d+) anon_kB \\d+ login_ms "));
     const QRegularExpressionMatch in = signedIn.match(r.errors);
     ASSERT_TRUE(in.hasMatch()) << r.errors.toStdString();
     EXPECT_GE(in.captured(1).toLongLong(), in.captured(2).toLongLong());
     const QRegularExpression summary(
-        QStringLiteral("test drive: summary: rows (\\d+) text_bytes (\\d+) opened_kB \\d+ peak_kB \\d+ resident_kB \\d+ seconds "));
+        QStringLiteral("test drive: summary: rows (\\d+) text_bytes (\\d+) opened_kB \\d+ peak_kB \\d+ resident_kB \\d+ anon_kB \\d+ seconds "));
     const QRegularExpressionMatch query = summary.match(r.errors);
     ASSERT_TRUE(query.hasMatch()) << r.errors.toStdString();
     EXPECT_GT(query.captured(1).toInt(), 1); // the demonstration's assets and the totals row
