@@ -4,9 +4,10 @@
 
 #include "TestDb.h"
 
+#include "core/ProcessMemory.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -23,25 +24,15 @@ double g_residentAtStart = 0;
 
 double statusKb(const char* key)
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray k(key);
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(k))
-            return line.mid(k.size()).trimmed().split(' ').value(0).toDouble();
-    return 0;
+    return double(ProcessStatusKb(key));
 }
 
 } // namespace
 
-// Starts the peak mark again (Linux: "5" to clear_refs) and notes where the job starts.
+// Starts the peak mark again and notes where the job starts.
 void MarkJobStart()
 {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-    refs.close();
+    RestartPeakMemory();
     g_residentAtStart = statusKb("VmRSS:") * 1024.0;
 }
 

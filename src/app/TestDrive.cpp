@@ -2,10 +2,15 @@
 #include "TestDrive.h"
 
 #include "core/MessageHook.h"
+#include "core/ProcessMemory.h"
+#include "grid/SpreadGrid.h"
+#include "shell/startup/Startup.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -21,6 +26,8 @@ struct Drive {
     QString accountSet;
     QString user;
     QString password;
+    bool summary = false; // open 资产汇总 and press 查询 once signed in
+    double loginSeconds = 0; // the login button's own work (the password check)
     bool quitting = false;
     QList<QPointer<QWidget>> answered;
 };
@@ -62,7 +69,18 @@ void answerModal()
             no->setText(drive().user);
         if (auto* pw = w->findChild<QLineEdit*>(QStringLiteral("txtPassword")))
             pw->setText(drive().password);
-        click(w, "imgLogin");
+        // Timed: what the button does is the sign-in's check of the password.
+        if (auto* button = w->findChild<QAbstractButton*>(QStringLiteral("imgLogin"))) {
+            QPointer<QAbstractButton> login(button);
+            QTimer::singleShot(0, qApp, [login] {
+                if (!login)
+                    return;
+                QElapsedTimer clock;
+                clock.start();
+                login->click();
+                drive().loginSeconds += double(clock.nsecsElapsed()) / 1e9;
+            });
+        }
     } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
         QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
     } else {
@@ -70,16 +88,74 @@ void answerModal()
     }
 }
 
+// A modal window is answered as soon as the event loop runs after it was shown,
+// so a timed run waits for no poll; the poll stays for windows shown otherwise.
+class ShowWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            QTimer::singleShot(0, qApp, answerModal);
+        return false;
+    }
+};
+
+// The asset summary opened from the main window's menu and its query run as the
+// operator runs them; the grid's rows and the UTF-8 size of every text it shows,
+// with the memory the two steps took from the signed-in window on.
+void runSummary(QWidget* window)
+{
+    RestartPeakMemory();
+    auto* item = window->findChild<QAction*>(QStringLiteral("mnuAssetsStock"));
+    if (!item) {
+        say(QStringLiteral("summary: no menu item mnuAssetsStock"));
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    item->trigger();
+    auto* form = window->findChild<QWidget*>(QStringLiteral("frm_Bus_AssetsView"));
+    auto* search = form ? form->findChild<QAbstractButton*>(QStringLiteral("imgSearch")) : nullptr;
+    auto* grid = form ? form->findChild<SpreadGrid*>(QStringLiteral("fpSpread1")) : nullptr;
+    if (!search || !grid) {
+        say(QStringLiteral("summary: the form did not open"));
+        return;
+    }
+    QApplication::processEvents();
+    const long long opened = ProcessStatusKb("VmHWM:");
+    search->click();
+    QApplication::processEvents();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const long long peak = ProcessStatusKb("VmHWM:"), resident = ProcessStatusKb("VmRSS:");
+    long long text = 0;
+    for (int r = 1; r <= grid->maxRows(); ++r)
+        for (int c = 1; c <= grid->maxCols(); ++c)
+            text += grid->getText(c, r).toUtf8().size();
+    say(QStringLiteral("summary: rows %1 text_bytes %2 opened_kB %3 peak_kB %4 resident_kB %5 anon_kB %6 seconds %7")
+            .arg(grid->maxRows())
+            .arg(text)
+            .arg(opened)
+            .arg(peak)
+            .arg(resident)
+            .arg(ProcessStatusKb("RssAnon:"))
+            .arg(seconds, 0, 'f', 6));
+}
+
 } // namespace
 
-bool StartTestDrive()
+bool StartTestDrive(StartupOptions* options)
 {
     const QStringList parts = qEnvironmentVariable("TEMVORA_TEST_DRIVE").split(QLatin1Char(','));
-    if (parts.size() != 3)
+    if (parts.size() != 3 && !(parts.size() == 4 && parts[3].trimmed() == QLatin1String("summary")))
         return false;
     drive().accountSet = parts[0].trimmed().toLower();
     drive().user = parts[1];
     drive().password = parts[2];
+    drive().summary = parts.size() == 4;
+    options->splashMilliseconds = 0;
     // Questions are declined (nothing extra opens) until the quit question, which
     // is answered Yes; every box is logged so the test can tell what was asked.
     SetMessageHandler([](const MessageRequest& r) {
@@ -94,6 +170,7 @@ bool StartTestDrive()
         }
         return MsgResult::Cancel;
     });
+    qApp->installEventFilter(new ShowWatch(qApp));
     auto* timer = new QTimer(qApp);
     timer->setInterval(50);
     QObject::connect(timer, &QTimer::timeout, answerModal);
@@ -104,11 +181,21 @@ bool StartTestDrive()
 void FinishTestDrive(QWidget* mainWindow)
 {
     QPointer<QWidget> window(mainWindow);
-    QTimer::singleShot(500, qApp, [window] {
-        drive().quitting = true;
-        say(QStringLiteral("closing the main window"));
-        if (window)
-            window->close();
+    // Reported once the event loop has taken what showing the window posted.
+    QTimer::singleShot(0, qApp, [window] {
+        say(QStringLiteral("signed in: peak_kB %1 resident_kB %2 anon_kB %3 login_ms %4")
+                .arg(ProcessStatusKb("VmHWM:"))
+                .arg(ProcessStatusKb("VmRSS:"))
+                .arg(ProcessStatusKb("RssAnon:"))
+                .arg(drive().loginSeconds * 1e3, 0, 'f', 3));
+        if (window && drive().summary)
+            runSummary(window);
+        QTimer::singleShot(500, qApp, [window] {
+            drive().quitting = true;
+            say(QStringLiteral("closing the main window"));
+            if (window)
+                window->close();
+        });
     });
 }
 

@@ -14,8 +14,9 @@ namespace {
 
 int run()
 {
-    const bool driven = temvora::StartTestDrive();
-    const temvora::StartupResult started = temvora::Main();
+    temvora::StartupOptions options;
+    const bool driven = temvora::StartTestDrive(&options);
+    const temvora::StartupResult started = temvora::Main(options);
     std::unique_ptr<QWidget> mainWindow(started.mainWindow);
     if (!started.running)
         return 0;

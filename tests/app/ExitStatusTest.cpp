@@ -10,6 +10,7 @@
 #include "core/IniFile.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -70,10 +71,11 @@ protected:
         ASSERT_EQ(tool.code, 0) << tool.errors.toStdString();
     }
     // The program from start-up to the confirmed quit, signed in as user.
-    Outcome program(const QString& accountSet, const QString& user)
+    Outcome program(const QString& accountSet, const QString& user, const QString& steps = QString())
     {
         QProcessEnvironment env = env_;
-        env.insert(QStringLiteral("TEMVORA_TEST_DRIVE"), accountSet + QLatin1Char(',') + user + QLatin1Char(',') + user);
+        env.insert(QStringLiteral("TEMVORA_TEST_DRIVE"), accountSet + QLatin1Char(',') + user + QLatin1Char(',') + user
+                                                            + (steps.isEmpty() ? QString() : QLatin1Char(',') + steps));
         return run(bin(QStringLiteral("Temvora")), {}, env);
     }
     QTemporaryDir dir_;
@@ -122,6 +124,27 @@ TEST_F(ExitStatusTest, TheProgramEndsCleanlyAfterSignInAndQuitOnBothEngines)
     qputenv("TEMVORA_KEYFILE", env_.value(QStringLiteral("TEMVORA_KEYFILE")).toLocal8Bit());
     ASSERT_TRUE(WriteServerPassword(wq, server.settings.password));
     expectSignedInAndQuit(program(QStringLiteral("general"), QStringLiteral("admin")));
+}
+
+// The driven run says what it took: the memory at the signed-in window, and with
+// the summary step the asset summary's query with the rows and text it showed.
+TEST_F(ExitStatusTest, TheDrivenRunReportsTheSignedInWindowAndTheSummaryQuery)
+{
+    const Outcome r = program(QStringLiteral("demo"), QStringLiteral("admin"), QStringLiteral("summary"));
+    expectSignedInAndQuit(r);
+    const QRegularExpression signedIn(QStringLiteral("test drive: signed in: peak_kB (\\d+) resident_kB (\\d+) anon_kB \\d+ login_ms "));
+    const QRegularExpressionMatch in = signedIn.match(r.errors);
+    ASSERT_TRUE(in.hasMatch()) << r.errors.toStdString();
+    EXPECT_GE(in.captured(1).toLongLong(), in.captured(2).toLongLong());
+    const QRegularExpression summary(
+        QStringLiteral("test drive: summary: rows (\\d+) text_bytes (\\d+) opened_kB \\d+ peak_kB \\d+ resident_kB \\d+ anon_kB \\d+ seconds "));
+    const QRegularExpressionMatch query = summary.match(r.errors);
+    ASSERT_TRUE(query.hasMatch()) << r.errors.toStdString();
+    EXPECT_GT(query.captured(1).toInt(), 1); // the demonstration's assets and the totals row
+    EXPECT_GT(query.captured(2).toLongLong(), 0);
+    // The summary ran between the sign-in and the quit.
+    EXPECT_LT(in.capturedStart(), query.capturedStart());
+    EXPECT_LT(query.capturedStart(), r.errors.indexOf(QStringLiteral("box 是否退出Ardentis?")));
 }
 
 TEST_F(ExitStatusTest, TheToolsAndABenchmarkEndCleanly)

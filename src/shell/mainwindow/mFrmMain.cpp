@@ -26,6 +26,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -75,10 +76,15 @@ private:
 // Paints the work area with the background picture scaled to cover it, its
 // proportions kept, again whenever the area changes size. What overflows is cut
 // at the left and the top: the picture's mark and name sit at its bottom right.
+// The picture is decoded at the size it is shown and only that is kept: the file
+// is read again for a new size, where holding the full-size picture to scale
+// from would hold several times what the area shows.
 class CoverBackground : public QObject {
 public:
-    CoverBackground(QMdiArea* area, const QPixmap& picture) : QObject(area), area_(area), picture_(picture)
+    CoverBackground(QMdiArea* area, const QString& file, const QSize& size)
+        : QObject(area), area_(area), file_(file), size_(size)
     {
+        area->setBackground(QBrush(ThemeBackground));
         area->viewport()->installEventFilter(this);
         paint();
     }
@@ -86,7 +92,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Resize)
+        if (e->type() == QEvent::Resize || e->type() == QEvent::Show)
             paint();
         return false;
     }
@@ -94,16 +100,26 @@ protected:
 private:
     void paint()
     {
+        // A hidden area is painted when it is shown, at the size it has then.
         const QSize room = area_->viewport()->size();
-        if (room.isEmpty())
+        if (room.isEmpty() || room == painted_ || !area_->viewport()->isVisible())
             return;
-        const QPixmap scaled = picture_.scaled(room, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        area_->setBackground(QBrush(scaled.copy(scaled.width() - room.width(), scaled.height() - room.height(),
-                                                room.width(), room.height())));
+        const QSize scaled = size_.scaled(room, Qt::KeepAspectRatioByExpanding);
+        QImageReader reader(file_);
+        reader.setScaledSize(scaled);
+        reader.setScaledClipRect(
+            QRect(scaled.width() - room.width(), scaled.height() - room.height(), room.width(), room.height()));
+        const QImage picture = reader.read();
+        if (picture.isNull())
+            return; // the theme's colour stays
+        area_->setBackground(QBrush(QPixmap::fromImage(picture)));
+        painted_ = room;
     }
 
     QMdiArea* area_;
-    QPixmap picture_;
+    QString file_;
+    QSize size_;
+    QSize painted_;
 };
 
 void runModal(QWidget* form)
@@ -154,7 +170,9 @@ void prepareRepairQuery(QWidget* w)
             l->setVisible(false);
 }
 
-QIcon buttonIcon(QStyle* style, const QString& key)
+// The style's picture for a toolbar key, kept at the size the toolbar shows: the
+// style's icon carries every size it has, up to 128 pixels, decoded.
+QIcon buttonIcon(QStyle* style, const QString& key, const QSize& shown, qreal pixelRatio)
 {
     static const QHash<QString, QStyle::StandardPixmap> icons = {
         {QStringLiteral("b_query"), QStyle::SP_FileDialogContentsView},
@@ -168,7 +186,9 @@ QIcon buttonIcon(QStyle* style, const QString& key)
         {QStringLiteral("b_systemexit"), QStyle::SP_DialogCloseButton},
     };
     const auto it = icons.constFind(key);
-    return it == icons.constEnd() ? QIcon() : style->standardIcon(*it);
+    if (it == icons.constEnd())
+        return QIcon();
+    return QIcon(style->standardIcon(*it).pixmap(shown, pixelRatio));
 }
 
 } // namespace
@@ -222,11 +242,12 @@ void mFrmMain::load()
     if (IsEnglish)
         applyEnglishCaptions();
 
-    const QPixmap background(ProgramPath(QStringLiteral("images/BackGround.jpg")));
-    if (background.isNull())
+    const QString background = ProgramPath(QStringLiteral("images/BackGround.jpg"));
+    const QSize backgroundSize = QImageReader(background).size();
+    if (backgroundSize.isEmpty())
         mdi_->setBackground(QBrush(ThemeBackground));
     else
-        new CoverBackground(mdi_, background);
+        new CoverBackground(mdi_, background, backgroundSize);
 
     setPanelText(QStringLiteral("msg"), IsAccess ? QStringLiteral("服务器: Local")
                                                  : QStringLiteral("服务器:") + DbServerName);
@@ -293,7 +314,7 @@ void mFrmMain::buildToolbar()
         if (b.tag[0] != '\0')
             a->setProperty("Tag", QLatin1String(b.tag));
         if (!b.separator)
-            a->setIcon(buttonIcon(style(), key));
+            a->setIcon(buttonIcon(style(), key, toolbar_->iconSize(), toolbar_->devicePixelRatioF()));
         a->setVisible(b.shown);
         toolbar_->addAction(a);
         buttons_.push_back(a);

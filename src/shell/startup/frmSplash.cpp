@@ -8,6 +8,7 @@
 #include "formkit/Theme.h"
 
 #include <QFont>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -23,9 +24,11 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     imgLogo = new QLabel(this);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
     imgLogo->setAlignment(Qt::AlignCenter);
-    const QPixmap picture(ProgramFolder() + QStringLiteral("/face.jpg"));
+    // Read directly, not through the pixmap cache, so the picture goes with the
+    // splash instead of staying held for the rest of the run.
+    const QImage picture = QImageReader(ProgramFolder() + QStringLiteral("/face.jpg")).read();
     if (!picture.isNull()) {
-        imgLogo->setPixmap(picture);
+        imgLogo->setPixmap(QPixmap::fromImage(picture));
     } else {
         // Without the picture the product title stands in its place.
         imgLogo->setText(AppTitle);

@@ -409,6 +409,22 @@ TEST_F(MainWindowTest, ToolbarInBothLanguages)
     }
 }
 
+TEST_F(MainWindowTest, ToolbarPicturesAreKeptAtTheSizeTheToolbarShows)
+{
+    // The style's pictures come in every size up to 128 pixels; a button keeps
+    // only the one it is drawn at.
+    mFrmMain w;
+    const QSize shown = w.toolbar()->iconSize();
+    int pictures = 0;
+    for (QAction* a : w.toolbar()->actions()) {
+        if (a->isSeparator() || a->icon().isNull())
+            continue;
+        ++pictures;
+        EXPECT_EQ(a->icon().availableSizes(), QList<QSize>{shown}) << a->objectName().toStdString();
+    }
+    EXPECT_GT(pictures, 0);
+}
+
 TEST_F(MainWindowTest, MenusInEnglish)
 {
     setLanguage(true);
