@@ -397,7 +397,9 @@ void LabelPrintWindow::PrintAllRows()
     const QString refusedList = refusals.isEmpty()
                                     ? QString()
                                     : QLatin1Char('\n')
-                                          + (IsEnglish ? QStringLiteral("%1 labels were not printed:").arg(refusals.size())
+                                          + (IsEnglish ? (refusals.size() == 1 ? QStringLiteral("1 label was not printed:")
+                                                                                    : QStringLiteral("%1 labels were not printed:")
+                                                                                          .arg(refusals.size()))
                                                        : QStringLiteral("%1个标签未打印：").arg(refusals.size()))
                                           + QLatin1Char('\n') + refusals.join(QLatin1Char('\n'));
     if (!failure.isEmpty()) {

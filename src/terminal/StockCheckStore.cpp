@@ -372,6 +372,7 @@ StockDisposalOutcome StockDisposal::apply(std::vector<StockCheckRow>& rows, bool
             break;
         }
         if (result == RowResult::Skipped) {
+            billId_ = billBefore; // nothing of a skipped row is kept, a bill it drew included
             ++out.skipped;
             row.checkResult = working.checkResult; // processed elsewhere: show what is stored
             continue;
@@ -434,9 +435,15 @@ StockDisposal::RowResult StockDisposal::applyRow(StockCheckRow& row, StockDispos
             return RowResult::Failed;
         if (fault(current_))
             return injected(out);
-        if (!conn_.exec(QStringLiteral("UPDATE tAssetsStock SET fStoreSiteId = ? WHERE fAssetId = ?"),
-                        {row.storeIdActual, asset.text(QStringLiteral("fAssetId"))}))
+        // Claimed in the statement that moves it: an asset scrapped since the count
+        // is not moved, and the row stays unprocessed as for an asset that is gone.
+        int moved = 0;
+        if (!conn_.exec(QStringLiteral("UPDATE tAssetsStock SET fStoreSiteId = ? WHERE fAssetId = ? "
+                                       "AND COALESCE(fUseStatus, '') <> '3'"),
+                        {row.storeIdActual, asset.text(QStringLiteral("fAssetId"))}, &moved))
             return RowResult::Failed;
+        if (moved != 1)
+            return RowResult::Skipped;
         result = StockCode::ResultTransferred;
     } else if (dispose == QStringLiteral("2")) {
         return RowResult::Skipped;
@@ -477,10 +484,16 @@ StockDisposal::RowResult StockDisposal::applyRow(StockCheckRow& row, StockDispos
             return RowResult::Failed;
         if (fault(current_))
             return injected(out);
+        // Claimed in the statement that scraps it: one scrapped by another
+        // workstation since the read above keeps its own scrapping.
+        int claimed = 0;
         if (!conn_.exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3', fQuitId = ?, fQuitDate = ?, "
-                                       "fOverState = 2 WHERE fAssetId = ?"),
-                        {quitModeId_, conn_.dialect().dateParam(ctx_.today), asset.text(QStringLiteral("fAssetId"))}))
+                                       "fOverState = 2 WHERE fAssetId = ? AND COALESCE(fUseStatus, '') <> '3'"),
+                        {quitModeId_, conn_.dialect().dateParam(ctx_.today), asset.text(QStringLiteral("fAssetId"))},
+                        &claimed))
             return RowResult::Failed;
+        if (claimed != 1)
+            return RowResult::Skipped;
         result = StockCode::ResultScrapped;
         resultId = billId_;
     } else if (fault(current_)) {

@@ -255,7 +255,7 @@ TEST_P(LabelPrintTest, ARefusedLabelIsListedAndTheOthersPrint)
         const char* expected;
     } cases[] = {
         {false, "2个条码被打印！请查收！\n1个标签未打印：\n第2行（A0000000002）：文本 1 的 Content“a\nb”不能用于此打印机，标签未打印。"},
-        {true, "2 barcodes printed.\n1 labels were not printed:\nRow 2 (A0000000002): 文本 1 的 Content“a\nb”不能用于此打印机，标签未打印。"},
+        {true, "2 barcodes printed.\n1 label was not printed:\nRow 2 (A0000000002): 文本 1 的 Content“a\nb”不能用于此打印机，标签未打印。"},
     };
     for (const auto& c : cases) {
         IsEnglish = c.english;

@@ -244,6 +244,49 @@ TEST_P(StockCheckStoreTest, FailureHalfWayLeavesDoneRowsAndARerunFinishes)
                   .toInt(), 0);
 }
 
+// An asset scrapped after the count is neither moved by its transfer row nor
+// scrapped again by its scrap row (scrapped by another workstation between the
+// row's read and its write): both rows stay unprocessed, and the run's scrapping
+// bill holds only the rows it scrapped.
+TEST_P(StockCheckStoreTest, AnAssetScrappedSinceTheCountIsNeitherMovedNorScrappedAgain)
+{
+    if (IsSkipped())
+        return;
+    const QString id = plan(5);
+    std::vector<StockCheckRow> r = counted(id);
+    // Rows in order: A1 normal, A2 transfer, A3 scrap, A4 scrap, A5 scrap, A6 surplus.
+    const QString scrap = QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3', fQuitId = 'Q9', fQuitDate = ? "
+                                         "WHERE fAssetId = ?");
+    ASSERT_TRUE(db().exec(scrap, {QStringLiteral("2026-12-18"), QStringLiteral("A2")}));
+    StockDisposal disposal(db(), context());
+    disposal.faultHook = [&](size_t row) {
+        // A3, between its bill rows and its own scrapping.
+        return row != 2 || db().exec(scrap, {QStringLiteral("2026-12-18"), QStringLiteral("A3")});
+    };
+    const StockDisposalOutcome out = disposal.apply(r, false);
+    ASSERT_TRUE(out.ok) << out.error.toStdString();
+    EXPECT_EQ(out.transferred, 0);
+    EXPECT_EQ(out.scrapped, 2);
+    EXPECT_EQ(text(QStringLiteral("SELECT fStoreSiteId FROM tAssetsStock WHERE fAssetId = 'A2'")), QStringLiteral("S1"));
+    EXPECT_EQ(text(QStringLiteral("SELECT fQuitId FROM tAssetsStock WHERE fAssetId = 'A2'")), QStringLiteral("Q9"));
+    EXPECT_EQ(count(QStringLiteral("tMoveList")), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetQuitDet WHERE fAssetId = 'A3'")).toInt(), 0);
+    for (const char* asset : {"A2", "A3"})
+        EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(fCheckResult, '') FROM tStockCheckDet WHERE fAssetID = ?"),
+                       {QString::fromLatin1(asset)}),
+                  QString())
+            << asset;
+    EXPECT_EQ(count(QStringLiteral("tAssetQuit")), 1);
+    EXPECT_EQ(count(QStringLiteral("tAssetQuitDet")), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetQuitDet d WHERE NOT EXISTS "
+                                         "(SELECT 1 FROM tAssetQuit q WHERE q.fID = d.fFID)"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tStockCheckDet WHERE fCheckResultId = ?"), {out.billId})
+                  .toInt(),
+              2);
+}
+
 TEST_P(StockCheckStoreTest, ClearingEmptiesTheCountOfAnUnprocessedCheck)
 {
     if (IsSkipped())

@@ -115,6 +115,14 @@ void Refuse(const QString& message)
     throw Refusal{message};
 }
 
+namespace {
+// A refusal's text in the run's language.
+QString said(const char* chinese, const char* english)
+{
+    return IsEnglish ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
+}
+} // namespace
+
 QString ObjectName(const QString& kind, int index)
 {
     static const QHash<QString, QString> names{
@@ -123,20 +131,25 @@ QString ObjectName(const QString& kind, int index)
         {QStringLiteral("Picture"), QStringLiteral("图片")},   {QStringLiteral("Box"), QStringLiteral("方框")},
         {QStringLiteral("Line"), QStringLiteral("线条")},
     };
-    const QString name = names.value(kind, kind);
+    // The English run names an object by its kind as the template writes it.
+    const QString name = IsEnglish ? (kind == QLatin1String("QRCode") ? QStringLiteral("QR code") : kind)
+                                   : names.value(kind, kind);
     return index < 0 ? name : QStringLiteral("%1 %2").arg(name).arg(index + 1);
 }
 
 void RefuseValue(const QString& kind, int index, const QString& child, const QString& value)
 {
-    Refuse(QStringLiteral("%1 的 %2“%3”不能用于此打印机，标签未打印。").arg(ObjectName(kind, index), child, value));
+    Refuse(said("%1 的 %2“%3”不能用于此打印机，标签未打印。",
+                "The %2 “%3” of %1 cannot be used with this printer; the label was not printed.")
+               .arg(ObjectName(kind, index), child, value));
 }
 
 QString Child(const QDomElement& element, const QString& child, const QString& kind, int index)
 {
     const QDomElement c = element.firstChildElement(child);
     if (c.isNull())
-        Refuse(QStringLiteral("%1 缺少 %2，标签未打印。").arg(ObjectName(kind, index), child));
+        Refuse(said("%1 缺少 %2，标签未打印。", "%1 has no %2; the label was not printed.")
+                   .arg(ObjectName(kind, index), child));
     return c.text();
 }
 
@@ -149,14 +162,17 @@ int WholeMm(const QDomElement& element, const QString& child, const QString& kin
 {
     const QString text = Child(element, child, kind, index);
     if (!IsLabelNumber(text))
-        Refuse(QStringLiteral("%1 的 %2“%3”不是数字，标签未打印。").arg(ObjectName(kind, index), child, text));
+        Refuse(said("%1 的 %2“%3”不是数字，标签未打印。", "The %2 “%3” of %1 is not a number; the label was not printed.")
+                   .arg(ObjectName(kind, index), child, text));
     return Checked16(RoundHalfEven(LabelNumber(text)), kind, index, child);
 }
 
 int Checked16(qint64 value, const QString& kind, int index, const QString& child)
 {
     if (value < -32768 || value > 32767)
-        Refuse(QStringLiteral("%1 的 %2 超出打印范围，标签未打印。").arg(ObjectName(kind, index), child));
+        Refuse(said("%1 的 %2 超出打印范围，标签未打印。",
+                    "The %2 of %1 lies outside what can be printed; the label was not printed.")
+                   .arg(ObjectName(kind, index), child));
     return int(value);
 }
 
@@ -172,12 +188,18 @@ int TextSize(const QDomElement& text, int index)
 
 void RefuseSpeed(const QString& speed)
 {
-    Refuse(QStringLiteral("打印速度“%1”不能用于此打印机，请在标签打印机设置中重新选择，标签未打印。").arg(speed));
+    Refuse(said("打印速度“%1”不能用于此打印机，请在标签打印机设置中重新选择，标签未打印。",
+                "The print speed “%1” cannot be used with this printer; choose another in the label printer "
+                "settings. The label was not printed.")
+               .arg(speed));
 }
 
 void RefuseDarkness(const QString& darkness)
 {
-    Refuse(QStringLiteral("打印浓度“%1”不能用于此打印机，请在标签打印机设置中重新选择，标签未打印。").arg(darkness));
+    Refuse(said("打印浓度“%1”不能用于此打印机，请在标签打印机设置中重新选择，标签未打印。",
+                "The print darkness “%1” cannot be used with this printer; choose another in the label printer "
+                "settings. The label was not printed.")
+               .arg(darkness));
 }
 
 int Darkness(const QString& darkness)
@@ -193,8 +215,8 @@ void CheckBitmap(const BitmapResult& r, const QString& kind, int index)
 {
     if (r.ok() && !r.scBuf.isEmpty() && r.iLenByteW > 0 && r.iLenbitH > 0)
         return;
-    Refuse(QStringLiteral("%1 无法转换为点阵（%2），标签未打印。")
-               .arg(ObjectName(kind, index), r.detail.isEmpty() ? QStringLiteral("空白图像") : r.detail));
+    Refuse(said("%1 无法转换为点阵（%2），标签未打印。", "%1 cannot be turned into dots (%2); the label was not printed.")
+               .arg(ObjectName(kind, index), r.detail.isEmpty() ? said("空白图像", "a blank image") : r.detail));
 }
 } // namespace
 
@@ -202,19 +224,20 @@ BitmapResult PictureBitmap(const LabelGeneratorInput& input, int index, double s
 {
     const QString kind = QStringLiteral("Picture");
     if (index >= int(input.pictures.size()))
-        Refuse(QStringLiteral("%1 未显示，标签未打印。").arg(ObjectName(kind, index)));
+        Refuse(said("%1 未显示，标签未打印。", "%1 is not shown; the label was not printed.").arg(ObjectName(kind, index)));
     const PictureMetrics& m = input.pictures[size_t(index)];
     if (m.naturalWidthHiMetric <= 0 || m.naturalHeightHiMetric <= 0) {
         if (!m.path.isEmpty() && !QFileInfo(m.path).isFile())
-            Refuse(QStringLiteral("无法找到") + m.path);
-        Refuse(QStringLiteral("%1 未显示图片：%2，标签未打印。").arg(ObjectName(kind, index), m.path));
+            Refuse(said("无法找到", "Cannot find ") + m.path);
+        Refuse(said("%1 未显示图片：%2，标签未打印。", "%1 shows no picture: %2; the label was not printed.")
+                   .arg(ObjectName(kind, index), m.path));
     }
     const double xRate = double(m.displayWidthTwips) / double(m.naturalWidthHiMetric) * scale;
     const double yRate = double(m.displayHeightTwips) / double(m.naturalHeightHiMetric) * scale;
     BitmapResult r = dotRows ? input.bitmaps.ConvIMG2IMCDOT(m.path, xRate, yRate, 0, darkIsOne)
                              : input.bitmaps.ConvDotwren(m.path, xRate, yRate, darkIsOne);
     if (r.status == BitmapStatus::PictureMissing)
-        Refuse(QStringLiteral("无法找到") + m.path);
+        Refuse(said("无法找到", "Cannot find ") + m.path);
     CheckBitmap(r, kind, index);
     return r;
 }
@@ -231,10 +254,9 @@ void CheckTextFits(const BitmapResult& picture, int index, const QString& text, 
     const int width = picture.iLenByteW * 8;
     if (width <= room)
         return;
-    Refuse(IsEnglish ? QStringLiteral("Text %1 “%2” is %3 dots wide and does not fit the %4 dots of the label from its "
+    Refuse(IsEnglish ? QStringLiteral("%1 “%2” is %3 dots wide and does not fit the %4 dots of the label from its "
                                       "left edge; the label was not printed.")
-                           .arg(index + 1)
-                           .arg(text)
+                           .arg(ObjectName(QStringLiteral("Text"), index), text)
                            .arg(width)
                            .arg(std::max(0, room))
                      : QStringLiteral("%1“%2”宽 %3 点，标签上从它的左边起只有 %4 点，放不下，标签未打印。")
@@ -286,7 +308,7 @@ LabelRecords::LabelRecords(const LabelTemplate& document)
       barcodes(document.records(ObjectKind::Barcode))
 {
     if (label.isNull())
-        Refuse(QStringLiteral("标签模板缺少 Label，标签未打印。"));
+        Refuse(said("标签模板缺少 Label，标签未打印。", "The label template has no Label; the label was not printed."));
 }
 
 int NarrowBar(const QDomElement& barcode, const QString& type, int index)

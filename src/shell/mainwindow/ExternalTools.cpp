@@ -14,11 +14,15 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <memory>
 #include <unistd.h>
+#include <utility>
 
 namespace temvora {
 
@@ -26,34 +30,24 @@ namespace {
 
 // How long the desktop's opener is given to say that nothing opens the file. An
 // opener that is still running then has handed the file to a program (some wait
-// for the browser they started), and is left to run.
+// for the browser they started); an error it ends with later is not taken for
+// "nothing opens it".
 constexpr int OpenerVerdictMs = 3000;
 
-// Opens the file with the desktop's handler (xdg-open) and waits briefly for its
-// verdict: false when there is no opener, it cannot start, or it ends with an
-// error ("no method available" is exit code 3). A program run as root is not
-// given to the desktop at all: browsers refuse to start as root, and the opener
-// does not always pass their refusal on.
-bool openWithDesktop(const QString& path)
+// Opens the file with the desktop's handler (xdg-open) without waiting for it:
+// false when there is none that can start; a verdict that nothing opens it comes
+// later through noneServes. A program run as root is not given to the desktop at
+// all: browsers refuse to start as root, and the opener does not always pass
+// their refusal on.
+bool openWithDesktop(const QString& path, const std::function<void()>& noneServes)
 {
     if (::geteuid() == 0)
         return false;
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    auto* process = new QProcess(qApp);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
-            process->deleteLater();
-    });
-    process->start(opener, {path});
-    if (!process->waitForStarted(OpenerVerdictMs))
-        return false;
-    if (!process->waitForFinished(OpenerVerdictMs))
-        return process->state() != QProcess::NotRunning;
-    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    StartDesktopOpener(opener, path, noneServes);
+    return true;
 }
 
 ToolLauncher realLauncher()
@@ -131,6 +125,40 @@ ToolLauncher SetToolLauncher(ToolLauncher launcher)
     ToolLauncher previous = launcherSlot();
     launcherSlot() = (launcher.start && launcher.open) ? std::move(launcher) : realLauncher();
     return previous;
+}
+
+void StartDesktopOpener(const QString& opener, const QString& path, std::function<void()> noneServes)
+{
+    auto* process = new QProcess(qApp);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // The verdict is given once: the opener's failure to start, or its error exit
+    // within the time it is given; after that it has served.
+    struct Verdict {
+        QElapsedTimer since;
+        std::function<void()> noneServes;
+        void give()
+        {
+            if (noneServes && since.elapsed() <= OpenerVerdictMs)
+                std::exchange(noneServes, {})();
+            noneServes = {};
+        }
+    };
+    auto verdict = std::make_shared<Verdict>();
+    verdict->noneServes = std::move(noneServes);
+    verdict->since.start();
+    QObject::connect(process, &QProcess::finished, process, [process, verdict](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0)
+            verdict->give();
+        verdict->noneServes = {};
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, verdict](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return;
+        verdict->give();
+        process->deleteLater();
+    });
+    process->start(opener, {path});
 }
 
 ToolCommand ParseToolCommand(const QString& commandLine)
@@ -250,17 +278,24 @@ void OpenHelpFile(QWidget* owner)
         startResolved(owner, viewer, text("找不到帮助文件的查看程序：", "The help viewer was not found: "));
         return;
     }
-    if (launcherSlot().open(path))
-        return;
-    // No desktop handler serves: an HTML guide is shown in the program's own window.
-    if (showsInOwnWindow(path)) {
-        ShowHelpWindow(owner, path);
-        return;
-    }
-    tell(owner, text("没有可以打开帮助文件的程序。请在 BarCode.INI 的 [TOOLS] 节用 HelpViewer 指定查看程序：",
-                     "No program opens the help file. Name a viewer as HelpViewer in section [TOOLS] of "
-                     "BarCode.INI: ")
-                    + path);
+    // The desktop's verdict may come after this returns: the window is not held
+    // while its handler decides.
+    const QPointer<QWidget> guard(owner);
+    const auto noneServes = [owner, guard, path] {
+        if (owner && !guard)
+            return; // the window that asked is gone
+        // No desktop handler serves: an HTML guide is shown in the program's own window.
+        if (showsInOwnWindow(path)) {
+            ShowHelpWindow(guard, path);
+            return;
+        }
+        tell(guard, text("没有可以打开帮助文件的程序。请在 BarCode.INI 的 [TOOLS] 节用 HelpViewer 指定查看程序：",
+                         "No program opens the help file. Name a viewer as HelpViewer in section [TOOLS] of "
+                         "BarCode.INI: ")
+                        + path);
+    };
+    if (!launcherSlot().open(path, noneServes))
+        noneServes();
 }
 
 QTextBrowser* ShowHelpWindow(QWidget* owner, const QString& path)

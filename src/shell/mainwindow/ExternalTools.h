@@ -41,9 +41,10 @@ struct ToolCommand {
 struct ToolLauncher {
     // Starts the program detached; false when it could not be started.
     std::function<bool(const ToolCommand&)> start;
-    // Opens a file with the desktop's handler; false when none would open it (no
-    // handler, or the handler ends with an error within a few seconds).
-    std::function<bool(const QString& path)> open;
+    // Opens a file with the desktop's handler without waiting for it; false when
+    // none would open it. A handler that fails later (it cannot start, or ends with
+    // an error within a few seconds) calls noneServes from the event loop.
+    std::function<bool(const QString& path, const std::function<void()>& noneServes)> open;
 };
 // Replaces the launcher; returns the previous one. An empty launcher restores the
 // real starts.
@@ -66,6 +67,12 @@ QString HelpFilePath();
 // "DBName=<DbName>,AppPath=<program folder>".
 ToolCommand VoucherToolCommand();
 QString VoucherToolParameter();
+
+// Starts opener (the desktop's "xdg-open") on path and returns at once;
+// noneServes is called once, from the event loop, when it fails to start or ends
+// with an error within a few seconds ("no method available" is exit code 3). An
+// opener still running after that has handed the file on.
+void StartDesktopOpener(const QString& opener, const QString& path, std::function<void()> noneServes);
 
 // The menu actions; each tells the operator (owner for the boxes) what went wrong.
 void StartCalculator(QWidget* owner);

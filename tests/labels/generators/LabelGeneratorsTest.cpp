@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace temvora::labels {
@@ -328,6 +329,33 @@ TEST(Refusals, ValuesOutsideTheTablesNameTheValueAndSendNothing)
                 EXPECT_TRUE(job.message.contains(m)) << job.message.toStdString() << " / " << m.toStdString();
         }
     }
+}
+
+// The English run gives every refusal in English, the object named by its kind
+// and number, so a list of refused labels reads in one language.
+TEST(Refusals, TheEnglishRunRefusesInEnglish)
+{
+    struct Case { QString xml; const char* speed; QStringList mentions; };
+    const QString label = LabelXml(60, 40, 2);
+    const Case cases[] = {
+        {DocXml(label, {}), "63.5", {"print speed", "63.5"}},
+        {DocXml(label, {}, BarcodeXml("1", "Code128", 1, 1, 5, "0.3")), nullptr, {"Barcode 1", "0.3"}},
+        {DocXml(label, TextXml("ok", 2, 1, 1) + TextXml("A", 13, 1, 1)), nullptr, {"Text 2", "13"}},
+        {DocXml(label, TextXml("A", 2, 1, 1), {}, {}, PictureXml("gone.png", 1, 1)), nullptr, {"Cannot find /x/gone.png"}},
+    };
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    IsEnglish = true;
+    for (const Case& c : cases) {
+        LabelRun r(c.xml, c.speed ? c.speed : "50.8", "8");
+        r.addPicture("/x/gone.png");
+        r.fake.pictureStatus = BitmapStatus::PictureMissing;
+        const LabelJob& job = r.go(&GenerateEpl2Zebra);
+        ASSERT_FALSE(job.ok()) << c.xml.toStdString();
+        EXPECT_FALSE(job.message.contains(han)) << job.message.toStdString();
+        for (const QString& m : c.mentions)
+            EXPECT_TRUE(job.message.contains(m)) << job.message.toStdString() << " / " << m.toStdString();
+    }
+    IsEnglish = false;
 }
 
 // --- hostile texts from the register -------------------------------------------------------

@@ -35,7 +35,7 @@ struct Launches {
     Launches()
     {
         previous = SetToolLauncher({[this](const ToolCommand& c) { started.push_back(c); return startWorks; },
-                                    [this](const QString& p) { opened << p; return openWorks; }});
+                                    [this](const QString& p, const std::function<void()>&) { opened << p; return openWorks; }});
     }
     ~Launches() { SetToolLauncher(previous); }
 };

@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
 #include <QFileInfo>
 #include <QImageReader>
@@ -49,13 +51,49 @@ QString openedGuide(bool english)
 {
     QStringList opened;
     const ToolLauncher previous = SetToolLauncher(
-        {[](const ToolCommand&) { return false; }, [&opened](const QString& path) { opened << path; return true; }});
+        {[](const ToolCommand&) { return false; }, [&opened](const QString& path, const std::function<void()>&) {
+             opened << path;
+             return true;
+         }});
     IsEnglish = english;
     OpenHelpFile(nullptr);
     IsEnglish = false;
     SetToolLauncher(previous);
     return opened.size() == 1 ? opened.first() : QString();
 }
+
+// The browser of the program's own help window, when one is shown.
+QTextBrowser* shownGuide()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("HelpWindow") && w->isVisible())
+            return w->findChild<QTextBrowser*>();
+    return nullptr;
+}
+
+// A desktop opener in a folder of its own: it waits until the test lets it go,
+// then ends with the exit code given.
+struct FakeOpener {
+    QTemporaryDir dir;
+    QString program() const { return dir.filePath(QStringLiteral("xdg-open")); }
+    bool write(int exitCode) const
+    {
+        QFile f(program());
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write(QStringLiteral("#!/bin/sh\nwhile [ ! -e '%1' ]; do sleep 0.02; done\nexit %2\n")
+                    .arg(dir.filePath(QStringLiteral("go")))
+                    .arg(exitCode)
+                    .toUtf8());
+        f.close();
+        return f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    void letGo() const
+    {
+        QFile go(dir.filePath(QStringLiteral("go")));
+        go.open(QIODevice::WriteOnly);
+    }
+};
 
 class HelpGuideTest : public ::testing::Test {
 protected:
@@ -160,9 +198,7 @@ TEST_F(HelpGuideTest, WithoutADesktopHandlerTheGuideShowsInTheProgramsOwnWindow)
         IsEnglish = false;
         EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(QLatin1Char('|')).toStdString();
         QTextBrowser* browser = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("HelpWindow") && w->isVisible())
-                browser = w->findChild<QTextBrowser*>();
+        QTest::qWaitFor([&] { return (browser = shownGuide()) != nullptr; }, 10000);
         ASSERT_NE(browser, nullptr) << "no window shows the guide";
         EXPECT_EQ(QFileInfo(browser->source().toLocalFile()), QFileInfo(expected));
         EXPECT_TRUE(browser->toPlainText().contains(QString::fromUtf8(c.heading)));
@@ -182,4 +218,57 @@ TEST_F(HelpGuideTest, WithoutADesktopHandlerTheGuideShowsInTheProgramsOwnWindow)
     }
     SetToolLauncher(previous);
     qputenv("PATH", path);
+}
+
+// The opener is started and left to answer: the call returns while it still runs
+// (the window keeps working), and its answer comes through the event loop: an
+// error exit or a program that cannot start says that nothing opens the file, a
+// clean exit says nothing.
+TEST_F(HelpGuideTest, TheDesktopOpenerIsNotWaitedFor)
+{
+    const struct {
+        const char* name;
+        int exitCode; // -1: no such program
+        int verdicts;
+    } cases[] = {{"no method available", 3, 1}, {"opened", 0, 0}, {"missing", -1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeOpener opener;
+        if (c.exitCode >= 0)
+            ASSERT_TRUE(opener.write(c.exitCode));
+        int verdicts = 0;
+        StartDesktopOpener(opener.program(), QStringLiteral("/tmp/guide.html"), [&verdicts] { ++verdicts; });
+        if (c.exitCode >= 0)
+            EXPECT_EQ(verdicts, 0) << "the opener was waited for";
+        opener.letGo();
+        const auto openersLeft = [] { return !qApp->findChildren<QProcess*>().isEmpty(); };
+        QTest::qWaitFor([&] { return !openersLeft(); }, 10000);
+        EXPECT_FALSE(openersLeft());
+        EXPECT_EQ(verdicts, c.verdicts);
+    }
+}
+
+// A handler whose failure is told after the menu item has returned still brings
+// the guide up in the program's own window.
+TEST_F(HelpGuideTest, AHandlerThatFailsLaterShowsTheGuide)
+{
+    std::function<void()> verdict;
+    const ToolLauncher previous =
+        SetToolLauncher({[](const ToolCommand&) { return false; },
+                         [&verdict](const QString&, const std::function<void()>& noneServes) {
+                             verdict = noneServes;
+                             return true;
+                         }});
+    test::MessageRecorder boxes;
+    OpenHelpFile(nullptr);
+    EXPECT_EQ(shownGuide(), nullptr);
+    ASSERT_TRUE(verdict);
+    verdict();
+    QTextBrowser* browser = shownGuide();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(QFileInfo(browser->source().toLocalFile()), QFileInfo(HelpFilePath()));
+    EXPECT_EQ(boxes.count(), 0);
+    browser->window()->close();
+    QApplication::processEvents();
+    SetToolLauncher(previous);
 }
