@@ -254,8 +254,7 @@ void ApplyMenuRights(const MenuRightsPlan& plan, MenuRightsTarget& target)
     // the buttons tied to a granted item come back.
     for (int i = 1; i <= target.toolbarButtonCount(); ++i)
         target.setToolbarButtonEnabled(i, false);
-    for (auto it = plan.menus.constBegin(); it != plan.menus.constEnd(); ++it)
-        target.setMenuEnabled(it.key(), it.value());
+    target.setMenusEnabled(plan.menus);
     for (int i = 0; i < MainToolbarButtons; ++i)
         if (plan.toolbar[size_t(i)])
             target.setToolbarButtonEnabled(i + 1, true);

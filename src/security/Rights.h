@@ -84,6 +84,13 @@ class MenuRightsTarget {
 public:
     virtual ~MenuRightsTarget() = default;
     virtual void setMenuEnabled(const QString& name, bool enabled) = 0;
+    // Every item of states (name -> enabled); a target that can apply them in one
+    // pass overrides it.
+    virtual void setMenusEnabled(const QMap<QString, bool>& states)
+    {
+        for (auto it = states.constBegin(); it != states.constEnd(); ++it)
+            setMenuEnabled(it.key(), it.value());
+    }
     virtual void setToolbarButtonEnabled(int index, bool enabled) = 0; // 1-based
     virtual int toolbarButtonCount() const = 0;
     virtual void setMenuCaption(const QString& name, const QString& caption) = 0;

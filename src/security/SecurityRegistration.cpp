@@ -24,6 +24,7 @@ class MainWindowRightsTarget : public MenuRightsTarget {
 public:
     explicit MainWindowRightsTarget(mFrmMain* window) : window_(window) {}
     void setMenuEnabled(const QString& name, bool on) override { window_->setMenuItemEnabled(name, on); }
+    void setMenusEnabled(const QMap<QString, bool>& states) override { window_->setMenuItemsEnabled(states); }
     void setToolbarButtonEnabled(int index, bool on) override { window_->setToolbarButtonEnabled(index, on); }
     int toolbarButtonCount() const override
     {

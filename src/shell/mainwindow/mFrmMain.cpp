@@ -78,7 +78,10 @@ private:
 // at the left and the top: the picture's mark and name sit at its bottom right.
 // The picture is decoded at the size it is shown and only that is kept: the file
 // is read again for a new size, where holding the full-size picture to scale
-// from would hold several times what the area shows.
+// from would hold several times what the area shows. It is decoded when the area
+// is painted, not as it is shown or resized: a window being shown can change size
+// more than once before it is first drawn (a maximised one takes its final size
+// after it is shown), and each size would cost a decode.
 class CoverBackground : public QObject {
 public:
     CoverBackground(QMdiArea* area, const QString& file, const QSize& size)
@@ -86,13 +89,13 @@ public:
     {
         area->setBackground(QBrush(ThemeBackground));
         area->viewport()->installEventFilter(this);
-        paint();
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Resize || e->type() == QEvent::Show)
+        // The paint that follows uses the brush set here.
+        if (e->type() == QEvent::Paint)
             paint();
         return false;
     }
@@ -100,9 +103,8 @@ protected:
 private:
     void paint()
     {
-        // A hidden area is painted when it is shown, at the size it has then.
         const QSize room = area_->viewport()->size();
-        if (room.isEmpty() || room == painted_ || !area_->viewport()->isVisible())
+        if (room.isEmpty() || room == painted_)
             return;
         const QSize scaled = size_.scaled(room, Qt::KeepAspectRatioByExpanding);
         QImageReader reader(file_);
@@ -110,10 +112,10 @@ private:
         reader.setScaledClipRect(
             QRect(scaled.width() - room.width(), scaled.height() - room.height(), room.width(), room.height()));
         const QImage picture = reader.read();
+        painted_ = room; // a picture that cannot be read is not read again at each paint
         if (picture.isNull())
             return; // the theme's colour stays
         area_->setBackground(QBrush(QPixmap::fromImage(picture)));
-        painted_ = room;
     }
 
     QMdiArea* area_;
@@ -212,15 +214,13 @@ mFrmMain::mFrmMain(QWidget* parent) : QMainWindow(parent)
     buildToolbar();
     buildStatusBar();
 
-    // The hidden picture box with the grid and the file dialog that others borrow.
+    // The hidden picture box with the grid and the file dialog that others borrow
+    // (the dialog made when first asked for, see CommonDialog1).
     picture1_ = new QWidget(this);
     picture1_->setObjectName(QStringLiteral("Picture1"));
     picture1_->hide();
     spread_ = new SpreadGrid(picture1_);
     spread_->setObjectName(QStringLiteral("fpSpread1"));
-    dialog_ = new QFileDialog(picture1_);
-    dialog_->setObjectName(QStringLiteral("CommonDialog1"));
-    PrepareFileDialog(*dialog_);
 
     setWindowState(Qt::WindowMaximized);
     load();
@@ -252,7 +252,6 @@ void mFrmMain::load()
     setPanelText(QStringLiteral("msg"), IsAccess ? QStringLiteral("服务器: Local")
                                                  : QStringLiteral("服务器:") + DbServerName);
     MainSpread = spread_;
-    MainCommonDialog = dialog_;
     loadTools1Caption();
     refreshFormItems();
     applyBarThemes();
@@ -437,6 +436,21 @@ void mFrmMain::loadTools1Caption()
 // --- parts -------------------------------------------------------------------------------------
 
 QAction* mFrmMain::menuItem(const QString& name) const { return items_.value(name); }
+
+QFileDialog* mFrmMain::CommonDialog1() const
+{
+    // A file dialog starts reading its folder as soon as it exists, the type of
+    // every file in it (their contents, for the types their names do not tell),
+    // in a thread of its own: made at start-up, it would read whatever folder the
+    // program was started in while the operator waits for the first window.
+    if (!dialog_) {
+        dialog_ = new QFileDialog(picture1_);
+        dialog_->setObjectName(QStringLiteral("CommonDialog1"));
+        PrepareFileDialog(*dialog_);
+        MainCommonDialog = dialog_;
+    }
+    return dialog_;
+}
 QMenu* mFrmMain::subMenu(const QString& name) const { return menus_.value(name); }
 std::vector<QAction*> mFrmMain::menuItems() const { return itemOrder_; }
 
@@ -484,15 +498,28 @@ void mFrmMain::updateItemState(QAction* item)
 
 void mFrmMain::setMenuItemEnabled(const QString& name, bool enabled)
 {
-    if (QAction* item = menuItem(name)) {
-        asked_.insert(item, enabled);
-        // The submenus above it are judged anew from their own state.
-        for (QAction* a : itemOrder_)
-            if (a->menu())
-                updateItemState(a);
+    setMenuItemsEnabled({{name, enabled}});
+}
+
+void mFrmMain::setMenuItemsEnabled(const QMap<QString, bool>& states)
+{
+    std::vector<QAction*> changed;
+    changed.reserve(size_t(states.size()));
+    for (auto it = states.constBegin(); it != states.constEnd(); ++it)
+        if (QAction* item = menuItem(it.key())) {
+            asked_.insert(item, it.value());
+            changed.push_back(item);
+        }
+    if (changed.empty())
+        return;
+    // The submenus are judged anew from their own state, once for all the items:
+    // judging them after each item would cost the whole menu tree per item.
+    for (QAction* a : itemOrder_)
+        if (a->menu())
+            updateItemState(a);
+    for (QAction* item : changed)
         updateItemState(item);
-        updateSubmenuStates();
-    }
+    updateSubmenuStates();
 }
 
 void mFrmMain::setToolbarButtonEnabled(int index, bool enabled)

@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -49,7 +50,7 @@ class mFrmMain : public QMainWindow {
 public:
     // --- lifecycle -------------------------------------------------------------------
     // Builds the window and runs its load: relabelling, background, status panel 2,
-    // MainSpread and MainCommonDialog, the Tools1Name setting. Show it with show().
+    // MainSpread, the Tools1Name setting. Show it with show().
     explicit mFrmMain(QWidget* parent = nullptr);
     ~mFrmMain() override;
 
@@ -74,7 +75,8 @@ public:
     QString panelText(const QString& key) const;
     QMdiArea* mdiArea() const { return mdi_; }
     SpreadGrid* fpSpread1() const { return spread_; }
-    QFileDialog* CommonDialog1() const { return dialog_; }
+    // The shared file dialog, made on first use (MainCommonDialog points at it from then on).
+    QFileDialog* CommonDialog1() const;
     // The setting Tools1Name as read at load ("" when it could not be read).
     QString tools1Caption() const { return tools1Caption_; }
 
@@ -83,6 +85,8 @@ public:
     // item whose form is not installed stays disabled; the state asked for is kept
     // and shows once the form is registered.
     void setMenuItemEnabled(const QString& name, bool enabled);
+    // The same for many items at once (name -> enabled), as the rights are applied.
+    void setMenuItemsEnabled(const QMap<QString, bool>& states);
     void setToolbarButtonEnabled(int index, bool enabled);
     // Checks again which forms are installed (the menus do this whenever they open).
     void refreshFormItems();
@@ -133,7 +137,7 @@ private:
     QToolBar* toolbar_ = nullptr;
     QWidget* picture1_ = nullptr;
     SpreadGrid* spread_ = nullptr;
-    QFileDialog* dialog_ = nullptr;
+    mutable QFileDialog* dialog_ = nullptr;
     QHash<QString, QAction*> items_;
     QHash<QString, QMenu*> menus_;
     std::vector<QAction*> itemOrder_;

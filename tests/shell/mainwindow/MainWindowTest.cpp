@@ -18,7 +18,9 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -480,6 +482,45 @@ TEST_F(MainWindowTest, ASubmenuWithoutAnEnabledItemIsDisabledItself)
     EXPECT_FALSE(import->isEnabled());
 }
 
+// Rights given to many items at once (as the sign-in applies them) leave every
+// item, the submenus above them included, as the same rights given one by one.
+TEST_F(MainWindowTest, RightsGivenAtOnceLeaveTheSubmenusAsGivenOneByOne)
+{
+    registerStandIn(QStringLiteral("frmImportKD1"), FormKind::Modal);
+    mFrmMain atOnce, oneByOne;
+    // Every third item refused; the import submenus granted, their one installed item not.
+    QMap<QString, bool> rights;
+    int i = 0;
+    for (QAction* a : atOnce.menuItems())
+        rights.insert(a->objectName(), i++ % 3 != 0);
+    rights.insert(QStringLiteral("mnuImportData"), true);
+    rights.insert(QStringLiteral("mnuImportKD"), true);
+    rights.insert(QStringLiteral("mnuImportKD1"), false);
+    atOnce.setMenuItemsEnabled(rights);
+    for (auto it = rights.constBegin(); it != rights.constEnd(); ++it)
+        oneByOne.setMenuItemEnabled(it.key(), it.value());
+    const auto same = [&](const char* when) {
+        int disabledSubmenus = 0;
+        for (QAction* a : atOnce.menuItems()) {
+            const QAction* b = oneByOne.menuItem(a->objectName());
+            ASSERT_TRUE(b) << a->objectName().toStdString();
+            EXPECT_EQ(a->isEnabled(), b->isEnabled()) << when << " " << a->objectName().toStdString();
+            disabledSubmenus += a->menu() && !a->isEnabled();
+        }
+        EXPECT_GT(disabledSubmenus, 0) << when;
+    };
+    same("refused");
+    EXPECT_FALSE(atOnce.menuItem(QStringLiteral("mnuImportKD"))->isEnabled());
+    EXPECT_FALSE(atOnce.menuItem(QStringLiteral("mnuImportData"))->isEnabled());
+    // Granting the item brings back the submenus above it.
+    atOnce.setMenuItemsEnabled({{QStringLiteral("mnuImportKD1"), true}});
+    oneByOne.setMenuItemEnabled(QStringLiteral("mnuImportKD1"), true);
+    same("granted");
+    EXPECT_TRUE(atOnce.menuItem(QStringLiteral("mnuImportKD"))->isEnabled());
+    EXPECT_TRUE(atOnce.menuItem(QStringLiteral("mnuImportData"))->isEnabled());
+    FormRegistry::instance().remove(QStringLiteral("frmImportKD1"));
+}
+
 // The background picture covers the work area at every size, its proportions
 // kept and its bottom right (where the picture's mark sits) always in view.
 TEST_F(MainWindowTest, TheBackgroundPictureCoversTheWorkArea)
@@ -535,7 +576,16 @@ TEST_F(MainWindowTest, SharedWidgetsAndStatusPanels)
     {
         mFrmMain w;
         EXPECT_EQ(MainSpread, w.fpSpread1());
-        EXPECT_EQ(MainCommonDialog, w.CommonDialog1());
+        // The file dialog is made when first asked for, not with the window: it
+        // would read the folder the program was started in at once.
+        EXPECT_EQ(w.findChild<QFileDialog*>(), nullptr);
+        EXPECT_EQ(MainCommonDialog, nullptr);
+        QFileDialog* dialog = w.CommonDialog1();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(MainCommonDialog, dialog);
+        EXPECT_EQ(w.CommonDialog1(), dialog);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("CommonDialog1"));
+        EXPECT_FALSE(dialog->isVisibleTo(&w));
         EXPECT_FALSE(w.fpSpread1()->isVisibleTo(&w));
         for (const char* key : {"Operator", "msg", "server", "date", "Time"})
             EXPECT_NE(w.statusBar()->findChild<QLabel*>(QLatin1String(key)), nullptr) << key;
@@ -548,6 +598,7 @@ TEST_F(MainWindowTest, SharedWidgetsAndStatusPanels)
         EXPECT_EQ(w.statusBar()->palette().color(QPalette::Window), ThemeBarColor);
     }
     EXPECT_EQ(MainSpread, nullptr); // nothing points at a window that is gone
+    EXPECT_EQ(MainCommonDialog, nullptr);
 }
 
 // --- opening forms --------------------------------------------------------------------------------------
