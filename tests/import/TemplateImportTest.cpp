@@ -156,16 +156,13 @@ TEST_P(TemplateImportTest, TheRegisterTheImportGrowsIsAnalysedInsideItAndAfterIt
 {
     // A new register, its figures those of an empty table; the server's own
     // analysis kept away, so only the import's count.
-    if (!isSqlite())
-        ASSERT_TRUE(db().execRaw("ALTER TABLE tAssetsStock SET (autovacuum_enabled = false)"));
+    ASSERT_TRUE(test::KeepServerAnalysisOff(db(), "tAssetsStock"));
     ASSERT_TRUE(db().refreshStatistics({QStringLiteral("tAssetsStock")}));
     constexpr int kRows = 3000;
     std::vector<TemplateRow> rows;
     for (int n = 1; n <= kRows; ++n)
         rows.push_back(GoodRow(n));
-    const auto counted = [](Connection& conn) {
-        return conn.scalar("SELECT reltuples FROM pg_class WHERE oid = to_regclass('tAssetsStock')").toDouble();
-    };
+    const auto counted = [](Connection& conn) { return test::CountedRows(conn, "tAssetsStock"); };
     double countedLate = -1;
     PassListener listener;
     listener.rowDone = [&](int row) {
