@@ -151,9 +151,11 @@ public:
     // finds its table held by another analysis is left out, not waited for.
     // Writes outside a transaction, and on SQLite, whose planner takes the index
     // without figures, are not counted. The statements of this upkeep are not
-    // counted in statementsSent().
+    // counted in statementsSent(). A change that names the columns it set has
+    // only those analysed again (the month's posting moves five columns of every
+    // asset; the figures of the other hundred stand).
     void noteRowsAdded(const QString& table, qint64 rows);
-    void noteRowsChanged(const QString& table, qint64 rows);
+    void noteRowsChanged(const QString& table, qint64 rows, const QStringList& columns = {});
     // Brings the planner's figures of the tables up to date now (all tables of
     // the database when none are named), as after a build; on SQLite nothing.
     // False with lastError() set when the analysis failed.
@@ -244,9 +246,11 @@ private:
         qint64 added = 0;
         qint64 written = 0; // added or changed
         qint64 counted = -1; // the rows its figures count; -1 not yet read
+        bool everyColumn = false; // rows added, or changed in columns not named
+        QStringList columns;      // otherwise the columns changed
     };
     QHash<QString, TableWrites> writes_;
-    void noteWrites(const QString& table, qint64 added, qint64 changed);
+    TableWrites* noteWrites(const QString& table, qint64 added, qint64 changed);
     // Analyses the tables (names written in code) quietly: the error of a failed
     // analysis is handed back and the connection's own error left as it was.
     bool analyseQuietly(const QStringList& tables, bool inTransaction, QString* failure);

@@ -29,20 +29,34 @@ void Connection::noteRowsAdded(const QString& table, qint64 rows)
     noteWrites(table, rows, 0);
 }
 
-void Connection::noteRowsChanged(const QString& table, qint64 rows)
+void Connection::noteRowsChanged(const QString& table, qint64 rows, const QStringList& columns)
 {
-    noteWrites(table, 0, rows);
+    TableWrites* w = noteWrites(table, 0, rows);
+    if (!w || w->everyColumn)
+        return;
+    if (columns.isEmpty()) {
+        w->everyColumn = true;
+        w->columns.clear();
+        return;
+    }
+    for (const QString& c : columns)
+        if (!w->columns.contains(c, Qt::CaseInsensitive))
+            w->columns << c;
 }
 
-void Connection::noteWrites(const QString& table, qint64 added, qint64 changed)
+Connection::TableWrites* Connection::noteWrites(const QString& table, qint64 added, qint64 changed)
 {
     if (!isPostgres() || !inTransaction_ || abandoned_ || added + changed <= 0)
-        return;
+        return nullptr;
     TableWrites& w = writes_[table.toLower()];
     w.added += added;
     w.written += added + changed;
+    if (added > 0) {
+        w.everyColumn = true;
+        w.columns.clear();
+    }
     if (w.written < kCountedFrom)
-        return;
+        return &w;
     if (w.counted < 0) {
         // The figures as the last analysis left them (-1: never analysed).
         const QString saved = lastError_, savedCode = lastErrorCode_, savedDriver = lastDriverError_;
@@ -58,12 +72,13 @@ void Connection::noteWrites(const QString& table, qint64 added, qint64 changed)
         w.counted = counted.isValid() && !counted.isNull() ? std::max<qint64>(qint64(counted.toDouble()), 0) : 0;
     }
     if (w.added == 0 || w.added < std::max(kGrownFrom, w.counted))
-        return;
+        return &w;
     QString failure;
     if (analyseQuietly({table}, true, &failure)) {
         w.counted += w.added;
         w.added = 0;
         w.written = 0;
+        w.everyColumn = false;
     } else {
         // The look-ups go on with the old plans, which is slower, not wrong; the
         // next rows try again only once the table has doubled once more.
@@ -71,6 +86,7 @@ void Connection::noteWrites(const QString& table, qint64 added, qint64 changed)
         w.added = 0;
         qWarning("Analysing %s inside the transaction failed: %s", qPrintable(table), qPrintable(failure));
     }
+    return &w;
 }
 
 bool Connection::analyseQuietly(const QStringList& tables, bool inTransaction, QString* failure)
@@ -113,7 +129,9 @@ void Connection::refreshWrittenTables()
     QStringList behind;
     for (auto it = writes_.cbegin(); it != writes_.cend(); ++it)
         if (fellBehind(it->written, it->counted))
-            behind << it.key();
+            behind << (it->everyColumn || it->columns.isEmpty()
+                           ? it.key()
+                           : it.key() + QStringLiteral(" (") + it->columns.join(QStringLiteral(", ")) + QLatin1Char(')'));
     writes_.clear();
     if (behind.isEmpty())
         return;

@@ -367,7 +367,7 @@ DepreciationPostResult DepreciationRun::post(const QString& userId, const QStrin
     int backFilled = 0;
     if (!conn_.exec(backFill.text, backFill.values, &backFilled))
         return failed(conn_.lastError());
-    conn_.noteRowsChanged(QStringLiteral("tAssetsStock"), backFilled);
+    conn_.noteRowsChanged(QStringLiteral("tAssetsStock"), backFilled, {QStringLiteral("fTotalDepreciation")});
 
     // The month's rows, from the register as it now stands.
     const QString text = conn_.dialect().typedParam(QStringLiteral("TEXT"));
@@ -415,7 +415,9 @@ DepreciationPostResult DepreciationRun::post(const QString& userId, const QStrin
     } else if (!conn_.exec(advance.text, advance.values, &advanced)) {
         return failed(conn_.lastError());
     }
-    conn_.noteRowsChanged(QStringLiteral("tAssetsStock"), advanced);
+    conn_.noteRowsChanged(QStringLiteral("tAssetsStock"), advanced,
+                          {QStringLiteral("fNextDepreciationTime"), QStringLiteral("fTotalDepreciation"), QStringLiteral("fNAV"),
+                           QStringLiteral("fRemainMonth"), QStringLiteral("fDepreciationEnd")});
 
     // What was written must be what the operator saw: the same assets, charged
     // the same amounts. An asset booked, changed or deleted since the

@@ -2,7 +2,8 @@
 // a transaction grows from nothing is analysed inside that transaction, so a
 // look-up prepared while it was empty is planned again for the grown table; a
 // write of a tenth of a table or more is analysed after its commit, a small one
-// or a rolled-back one is not; the analysis inside a transaction keeps no other
+// or a rolled-back one is not, and a change that names its columns has only
+// those analysed; the analysis inside a transaction keeps no other
 // workstation from reading or writing the table. On SQLite the same writes
 // simply happen.
 #include "TestDb.h"
@@ -123,6 +124,31 @@ TEST_P(TableStatisticsTest, AWriteOfATenthOfTheTableIsAnalysedAfterItsCommitASma
             EXPECT_EQ(counted(*other), c.counted) << c.rows << (c.commit ? " committed" : " rolled back");
     }
     EXPECT_TRUE(db().lastError().isEmpty()) << db().lastError().toStdString();
+}
+
+TEST_P(TableStatisticsTest, AChangeThatNamesItsColumnsHasOnlyThoseAnalysedAgain)
+{
+    {
+        Transaction tx(db());
+        ASSERT_TRUE(write(1, 400));
+        ASSERT_TRUE(tx.commit());
+    }
+    Transaction tx(db());
+    int changed = 0;
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE t_grown SET code = ?, pad = ?"), {QStringLiteral("same"), QStringLiteral("y")},
+                          &changed));
+    db().noteRowsChanged(QStringLiteral("t_grown"), changed, {QStringLiteral("pad")});
+    ASSERT_TRUE(tx.commit());
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT count(DISTINCT pad) FROM t_grown")).toInt(), 1);
+    if (isSqlite())
+        return;
+    // The spread of values each column's figures give (-1: every row its own).
+    const auto distinct = [&](const char* column) {
+        return db().scalar(QStringLiteral("SELECT n_distinct FROM pg_stats WHERE tablename = 't_grown' AND attname = ?"),
+                           {QLatin1String(column)}).toDouble();
+    };
+    EXPECT_EQ(distinct("pad"), 1) << "analysed again";
+    EXPECT_EQ(distinct("code"), -1) << "left as its figures stood";
 }
 
 TEST_P(TableStatisticsTest, TheAnalysisInsideATransactionKeepsNoOtherWorkstationWaiting)
