@@ -15,6 +15,9 @@ constexpr qint64 kCountedFrom = 50;
 // reach what its figures count, and at least this many: below it a scan of the
 // table costs no more than the look-ups by the index would.
 constexpr qint64 kGrownFrom = 1000;
+// The statistics target of an analysis inside the transaction (the server's
+// default is 100: 30,000 rows sampled).
+constexpr int kGrowingSample = 10;
 
 // After the commit, as the server's own analysis would after its default
 // threshold: fifty rows and a tenth of the table.
@@ -101,8 +104,13 @@ bool Connection::analyseQuietly(const QStringList& tables, bool inTransaction, Q
     if (!inTransaction) {
         ok = execRaw(analyse);
     } else if (execRaw(QStringLiteral("SAVEPOINT tv_statistics"))) {
-        // A failed analysis must not take the caller's transaction with it.
-        ok = execRaw(analyse) && execRaw(QStringLiteral("RELEASE SAVEPOINT tv_statistics"));
+        // A failed analysis must not take the caller's transaction with it. The
+        // plans of a growing table need its size and the spread of its values,
+        // which a sample of a tenth the usual size gives at a tenth of the cost;
+        // the analysis after the commit takes the full sample.
+        ok = execRaw(QStringLiteral("SET LOCAL default_statistics_target = %1").arg(kGrowingSample)) &&
+             execRaw(analyse) && execRaw(QStringLiteral("SET LOCAL default_statistics_target TO DEFAULT")) &&
+             execRaw(QStringLiteral("RELEASE SAVEPOINT tv_statistics"));
         if (!ok && !abandoned_) {
             const QString why = lastError_;
             execRaw(QStringLiteral("ROLLBACK TO SAVEPOINT tv_statistics"));
