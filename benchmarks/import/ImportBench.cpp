@@ -5,12 +5,16 @@
 //     (the imported assets are deleted, untimed, after each pass);
 //   - the same sheet imported through the window "数据导入" driven offscreen (checked
 //     once, then Import clicked), against the windowless import;
+//   - 10,000 and 100,000 rows imported into a new formal database (no assets, the
+//     figures of empty tables), against a raw prepared INSERT of the same rows, and
+//     the growth from one to the other;
 //   - the wait of another workstation's save (a serial draw) begun while the
 //     import runs, through the window against the windowless import;
 //   - reading that sheet from an .xlsx file, against a bare inflate-and-tokenise of
 //     the parts the reader reads; and the peak memory of reading 100,000 rows.
 #include "BenchRun.h"
 
+#include "TestDb.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/SerialNumbers.h"
@@ -24,6 +28,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <condition_variable>
@@ -156,6 +162,27 @@ void importSheet(benchmark::State& state, Engine engine)
     });
 }
 
+// Finished rows written by a prepared INSERT in one transaction, as a driver
+// writes them and nothing more.
+bool rawWrite(benchmark::State& state, Connection& conn, const std::vector<ImportedAssetRow>& rows)
+{
+    Transaction tx(conn, Transaction::Immediate);
+    QSqlQuery q(conn.database());
+    QStringList columns;
+    for (const ImportedAssetRow& row : rows) {
+        if (row.columns != columns) {
+            columns = row.columns;
+            if (!q.prepare(InsertStatement(QStringLiteral("tAssetsStock"), columns)))
+                return Fail(state, q.lastError().text());
+        }
+        for (int c = 0; c < row.values.size(); ++c)
+            q.bindValue(c, row.values[c]);
+        if (!q.exec())
+            return Fail(state, q.lastError().text());
+    }
+    return tx.commit() || Fail(state, conn);
+}
+
 // The same finished rows, written by a raw prepared INSERT in one transaction.
 void rawInsert(benchmark::State& state, Engine engine)
 {
@@ -173,14 +200,120 @@ void rawInsert(benchmark::State& state, Engine engine)
             ImportOutcome::Done ||
         !removeImported(state, *conn))
         return;
-    writePasses(state, *conn, [&] {
-        Transaction tx(*conn, Transaction::Immediate);
+    writePasses(state, *conn, [&] { return rawWrite(state, *conn, rows); });
+}
+
+// --- a new formal database ----------------------------------------------------------
+// An organisation taking over its register imports it into a database with no
+// assets, whose figures are those of empty tables: each pass on a database made
+// anew from the formal template (untimed), dropped after it.
+
+class NewFormal {
+public:
+    explicit NewFormal(Engine engine) : engine_(engine) {}
+    ~NewFormal() { drop(); }
+    // A fresh database and the program's connection to it; null when it could not be made.
+    ConnectionPtr make(benchmark::State& state)
+    {
+        drop();
         QString error;
-        for (const ImportedAssetRow& row : rows)
-            if (!InsertImportedAsset(*conn, row, &error))
-                return Fail(state, error);
-        return tx.commit() || Fail(state, *conn);
+        if (!test::MakeFreshDatabase(engine_, dbsetup::DatabaseKind::Formal, folder_.path(), &db_, &error)) {
+            Fail(state, QStringLiteral("the new formal database: ") + error);
+            return nullptr;
+        }
+        conn_ = Connection::open(db_.settings, &error);
+        // Its tables analysed while empty, as a new database's are once the server
+        // has looked at them.
+        if (!conn_ || (conn_->isPostgres() && !conn_->execRaw(QStringLiteral("ANALYZE")))) {
+            Fail(state, QStringLiteral("the new formal database: ") + (conn_ ? conn_->lastError() : error));
+            conn_.reset();
+        }
+        MainConnection = conn_;
+        IsAccess = conn_ && conn_->isSqlite();
+        return conn_;
+    }
+    void drop()
+    {
+        if (MainConnection == conn_)
+            MainConnection.reset();
+        if (conn_)
+            conn_->close();
+        conn_.reset();
+        test::DropFreshDatabase(db_);
+        db_ = {};
+    }
+
+private:
+    Engine engine_;
+    QTemporaryDir folder_;
+    test::FreshDatabase db_;
+    ConnectionPtr conn_;
+};
+
+bool loadRows(benchmark::State& state, int rows, Loaded* out)
+{
+    QString error;
+    if (!ReadWorkbookSheet(sheetFile(rows), QStringLiteral("Sheet1"), &out->sheet, &error))
+        return Fail(state, error);
+    out->layout = ReadTemplateLayout(out->sheet);
+    return true;
+}
+
+// Each pass makes the database (untimed), writes the rows into it, timed, and
+// drops it (untimed).
+void newFormalPasses(benchmark::State& state, Engine engine, int rows,
+                     const std::function<bool(Connection& conn)>& write)
+{
+    NewFormal db(engine);
+    for (auto _ : state) {
+        ConnectionPtr conn;
+        if (!Untimed(state, [&] { return bool(conn = db.make(state)); }) || !write(*conn))
+            return;
+        state.PauseTiming();
+        db.drop();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void importIntoNewFormal(benchmark::State& state, Engine engine)
+{
+    const int rows = int(state.range(0));
+    Loaded data;
+    if (!loadRows(state, rows, &data))
+        return;
+    newFormalPasses(state, engine, rows, [&](Connection& conn) {
+        ImportContext ctx{conn, QStringLiteral("bench"), QStringLiteral("bench"), QString()};
+        const ImportOutcome out = ImportTemplateRows(ctx, data.sheet, data.layout, {true, false, true}, QString(), {});
+        return (out.result == ImportOutcome::Done && out.importedRows == rows) ||
+               Fail(state, QStringLiteral("import: ") + out.error);
     });
+}
+
+// The rows that import writes, read from one import (untimed) and written by a
+// prepared INSERT in one transaction, as a driver writes them and nothing more.
+void rawInsertIntoNewFormal(benchmark::State& state, Engine engine)
+{
+    const int rows = int(state.range(0));
+    Loaded data;
+    if (!loadRows(state, rows, &data))
+        return;
+    std::vector<ImportedAssetRow> finished;
+    {
+        NewFormal first(engine);
+        ConnectionPtr conn = first.make(state);
+        if (!conn)
+            return;
+        ImportContext ctx{*conn, QStringLiteral("bench"), QStringLiteral("bench"), QString()};
+        ctx.insert = [&](Connection& c, const ImportedAssetRow& row, QString* error) {
+            finished.push_back(row);
+            return InsertImportedAsset(c, row, error);
+        };
+        const ImportOutcome out = ImportTemplateRows(ctx, data.sheet, data.layout, {true, false, true}, QString(), {});
+        if (out.result != ImportOutcome::Done)
+            return void(Fail(state, QStringLiteral("import: ") + out.error));
+    }
+    newFormalPasses(state, engine, rows, [&](Connection& conn) { return rawWrite(state, conn, finished); });
 }
 
 // --- the window -------------------------------------------------------------------
@@ -480,6 +613,14 @@ void temvora::bench::RegisterBenchmarks()
     Case("ReadSheet_xlsx", readSheet).Arg(kRows).MinTime(3).Within(bare, 2);
     const Cases raw = OnEachEngine("RawInsert_same_10000_rows", rawInsert).Iterations(3);
     const Cases windowless = OnEachEngine("ImportTemplate12_10000_rows_into_100k", importSheet).Iterations(3).Within(raw, 3);
+    const Cases rawNew =
+        OnEachEngine("RawInsert_same_rows_into_new_formal", rawInsertIntoNewFormal).Arg(10000).Arg(100000).Iterations(1);
+    OnEachEngine("ImportTemplate12_into_new_formal", importIntoNewFormal)
+        .Arg(10000)
+        .Arg(100000)
+        .Iterations(1)
+        .Within(rawNew, 3)
+        .Growing(10000, 100000, 11);
     OnEachEngine("ImportTemplate12_10000_rows_through_window", importThroughWindow).Iterations(3).Within(windowless, 1.3);
     const Cases waitWindowless =
         OnEachEngine("OtherSaveWait_during_windowless_import", saveWaitWindowless).UseManualTime().Iterations(2);

@@ -102,7 +102,10 @@ ConnectionPtr withSetUp(benchmark::State& state, Register& r, const char* name, 
     if (!conn)
         return nullptr;
     const auto done = r.setUps.find(name);
-    const bool ok = done != r.setUps.end() ? done->second : (r.setUps[name] = setUp(*conn));
+    // What a set-up filled is analysed before anything is measured on it, so no
+    // figure depends on when the server's own analysis last came.
+    const bool ok = done != r.setUps.end() ? done->second
+                                           : (r.setUps[name] = setUp(*conn) && conn->refreshStatistics());
     if (!ok) {
         Fail(state, QStringLiteral("setting up %1 failed: %2").arg(QLatin1String(name), conn->lastError()));
         return nullptr;

@@ -668,6 +668,7 @@ bool Connection::begin()
     if (!execRaw(QStringLiteral("BEGIN")))
         return false;
     inTransaction_ = true;
+    writes_.clear();
     return true;
 }
 
@@ -688,11 +689,13 @@ bool Connection::beginImmediate()
         if (!execRaw(QStringLiteral("BEGIN")))
             return false;
         inTransaction_ = true;
+        writes_.clear();
         return true;
     }
     for (int attempt = 0;; ++attempt) {
         if (execRaw(QStringLiteral("BEGIN IMMEDIATE"))) {
             inTransaction_ = true;
+            writes_.clear();
             return true;
         }
         if (!isBusy(lastErrorCode_))
@@ -712,15 +715,18 @@ bool Connection::commit()
 {
     if (abandoned_) {
         abandoned_ = false;
+        writes_.clear();
         lastFault_ = abandonedFault_;
         lastError_ = DbFaultText(lastFault_);
         return false;
     }
     if (!execRaw(QStringLiteral("COMMIT"))) {
         abandoned_ = false; // lost with the connection right now: it has ended all the same
+        writes_.clear();
         return false;
     }
     inTransaction_ = false;
+    refreshWrittenTables();
     return true;
 }
 
@@ -729,6 +735,7 @@ bool Connection::rollback()
     if (abandoned_) {
         // The server ended the transaction with the session that went away.
         abandoned_ = false;
+        writes_.clear();
         return true;
     }
     // Keep the error that caused the rollback.
@@ -739,6 +746,7 @@ bool Connection::rollback()
     const bool ok = execRaw(QStringLiteral("ROLLBACK"));
     inTransaction_ = false;
     abandoned_ = false;
+    writes_.clear();
     lastError_ = saved;
     lastErrorCode_ = savedCode;
     lastDriverError_ = savedDriver;

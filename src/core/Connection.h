@@ -9,6 +9,7 @@
 #include "core/RawRows.h"
 #include "core/Recordset.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSet>
 #include <QSqlError>
@@ -137,6 +138,33 @@ public:
     bool rollback();
     bool inTransaction() const { return inTransaction_; }
 
+    // The planner's figures for the tables a bulk write fills. PostgreSQL plans a
+    // statement from the row counts and value spreads its last analysis of each
+    // table found, and keeps a prepared statement's plan until that changes: a
+    // table that a transaction grows from nothing keeps plans made for an empty
+    // table (a look-up by an index read as a scan of every row), and every
+    // workstation plans from the old figures until the server's own analysis
+    // comes. The writers say what they wrote here, inside their transaction:
+    // a table that grows past twice what its figures counted is analysed at once
+    // (the analysis counts the transaction's own rows and the plans that rely on
+    // the old figures are made again, so a look-up repeated as the table grows
+    // costs the same throughout), and after the commit every table written by
+    // about a tenth of its rows or more is analysed again. The analysis inside a
+    // transaction holds its table against other analyses and index builds until
+    // the commit, never against other workstations' reads or writes; one that
+    // finds its table held by another analysis is left out, not waited for.
+    // Writes outside a transaction, and on SQLite, whose planner takes the index
+    // without figures, are not counted. The statements of this upkeep are not
+    // counted in statementsSent(). A change that names the columns it set has
+    // only those analysed again (the month's posting moves five columns of every
+    // asset; the figures of the other hundred stand).
+    void noteRowsAdded(const QString& table, qint64 rows);
+    void noteRowsChanged(const QString& table, qint64 rows, const QStringList& columns = {});
+    // Brings the planner's figures of the tables up to date now (all tables of
+    // the database when none are named), as after a build; on SQLite nothing.
+    // False with lastError() set when the analysis failed.
+    bool refreshStatistics(const QStringList& tables = {});
+
 private:
     Connection(const ConnectionSettings& settings, const QString& name);
     bool prepareAndExec(QSqlQuery& q, const QString& sql, const QVariantList& params);
@@ -223,6 +251,23 @@ private:
     QSet<QString> qtsqlReads_;
     std::vector<std::unique_ptr<KeptStatement>> kept_; // most recently used last
     int keptNames_ = 0;
+
+    // The rows the open transaction wrote to each table (by lower-case name) since
+    // its figures were last brought up to date.
+    struct TableWrites {
+        qint64 added = 0;
+        qint64 written = 0; // added or changed
+        qint64 counted = -1; // the rows its figures count; -1 not yet read
+        bool everyColumn = false; // rows added, or changed in columns not named
+        QStringList columns;      // otherwise the columns changed
+    };
+    QHash<QString, TableWrites> writes_;
+    TableWrites* noteWrites(const QString& table, qint64 added, qint64 changed);
+    // Analyses the tables (names written in code) quietly: the error of a failed
+    // analysis is handed back and the connection's own error left as it was.
+    bool analyseQuietly(const QStringList& tables, bool inTransaction, QString* failure);
+    // After the commit: the written tables whose figures fell behind.
+    void refreshWrittenTables();
 };
 
 // Rolls back on scope exit unless committed. Usage:

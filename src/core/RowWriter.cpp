@@ -64,6 +64,7 @@ bool RowWriter::send()
         return false;
     }
     rowsWritten_ += rows;
+    conn_.noteRowsAdded(table_, rows);
     return true;
 }
 
@@ -107,6 +108,7 @@ bool RowUpdater::send()
         return false;
     }
     rowsChanged_ += changed;
+    conn_.noteRowsChanged(table_, changed);
     return true;
 }
 

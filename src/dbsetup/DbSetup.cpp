@@ -95,7 +95,8 @@ bool RunScriptText(Connection& conn, const QString& text, QString* error)
     return true;
 }
 
-bool BuildDatabase(Connection& conn, const BuildOptions& options, QString* error)
+namespace {
+bool buildContents(Connection& conn, const BuildOptions& options, QString* error)
 {
     auto say = [&](const QString& s) {
         if (options.progress)
@@ -135,6 +136,21 @@ bool BuildDatabase(Connection& conn, const BuildOptions& options, QString* error
     case DatabaseKind::Large:
         say(QStringLiteral("sample data"));
         return GenerateSampleData(conn, options, error);
+    }
+    return true;
+}
+} // namespace
+
+bool BuildDatabase(Connection& conn, const BuildOptions& options, QString* error)
+{
+    if (!buildContents(conn, options, error))
+        return false;
+    // Every table was just filled: the first statements on the new database are
+    // planned from figures of what it holds, not of empty tables.
+    if (!conn.refreshStatistics()) {
+        if (error)
+            *error = conn.lastError();
+        return false;
     }
     return true;
 }

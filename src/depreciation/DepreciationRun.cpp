@@ -437,8 +437,11 @@ DepreciationPostResult DepreciationRun::post(const QString& userId, const QStrin
     backFill.append(sql.backFillAmount()).append(QStringLiteral(", fNAV = ")).append(sql.netValueAfterBackFill());
     backFill.append(QStringLiteral(", fRemainMonth = ")).append(sql.monthsLeftAfterBackFill());
     backFill.append(QStringLiteral(" WHERE ")).append(sql.backFillDue());
-    if (!conn_.exec(backFill.text, backFill.values))
+    int backFilled = 0;
+    if (!conn_.exec(backFill.text, backFill.values, &backFilled))
         return failed(conn_.lastError());
+    conn_.noteRowsChanged(QStringLiteral("tAssetsStock"), backFilled,
+                          {QStringLiteral("fTotalDepreciation"), QStringLiteral("fNAV"), QStringLiteral("fRemainMonth")});
 
     // The month's rows, from the register as it now stands.
     const QString text = conn_.dialect().typedParam(QStringLiteral("TEXT"));
@@ -454,6 +457,7 @@ DepreciationPostResult DepreciationRun::post(const QString& userId, const QStrin
     int written = 0;
     if (!conn_.exec(rows.text, rows.values, &written))
         return failed(conn_.lastError());
+    conn_.noteRowsAdded(QStringLiteral("tBalance"), written);
 
     // Each charged asset moves on by one month, from its stored values, by the
     // same arithmetic the month's rows were written with (a join back to those
@@ -487,6 +491,9 @@ DepreciationPostResult DepreciationRun::post(const QString& userId, const QStrin
     } else if (!conn_.exec(advance.text, advance.values, &advanced)) {
         return failed(conn_.lastError());
     }
+    conn_.noteRowsChanged(QStringLiteral("tAssetsStock"), advanced,
+                          {QStringLiteral("fNextDepreciationTime"), QStringLiteral("fTotalDepreciation"), QStringLiteral("fNAV"),
+                           QStringLiteral("fRemainMonth"), QStringLiteral("fDepreciationEnd")});
 
     // What was written must be what the operator saw: the same assets, charged
     // the same amounts. An asset booked, changed or deleted since the

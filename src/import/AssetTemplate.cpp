@@ -400,8 +400,10 @@ bool InsertImportedAsset(Connection& conn, const ImportedAssetRow& row, QString*
         lastSql = QStringLiteral("INSERT INTO tAssetsStock (%1) VALUES (%2)").arg(row.columns.join(QLatin1Char(',')), marks);
         lastColumns = row.columns;
     }
-    if (conn.exec(lastSql, row.values))
+    if (conn.exec(lastSql, row.values)) {
+        conn.noteRowsAdded(QStringLiteral("tAssetsStock"), 1);
         return true;
+    }
     *error = conn.lastError();
     return false;
 }

@@ -638,6 +638,28 @@ TEST_P(SampleDepreciationTest, TheCurrentMonthIsOpenAndThePostedRowsAgreeWithThe
     EXPECT_EQ(CheckDepreciationMonth(db(), current).kind, MonthStatus::AlreadyPosted);
 }
 
+TEST_P(SampleDepreciationTest, AfterThePostingTheFiguresOfTheMovedColumnsTellTheNextMonth)
+{
+    if (!isSqlite())
+        ASSERT_TRUE(db().execRaw(QStringLiteral("ALTER TABLE tAssetsStock SET (autovacuum_enabled = false)")));
+    const QString current = MonthText(QDate::currentDate());
+    DepreciationRun run(db(), DepreciationBasis::Months);
+    ASSERT_TRUE(run.calculate(current));
+    ASSERT_EQ(run.post(QStringLiteral("admin"), QStringLiteral("系统管理员")).kind, DepreciationPostResult::Posted);
+    const int moved = db().scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock WHERE fNextDepreciationTime = ?"),
+                                  {NextMonthOf(current)}).toInt();
+    EXPECT_GE(moved, int(run.lineCount()));
+    if (isSqlite())
+        return;
+    // The value most assets now hold is the one the server's figures know most of.
+    ConnectionPtr other = openAnother();
+    ASSERT_TRUE(other);
+    const QString common = other->scalar(QStringLiteral(
+        "SELECT (most_common_vals::text::text[])[1] FROM pg_stats WHERE tablename = 'tassetsstock' "
+        "AND attname = 'fnextdepreciationtime'")).toString();
+    EXPECT_EQ(common, NextMonthOf(current));
+}
+
 TEMVORA_INSTANTIATE_DB_TEST(SampleDepreciationTest);
 
 } // namespace

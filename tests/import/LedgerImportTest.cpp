@@ -469,6 +469,19 @@ TEST_P(LedgerImportTest, TwoWorkstationsImportingAtOnceListNoneOfEachOthersLines
     EXPECT_TRUE(FindUnmetLedgerAssets(theirRun).isEmpty());
 }
 
+TEST_P(LedgerImportTest, TheRegisterAnImportFillsIsAnalysedAfterItsCommit)
+{
+    ASSERT_TRUE(test::KeepServerAnalysisOff(db(), "tAssetsStock"));
+    std::vector<TemplateRow> rows;
+    for (int i = 1; i <= 300; ++i)
+        rows.push_back(goodLine(LedgerSource::KingdeeNew, i));
+    const LedgerOutcome out = run(LedgerSource::KingdeeNew, sheet(LedgerSource::KingdeeNew, rows));
+    ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
+    EXPECT_EQ(out.assets, 300);
+    if (!isSqlite())
+        EXPECT_EQ(test::CountedRows(*openAnother(), "tAssetsStock"), 300);
+}
+
 TEST_P(LedgerImportTest, AFailureAtRow500LeavesEveryTableAndCounterAsBefore)
 {
     ledgerCategory();

@@ -123,6 +123,19 @@ TEST_P(StandardImportTest, CheckMessagesByRow)
     EXPECT_TRUE(check(MakeSheet(headers(), {uncoded})).noData);
 }
 
+TEST_P(StandardImportTest, TheRegisterAnImportFillsIsAnalysedAfterItsCommit)
+{
+    ASSERT_TRUE(test::KeepServerAnalysisOff(db(), "tAssetsStock"));
+    std::vector<TemplateRow> rows;
+    for (int i = 1; i <= 100; ++i)
+        rows.push_back(line(i));
+    const StandardOutcome out = import(MakeSheet(headers(), rows));
+    ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
+    EXPECT_EQ(out.importedRows, 100);
+    if (!isSqlite())
+        EXPECT_EQ(test::CountedRows(*openAnother(), "tAssetsStock"), 300) << "three assets a line";
+}
+
 TEST_P(StandardImportTest, SplitAndUnsplitLinesWithTheirMonths)
 {
     for (bool split : {true, false}) {

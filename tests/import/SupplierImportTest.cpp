@@ -110,6 +110,23 @@ TEST_P(SupplierImportTest, EveryReadHeaderIsRequiredButTheIndex)
     EXPECT_EQ(db().scalar("SELECT fManufName FROM tManufacturer WHERE fManufNo = 'F1'").toString(), QStringLiteral("厂家1"));
 }
 
+TEST_P(SupplierImportTest, TheFirmsAnImportStoresAreAnalysedAfterItsCommit)
+{
+    ASSERT_TRUE(test::KeepServerAnalysisOff(db(), "tManufacturer"));
+    const double before = isSqlite() ? 0 : test::CountedRows(db(), "tManufacturer");
+    std::vector<TemplateRow> rows;
+    for (int i = 1; i <= 300; ++i)
+        rows.push_back(firm(i));
+    const SheetData sheet = MakeSheet(supplierHeaders(), rows);
+    const SupplierCheck c = check(sheet);
+    ASSERT_TRUE(c.passed);
+    const SupplierOutcome out = import(sheet, c.columns);
+    ASSERT_EQ(out.result, SupplierOutcome::Done) << out.error.toStdString();
+    EXPECT_EQ(out.added, 300);
+    if (!isSqlite())
+        EXPECT_EQ(test::CountedRows(*openAnother(), "tManufacturer"), before + 300);
+}
+
 TEST_P(SupplierImportTest, ImportStoresNewFirmsAndWarnsOnExistingNumbers)
 {
     ASSERT_TRUE(db().exec("INSERT INTO tManufacturer (fManufId, fManufNo, fManufName, fManufType) "

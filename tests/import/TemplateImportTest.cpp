@@ -181,6 +181,36 @@ TEST_P(TemplateImportTest, DuplicatesAreWarningsAndEmptyCodesNoIdentity)
     EXPECT_EQ(count("tStyle"), 1);
 }
 
+TEST_P(TemplateImportTest, TheRegisterTheImportGrowsIsAnalysedInsideItAndAfterItsCommit)
+{
+    // A new register, its figures those of an empty table; the server's own
+    // analysis kept away, so only the import's count.
+    ASSERT_TRUE(test::KeepServerAnalysisOff(db(), "tAssetsStock"));
+    ASSERT_TRUE(db().refreshStatistics({QStringLiteral("tAssetsStock")}));
+    constexpr int kRows = 3000;
+    std::vector<TemplateRow> rows;
+    for (int n = 1; n <= kRows; ++n)
+        rows.push_back(GoodRow(n));
+    const auto counted = [](Connection& conn) { return test::CountedRows(conn, "tAssetsStock"); };
+    double countedLate = -1;
+    PassListener listener;
+    listener.rowDone = [&](int row) {
+        if (row == kRows - 100 && !isSqlite())
+            countedLate = counted(db());
+        return true;
+    };
+    const ImportOutcome out = run(MakeSheet(TemplateHeaders("1.2"), rows), {true, false, true}, listener);
+    ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
+    EXPECT_EQ(out.importedRows, kRows);
+    if (isSqlite())
+        return;
+    // Inside the transaction the figures followed the import as it grew the table.
+    EXPECT_GE(countedLate, 2000);
+    ConnectionPtr other = openAnother();
+    ASSERT_TRUE(other);
+    EXPECT_EQ(counted(*other), kRows);
+}
+
 TEST_P(TemplateImportTest, BaseDataIsMadeOncePerNameAndFirmsKeepTheirKind)
 {
     std::vector<TemplateRow> rows{GoodRow(1), GoodRow(2)};

@@ -68,4 +68,15 @@ bool WriteTemplateXls(const QString& path, const QStringList& headers, const std
     return w.save(path);
 }
 
+bool KeepServerAnalysisOff(Connection& conn, const QString& table)
+{
+    return conn.isSqlite() || conn.execRaw(QStringLiteral("ALTER TABLE %1 SET (autovacuum_enabled = false)").arg(table));
+}
+
+double CountedRows(Connection& conn, const QString& table)
+{
+    return conn.scalar(QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = to_regclass(?)"), {table.toLower()})
+        .toDouble();
+}
+
 } // namespace temvora::test

@@ -2,6 +2,7 @@
 // a header row of the version's texts and rows given by header text.
 #pragma once
 
+#include "core/Connection.h"
 #include "platform/Workbook.h"
 
 #include <QMap>
@@ -21,5 +22,11 @@ TemplateRow GoodRow(int n);
 SheetData MakeSheet(const QStringList& headers, const std::vector<TemplateRow>& rows);
 // The same written as an .xls workbook (sheet "Sheet1").
 bool WriteTemplateXls(const QString& path, const QStringList& headers, const std::vector<TemplateRow>& rows);
+
+// The server's own analysis kept off a table, so its figures change only as the
+// program brings them up to date (nothing on SQLite); false when refused.
+bool KeepServerAnalysisOff(Connection& conn, const QString& table);
+// The rows the server's figures count for a table, as another connection sees them.
+double CountedRows(Connection& conn, const QString& table);
 
 } // namespace temvora::test

@@ -31,6 +31,7 @@ bool InsertBillRows(Connection& conn, const QString& table, const QString& colum
             return false;
         }
     }
+    conn.noteRowsAdded(table, qint64(rows.size()));
     return true;
 }
 
