@@ -62,7 +62,7 @@ const char* const kMoveRowsSql =
     "LEFT JOIN tStoreSite s1 ON a.fSiteId = s1.fStoreId "
     "LEFT JOIN tStoreSite s2 ON a.fOldSiteId = s2.fStoreId "
     "LEFT JOIN tStyle b ON x.fStyleId = b.fStyleID "
-    "WHERE a.fFID = ?";
+    "WHERE a.fFID = ? ORDER BY a.fID";
 
 } // namespace
 
@@ -181,7 +181,9 @@ namespace {
 
 // The queries of a bill with a header: the header by the bill's key, the rows by
 // the header's key column (keyField), and the bill line from both (the rows
-// positioned on their first record).
+// positioned on their first record). The rows come in the order they were
+// written (by their own ids), so a bill prints alike on both engines whatever
+// plan the server picks.
 struct HeadedBill {
     const BillSheetKind& kind;
     const char* headSql;
@@ -225,7 +227,7 @@ BillLayout BuildQuitBillSheet(SpreadModel& sheet, Connection& conn, const QStrin
         "LEFT JOIN tDepartment d ON x.fDepartId = d.fDepartId "
         "LEFT JOIN tStoreSite s ON x.fStoreSiteId = s.fStoreId "
         "LEFT JOIN tStyle b ON x.fStyleId = b.fStyleID "
-        "WHERE a.fFID = ? AND a.fIsExit = 1",
+        "WHERE a.fFID = ? AND a.fIsExit = 1 ORDER BY a.fID",
         "fID",
         [](const Recordset& head, const Recordset&) {
             return QuitBillLine(billPlainText(head, QStringLiteral("fQuitName")), billPlainText(head, QStringLiteral("fDate")));
@@ -258,7 +260,7 @@ BillLayout BuildLendBillSheet(SpreadModel& sheet, Connection& conn, const QStrin
         "SELECT fLendId, fPerson, fDepartmentName, fLendDate FROM v_lendlist WHERE fLendId = ? "
         "GROUP BY fLendId, fPerson, fDepartmentName, fLendDate",
         "SELECT x.fBarCode, x.fModSpec, x.fSpecMod, x.fNumber, x.fMoney, r.fReturnPlanDate "
-        "FROM tLendReport r LEFT JOIN tAssetsStock x ON r.fAssetId = x.fAssetId WHERE r.fLendList = ?",
+        "FROM tLendReport r LEFT JOIN tAssetsStock x ON r.fAssetId = x.fAssetId WHERE r.fLendList = ? ORDER BY r.fID",
         "fLendId", [](const Recordset& head, const Recordset&) {
             return LendBillLine(billPlainText(head, QStringLiteral("fPerson")),
                                 billPlainText(head, QStringLiteral("fDepartmentName")),
@@ -273,7 +275,7 @@ BillLayout BuildReturnBillSheet(SpreadModel& sheet, Connection& conn, const QStr
     static const HeadedBill bill{
         ReturnBillKind(), "SELECT fReturnID, fPerson, fReturnDate FROM tReturnList WHERE fReturnID = ?",
         "SELECT x.fAssetId, x.fBarCode, x.fModSpec, x.fSpecMod, x.fNumber, x.fMoney, r.fReturnDate "
-        "FROM tReturnReport r LEFT JOIN tAssetsStock x ON r.fAssetId = x.fAssetId WHERE r.fReturnID = ?",
+        "FROM tReturnReport r LEFT JOIN tAssetsStock x ON r.fAssetId = x.fAssetId WHERE r.fReturnID = ? ORDER BY r.fID",
         "fReturnID", [](const Recordset& head, const Recordset&) {
             return ReturnBillLine(billPlainText(head, QStringLiteral("fPerson")),
                                   BillDateText(head, QStringLiteral("fReturnDate")));

@@ -232,8 +232,11 @@ int frm_Bus_AssetsScan::AddAssets(const QStringList& ids)
                 marks << QStringLiteral("?");
                 values << id;
             }
-            const BoundStatement sql =
+            // In barcode order, so the grid and the terminal's file list a batch
+            // alike on both engines, whatever plan the server picks.
+            BoundStatement sql =
                 scoped(QStringLiteral(" where fAssetId in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), values);
+            sql.append(QStringLiteral(" ORDER BY fBarCode, fAssetId"));
             Recordset rs = MainConnection->query(sql.text, sql.values);
             ++queries;
             if (!rs.isOpen()) {
