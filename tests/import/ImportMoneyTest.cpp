@@ -155,6 +155,8 @@ protected:
     void SetUp() override
     {
         test::DbTest::SetUp();
+        if (IsSkipped())
+            return;
         ImportLookups family(db());
         // The categories the card list and the ledgers look up.
         ASSERT_TRUE(family.CreateStyleNo(QStringLiteral("05"), QStringLiteral("计算机")));
