@@ -35,6 +35,6 @@ for dir in build-ci build-ci-sanitize; do
   awk -F'\t' 'NR > 1 { printf "%.1f\t%s\n", ($2 - $1) / 1000, $4 }' "$dir/.ninja_log" > "$work/steps.txt"
   awk -F'\t' '{ if ($2 ~ /\.o$/) { c += $1; nc++ } else if ($2 ~ /\.(so|a)$/ || $2 ~ /bin\//) { l += $1; nl++ } else { o += $1; no++ } }
     END { printf "compile %.0f s in %d steps, link %.0f s in %d steps, other %.0f s in %d steps\n", c, nc, l, nl, o, no }' "$work/steps.txt"
-  sort -rn "$work/steps.txt" | head -8 | awk -F'\t' '{ printf "  %6.1f s  %s\n", $1, $2 }'
+  sort -rn "$work/steps.txt" | awk -F'\t' 'NR <= 8 { printf "  %6.1f s  %s\n", $1, $2 }'
 done
 exit $status
