@@ -33,6 +33,11 @@ TypedDateEdit::TypedDateEdit(QWidget* parent) : TypedDateEdit(QDate(2000, 1, 1),
 
 TypedDateEdit::TypedDateEdit(const QDate& date, QWidget* parent) : QDateEdit(date, parent)
 {
+    // The date is read from the text once it is whole: a text on its way, such as
+    // "2026-1-1" on the way to "2026-1-15", is a date of its own, and taking it
+    // would rewrite the text under the cursor and leave that date behind when the
+    // text ends as no date.
+    setKeyboardTracking(false);
     connect(this, &QAbstractSpinBox::editingFinished, this, [this] { fresh_ = true; });
 }
 
@@ -73,6 +78,14 @@ QValidator::State TypedDateEdit::validate(QString& input, int& pos) const
     if (partialDate(input))
         return QValidator::Intermediate;
     return QDateEdit::validate(input, pos);
+}
+
+void TypedDateEdit::fixup(QString& input) const
+{
+    // A text that is no date stays as it is, so the box goes back to the date it
+    // showed. The picker's own mending would make a date of it: "2026-02-30" the
+    // 28th, "2026-2-30" the 3rd.
+    Q_UNUSED(input);
 }
 
 QDateTime TypedDateEdit::dateTimeFromText(const QString& text) const

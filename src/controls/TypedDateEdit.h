@@ -23,6 +23,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
     QDateTime dateTimeFromText(const QString& text) const override;
 
 private:

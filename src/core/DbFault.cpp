@@ -56,6 +56,14 @@ DbFault postgresFault(const QString& state)
         return DbFault::Permission;
     if (state.startsWith(QLatin1String("23"))) // integrity constraint violation
         return DbFault::Constraint;
+    // The server itself could not do the work, whatever the rows held: an invalid
+    // transaction state, a transaction it gave up (other than a deferred
+    // constraint), its resources or limits, an object not ready, a cancelled
+    // statement (a statement timeout), a system or internal error.
+    static const char* const serverClasses[] = {"25", "40", "53", "54", "55", "57", "58", "XX"};
+    for (const char* c : serverClasses)
+        if (state.startsWith(QLatin1String(c)) && state != QLatin1String("40002"))
+            return DbFault::Unavailable;
     // Any other class (a trigger's RAISE EXCEPTION is P0001, a value out of range
     // 22003) is still the server refusing the work.
     return DbFault::Refused;
@@ -90,6 +98,8 @@ const FaultText kFaultTexts[] = {
      "or a missing required value); the work was not done."},
     {DbFault::Refused, "数据库服务器拒绝了本次操作，本次操作未能进行。",
      "The database server refused the work; the work was not done."},
+    {DbFault::Unavailable, "数据库服务器未能完成本次操作，本次操作未能进行。",
+     "The database server could not complete the work; the work was not done."},
 };
 
 } // namespace

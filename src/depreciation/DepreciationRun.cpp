@@ -63,6 +63,13 @@ public:
                               {number, number});
     }
 
+    // The back-fill gives the whole life: the month is past the asset's end,
+    // whose mark the back-fill sets, so the months basis charges it no more.
+    BoundStatement lifeBackFilled() const
+    {
+        return BoundStatement(QStringLiteral("(fMonths > 0 AND ")).append(backFillMonths()).append(QStringLiteral(" >= fMonths)"));
+    }
+
     // The back-fill: one monthly amount for each of its months. A sum of cent
     // amounts is a cent amount; ROUND only takes away what binary doubles add to
     // it on the file database and changes no cent.
@@ -136,6 +143,10 @@ public:
                          {MonthText(first_), d_.dateParam(first_)});
         if (basis_ == DepreciationBasis::Months) {
             s.append(QStringLiteral("(fDepreciationEnd IS NULL OR fDepreciationEnd <> '1')"));
+            if (backFill_ == Shown) {
+                s.append(QStringLiteral(" AND (CASE WHEN ")).append(backFillDue()).append(QStringLiteral(" AND "));
+                s.append(lifeBackFilled()).append(QStringLiteral(" THEN 0 ELSE 1 END) = 1"));
+            }
         } else if (backFill_ == Written) {
             s.append(QStringLiteral("fNAV > 0"));
         } else {
@@ -436,6 +447,8 @@ DepreciationPostResult DepreciationRun::post(const QString& userId, const QStrin
     BoundStatement backFill(QStringLiteral("UPDATE tAssetsStock SET fTotalDepreciation = "));
     backFill.append(sql.backFillAmount()).append(QStringLiteral(", fNAV = ")).append(sql.netValueAfterBackFill());
     backFill.append(QStringLiteral(", fRemainMonth = ")).append(sql.monthsLeftAfterBackFill());
+    backFill.append(QStringLiteral(", fDepreciationEnd = CASE WHEN ")).append(sql.lifeBackFilled());
+    backFill.append(QStringLiteral(" THEN '1' ELSE fDepreciationEnd END"));
     backFill.append(QStringLiteral(" WHERE ")).append(sql.backFillDue());
     int backFilled = 0;
     if (!conn_.exec(backFill.text, backFill.values, &backFilled))

@@ -20,7 +20,8 @@
 //     entry value ((1 - rate) x value) has the back-fill taken from that net
 //     value and its months from its months left (neither below 0), so that
 //     accumulated and net value add up to the depreciable value, and is charged
-//     in P from what is then left;
+//     in P from what is then left; one given its whole life so has its end
+//     mark set with it and is past its life in P;
 //   - the posting advances every charged asset by one month (next month, total,
 //     fNAV and months left when above 0, the end mark once its end month is
 //     reached) from the values stored in the register.

@@ -868,7 +868,7 @@ private:
         v->amounts = templateAmounts(sheet_, layout_, options_, r);
         v->years = LeadingImportAmount(text(C::Years, r)).value;
         v->months = fixed::DivideRounded(__int128(v->years.units()) * 12, Fixed<2>::scale);
-        v->rate = LeadingImportNumber(text(C::RemainRate, r)) / 100.0;
+        v->rate = RateOfPercent(LeadingImportNumber(text(C::RemainRate, r)));
         v->nextMonth = NewAssetNextDepreciationMonth(v->accountDate, clock_.now.date(), clock_.lastPosted);
         v->remainMonth = remainingMonths(v->amounts.nav, v->amounts.monthly,
                                          monthsLeftOfLife(v->nextMonth, v->accountDate.addMonths(int(v->months)), v->months));

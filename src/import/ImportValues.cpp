@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/NumberText.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace temvora {
@@ -176,6 +177,19 @@ QVariant ImportAmountParam(const Connection& conn, Money amount)
     if (conn.isPostgres())
         return amount.toString();
     return amount.toValue();
+}
+
+double RateOfPercent(double percent)
+{
+    if (!std::isfinite(percent) || percent == 0)
+        return 0;
+    // The percentage's shortest decimal, its exponent lowered by two and read
+    // back: the double nearest that decimal.
+    const QString text = QString::number(percent, 'e', QLocale::FloatingPointShortest);
+    const qsizetype mark = text.indexOf(QLatin1Char('e'));
+    if (mark < 0)
+        return percent / 100;
+    return (text.left(mark) + QLatin1Char('e') + QString::number(text.mid(mark + 1).toInt() - 2)).toDouble();
 }
 
 std::optional<QDate> ParseImportDate(const QString& text)

@@ -64,6 +64,11 @@ QString ImportAmountInexactText(const QString& header);
 // lose the cents of 17 digits), the double on the file database.
 QVariant ImportAmountParam(const Connection& conn, Money amount);
 
+// The residual rate of a percentage: percent / 100 as the decimal the
+// percentage is written as ("1.1" gives 0.011, where 1.1 / 100.0 is the double
+// 0.011000000000000001, whose every digit the depreciation arithmetic takes).
+double RateOfPercent(double percent);
+
 // A quantity cell: a whole number (as text or as "3.0"), nullopt otherwise.
 std::optional<qint64> ParseImportWholeNumber(const QString& text);
 

@@ -523,7 +523,7 @@ private:
                 ImportAmountParam(conn_, a.monthly), split_ ? qint64(1) : quantity, line.base[0], line.base[1],
                 line.base[2], line.base[3], line.base[4], line.base[5], dateValue, dateValue, line.base[6], QString(),
                 t(StName).left(50), QString(), remainPrice, QString(), 0, years.toDouble(), months,
-                ParseImportNumber(t(StRate)) / 100.0, 0, QString(),
+                RateOfPercent(ParseImportNumber(t(StRate))), 0, QString(),
                 a.money >= Money::fromCents(200000) ? QStringLiteral("1") : QStringLiteral("0"), QString(),
                 QStringLiteral("1"), service, 0, QStringLiteral("1"), 0, NextMonthText(date),
                 NewAssetNextDepreciationMonth(date, clock_.now.date(), clock_.lastPosted),

@@ -254,6 +254,10 @@ TEST(TypedDatePicker, TakesADateTypedWholeAndKeepsItsDateForANonDate)
         {false, "2026-1-5", QDate(2026, 1, 5)},  {false, "2026/11/1", QDate(2026, 11, 1)},
         {true, "20261101", QDate(2026, 11, 1)},  {true, "2026-1-5", QDate(2026, 1, 5)},
         {false, "20261341", shown},              {true, "2026-13", none},
+        {false, "20261301", shown},              {false, "2026-02-30", shown},
+        {false, "20260230", shown},              {true, "2026-2-30", none},
+        {false, "2024-02-29", QDate(2024, 2, 29)}, {false, "2026.12.31", QDate(2026, 12, 31)},
+        {true, "2026-1-15", QDate(2026, 1, 15)}, {false, "2026-11-1", QDate(2026, 11, 1)},
     };
     for (const Case& c : cases) {
         QWidget window;
@@ -273,7 +277,8 @@ TEST(TypedDatePicker, TakesADateTypedWholeAndKeepsItsDateForANonDate)
         box->setFocus();
         QTest::keyClicks(box, c.typed);
         next->setFocus(); // leaving the box takes what was typed
-        EXPECT_EQ(box->date(), c.expected) << c.typed.toStdString() << (c.blank ? " over the blank" : "");
+        EXPECT_EQ(box->date().toString(Qt::ISODate), c.expected.toString(Qt::ISODate))
+            << c.typed.toStdString() << (c.blank ? " over the blank" : "");
     }
 }
 

@@ -119,6 +119,25 @@ TEST_P(DbFaultTest, CommonFailuresAreToldInTheRunsLanguageWithTheDriversWordsAsD
 
 TEMVORA_INSTANTIATE_DB_TEST(DbFaultTest);
 
+// A server error caused by the values written (a key, a rule, a value out of
+// range, a trigger's refusal) may name the row that wrote them; one of the
+// server itself (a cancelled statement, its memory, its connections, an
+// internal error) names none, and is still told in the operator's language.
+TEST(DbFaultClassTest, OnlyAFaultOfTheValuesWrittenIsTheRowsFault)
+{
+    const struct {
+        const char* state;
+        bool values;
+    } cases[] = {{"23505", true},  {"23514", true},  {"P0001", true},  {"22003", true},  {"22001", true},
+                 {"40002", true},  {"57014", false}, {"53200", false}, {"53300", false}, {"54001", false},
+                 {"25P02", false}, {"58000", false}, {"XX000", false}, {"40003", false}, {"55006", false}};
+    for (const auto& c : cases) {
+        const DbFault fault = ClassifyDbFault(Engine::Postgres, QLatin1String(c.state), false);
+        EXPECT_EQ(IsValuesFault(fault), c.values) << c.state;
+        EXPECT_FALSE(DbFaultText(fault).isEmpty()) << c.state;
+    }
+}
+
 TEST(DriverWordsTest, TheFirstLineWithoutSeverityAndCode)
 {
     const struct {

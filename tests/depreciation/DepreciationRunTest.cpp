@@ -272,6 +272,8 @@ TEST_P(DepreciationRunTest, ALateBookedAssetIsChargedItsDepreciableValueOverItsL
         add({"L3", 168000, 0.05, 4, "2024-09-10", "2024-12", 0, "0", "1", nullptr, 100000.0});
         // Booked longer ago than its life: its whole life is owed, nothing is left.
         add({"L4", 168000, 0.05, 4, "2019-01-10", "2024-12", 0, "1"});
+        // The same never run before, so its end is not yet marked.
+        add({"L5", 168000, 0.05, 4, "2019-01-10", "2024-12"});
 
         const std::vector<DepreciationLine> first = post(QStringLiteral("2024-12"), basis);
         const DepreciationLine* l1 = lineOf(first, "L1");
@@ -288,6 +290,10 @@ TEST_P(DepreciationRunTest, ALateBookedAssetIsChargedItsDepreciableValueOverItsL
         EXPECT_EQ(money("L4", "fTotalDepreciation").toString(), QStringLiteral("159600.00"));
         EXPECT_EQ(money("L4", "fNAV").toString(), QStringLiteral("0.00"));
         EXPECT_EQ(stored("L4", "fRemainMonth"), QStringLiteral("0"));
+        EXPECT_EQ(lineOf(first, "L5"), nullptr);
+        EXPECT_EQ(money("L5", "fTotalDepreciation").toString(), QStringLiteral("159600.00"));
+        EXPECT_EQ(money("L5", "fNAV").toString(), QStringLiteral("0.00"));
+        EXPECT_EQ(stored("L5", "fDepreciationEnd"), QStringLiteral("1"));
 
         // Month after month until neither is due any more.
         QString period = QStringLiteral("2025-01");
@@ -303,7 +309,8 @@ TEST_P(DepreciationRunTest, ALateBookedAssetIsChargedItsDepreciableValueOverItsL
         const bool months = basis == DepreciationBasis::Months;
         for (const Life& e : {Life{"L1", "159600.00", "6650.00", "159600.00"},
                               Life{"L2", "9500.00", "1899.96", months ? "9499.80" : "9500.00"},
-                              Life{"L4", "159600.00", "159600.00", "159600.00"}}) {
+                              Life{"L4", "159600.00", "159600.00", "159600.00"},
+                              Life{"L5", "159600.00", "159600.00", "159600.00"}}) {
             SCOPED_TRACE(e.id);
             const Money total = money(e.id, "fTotalDepreciation");
             EXPECT_EQ(total.toString(), QLatin1String(e.total));

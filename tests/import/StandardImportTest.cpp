@@ -174,6 +174,25 @@ TEST_P(StandardImportTest, SplitAndUnsplitLinesWithTheirMonths)
     EXPECT_EQ(db().scalar("SELECT count(*) FROM tKeeper WHERE fKeeperName = ''").toInt(), 1);
 }
 
+// The residual rate is the percentage typed, as the decimal it is written as.
+TEST_P(StandardImportTest, TheRateIsThePercentageAsTyped)
+{
+    const struct {
+        const char* percent;
+        const char* rate;
+    } cases[] = {{"3", "0.03"}, {"1.1", "0.011"}, {"0.7", "0.007"}, {"57", "0.57"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        ASSERT_TRUE(db().exec("DELETE FROM tAssetsStock"));
+        TemplateRow one = line(1);
+        one["净残值率(%)"] = QLatin1String(c.percent);
+        const StandardOutcome out = import(MakeSheet(headers(), {one}), false);
+        ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
+        const double stored = db().scalar("SELECT fRemain FROM tAssetsStock").toDouble();
+        EXPECT_EQ(QString::number(stored, 'g', QLocale::FloatingPointShortest), QLatin1String(c.rate));
+    }
+}
+
 TEST_P(StandardImportTest, OrdinarySchemeMakesCategoriesAndRaisesEachCounter)
 {
     // 2.5 years give 30 months; the property-right short name is cut to 10 GBK bytes.

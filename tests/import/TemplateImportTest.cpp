@@ -111,6 +111,27 @@ TEST_P(TemplateImportTest, AssetColumnsOfAnUnsplitRow)
     EXPECT_TRUE(rs.textAt(0, 17).isEmpty()); // 1.1: an empty use is no reference
 }
 
+// The residual rate is the percentage typed, as the decimal it is written as:
+// the monthly amounts and residual values worked from it later take every digit
+// of the stored rate.
+TEST_P(TemplateImportTest, TheRateIsThePercentageAsTyped)
+{
+    const struct {
+        const char* percent;
+        const char* rate;
+    } cases[] = {{"5", "0.05"}, {"1.1", "0.011"}, {"0.7", "0.007"}, {"3.333333", "0.03333333"}, {"57", "0.57"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        ASSERT_TRUE(db().exec("DELETE FROM tAssetsStock"));
+        TemplateRow row = GoodRow(1);
+        row["净残值率(%)"] = QLatin1String(c.percent);
+        const ImportOutcome out = run(MakeSheet(TemplateHeaders("1.1"), {row}));
+        ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
+        const double stored = db().scalar("SELECT fRemain FROM tAssetsStock").toDouble();
+        EXPECT_EQ(QString::number(stored, 'g', QLocale::FloatingPointShortest), QLatin1String(c.rate));
+    }
+}
+
 // The months left are the net value over the monthly amount, worked in cents,
 // and never more than the months left of the asset's life.
 TEST_P(TemplateImportTest, RemainingMonthsNeverOutlastTheLife)
