@@ -49,8 +49,6 @@ QString ScanDateText(const QString& text);
 
 // The lending and return scan files: records of four items.
 ScanRecords ReadFourItemScans(const QString& path);
-// The barcodes of such records (each record's first item, trimmed), in file order.
-QStringList ScanRecordBarcodes(const ScanRecords& scans);
 
 // Whether the asset stands on an open lending row; nothing after a failed read (shown).
 std::optional<bool> IsLentOut(const QString& assetId, QWidget* parent);
