@@ -7,8 +7,9 @@
 //     once, then Import clicked), against the windowless import; and both again
 //     with a 50,000-row sheet;
 //   - the window on a real display, timed from 是 to the verdict, at 10,000 and
-//     50,000 rows, against the windowless import: these cases run only when a
-//     display is at hand, each import in a fresh process on the xcb platform;
+//     50,000 rows, against the windowless import run the same way: these cases run
+//     only when a display is at hand, each import in a fresh process (a session of
+//     its own) on the xcb platform;
 //     start the program under Xvfb to have them, e.g.
 //       xvfb-run -a build-rel/bin/import_bench
 //     (or with DISPLAY naming a display; scripts/bench-summary.sh run the same way
@@ -308,15 +309,19 @@ bool DisplayAtHand()
     return !qEnvironmentVariableIsEmpty("DISPLAY");
 }
 
-// The window on the display, in a fresh process on the xcb platform (this one's
-// application has its platform already): checked there, then the import timed
-// from 是 to the verdict; the imported rows are removed here, untimed.
-void importOnDisplay(benchmark::State& state, Engine engine, int rows)
+// An import in a fresh process on the xcb platform (this one's application has
+// its platform already), the job "window-import" or "windowless-import": through
+// the window shown on the display, checked there and timed from 是 to the
+// verdict, or without it; the imported rows are removed here, untimed.
+void importOnDisplay(benchmark::State& state, Engine engine, int rows, bool window)
 {
     ConnectionPtr conn = prepare(state, engine);
     if (!conn || !removeImported(state, *conn))
         return;
-    const QString job = QStringLiteral("window-import %1 %2").arg(rows).arg(sheetFile(rows));
+    const QString job = QStringLiteral("%1-import %2 %3")
+                            .arg(window ? QStringLiteral("window") : QStringLiteral("windowless"))
+                            .arg(rows)
+                            .arg(sheetFile(rows));
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     for (auto _ : state) {
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -331,11 +336,28 @@ void importOnDisplay(benchmark::State& state, Engine engine, int rows)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-// Fresh-process side: the window checked on the sheet, then its import timed.
+// Fresh-process side: the window checked on the sheet, then its import timed;
+// or the windowless import of the sheet timed.
 bool windowImportJob(const QString& job, FreshRun* result)
 {
+    const int rows = job.section(QLatin1Char(' '), 1, 1).toInt();
+    if (job.startsWith(QLatin1String("windowless-"))) {
+        SignedIn signedIn;
+        SheetData sheet;
+        if (!ReadWorkbookSheet(job.section(QLatin1Char(' '), 2), QStringLiteral("Sheet1"), &sheet, &result->error))
+            return false;
+        const TemplateLayout layout = ReadTemplateLayout(sheet);
+        QElapsedTimer timer;
+        timer.start();
+        ImportContext ctx{*MainConnection, QStringLiteral("bench"), QStringLiteral("bench"), QString()};
+        const ImportOutcome out = ImportTemplateRows(ctx, sheet, layout, {true, false, true}, QString(), {});
+        result->seconds = double(timer.nsecsElapsed()) / 1e9;
+        if (out.result != ImportOutcome::Done || out.importedRows != rows)
+            result->error = QStringLiteral("import: ") + out.error;
+        return result->error.isEmpty();
+    }
     CheckedWindow w;
-    result->error = w.check(job.section(QLatin1Char(' '), 1, 1).toInt(), job.section(QLatin1Char(' '), 2));
+    result->error = w.check(rows, job.section(QLatin1Char(' '), 2));
     if (!result->error.isEmpty())
         return false;
     QElapsedTimer timer;
@@ -554,7 +576,7 @@ void readPeakMemory(benchmark::State& state)
 // Fresh-process side: reads the sheet, or imports through the window.
 bool freshJob(const QString& job, const ConnectionPtr& conn, FreshRun* result)
 {
-    if (job.startsWith(QLatin1String("window-import "))) {
+    if (job.startsWith(QLatin1String("window-import ")) || job.startsWith(QLatin1String("windowless-import "))) {
         MainConnection = conn;
         return windowImportJob(job, result);
     }
@@ -585,18 +607,18 @@ void temvora::bench::RegisterBenchmarks()
     OnEachEngine("ImportTemplate12_50000_rows_through_window", importManyThroughWindow)
         .Iterations(3)
         .Within(windowlessMany, 1.3);
-    if (DisplayAtHand()) {
-        OnEachEngine("ImportTemplate12_10000_rows_through_window_on_display",
-                     [](benchmark::State& s, Engine e) { importOnDisplay(s, e, kRows); })
-            .UseManualTime()
-            .Iterations(3)
-            .Within(windowless, 1.3);
-        OnEachEngine("ImportTemplate12_50000_rows_through_window_on_display",
-                     [](benchmark::State& s, Engine e) { importOnDisplay(s, e, kManyRows); })
-            .UseManualTime()
-            .Iterations(3)
-            .Within(windowlessMany, 1.3);
-    }
+    if (DisplayAtHand())
+        for (const int rows : {kRows, kManyRows}) {
+            const std::string name = "ImportTemplate12_" + std::to_string(rows) + "_rows";
+            const Cases fresh = OnEachEngine(name + "_fresh_process", [rows](benchmark::State& s, Engine e) {
+                                    importOnDisplay(s, e, rows, false);
+                                }).UseManualTime().Iterations(3);
+            OnEachEngine(name + "_through_window_on_display",
+                         [rows](benchmark::State& s, Engine e) { importOnDisplay(s, e, rows, true); })
+                .UseManualTime()
+                .Iterations(3)
+                .Within(fresh, 1.3);
+        }
     const Cases waitWindowless =
         OnEachEngine("OtherSaveWait_during_windowless_import", saveWaitWindowless).UseManualTime().Iterations(2);
     OnEachEngine("OtherSaveWait_during_window_import", saveWaitWindow).UseManualTime().Iterations(2).Within(waitWindowless, 1.3);
