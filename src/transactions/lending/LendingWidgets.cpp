@@ -95,6 +95,14 @@ QString ScanDateText(const QString& text)
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : text;
 }
 
+const QString& ScanDates::text(const QString& scanned)
+{
+    auto it = shown_.constFind(scanned);
+    if (it == shown_.constEnd())
+        it = shown_.insert(scanned, ScanDateText(scanned));
+    return *it;
+}
+
 ScanRecords ReadFourItemScans(const QString& path)
 {
     return ReadScanRecordsFile(path, 4);
