@@ -4,14 +4,26 @@
 //     against a raw prepared INSERT of the same finished rows in one transaction
 //     (the imported assets are deleted, untimed, after each pass);
 //   - the same sheet imported through the window "数据导入" driven offscreen (checked
-//     once, then Import clicked), against the windowless import;
+//     once, then Import clicked), against the windowless import; and both again
+//     with a 50,000-row sheet;
 //   - 10,000 and 100,000 rows imported into a new formal database (no assets, the
 //     figures of empty tables), against a raw prepared INSERT of the same rows, and
 //     the growth from one to the other;
+//   - the window on a real display, timed from 是 to the verdict, at 10,000 and
+//     50,000 rows, against the windowless import run the same way: these cases run
+//     only when a display is at hand, each import in a fresh process (a session of
+//     its own) on the xcb platform;
+//     start the program under Xvfb to have them, e.g.
+//       xvfb-run -a build-rel/bin/import_bench
+//     (or with DISPLAY naming a display; scripts/bench-summary.sh run the same way
+//     passes it on);
 //   - the wait of another workstation's save (a serial draw) begun while the
 //     import runs, through the window against the windowless import;
 //   - reading that sheet from an .xlsx file, against a bare inflate-and-tokenise of
 //     the parts the reader reads; and the peak memory of reading 100,000 rows.
+// On PostgreSQL every pass starts from the same table state: the rows a pass
+// imported are deleted and the table vacuumed and analysed, untimed, so that
+// neither side wades through the dead rows of the other.
 #include "BenchRun.h"
 
 #include "TestDb.h"
@@ -23,6 +35,8 @@
 #include "platform/Workbook.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +60,7 @@ namespace {
 
 constexpr int kAssets = 100000;
 constexpr int kRows = 10000;
+constexpr int kManyRows = 50000;
 QTemporaryDir* g_files = nullptr;
 
 const QStringList& headers()
@@ -116,7 +131,8 @@ ConnectionPtr prepare(benchmark::State& state, Engine engine)
 
 bool removeImported(benchmark::State& state, Connection& conn)
 {
-    if (!conn.exec(QStringLiteral("DELETE FROM tAssetsStock WHERE fSerial LIKE 'IMP%'"))) {
+    if (!conn.exec(QStringLiteral("DELETE FROM tAssetsStock WHERE fSerial LIKE 'IMP%'")) ||
+        (conn.engine() == Engine::Postgres && !conn.execRaw(QStringLiteral("VACUUM ANALYZE tAssetsStock")))) {
         Fail(state, conn);
         return false;
     }
@@ -128,10 +144,10 @@ struct Loaded {
     TemplateLayout layout;
 };
 
-bool load(benchmark::State& state, Loaded* out)
+bool load(benchmark::State& state, Loaded* out, int rows = kRows)
 {
     QString error;
-    if (!ReadWorkbookSheet(sheetFile(kRows), QStringLiteral("Sheet1"), &out->sheet, &error)) {
+    if (!ReadWorkbookSheet(sheetFile(rows), QStringLiteral("Sheet1"), &out->sheet, &error)) {
         Fail(state, error);
         return false;
     }
@@ -140,26 +156,34 @@ bool load(benchmark::State& state, Loaded* out)
 }
 
 // Each pass writes the sheet's rows once, timed, and removes them, untimed.
-void writePasses(benchmark::State& state, Connection& conn, const std::function<bool()>& write)
+void writePasses(benchmark::State& state, Connection& conn, const std::function<bool()>& write, int rows = kRows)
 {
     for (auto _ : state)
         if (!write() || !Untimed(state, [&] { return removeImported(state, conn); }))
             return;
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void importRows(benchmark::State& state, Engine engine, int rows)
+{
+    ConnectionPtr conn = prepare(state, engine);
+    Loaded data;
+    if (!conn || !load(state, &data, rows) || !removeImported(state, *conn))
+        return;
+    writePasses(
+        state, *conn,
+        [&] {
+            ImportContext ctx{*conn, QStringLiteral("bench"), QStringLiteral("bench"), QString()};
+            const ImportOutcome out = ImportTemplateRows(ctx, data.sheet, data.layout, {true, false, true}, QString(), {});
+            return (out.result == ImportOutcome::Done && out.importedRows == rows) ||
+                   Fail(state, QStringLiteral("import: ") + out.error);
+        },
+        rows);
 }
 
 void importSheet(benchmark::State& state, Engine engine)
 {
-    ConnectionPtr conn = prepare(state, engine);
-    Loaded data;
-    if (!conn || !load(state, &data) || !removeImported(state, *conn))
-        return;
-    writePasses(state, *conn, [&] {
-        ImportContext ctx{*conn, QStringLiteral("bench"), QStringLiteral("bench"), QString()};
-        const ImportOutcome out = ImportTemplateRows(ctx, data.sheet, data.layout, {true, false, true}, QString(), {});
-        return (out.result == ImportOutcome::Done && out.importedRows == kRows) ||
-               Fail(state, QStringLiteral("import: ") + out.error);
-    });
+    importRows(state, engine, kRows);
 }
 
 // Finished rows written by a prepared INSERT in one transaction, as a driver
@@ -347,34 +371,54 @@ struct SignedIn {
     }
 };
 
-// The window holding the sheet checked.
+// The window holding a sheet checked.
 struct CheckedWindow {
     SignedIn signedIn;
     AnswerYes answers;
     frmImportData window;
-    bool checked(benchmark::State& state)
+    int rows = kRows;
+    // The sheet of rows rows (the file given, or the benchmark's own).
+    QString check(int sheetRows, const QString& file = QString())
     {
+        rows = sheetRows;
         window.show();
-        window.txtFilePath->setText(sheetFile(kRows));
+        // On a display the window is there to be painted before it imports.
+        for (QElapsedTimer shown; !shown.isValid() || (!shown.hasExpired(5000) && window.windowHandle() &&
+                                                       !window.windowHandle()->isExposed());) {
+            if (!shown.isValid())
+                shown.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        window.txtFilePath->setText(file.isEmpty() ? sheetFile(rows) : file);
         window.imgCheck->click();
-        return window.CheckPassed || Fail(state, QStringLiteral("check: ") + window.lblMessage->text());
+        return window.CheckPassed ? QString() : QStringLiteral("check: ") + window.lblMessage->text();
+    }
+    bool checked(benchmark::State& state, int sheetRows = kRows)
+    {
+        const QString error = check(sheetRows);
+        return error.isEmpty() || Fail(state, error);
+    }
+    QString import()
+    {
+        window.imgImport->click();
+        const QString done = QStringLiteral("完成! 导入 %1 行，跳过 0 行").arg(rows);
+        if (window.lblMessage->text() != done || window.resultRows() != rows)
+            return QStringLiteral("window import: ") + window.lblMessage->text();
+        return QString();
     }
     bool imported(benchmark::State& state)
     {
-        window.imgImport->click();
-        const QString done = QStringLiteral("完成! 导入 %1 行，跳过 0 行").arg(kRows);
-        if (window.lblMessage->text() != done || window.resultRows() != kRows)
-            return Fail(state, QStringLiteral("window import: ") + window.lblMessage->text());
-        return true;
+        const QString error = import();
+        return error.isEmpty() || Fail(state, error);
     }
 };
 
 // The register with none of the sheet's rows, and the window checked on it;
 // null when either failed.
-ConnectionPtr checkedWindow(benchmark::State& state, Engine engine, CheckedWindow& w)
+ConnectionPtr checkedWindow(benchmark::State& state, Engine engine, CheckedWindow& w, int rows = kRows)
 {
     ConnectionPtr conn = prepare(state, engine);
-    return conn && removeImported(state, *conn) && w.checked(state) ? conn : nullptr;
+    return conn && removeImported(state, *conn) && w.checked(state, rows) ? conn : nullptr;
 }
 
 void importThroughWindow(benchmark::State& state, Engine engine)
@@ -382,6 +426,78 @@ void importThroughWindow(benchmark::State& state, Engine engine)
     CheckedWindow w;
     if (ConnectionPtr conn = checkedWindow(state, engine, w))
         writePasses(state, *conn, [&] { return w.imported(state); });
+}
+
+void importManyThroughWindow(benchmark::State& state, Engine engine)
+{
+    CheckedWindow w;
+    if (ConnectionPtr conn = checkedWindow(state, engine, w, kManyRows))
+        writePasses(state, *conn, [&] { return w.imported(state); }, kManyRows);
+}
+
+// A display to show the window on: DISPLAY names one, and this program is not
+// itself on it (it runs offscreen unless told otherwise).
+bool DisplayAtHand()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+// An import in a fresh process on the xcb platform (this one's application has
+// its platform already), the job "window-import" or "windowless-import": through
+// the window shown on the display, checked there and timed from 是 to the
+// verdict, or without it; the imported rows are removed here, untimed.
+void importOnDisplay(benchmark::State& state, Engine engine, int rows, bool window)
+{
+    ConnectionPtr conn = prepare(state, engine);
+    if (!conn || !removeImported(state, *conn))
+        return;
+    const QString job = QStringLiteral("%1-import %2 %3")
+                            .arg(window ? QStringLiteral("window") : QStringLiteral("windowless"))
+                            .arg(rows)
+                            .arg(sheetFile(rows));
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    for (auto _ : state) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        const FreshRun run = RunFreshProcess(job, &conn->settings());
+        qputenv("QT_QPA_PLATFORM", platform);
+        if (!run.ok)
+            return void(Fail(state, run.error));
+        state.SetIterationTime(run.seconds);
+        if (!removeImported(state, *conn))
+            return;
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// Fresh-process side: the window checked on the sheet, then its import timed;
+// or the windowless import of the sheet timed.
+bool windowImportJob(const QString& job, FreshRun* result)
+{
+    const int rows = job.section(QLatin1Char(' '), 1, 1).toInt();
+    if (job.startsWith(QLatin1String("windowless-"))) {
+        SignedIn signedIn;
+        SheetData sheet;
+        if (!ReadWorkbookSheet(job.section(QLatin1Char(' '), 2), QStringLiteral("Sheet1"), &sheet, &result->error))
+            return false;
+        const TemplateLayout layout = ReadTemplateLayout(sheet);
+        QElapsedTimer timer;
+        timer.start();
+        ImportContext ctx{*MainConnection, QStringLiteral("bench"), QStringLiteral("bench"), QString()};
+        const ImportOutcome out = ImportTemplateRows(ctx, sheet, layout, {true, false, true}, QString(), {});
+        result->seconds = double(timer.nsecsElapsed()) / 1e9;
+        if (out.result != ImportOutcome::Done || out.importedRows != rows)
+            result->error = QStringLiteral("import: ") + out.error;
+        return result->error.isEmpty();
+    }
+    CheckedWindow w;
+    result->error = w.check(rows, job.section(QLatin1Char(' '), 2));
+    if (!result->error.isEmpty())
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    result->error = w.import();
+    result->seconds = double(timer.nsecsElapsed()) / 1e9;
+    return result->error.isEmpty();
 }
 
 // Another workstation saving while an import runs: once started, a serial draw of
@@ -590,9 +706,13 @@ void readPeakMemory(benchmark::State& state)
     state.counters["file_MB"] = double(QFile(path).size()) / (1024.0 * 1024.0);
 }
 
-// Fresh-process side: reads the sheet.
-bool readPeakJob(const QString& job, const ConnectionPtr&, FreshRun* result)
+// Fresh-process side: reads the sheet, or imports through the window.
+bool freshJob(const QString& job, const ConnectionPtr& conn, FreshRun* result)
 {
+    if (job.startsWith(QLatin1String("window-import ")) || job.startsWith(QLatin1String("windowless-import "))) {
+        MainConnection = conn;
+        return windowImportJob(job, result);
+    }
     SheetData sheet;
     if (!ReadWorkbookSheet(job.section(QLatin1Char(' '), 1), QStringLiteral("Sheet1"), &sheet, &result->error))
         return false;
@@ -607,7 +727,7 @@ void temvora::bench::RegisterBenchmarks()
 {
     static QTemporaryDir files;
     g_files = &files;
-    SetFreshJob(readPeakJob);
+    SetFreshJob(freshJob);
     Case("ReadPeakMemory_100000_rows", readPeakMemory).Iterations(1).UseRealTime();
     const Cases bare = Case("BareInflateTokenise_xlsx", bareTokenise).Arg(kRows).MinTime(3);
     Case("ReadSheet_xlsx", readSheet).Arg(kRows).MinTime(3).Within(bare, 2);
@@ -622,6 +742,24 @@ void temvora::bench::RegisterBenchmarks()
         .Within(rawNew, 3)
         .Growing(10000, 100000, 11);
     OnEachEngine("ImportTemplate12_10000_rows_through_window", importThroughWindow).Iterations(3).Within(windowless, 1.3);
+    const Cases windowlessMany =
+        OnEachEngine("ImportTemplate12_50000_rows_into_100k", [](benchmark::State& s, Engine e) { importRows(s, e, kManyRows); })
+            .Iterations(3);
+    OnEachEngine("ImportTemplate12_50000_rows_through_window", importManyThroughWindow)
+        .Iterations(3)
+        .Within(windowlessMany, 1.3);
+    if (DisplayAtHand())
+        for (const int rows : {kRows, kManyRows}) {
+            const std::string name = "ImportTemplate12_" + std::to_string(rows) + "_rows";
+            const Cases fresh = OnEachEngine(name + "_fresh_process", [rows](benchmark::State& s, Engine e) {
+                                    importOnDisplay(s, e, rows, false);
+                                }).UseManualTime().Iterations(3);
+            OnEachEngine(name + "_through_window_on_display",
+                         [rows](benchmark::State& s, Engine e) { importOnDisplay(s, e, rows, true); })
+                .UseManualTime()
+                .Iterations(3)
+                .Within(fresh, 1.3);
+        }
     const Cases waitWindowless =
         OnEachEngine("OtherSaveWait_during_windowless_import", saveWaitWindowless).UseManualTime().Iterations(2);
     OnEachEngine("OtherSaveWait_during_window_import", saveWaitWindow).UseManualTime().Iterations(2).Within(waitWindowless, 1.3);

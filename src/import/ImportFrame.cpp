@@ -42,11 +42,16 @@ const QColor FailureColor(255, 0, 0);
 const QColor WarningColor(176, 96, 0);
 const QColor OkColor(0, 0, 255);
 
-// How often a pass moves the progress and lets the window process its events: a
-// pass that repainted at every row spent its time on the screen, and an import
-// kept the database's write lock that long.
-constexpr int ProgressRows = 100;
-constexpr qint64 ProgressMs = 50;
+// How often a pass lets the window process its events (so Stop and closing are
+// heard): every 100 rows or 50 ms. A pass that did so at every row kept an
+// import's write lock that much longer.
+constexpr int EventRows = 100;
+constexpr qint64 EventMs = 50;
+// How often those turns move the progress: ten times a second at most, however
+// many rows a second the pass gets through. Each move is painted and, on a
+// display, sent to it at once; moved every so many rows, a fast pass spent its
+// time on the screen.
+constexpr qint64 ProgressMs = 100;
 
 ImportFrame::FileChooser& chooser()
 {
@@ -438,13 +443,17 @@ void ImportFrame::showProgress(int row)
 
 bool ImportFrame::rowDone(int row)
 {
+    // A row before the last starts the rows again (an import after its check).
+    const bool again = row < lastRow_;
     lastRow_ = row;
-    // A row before the one shown starts the rows again (an import after its check).
-    if (!progressClock_.isValid() || row < shownRow_ || row - shownRow_ >= ProgressRows ||
-        progressClock_.hasExpired(ProgressMs)) {
-        showProgress(row);
+    if (!eventClock_.isValid() || again || row - eventRow_ >= EventRows || eventClock_.hasExpired(EventMs)) {
+        if (!progressClock_.isValid() || again || progressClock_.hasExpired(ProgressMs)) {
+            showProgress(row);
+            progressClock_.start();
+        }
         QCoreApplication::processEvents();
-        progressClock_.start();
+        eventRow_ = row;
+        eventClock_.start();
     }
     return !StopRequested;
 }
@@ -477,8 +486,9 @@ bool ImportFrame::beginPass(const QString& status)
         return false;
     busy_ = true;
     StopRequested = false;
-    lastRow_ = shownRow_ = 0;
+    lastRow_ = shownRow_ = eventRow_ = 0;
     progressClock_.invalidate();
+    eventClock_.invalidate();
     disabled_.clear();
     for (QWidget* w : findChildren<QWidget*>()) {
         if (w == imgStop || !w->isEnabled() || w->isWindow())

@@ -20,8 +20,9 @@
 // While a pass runs only Stop is live: every other control is disabled, and a
 // close request counts as Stop (the window closes when the pass has ended).
 // Passes call rowDone(n) after each row: it answers false once Stop was pressed,
-// and every 100 rows or 50 ms it moves the progress and lets the window process
-// its events (so Stop, Cancel and closing are heard).
+// and every 100 rows or 50 ms it lets the window process its events (so Stop,
+// Cancel and closing are heard); the progress moves with those turns ten times
+// a second at most, so a pass's repaints do not grow with its rows.
 //
 // An import writes no line of the grid while it runs: its result lines come with
 // its outcome (ImportOutcome::rows), and ShowImportOutcome fills the grid with
@@ -247,6 +248,8 @@ private:
     int lastRow_ = 0;        // the last row a pass reported done
     int shownRow_ = 0;       // the row the progress shows
     QElapsedTimer progressClock_; // since the progress last moved; invalid at a pass's start
+    int eventRow_ = 0;            // the row of the last turn of events
+    QElapsedTimer eventClock_;    // since that turn; invalid at a pass's start
     bool closeAfterPass_ = false;
     Fingerprint checked_;
     bool passedPath_ = false;     // the last check passed, and the path is unchanged since

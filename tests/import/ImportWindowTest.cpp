@@ -25,8 +25,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -289,9 +291,11 @@ TEST_P(ImportWindowTest, ARolledBackImportShowsNoneOfItsRowsAsImported)
         ASSERT_TRUE(w.CheckPassed) << w.lblMessage->text().toStdString();
         if (c.end == End::PhotoGone)
             ASSERT_TRUE(QFile::remove(photo));
+        // Stopped at the import's second turn of events, rows into its transaction.
+        int turns = 0;
         QTimer probe;
         QObject::connect(&probe, &QTimer::timeout, [&] {
-            if (!w.passRunning() || w.lblCurrentIndex->text().toInt() < 100)
+            if (!w.passRunning() || w.lblStatus->text() != QStringLiteral("导入中...") || ++turns < 2)
                 return;
             probe.stop();
             if (c.end == End::Stop)
@@ -572,6 +576,36 @@ TEST_P(ImportWindowTest, AnImportFillsItsGridAfterTheCommitAndHearsEventsNowAndT
             }
         }
     }
+}
+
+// A pass moves its progress bar at a bounded rate, however fast its rows go:
+// a few moves a second of the pass, not one every so many rows.
+TEST_P(ImportWindowTest, APassMovesItsProgressAtABoundedRate)
+{
+    constexpr int Rows = 3000;
+    frmImportData w;
+    w.show();
+    w.txtFilePath->setText(workbook(Rows));
+    int moves = 0;
+    QObject::connect(w.pbar, &QProgressBar::valueChanged, [&moves] { ++moves; });
+    const auto pass = [&](QPushButton* button) {
+        moves = 0;
+        QElapsedTimer clock;
+        clock.start();
+        button->click();
+        // Ten a second, and the first and last row's.
+        return std::pair{moves, int(clock.elapsed() / 100) + 2};
+    };
+    const auto [checkMoves, checkBound] = pass(w.imgCheck);
+    ASSERT_TRUE(w.CheckPassed);
+    EXPECT_GT(checkMoves, 0);
+    EXPECT_LE(checkMoves, checkBound);
+    boxes.answers = {MsgResult::Yes};
+    const auto [importMoves, importBound] = pass(w.imgImport);
+    ASSERT_EQ(w.lblMessage->text(), QStringLiteral("完成! 导入 %1 行，跳过 0 行").arg(Rows));
+    EXPECT_GT(importMoves, 0);
+    EXPECT_LE(importMoves, importBound);
+    EXPECT_EQ(w.lblCurrentIndex->text(), QString::number(Rows));
 }
 
 // The file is taken as it was when the check began to read it: one rewritten

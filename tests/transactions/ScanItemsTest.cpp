@@ -27,6 +27,39 @@ TEST(ScanItemsTest, ItemsAsTheTerminalWritesThem)
         const ScanItems got = ReadScanItems(c.bytes);
         EXPECT_EQ(got.items, c.items) << c.name;
         EXPECT_EQ(got.ok(), c.ok) << c.name;
+        // Records of one item read straight into one text hold the same items.
+        const ScanRecords records = ReadScanRecords(c.bytes, 1);
+        QStringList items;
+        for (qsizetype r = 0; r < records.size(); ++r)
+            items << records.record(r);
+        EXPECT_EQ(items, c.items) << c.name;
+        EXPECT_EQ(records.ok(), c.ok) << c.name;
+    }
+}
+
+// Records read straight from the bytes are the records grouped from the items,
+// quoted items (after the text they are cut from) and the cut last record included.
+TEST(ScanItemsTest, RecordsReadStraightAsGrouped)
+{
+    const QByteArray files[] = {
+        "\"a,1\",x\r\nb,\"\"\"2\"\"\",y\r\n",
+        GbkEncode(QStringLiteral("DN1,行政部,张三,2026-12-16\r\n\r\nDN2,,\"李 四\",2026-12-17\r\n")),
+        "a,1,x\r\nb,2\r\n",
+        "a,\"1,x\r\nb",
+    };
+    for (const QByteArray& bytes : files) {
+        SCOPED_TRACE(bytes.toStdString());
+        for (int n : {3, 4}) {
+            const ScanRecords grouped = GroupScanRecords(ReadScanItems(bytes), n);
+            const ScanRecords straight = ReadScanRecords(bytes, n);
+            EXPECT_EQ(straight.error, grouped.error);
+            ASSERT_EQ(straight.size(), grouped.size());
+            for (qsizetype r = 0; r < straight.size(); ++r) {
+                EXPECT_EQ(straight.record(r), grouped.record(r));
+                for (int k = 0; k < n; ++k)
+                    EXPECT_EQ(straight.at(r, k), grouped.record(r).at(k));
+            }
+        }
     }
 }
 

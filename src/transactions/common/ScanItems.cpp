@@ -5,15 +5,19 @@
 #include "security/FormParts.h"
 
 #include <QFile>
+#include <optional>
 
 namespace temvora {
 
 using security::Tr2;
 
-ScanItems ReadScanItems(const QByteArray& bytes)
+namespace {
+
+// The items of text in file order: takeCut(from, to) for an item cut out of the
+// text, takeQuoted(item) for one built from its quotes; the error, or "".
+template <typename Unquoted, typename Quoted>
+QString readItems(const QString& text, Unquoted takeCut, Quoted takeQuoted)
 {
-    ScanItems out;
-    const QString text = GbkDecode(bytes);
     const qsizetype n = text.size();
     const QChar* const chars = text.constData();
     // An unquoted item is cut out of the text where it ends (a file holds tens of
@@ -29,7 +33,7 @@ ScanItems ReadScanItems(const QByteArray& bytes)
     bool lineHeld = false;
     auto finish = [&](qsizetype end) {
         if (quoted) {
-            out.items.append(quotedText);
+            takeQuoted(quotedText);
             quotedText.clear();
         } else {
             qsizetype from = start, to = end;
@@ -37,7 +41,7 @@ ScanItems ReadScanItems(const QByteArray& bytes)
                 ++from;
             while (to > from && chars[to - 1].isSpace())
                 --to;
-            out.items.append(QString(chars + from, to - from));
+            takeCut(from, to);
         }
         quoted = false;
     };
@@ -84,12 +88,23 @@ ScanItems ReadScanItems(const QByteArray& bytes)
             lineHeld = true;
         }
     }
-    if (inQuotes) {
-        out.error = Tr2("扫描文件在引号内结束！", "The scan file ends inside quotes!");
-        return out;
-    }
+    if (inQuotes)
+        return Tr2("扫描文件在引号内结束！", "The scan file ends inside quotes!");
     if (lineHeld)
         finish(n);
+    return QString();
+}
+
+} // namespace
+
+ScanItems ReadScanItems(const QByteArray& bytes)
+{
+    ScanItems out;
+    const QString text = GbkDecode(bytes);
+    const QChar* const chars = text.constData();
+    out.error = readItems(
+        text, [&](qsizetype from, qsizetype to) { out.items.append(QString(chars + from, to - from)); },
+        [&](const QString& item) { out.items.append(item); });
     return out;
 }
 
@@ -103,21 +118,63 @@ QStringList ScanItems::filled() const
     return out;
 }
 
-ScanItems ReadScanItemsFile(const QString& path)
+namespace {
+
+// The file's bytes; the error when it cannot be read.
+std::optional<QByteArray> readScanFile(const QString& path, QString* error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        ScanItems out;
-        out.error = f.errorString();
-        return out;
+        *error = f.errorString();
+        return std::nullopt;
     }
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-        ScanItems out;
-        out.error = f.errorString();
-        return out;
+        *error = f.errorString();
+        return std::nullopt;
     }
-    return ReadScanItems(bytes);
+    return bytes;
+}
+
+} // namespace
+
+ScanItems ReadScanItemsFile(const QString& path)
+{
+    ScanItems out;
+    const std::optional<QByteArray> bytes = readScanFile(path, &out.error);
+    return bytes ? ReadScanItems(*bytes) : out;
+}
+
+QStringView ScanRecords::at(qsizetype r, int k) const
+{
+    const qsizetype i = 2 * (r * width + k);
+    return QStringView(text).mid(bounds[size_t(i)], bounds[size_t(i) + 1] - bounds[size_t(i)]);
+}
+
+QStringList ScanRecords::record(qsizetype r) const
+{
+    QStringList items;
+    items.reserve(width);
+    for (int k = 0; k < width; ++k)
+        items << at(r, k).toString();
+    return items;
+}
+
+void ScanRecords::append(QStringView item)
+{
+    bounds.push_back(text.size());
+    text += item;
+    bounds.push_back(text.size());
+}
+
+// The whole records of count items, n to a record, and the error of a file whose
+// items do not fill its last record.
+static void keepWholeRecords(ScanRecords& out, qsizetype count, int n)
+{
+    out.width = n;
+    if (out.error.isEmpty() && count % n != 0)
+        out.error = Tr2("扫描文件在一条记录中间结束！", "The scan file ends inside a record!");
+    out.bounds.resize(size_t(2 * (count / n) * n));
 }
 
 ScanRecords GroupScanRecords(ScanItems items, int n)
@@ -126,13 +183,42 @@ ScanRecords GroupScanRecords(ScanItems items, int n)
     out.error = items.error;
     if (n <= 0)
         return out;
-    const qint64 whole = items.count() / n;
-    if (out.error.isEmpty() && items.count() % n != 0)
-        out.error = Tr2("扫描文件在一条记录中间结束！", "The scan file ends inside a record!");
-    out.items = std::move(items.items);
-    out.items.resize(whole * n);
-    out.width = n;
+    for (const QString& item : std::as_const(items.items))
+        out.append(item);
+    keepWholeRecords(out, items.count(), n);
     return out;
+}
+
+ScanRecords ReadScanRecords(const QByteArray& bytes, int n)
+{
+    ScanRecords out;
+    if (n <= 0)
+        return out;
+    // The unquoted items stay where they are in the decoded text; a quoted one is
+    // put after its end.
+    out.text = GbkDecode(bytes);
+    qsizetype count = 0;
+    // The reader walks a copy that holds the decoded characters while the text grows.
+    out.error = readItems(
+        QString(out.text),
+        [&](qsizetype from, qsizetype to) {
+            out.bounds.push_back(from);
+            out.bounds.push_back(to);
+            ++count;
+        },
+        [&](const QString& item) {
+            out.append(item);
+            ++count;
+        });
+    keepWholeRecords(out, count, n);
+    return out;
+}
+
+ScanRecords ReadScanRecordsFile(const QString& path, int n)
+{
+    ScanRecords out;
+    const std::optional<QByteArray> bytes = readScanFile(path, &out.error);
+    return bytes ? ReadScanRecords(*bytes, n) : out;
 }
 
 } // namespace temvora

@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <vector>
 
 namespace temvora {
 
@@ -32,19 +34,25 @@ ScanItems ReadScanItemsFile(const QString& path);
 
 // Records of exactly n items each (a lending scan: barcode, borrower, date...).
 // A file whose items do not fill its last record is an error; the whole records
-// before it are kept. The records' items stay in one list, n to a record: a file
-// of tens of thousands of records makes no list per record.
+// before it are kept. The records' items stay in one text, each item a stretch of
+// it: a file of tens of thousands of records makes no string per item, and an
+// item is copied out only where it is taken.
 struct ScanRecords {
-    QStringList items; // the whole records' items, in file order
-    int width = 0;     // items to a record
+    QString text;                  // the decoded file, then the quoted items' own texts
+    std::vector<qsizetype> bounds; // where each item begins and ends in text, n to a record
+    int width = 0;                 // items to a record
     QString error;
     bool ok() const { return error.isEmpty(); }
-    qsizetype size() const { return width > 0 ? items.size() / width : 0; }
+    qsizetype size() const { return width > 0 ? qsizetype(bounds.size()) / (2 * width) : 0; }
     // Record r's items, and its item k.
-    QStringList record(qsizetype r) const { return items.mid(r * width, width); }
-    const QString& at(qsizetype r, int k) const { return items.at(r * width + k); }
+    QStringList record(qsizetype r) const;
+    QStringView at(qsizetype r, int k) const;
+    void append(QStringView item);
 };
-// The items move into the records (a file's tens of thousands are not copied).
 ScanRecords GroupScanRecords(ScanItems items, int n);
+// The records of a file's bytes read straight into one text, and the same for a
+// file (one that cannot be read gives the error).
+ScanRecords ReadScanRecords(const QByteArray& bytes, int n);
+ScanRecords ReadScanRecordsFile(const QString& path, int n);
 
 } // namespace temvora

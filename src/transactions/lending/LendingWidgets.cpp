@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,18 +96,17 @@ QString ScanDateText(const QString& text)
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : text;
 }
 
-ScanRecords ReadFourItemScans(const QString& path)
+const QString& ScanDates::text(const QString& scanned)
 {
-    return GroupScanRecords(ReadScanItemsFile(path), 4);
+    auto it = shown_.constFind(scanned);
+    if (it == shown_.constEnd())
+        it = shown_.insert(scanned, ScanDateText(scanned));
+    return *it;
 }
 
-QStringList ScanRecordBarcodes(const ScanRecords& scans)
+ScanRecords ReadFourItemScans(const QString& path)
 {
-    QStringList barcodes;
-    barcodes.reserve(scans.size());
-    for (qsizetype r = 0; r < scans.size(); ++r)
-        barcodes << scans.at(r, 0).trimmed();
-    return barcodes;
+    return ReadScanRecordsFile(path, 4);
 }
 
 std::optional<bool> IsLentOut(const QString& assetId, QWidget* parent)
@@ -136,22 +136,43 @@ FourItemScanRun ApplyFourItemScans(Connection& conn, const QString& path, const 
 {
     FourItemScanRun run;
     const ScanRecords scans = ReadFourItemScans(path);
-    const QStringList barcodes = ScanRecordBarcodes(scans);
+    // Each reading's barcode is a stretch of the file's text: the distinct ones are
+    // numbered by a hash of those stretches, and only they become strings, so a
+    // reading costs one look-up and no copy however many the file holds.
+    QHash<QStringView, qsizetype> numberOf;
+    numberOf.reserve(scans.size());
+    std::vector<qsizetype> barcodeOf(size_t(scans.size()));
+    QStringList distinct;
+    for (qsizetype i = 0; i < scans.size(); ++i) {
+        const QStringView barcode = scans.at(i, 0).trimmed();
+        const auto it = numberOf.constFind(barcode);
+        if (it != numberOf.constEnd()) {
+            barcodeOf[size_t(i)] = *it;
+            continue;
+        }
+        barcodeOf[size_t(i)] = distinct.size();
+        numberOf.insert(barcode, distinct.size());
+        distinct << barcode.toString();
+    }
     ScannedAssets assets;
-    if (!assets.read(conn, select, condition, barcodes)) {
+    if (!assets.read(conn, select, condition, distinct)) {
         run.readError = assets.error();
         return run;
     }
+    std::vector<ScannedAssets::Found> found;
+    found.reserve(size_t(distinct.size()));
+    for (const QString& barcode : std::as_const(distinct))
+        found.push_back(assets.find(barcode));
     // Once a barcode's first record has been taken (or found its asset on the
     // bill already), the asset is on the bill: its later records need no take.
     std::vector<char> offered(size_t(assets.records()), 0);
     qsizetype lastWithAsset = -1;
     for (qsizetype i = 0; i < scans.size(); ++i) {
         ++run.scanned;
-        const QString& barcode = barcodes.at(i);
-        const ScannedAssets::Found asset = assets.find(barcode);
+        const qsizetype number = barcodeOf[size_t(i)];
+        const ScannedAssets::Found& asset = found[size_t(number)];
         if (!asset) {
-            run.refused << barcode;
+            run.refused << distinct.at(number);
             continue;
         }
         lastWithAsset = i;

@@ -11,6 +11,7 @@
 #include "transactions/common/ScanItems.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -46,11 +47,18 @@ std::optional<std::pair<QString, QString>> PickOneAsset(QWidget* parent, const Q
 
 // A scan date as the rows show it: "yyyy-MM-dd" when it is a date, else unchanged.
 QString ScanDateText(const QString& text);
+// The same for the records of one file, each distinct text worked out once (a
+// file holds a few dates many times over).
+class ScanDates {
+public:
+    const QString& text(const QString& scanned);
+
+private:
+    QHash<QString, QString> shown_;
+};
 
 // The lending and return scan files: records of four items.
 ScanRecords ReadFourItemScans(const QString& path);
-// The barcodes of such records (each record's first item, trimmed), in file order.
-QStringList ScanRecordBarcodes(const ScanRecords& scans);
 
 // Whether the asset stands on an open lending row; nothing after a failed read (shown).
 std::optional<bool> IsLentOut(const QString& assetId, QWidget* parent);

@@ -412,13 +412,14 @@ bool frm_Bas_Lendreportlist::LoadLendScanFile(const QString& folder)
                                     + RestrictConditions(QString()),
                                 "无此资产、已借出、已报废或不在权限范围内",
                                 "no such asset, lent, scrapped or outside your scope"};
+    ScanDates dates;
     const auto take = [&](const QStringList& record, const ScannedAssets::Found& asset) {
         const QString assetId = asset.text("fAssetId");
         if (assetIndex().find(assetId) > 0)
             return false;
         // The row takes the record's own borrower, department and date.
         const int row = appendRow(assetId);
-        const QString day = ScanDateText(record.at(3));
+        const QString& day = dates.text(record.at(3));
         fpSpread1->setRowTexts(row, {{4, asset.text("fSerial")},
                                      {5, record.at(0)},
                                      {6, asset.text("fModSpec")},

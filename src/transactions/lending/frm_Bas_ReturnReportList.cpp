@@ -291,6 +291,7 @@ bool frm_Bas_ReturnReportList::LoadReturnScanFile(const QString& folder)
                                                "v_AssetsStockBase.fAssetId AND o.fReturnFlag = 0)")
                                     + RestrictConditions(QString()),
                                 "无此资产、未借出或不在权限范围内", "no such asset, not lent or outside your scope"};
+    ScanDates dates;
     const auto take = [&](const QStringList& record, const ScannedAssets::Found& asset) {
         const QString assetId = asset.text("fAssetId");
         if (assetIndex().find(assetId) > 0)
@@ -300,7 +301,7 @@ bool frm_Bas_ReturnReportList::LoadReturnScanFile(const QString& folder)
                                          {6, asset.text("fModSpec")},
                                          {7, asset.text("fFixYears")},
                                          {8, record.at(2)},
-                                         {9, ScanDateText(record.at(3))},
+                                         {9, dates.text(record.at(3))},
                                          {10, userName},
                                          {11, today}});
         return true;
