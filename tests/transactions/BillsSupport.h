@@ -79,20 +79,33 @@ protected:
     }
     // Scraps the asset from inside the database when a statement next writes to
     // the table: a scrapping saved on another workstation between a save's reads
-    // and its claim. It stays until dropScrapMidway.
+    // and its claim. Each of these stays until dropScrapMidway.
     void scrapMidwayOnWriteTo(const QString& table, const QString& asset)
+    {
+        changeMidwayOnWriteTo(table, QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3' WHERE fAssetId = '%1';").arg(asset));
+    }
+    // Lends the asset out on another bill the same way: a lending saved elsewhere
+    // between a save's reads and its claim.
+    void lendMidwayOnWriteTo(const QString& table, const QString& asset)
+    {
+        changeMidwayOnWriteTo(table, QStringLiteral("UPDATE tAssetsStock SET fStatusFlag = '2' WHERE fAssetId = '%1'; "
+                                                    "INSERT INTO tLendReport (fID, fLendList, fAssetId, fReturnFlag) "
+                                                    "VALUES ('midway', 'midway', '%1', 0);")
+                                         .arg(asset));
+    }
+    // Runs the statements (each ended by ';') from inside the database when a
+    // statement next writes to the table.
+    void changeMidwayOnWriteTo(const QString& table, const QString& statements)
     {
         if (isSqlite()) {
             for (const char* when : {"INSERT", "UPDATE"})
-                ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TRIGGER scrap_midway_%1 AFTER %1 ON %2 BEGIN UPDATE "
-                                                        "tAssetsStock SET fUseStatus = '3' WHERE fAssetId = '%3'; END")
-                                             .arg(QLatin1String(when), table, asset)))
+                ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TRIGGER scrap_midway_%1 AFTER %1 ON %2 BEGIN %3 END")
+                                             .arg(QLatin1String(when), table, statements)))
                     << db().lastError().toStdString();
         } else {
-            ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE FUNCTION scrap_midway() RETURNS trigger AS $$ BEGIN UPDATE "
-                                                    "tAssetsStock SET fUseStatus = '3' WHERE fAssetId = '%1'; RETURN NULL; "
-                                                    "END $$ LANGUAGE plpgsql")
-                                         .arg(asset)))
+            ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE FUNCTION scrap_midway() RETURNS trigger AS $$ BEGIN %1 "
+                                                    "RETURN NULL; END $$ LANGUAGE plpgsql")
+                                         .arg(statements)))
                 << db().lastError().toStdString();
             ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TRIGGER scrap_midway AFTER INSERT OR UPDATE ON %1 FOR EACH "
                                                     "ROW EXECUTE FUNCTION scrap_midway()")

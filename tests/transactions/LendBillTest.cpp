@@ -405,23 +405,36 @@ TEST_P(LendBillTest, TakingBackAReturnReopensItsLendingOrIsRefused)
     }
 }
 
-TEST_P(LendBillTest, TakingBackAReturnPastAScrappingLandedMidwayIsRefused)
+TEST_P(LendBillTest, TakingBackAReturnPastAScrappingOrLendingLandedMidwayIsRefused)
 {
     if (IsSkipped())
         return;
-    addAsset(QStringLiteral("X"), QStringLiteral("BX"));
-    lend(db(), {QStringLiteral("X")});
-    const ReturnSaveResult back = giveBack({QStringLiteral("X")});
-    ASSERT_TRUE(back.ok) << back.error.toStdString();
-    const QString before = lendingState();
-    // The scrapping lands after the checks of the undo and before it puts the asset out again.
-    scrapMidwayOnWriteTo(QStringLiteral("tLendList"), QStringLiteral("X"));
-    QString error;
-    EXPECT_EQ(DeleteReturnBill(db(), back.returnId, &error), ReturnDeleteOutcome::Refused);
-    dropScrapMidway(QStringLiteral("tLendList"));
-    EXPECT_EQ(error, QStringLiteral("条码为“BX”的资产已报废，不能撤销它的归还！"));
-    EXPECT_EQ(lendingState(), before);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tReturnReport WHERE fReturnID = ?"), {back.returnId}), 1);
+    struct Case {
+        const char* asset;
+        bool scrap;
+        const char* message;
+    };
+    for (const Case& c : {Case{"X", true, "条码为“BX”的资产已报废，不能撤销它的归还！"},
+                          Case{"Y", false, "条码为“BY”的资产在此后已再次借出，不能撤销它的归还！"}}) {
+        const QString asset = QLatin1String(c.asset);
+        SCOPED_TRACE(c.asset);
+        addAsset(asset, QStringLiteral("B") + asset);
+        lend(db(), {asset});
+        const ReturnSaveResult back = giveBack({asset});
+        ASSERT_TRUE(back.ok) << back.error.toStdString();
+        const QString before = lendingState();
+        // The other save lands after the checks of the undo and before it puts the asset out again.
+        if (c.scrap)
+            scrapMidwayOnWriteTo(QStringLiteral("tLendList"), asset);
+        else
+            lendMidwayOnWriteTo(QStringLiteral("tLendList"), asset);
+        QString error;
+        EXPECT_EQ(DeleteReturnBill(db(), back.returnId, &error), ReturnDeleteOutcome::Refused);
+        dropScrapMidway(QStringLiteral("tLendList"));
+        EXPECT_EQ(error, QString::fromUtf8(c.message));
+        EXPECT_EQ(lendingState(), before);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tReturnReport WHERE fReturnID = ?"), {back.returnId}), 1);
+    }
 }
 
 TEST_P(LendBillTest, FailedSavesWriteNothing)

@@ -61,26 +61,36 @@ bool reopenReturnedLending(Connection& conn, const QString& assetId, const QStri
         *error = conn.lastError();
         return false;
     }
-    if (later.toLongLong() > 0) {
+    const auto lentAgain = [&] {
         return refuse(Tr2("条码为“%1”的资产在此后已再次借出，不能撤销它的归还！",
                           "The asset with barcode \"%1\" was lent again since; its return cannot be undone!")
                           .arg(returnRowName(barcode, assetId)));
-    }
+    };
+    if (later.toLongLong() > 0)
+        return lentAgain();
     if (lendRow.isEmpty())
         return true; // a return that closed no lending: nothing to reopen
-    // The asset goes out again: claimed in the statement that tests it is not
-    // scrapped, so a scrapping saved after the check above is not lent past.
+    // The asset goes out again: claimed in the statement that tests it is neither
+    // scrapped nor lent (flagged, or on an open row other than the one reopened),
+    // so a scrapping or a lending saved after the checks above is not gone past.
     int claimed = 0;
     if (!conn.exec(QStringLiteral("UPDATE tLendReport SET fReturnFlag = 0 WHERE fID = ?"), {lendRow})
         || !conn.exec(QStringLiteral("UPDATE tLendList SET fReturnFlag = 0 WHERE fLendID = ?"), {paired.textAt(0, 1)})
         || !conn.exec(QStringLiteral("UPDATE tAssetsStock SET fStatusFlag = '2' WHERE fAssetId = ? "
-                                     "AND COALESCE(fUseStatus, '') <> '3'"),
-                      {assetId}, &claimed)) {
+                                     "AND COALESCE(fUseStatus, '') <> '3' AND COALESCE(fStatusFlag, '') <> '2' "
+                                     "AND NOT EXISTS (SELECT 1 FROM tLendReport o WHERE o.fAssetId = ? "
+                                     "AND o.fReturnFlag = 0 AND o.fID <> ?)"),
+                      {assetId, assetId, lendRow}, &claimed)) {
         *error = conn.lastError();
         return false;
     }
-    if (claimed == 0 && stock.recordCount() > 0)
-        return refuse(scrappedReturnText(returnRowName(barcode, assetId)));
+    if (claimed == 0 && stock.recordCount() > 0) {
+        // Refused: which state stood in the way only chooses the message.
+        const QVariant use = conn.scalar(QStringLiteral("SELECT fUseStatus FROM tAssetsStock WHERE fAssetId = ?"), {assetId});
+        if (use.toString().trimmed() == QLatin1String("3"))
+            return refuse(scrappedReturnText(returnRowName(barcode, assetId)));
+        return lentAgain();
+    }
     return true;
 }
 
