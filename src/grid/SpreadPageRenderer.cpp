@@ -158,15 +158,18 @@ double inkWidth(const std::vector<ZonePiece>& pieces, double scale)
 
 // The scale a line over a table (a bill line above its rows) is printed at so
 // that it is no wider than the table: 1 when it is not, or when it is a page's
-// line far wider than a narrow table, which keeps its size.
-double scaleToTable(const std::vector<ZonePiece>& pieces, double room)
+// line far wider than a narrow table, which keeps its size. width is the line's
+// ink width at full size; on return it is the ink width at the scale returned.
+double scaleToTable(const std::vector<ZonePiece>& pieces, double room, double& width)
 {
-    const double width = inkWidth(pieces, 1.0);
     if (width <= room || room < width * 0.8)
         return 1.0;
     double scale = room / width;
-    while (scale > 0.5 && inkWidth(pieces, scale) > room)
+    width = inkWidth(pieces, scale);
+    while (scale > 0.5 && width > room) {
         scale *= 0.99;
+        width = inkWidth(pieces, scale);
+    }
     return scale;
 }
 
@@ -396,10 +399,12 @@ double SpreadPageRenderer::drawMarkup(QPainter& p, const std::vector<MarkupLine>
                 // A left or centred line over a table narrower than the page (a bill
                 // line above its rows) ends at the table's right rule, not past it:
                 // moved left, and printed smaller when it is wider than the table.
-                if (z != MarkupLine::Right && zoneLs.size() == 1 && tableRight > left && tableRight < right
-                    && x + inkWidth(pieces, 1.0) > tableRight) {
-                    scale = scaleToTable(pieces, tableRight - left);
-                    x = std::max(left, std::min(x, tableRight - inkWidth(pieces, scale)));
+                if (z != MarkupLine::Right && zoneLs.size() == 1 && tableRight > left && tableRight < right) {
+                    double ink = inkWidth(pieces, 1.0);
+                    if (x + ink > tableRight) {
+                        scale = scaleToTable(pieces, tableRight - left, ink);
+                        x = std::max(left, std::min(x, tableRight - ink));
+                    }
                 }
                 for (const ZonePiece& piece : pieces) {
                     const MarkupRun& run = *piece.run;
