@@ -39,13 +39,8 @@ QString withoutBlanks(const QString& text)
 double LeadingImportNumber(const QString& text, bool* found)
 {
     const QString packed = withoutBlanks(text);
-    if (found) {
-        const QChar first = packed.isEmpty() ? QChar() : packed.at(0);
-        const QChar second = packed.size() > 1 ? packed.at(1) : QChar();
-        *found = first.isDigit() ||
-                 ((first == QLatin1Char('-') || first == QLatin1Char('+') || first == QLatin1Char('.')) &&
-                  (second.isDigit() || (second == QLatin1Char('.') && packed.size() > 2 && packed.at(2).isDigit())));
-    }
+    if (found)
+        *found = !LeadingNumberDigits(packed).isEmpty();
     const double v = LeadingNumber(packed);
     return std::isfinite(v) ? v : 0;
 }
