@@ -127,6 +127,12 @@ double LeadingNumber(const QString& text)
     return parseLeading(text, &whole);
 }
 
+QString LeadingNumberDigits(const QString& text)
+{
+    const qsizetype start = skipBlanks(text.constData(), text.size());
+    return text.mid(start, numericPrefix(text, start));
+}
+
 bool IsNumberValue(const QVariant& value)
 {
     switch (value.typeId()) {

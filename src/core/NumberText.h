@@ -19,6 +19,9 @@ double LeadingNumber(const QString& text);
 // The leading number of a stored value (Null gives 0; a number and a Boolean
 // give their value).
 double LeadingNumber(const QVariant& value);
+// The text of that leading number (the blanks before it left out); empty when
+// the text does not begin with one.
+QString LeadingNumberDigits(const QString& text);
 // Whether the whole text (blanks around it allowed) reads as a number.
 bool IsNumeric(const QString& text);
 // Whether a value holds a number of an integer or floating type (a Boolean, a

@@ -21,20 +21,26 @@ double ParseImportNumber(const QString& text)
     return IsNumeric(text) ? LeadingNumber(text) : 0;
 }
 
-double LeadingImportNumber(const QString& text, bool* found)
+namespace {
+
+// The text with its blanks, tabs and line breaks taken out wherever they stand.
+QString withoutBlanks(const QString& text)
 {
     QString packed;
     packed.reserve(text.size());
     for (QChar c : text)
         if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
             packed += c;
-    if (found) {
-        const QChar first = packed.isEmpty() ? QChar() : packed.at(0);
-        const QChar second = packed.size() > 1 ? packed.at(1) : QChar();
-        *found = first.isDigit() ||
-                 ((first == QLatin1Char('-') || first == QLatin1Char('+') || first == QLatin1Char('.')) &&
-                  (second.isDigit() || (second == QLatin1Char('.') && packed.size() > 2 && packed.at(2).isDigit())));
-    }
+    return packed;
+}
+
+} // namespace
+
+double LeadingImportNumber(const QString& text, bool* found)
+{
+    const QString packed = withoutBlanks(text);
+    if (found)
+        *found = !LeadingNumberDigits(packed).isEmpty();
     const double v = LeadingNumber(packed);
     return std::isfinite(v) ? v : 0;
 }
@@ -104,42 +110,8 @@ ImportAmount ParseImportAmount(const QString& text)
 
 ImportAmount LeadingImportAmount(const QString& text)
 {
-    QString packed;
-    packed.reserve(text.size());
-    for (QChar c : text)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-            packed += c;
-    // [+-] digits [. digits] [e [+-] digits], as LeadingNumber reads a number.
-    const qsizetype n = packed.size();
-    qsizetype i = 0;
-    auto digits = [&] {
-        const qsizetype from = i;
-        while (i < n && packed[i] >= u'0' && packed[i] <= u'9')
-            ++i;
-        return i > from;
-    };
-    if (i < n && (packed[i] == u'+' || packed[i] == u'-'))
-        ++i;
-    bool any = digits();
-    if (i < n && packed[i] == u'.') {
-        ++i;
-        any = digits() || any;
-    }
-    if (!any)
-        return ImportAmount();
-    if (i < n && (packed[i] == u'e' || packed[i] == u'E')) {
-        const qsizetype mark = i++;
-        if (i < n && (packed[i] == u'+' || packed[i] == u'-'))
-            ++i;
-        if (!digits())
-            i = mark;
-    }
-    ImportAmount a = ParseImportAmount(packed.left(i));
-    if (a.fault == ImportAmount::NotNumber) { // "5." and the like: the number it begins with
-        a.fault = ImportAmount::None;
-        a.value = Money::fromDouble(LeadingNumber(packed));
-    }
-    return a;
+    // The number LeadingImportNumber reads, taken exactly from its digits.
+    return ParseImportAmount(LeadingNumberDigits(withoutBlanks(text)));
 }
 
 ImportAmount ImportAmountTimes(Money amount, qint64 count)

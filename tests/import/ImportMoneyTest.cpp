@@ -207,6 +207,14 @@ TEST(ImportAmounts, CellTextsReadStraightIntoMoney)
             EXPECT_EQ(a.value.cents(), *c.cents) << c.text;
     }
     EXPECT_EQ(LeadingImportAmount(QStringLiteral("5 200.10元")).value.cents(), 520010);
+    // The amount a text begins with is the number LeadingImportNumber reads there,
+    // whatever blank stands before it (a full-width space from a Chinese sheet too).
+    for (const char* text : {"\u30005200元", "\u00a012.5", "5.", ".5元", "-1.5e2x"}) {
+        const QString t = QString::fromUtf8(text);
+        bool found = false;
+        EXPECT_EQ(LeadingImportAmount(t).value.cents(), Money::fromDouble(LeadingImportNumber(t, &found)).cents()) << text;
+        EXPECT_TRUE(found) << text; // and the check takes the cell as the import reads it
+    }
     EXPECT_EQ(LeadingImportAmount(QStringLiteral("12345678901234567元")).fault, ImportAmount::TooLarge);
     EXPECT_EQ(ImportAmountTimes(Money::fromCents(999999999999999999), 2).fault, ImportAmount::TooLarge);
     EXPECT_EQ(ImportAmountTimes(Money::fromCents(123), 3).value.cents(), 369);
