@@ -37,7 +37,7 @@ TEST(ScanItemsTest, ItemsAsTheTerminalWritesThem)
     }
 }
 
-// Records read straight from the bytes are the records grouped from the items,
+// Records read straight from the bytes are the file's items n to a record,
 // quoted items (after the text they are cut from) and the cut last record included.
 TEST(ScanItemsTest, RecordsReadStraightAsGrouped)
 {
@@ -50,14 +50,15 @@ TEST(ScanItemsTest, RecordsReadStraightAsGrouped)
     for (const QByteArray& bytes : files) {
         SCOPED_TRACE(bytes.toStdString());
         for (int n : {3, 4}) {
-            const ScanRecords grouped = GroupScanRecords(ReadScanItems(bytes), n);
+            const ScanItems items = ReadScanItems(bytes);
             const ScanRecords straight = ReadScanRecords(bytes, n);
-            EXPECT_EQ(straight.error, grouped.error);
-            ASSERT_EQ(straight.size(), grouped.size());
+            EXPECT_EQ(straight.ok(), items.ok() && items.count() % n == 0);
+            ASSERT_EQ(straight.size(), items.count() / n);
             for (qsizetype r = 0; r < straight.size(); ++r) {
-                EXPECT_EQ(straight.record(r), grouped.record(r));
+                const QStringList expected = items.items.mid(r * n, n);
+                EXPECT_EQ(straight.record(r), expected);
                 for (int k = 0; k < n; ++k)
-                    EXPECT_EQ(straight.at(r, k), grouped.record(r).at(k));
+                    EXPECT_EQ(straight.at(r, k), expected.at(k));
             }
         }
     }
@@ -73,11 +74,11 @@ TEST(ScanItemsTest, ManyItemsAndRecordsOfN)
     EXPECT_EQ(items.count(), 40000);
     EXPECT_EQ(items.items.last(), QStringLiteral("BC39999"));
 
-    const ScanRecords whole = GroupScanRecords(ReadScanItems("a,1,x\r\nb,2,y\r\n"), 3);
+    const ScanRecords whole = ReadScanRecords("a,1,x\r\nb,2,y\r\n", 3);
     EXPECT_TRUE(whole.ok());
     ASSERT_EQ(whole.size(), 2);
     EXPECT_EQ(whole.record(1), (QStringList{QStringLiteral("b"), QStringLiteral("2"), QStringLiteral("y")}));
-    const ScanRecords cut = GroupScanRecords(ReadScanItems("a,1,x\r\nb,2\r\n"), 3);
+    const ScanRecords cut = ReadScanRecords("a,1,x\r\nb,2\r\n", 3);
     EXPECT_FALSE(cut.ok());
     EXPECT_EQ(cut.size(), 1);
 }
@@ -87,16 +88,15 @@ TEST(ScanItemsTest, AnEmptyFieldKeepsTheLaterRecordsInPlace)
     const QByteArray returns = GbkEncode(QStringLiteral("DN00000011,行政部,张三,2026-12-16\r\n"
                                                         "DN00000012,行政部,,2026-12-17\r\n"
                                                         "DN00000013,,李四,2026-12-18\r\n\r\n"));
-    const ScanRecords whole = GroupScanRecords(ReadScanItems(returns), 4);
+    const ScanRecords whole = ReadScanRecords(returns, 4);
     EXPECT_TRUE(whole.ok()) << whole.error.toStdString();
     ASSERT_EQ(whole.size(), 3);
     EXPECT_EQ(whole.record(1), (QStringList{QStringLiteral("DN00000012"), QStringLiteral("行政部"), QString(),
                                              QStringLiteral("2026-12-17")}));
     EXPECT_EQ(whole.at(2, 2), QStringLiteral("李四"));
 
-    const ScanRecords cut = GroupScanRecords(ReadScanItems(GbkEncode(QStringLiteral(
-                                                 "DN00000011,行政部,张三,2026-12-16\r\nDN00000012,行政部\r\n"))),
-                                             4);
+    const ScanRecords cut =
+        ReadScanRecords(GbkEncode(QStringLiteral("DN00000011,行政部,张三,2026-12-16\r\nDN00000012,行政部\r\n")), 4);
     EXPECT_EQ(cut.error, QStringLiteral("扫描文件在一条记录中间结束！"));
     EXPECT_EQ(cut.size(), 1);
 

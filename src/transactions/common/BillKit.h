@@ -65,8 +65,8 @@
 //   ScanItems.h: ReadScanItems / ReadScanItemsFile (GBK, an item ends at a comma
 //     or a line end, quotes keep commas, blanks around an item dropped, an empty
 //     item kept in its record, blank lines skipped, filled() for files of one
-//     barcode per item, 64-bit counts) and GroupScanRecords (records of n items; a file
-//     ending inside one is an error). Transfers go through TerminalTransfer
+//     barcode per item, 64-bit counts) and ReadScanRecords / ReadScanRecordsFile (records
+//     of n items read into one text; a file ending inside one is an error). Transfers go through TerminalTransfer
 //     (terminal/TerminalTransfer.h) with the frame's Pravlink1 and cmbTerminal:
 //     Road::Folder for WinCE (ChooseFolder), Send/Fetch in HT470Cache (FetchNamed
 //     for a bill's own scan files: the failure names the file), Remove

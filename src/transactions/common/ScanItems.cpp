@@ -177,18 +177,6 @@ static void keepWholeRecords(ScanRecords& out, qsizetype count, int n)
     out.bounds.resize(size_t(2 * (count / n) * n));
 }
 
-ScanRecords GroupScanRecords(ScanItems items, int n)
-{
-    ScanRecords out;
-    out.error = items.error;
-    if (n <= 0)
-        return out;
-    for (const QString& item : std::as_const(items.items))
-        out.append(item);
-    keepWholeRecords(out, items.count(), n);
-    return out;
-}
-
 ScanRecords ReadScanRecords(const QByteArray& bytes, int n)
 {
     ScanRecords out;

@@ -49,7 +49,6 @@ struct ScanRecords {
     QStringView at(qsizetype r, int k) const;
     void append(QStringView item);
 };
-ScanRecords GroupScanRecords(ScanItems items, int n);
 // The records of a file's bytes read straight into one text, and the same for a
 // file (one that cannot be read gives the error).
 ScanRecords ReadScanRecords(const QByteArray& bytes, int n);
