@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QToolBar>
+#include <algorithm>
 
 namespace temvora {
 
@@ -40,9 +41,7 @@ uclProgressWithCaption::uclProgressWithCaption(QWidget* parent)
     cancel_ = toolbar_->addAction(QStringLiteral("Cancel"));
     cancel_->setObjectName(QStringLiteral("cancel"));
     cancel_->setData(QStringLiteral("cancel"));
-    const int barBottom = Twips(480) + Twips(270);
-    const QSize tb(Twips(900), Twips(kWithCaptionHeight) - barBottom - 2);
-    toolbar_->setGeometry((Twips(kWithCaptionWidth) - tb.width()) / 2, barBottom + 1, tb.width(), tb.height());
+    placeToolbar();
     connect(toolbar_, &QToolBar::actionTriggered, this, &uclProgressWithCaption::CancelClick);
 
     setBarColor(BgrColor(0xFF8080));
@@ -95,6 +94,17 @@ void uclProgressWithCaption::setCancelButtonCaption(const QString& caption)
 {
     cancelCaption_ = caption;
     cancel_->setText(caption);
+    placeToolbar();
+}
+
+// Wide enough for the whole button with its caption (never narrower than the
+// design's strip, never wider than the panel), centred below the bar.
+void uclProgressWithCaption::placeToolbar()
+{
+    const int barBottom = Twips(480) + Twips(270);
+    const int panelWidth = Twips(kWithCaptionWidth);
+    const int width = std::min(panelWidth - 4, std::max(Twips(900), toolbar_->sizeHint().width()));
+    toolbar_->setGeometry((panelWidth - width) / 2, barBottom + 1, width, Twips(kWithCaptionHeight) - barBottom - 2);
 }
 
 QSize uclProgressWithCaption::sizeHint() const

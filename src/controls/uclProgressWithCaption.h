@@ -67,6 +67,8 @@ signals:
     void CancelClick(QAction* button);
 
 private:
+    void placeToolbar();
+
     QFrame* picture_;
     QLabel* lblTitle_;
     uclProgressBar* bar_;

@@ -127,6 +127,27 @@ TEST(ProgressPanel, TheCancelButtonAndTheBarCanBeHidden)
     EXPECT_TRUE(panel.CancelButtonVisible() == false);
 }
 
+// The cancel button is drawn whole, inside its toolbar and the panel, whatever
+// caption the host gives it.
+TEST(ProgressPanel, TheCancelButtonIsDrawnWhole)
+{
+    uclProgressWithCaption panel;
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    for (const QString& caption : {QString(), QStringLiteral("取消"), QStringLiteral("Cancel the run")}) {
+        if (!caption.isEmpty())
+            panel.setCancelButtonCaption(caption);
+        QCoreApplication::processEvents();
+        QWidget* button = panel.toolbar()->widgetForAction(panel.cancelButton());
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible()) << caption.toStdString();
+        const QRect inPanel(button->mapTo(&panel, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(panel.rect().contains(inPanel)) << caption.toStdString();
+        EXPECT_GE(button->width(), button->sizeHint().width()) << caption.toStdString();
+        EXPECT_TRUE(panel.toolbar()->rect().contains(button->geometry())) << caption.toStdString();
+    }
+}
+
 TEST(ProgressPanel, EveryToolbarClickRaisesCancelClick)
 {
     uclProgressWithCaption panel;
