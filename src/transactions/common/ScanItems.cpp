@@ -5,6 +5,7 @@
 #include "security/FormParts.h"
 
 #include <QFile>
+#include <algorithm>
 #include <optional>
 
 namespace temvora {
@@ -185,6 +186,12 @@ ScanRecords ReadScanRecords(const QByteArray& bytes, int n)
     // The unquoted items stay where they are in the decoded text; a quoted one is
     // put after its end.
     out.text = GbkDecode(bytes);
+    // Room for every item at once: an item ends at a comma or a line end, so there
+    // are no more than those. Grown as it filled, the bounds were copied again and
+    // again, and each larger copy went to fresh memory.
+    const qsizetype ends = std::count(bytes.cbegin(), bytes.cend(), ',') + std::count(bytes.cbegin(), bytes.cend(), '\n')
+                           + std::count(bytes.cbegin(), bytes.cend(), '\r') + 1;
+    out.bounds.reserve(size_t(2 * ends));
     qsizetype count = 0;
     // The reader walks a copy that holds the decoded characters while the text grows.
     out.error = readItems(

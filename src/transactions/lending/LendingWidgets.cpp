@@ -137,10 +137,12 @@ FourItemScanRun ApplyFourItemScans(Connection& conn, const QString& path, const 
     FourItemScanRun run;
     const ScanRecords scans = ReadFourItemScans(path);
     // Each reading's barcode is a stretch of the file's text: the distinct ones are
-    // numbered by a hash of those stretches, and only they become strings, so a
-    // reading costs one look-up and no copy however many the file holds.
+    // numbered by a hash, and only they become strings, so a reading costs one
+    // look-up and no copy however many the file holds. The hash's keys are those
+    // strings, not the stretches where each was first read: a look-up compares
+    // against a few kilobytes of barcodes instead of reaching back across the
+    // whole file.
     QHash<QStringView, qsizetype> numberOf;
-    numberOf.reserve(scans.size());
     std::vector<qsizetype> barcodeOf(size_t(scans.size()));
     QStringList distinct;
     for (qsizetype i = 0; i < scans.size(); ++i) {
@@ -151,8 +153,9 @@ FourItemScanRun ApplyFourItemScans(Connection& conn, const QString& path, const 
             continue;
         }
         barcodeOf[size_t(i)] = distinct.size();
-        numberOf.insert(barcode, distinct.size());
         distinct << barcode.toString();
+        // The list may move its strings as it grows, never their characters.
+        numberOf.insert(QStringView(distinct.constLast()), distinct.size() - 1);
     }
     ScannedAssets assets;
     if (!assets.read(conn, select, condition, distinct)) {
