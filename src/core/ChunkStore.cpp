@@ -71,6 +71,23 @@ size_t ChunkStore::bytes() const
     return n;
 }
 
+void ChunkStore::releaseUnused()
+{
+    if (chunks_.empty() || !chunks_.back().mapped)
+        return;
+    const Chunk& last = chunks_.back();
+    constexpr size_t kPage = 4096;
+    const size_t keep = (used_ + kPage - 1) & ~(kPage - 1);
+    if (keep >= last.size)
+        return;
+#ifdef MADV_NOHUGEPAGE
+    // Split into small pages first, and kept so: the kernel's background merging
+    // would otherwise make the chunk one huge page again, resident whole.
+    madvise(last.data, last.size, MADV_NOHUGEPAGE);
+#endif
+    madvise(last.data + keep, last.size - keep, MADV_DONTNEED);
+}
+
 void ChunkStore::addChunk(size_t atLeast)
 {
     size_t size = chunks_.empty() ? kFirstChunk : std::min(2 * chunks_.back().size, kHugePage);

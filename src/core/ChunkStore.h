@@ -21,6 +21,11 @@ public:
     char* append(const char* bytes, size_t n);
     // Bytes held, used or not.
     size_t bytes() const;
+    // Gives the unused end of the last huge-page chunk back to the kernel once no
+    // more bytes are coming (a large result read to its end): a huge page is
+    // resident whole, so a result ending early in its last chunk would otherwise
+    // hold up to 2 MiB that no row uses. Bytes appended afterwards still fit.
+    void releaseUnused();
 
 private:
     struct Chunk {

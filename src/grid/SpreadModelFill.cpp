@@ -242,6 +242,8 @@ bool SpreadModel::endLoad(Load& load, const QStringList& names, const FillPlan& 
     }
     if (out.capacity() > out.size() + out.size() / 4)
         out.shrink_to_fit();
+    if (load.store)
+        load.store->releaseUnused();
     if (plan.append) {
         announceRows(std::move(load.appended), std::move(load.store));
         return ok;
@@ -596,6 +598,7 @@ void SpreadModel::RowWriter::finish()
     finished_ = true;
     cells_.clear();
     bytes_.clear();
+    store_->releaseUnused();
     model_.announceRows(std::move(rows_), std::move(store_));
 }
 
