@@ -15,9 +15,11 @@ namespace {
 // apart, so the reads overlap instead of each waiting for memory on its own.
 constexpr size_t kAhead = 16;
 
-void prefetchBytes(const void* p, size_t n)
+// The bytes from first up to (not including) end.
+void prefetchBytes(const void* first, const void* end)
 {
-    const char* const begin = static_cast<const char*>(p);
+    const char* const begin = static_cast<const char*>(first);
+    const size_t n = size_t(static_cast<const char*>(end) - begin);
     for (size_t at = 0; at < n; at += 64)
         __builtin_prefetch(begin + at);
     __builtin_prefetch(begin + n - 1);
@@ -48,7 +50,7 @@ public:
         slots_.assign(capacity, Slot{0, Empty});
         const size_t n = scans.size();
         for (size_t i = 0; i < n && i < 3 * kAhead; ++i)
-            prefetchBytes(&scans[i], sizeof(StockScan));
+            prefetchBytes(&scans[i], &scans[i] + 1);
         for (size_t i = 0; i < n && i < 2 * kAhead; ++i)
             prefetchText(scans[i].barcode);
         size_t ahead[kAhead];
@@ -57,7 +59,7 @@ public:
         for (size_t i = 0; i < n; ++i) {
             const size_t h = ahead[i % kAhead];
             if (i + 3 * kAhead < n)
-                prefetchBytes(&scans[i + 3 * kAhead], sizeof(StockScan));
+                prefetchBytes(&scans[i + 3 * kAhead], &scans[i + 3 * kAhead] + 1);
             if (i + 2 * kAhead < n)
                 prefetchText(scans[i + 2 * kAhead].barcode);
             if (i + kAhead < n)
@@ -116,6 +118,18 @@ QStringView matchedBarcode(const StockCheckRow& row)
     return QStringView(row.barcode).trimmed();
 }
 
+// The members of a row that the comparison reads or sets (barcode to memo).
+void prefetchCompared(const StockCheckRow& row)
+{
+    prefetchBytes(&row.barcode, &row.checkMemo + 1);
+}
+
+// The members of a row that the proposal reads or sets (status to proposal).
+void prefetchProposed(const StockCheckRow& row)
+{
+    prefetchBytes(&row.status, &row.checkDispose + 1);
+}
+
 // The texts of a row that its look-up reads and a find copies.
 void prefetchTexts(const StockCheckRow& row)
 {
@@ -123,6 +137,15 @@ void prefetchTexts(const StockCheckRow& row)
     prefetchText(row.storeIdTheory);
     prefetchText(row.storeSiteNoTheory);
     prefetchText(row.storeSiteNameTheory);
+}
+
+// The texts a proposal reads or replaces.
+void prefetchProposalTexts(const StockCheckRow& row)
+{
+    prefetchText(row.status);
+    prefetchText(row.storeIdActual);
+    prefetchText(row.storeIdTheory);
+    prefetchText(row.checkDispose);
 }
 
 } // namespace
@@ -167,7 +190,7 @@ StockCheckComparison CompareStockCheck(std::vector<StockCheckRow>& rows, const s
 
     const size_t n = rows.size();
     for (size_t i = 0; i < n && i < 3 * kAhead; ++i)
-        prefetchBytes(&rows[i], sizeof(StockCheckRow));
+        prefetchCompared(rows[i]);
     for (size_t i = 0; i < n && i < 2 * kAhead; ++i)
         prefetchTexts(rows[i]);
     size_t ahead[kAhead];
@@ -177,7 +200,7 @@ StockCheckComparison CompareStockCheck(std::vector<StockCheckRow>& rows, const s
         StockCheckRow& row = rows[i];
         const size_t h = ahead[i % kAhead];
         if (i + 3 * kAhead < n)
-            prefetchBytes(&rows[i + 3 * kAhead], sizeof(StockCheckRow));
+            prefetchCompared(rows[i + 3 * kAhead]);
         if (i + 2 * kAhead < n)
             prefetchTexts(rows[i + 2 * kAhead]);
         if (i + kAhead < n)
@@ -251,7 +274,19 @@ StockCheckRow MakeSurplusRow(const QString& checkId, const StockScan& scan, cons
 
 void ProposeStockCheckDisposal(std::vector<StockCheckRow>& rows)
 {
-    for (StockCheckRow& row : rows) {
+    // Read ahead as the comparison does: the row's bytes, then the site ids
+    // compared (and the status and proposal texts they replace).
+    const size_t n = rows.size();
+    for (size_t i = 0; i < n && i < 2 * kAhead; ++i)
+        prefetchProposed(rows[i]);
+    for (size_t i = 0; i < n && i < kAhead; ++i)
+        prefetchProposalTexts(rows[i]);
+    for (size_t i = 0; i < n; ++i) {
+        StockCheckRow& row = rows[i];
+        if (i + 2 * kAhead < n)
+            prefetchProposed(rows[i + 2 * kAhead]);
+        if (i + kAhead < n)
+            prefetchProposalTexts(rows[i + kAhead]);
         if (row.status == StockCode::Missing)
             row.checkDispose = StockCode::DisposeScrap;
         else if (row.status == StockCode::Surplus)

@@ -204,7 +204,8 @@ TEST(StockCheckComparison, MarksFoundMissingAndSurplusAndProposes)
 // Many more rows and scans than the comparison reads ahead, so its look-ups run
 // in the middle of a long list as well as at both ends: barcodes in blanks still
 // match, a blank barcode is left alone, the first of duplicate scans wins and
-// scans of no row come back once each, in file order.
+// scans of no row come back once each, in file order, and every row gets its
+// proposal.
 TEST(StockCheckComparison, LongListsMatchAsShortOnes)
 {
     const StockSiteIndex sites{{QStringLiteral("S1"), {QStringLiteral("1"), QStringLiteral("S1"), QStringLiteral("一楼")}},
@@ -234,6 +235,7 @@ TEST(StockCheckComparison, LongListsMatchAsShortOnes)
         scans.push_back({int(scans.size()) + 1, code("X", i), QStringLiteral("S2"), QString()});
 
     const StockCheckComparison cmp = CompareStockCheck(rows, scans, sites);
+    ProposeStockCheckDisposal(rows);
     int found = 0, missing = 0;
     for (int i = 0; i < kRows; ++i) {
         SCOPED_TRACE(i);
@@ -241,14 +243,17 @@ TEST(StockCheckComparison, LongListsMatchAsShortOnes)
         if (i % 11 == 5) {
             EXPECT_TRUE(r.status.isEmpty());
             EXPECT_TRUE(r.storeSiteNoActual.isEmpty());
+            EXPECT_EQ(r.checkDispose, QStringLiteral("1")); // no found site id: not where the book has it
         } else if (i % 3 == 0) {
             ++missing;
             EXPECT_EQ(r.status, QStringLiteral("1"));
+            EXPECT_EQ(r.checkDispose, QStringLiteral("3"));
         } else {
             ++found;
             EXPECT_EQ(r.status, QStringLiteral("0"));
             EXPECT_EQ(r.storeSiteNoActual, i % 2 ? QStringLiteral("S2") : QStringLiteral("S1"));
             EXPECT_EQ(r.storeIdActual, i % 2 ? QStringLiteral("2") : QStringLiteral("1"));
+            EXPECT_EQ(r.checkDispose, i % 2 ? QStringLiteral("1") : QStringLiteral("0"));
         }
     }
     EXPECT_EQ(cmp.found, found);
