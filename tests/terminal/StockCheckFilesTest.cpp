@@ -200,3 +200,67 @@ TEST(StockCheckComparison, MarksFoundMissingAndSurplusAndProposes)
     EXPECT_EQ(rows[2].status, QStringLiteral("0")); // found by the second load
     EXPECT_TRUE(again.unmatched.empty());
 }
+
+// Many more rows and scans than the comparison reads ahead, so its look-ups run
+// in the middle of a long list as well as at both ends: barcodes in blanks still
+// match, a blank barcode is left alone, the first of duplicate scans wins and
+// scans of no row come back once each, in file order, and every row gets its
+// proposal.
+TEST(StockCheckComparison, LongListsMatchAsShortOnes)
+{
+    const StockSiteIndex sites{{QStringLiteral("S1"), {QStringLiteral("1"), QStringLiteral("S1"), QStringLiteral("一楼")}},
+                               {QStringLiteral("S2"), {QStringLiteral("2"), QStringLiteral("S2"), QStringLiteral("二楼")}}};
+    constexpr int kRows = 300;
+    const auto code = [](const char* prefix, int i) { return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i, 4, 10, QLatin1Char('0')); };
+    std::vector<StockCheckRow> rows;
+    for (int i = 0; i < kRows; ++i) {
+        StockCheckRow r = planned("", "1", "S1");
+        r.barcode = i % 11 == 5 ? QStringLiteral("  ") : i % 7 == 0 ? QStringLiteral(" %1 ").arg(code("B", i)) : code("B", i);
+        rows.push_back(r);
+    }
+    // Every row not a multiple of three (nor blank) is read, the scans in reverse: odd rows
+    // upstairs, even ones at their book site; then each again at the other site,
+    // and unknown barcodes between them.
+    std::vector<StockScan> scans;
+    for (int i = kRows - 1; i >= 0; --i) {
+        if (i % 3 != 0 && i % 11 != 5)
+            scans.push_back({int(scans.size()) + 1, code("B", i), i % 2 ? QStringLiteral("S2") : QStringLiteral("S1"), QString()});
+        if (i % 4 == 0)
+            scans.push_back({int(scans.size()) + 1, code("X", i), QStringLiteral("S1"), QString()});
+    }
+    for (int i = 0; i < kRows; ++i)
+        if (i % 3 != 0 && i % 11 != 5)
+            scans.push_back({int(scans.size()) + 1, code("B", i), i % 2 ? QStringLiteral("S1") : QStringLiteral("S2"), QString()});
+    for (int i = 0; i < kRows; i += 4)
+        scans.push_back({int(scans.size()) + 1, code("X", i), QStringLiteral("S2"), QString()});
+
+    const StockCheckComparison cmp = CompareStockCheck(rows, scans, sites);
+    ProposeStockCheckDisposal(rows);
+    int found = 0, missing = 0;
+    for (int i = 0; i < kRows; ++i) {
+        SCOPED_TRACE(i);
+        const StockCheckRow& r = rows[size_t(i)];
+        if (i % 11 == 5) {
+            EXPECT_TRUE(r.status.isEmpty());
+            EXPECT_TRUE(r.storeSiteNoActual.isEmpty());
+            EXPECT_EQ(r.checkDispose, QStringLiteral("1")); // no found site id: not where the book has it
+        } else if (i % 3 == 0) {
+            ++missing;
+            EXPECT_EQ(r.status, QStringLiteral("1"));
+            EXPECT_EQ(r.checkDispose, QStringLiteral("3"));
+        } else {
+            ++found;
+            EXPECT_EQ(r.status, QStringLiteral("0"));
+            EXPECT_EQ(r.storeSiteNoActual, i % 2 ? QStringLiteral("S2") : QStringLiteral("S1"));
+            EXPECT_EQ(r.storeIdActual, i % 2 ? QStringLiteral("2") : QStringLiteral("1"));
+            EXPECT_EQ(r.checkDispose, i % 2 ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+    }
+    EXPECT_EQ(cmp.found, found);
+    EXPECT_EQ(cmp.missing, missing);
+    ASSERT_EQ(cmp.unmatched.size(), size_t(kRows / 4));
+    for (size_t k = 0; k < cmp.unmatched.size(); ++k) {
+        EXPECT_EQ(cmp.unmatched[k].barcode, code("X", kRows - 4 - 4 * int(k)));
+        EXPECT_EQ(cmp.unmatched[k].siteNo, QStringLiteral("S1"));
+    }
+}
