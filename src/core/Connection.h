@@ -251,6 +251,11 @@ private:
     QSet<QString> qtsqlReads_;
     std::vector<std::unique_ptr<KeptStatement>> kept_; // most recently used last
     int keptNames_ = 0;
+    // What the last result of each of selectRaw's statements came to on the
+    // server (its values with libpq's room for each): one that came to no more
+    // than kWholeResultBytes is read as one result next time.
+    QHash<QString, qint64> resultBytes_;
+    static constexpr qint64 kWholeResultBytes = qint64(1) << 20;
 
     // The rows the open transaction wrote to each table (by lower-case name) since
     // its figures were last brought up to date.

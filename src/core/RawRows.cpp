@@ -240,7 +240,9 @@ bool isSelect(const QString& sql)
 }
 
 // A kept statement on the server (name) runs with the values instead of the text.
-bool sendToServer(PGconn* pg, const QString& sql, const QVariantList& params, const QByteArray& name = {})
+// With whole, the result comes as one instead of a result per row.
+bool sendToServer(PGconn* pg, const QString& sql, const QVariantList& params, const QByteArray& name = {},
+                  bool whole = false)
 {
     int placeholders = 0;
     const std::string statement = numberedPlaceholders(sql, &placeholders);
@@ -258,7 +260,8 @@ bool sendToServer(PGconn* pg, const QString& sql, const QVariantList& params, co
     if (name.isEmpty() ? !PQsendQueryParams(pg, statement.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0)
                        : !PQsendQueryPrepared(pg, name.constData(), n, values.data(), nullptr, nullptr, 0))
         return false;
-    PQsetSingleRowMode(pg);
+    if (!whole)
+        PQsetSingleRowMode(pg);
     return true;
 }
 
@@ -681,7 +684,13 @@ RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, co
     }
 
     PGconn* pg = serverSession(handle);
-    if (!pg || !sendToServer(pg, sql, params))
+    // Row by row libpq makes a result of its own for every row, which costs more
+    // than reading the row: a statement whose last result was small is read as
+    // one result. One not read before, or whose last result was large, is read
+    // row by row, so a large list is never held twice.
+    const auto last = resultBytes_.constFind(sql);
+    const bool whole = last != resultBytes_.cend() && *last <= kWholeResultBytes;
+    if (!pg || !sendToServer(pg, sql, params, {}, whole))
         return RawRead::NotHandled;
     ++statementsSent_;
     QString error;
@@ -691,6 +700,7 @@ RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, co
     std::vector<quint32> types;
     std::vector<RawCell> cells;
     std::vector<std::string> converted; // values read another way (bytea, times with a zone)
+    qint64 held = 0;                    // what libpq holds of the result read whole
     auto onError = [&](const PGresult* res) {
         if (error.isEmpty()) {
             error = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
@@ -706,94 +716,103 @@ RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, co
             converted.resize(size_t(fields));
             sink.start(names);
         }
-        if (status != PGRES_SINGLE_TUPLE || !error.isEmpty())
+        if (!error.isEmpty())
             return;
+        // A result of one row, or (read whole) of them all.
+        const int rows = status == PGRES_COMMAND_OK ? 0 : PQntuples(res);
+        held += qint64(rows) * fields * qint64(2 * sizeof(void*) + 1);
         RawCell* const row = cells.data();
-        for (int f = 0; f < fields; ++f) {
-            RawCell& c = row[f];
-            if (PQgetisnull(res, 0, f)) {
-                c.type = RawCell::Null;
-                continue;
-            }
-            const char* s = PQgetvalue(res, 0, f);
-            const int len = PQgetlength(res, 0, f);
-            c.type = RawCell::Text;
-            c.kind = RawCell::TextKind;
-            c.text = s;
-            c.size = len;
-            switch (types[size_t(f)]) {
-            case Int8Oid:
-            case Int2Oid:
-            case Int4Oid:
-            case OidOid:
-            case Float4Oid:
-            case Float8Oid:
-            case NumericOid:
-                readNumber(types[size_t(f)], s, len, &c);
-                break;
-            case BoolOid:
-                c.type = RawCell::Integer;
-                c.integer = s[0] == 't' ? 1 : 0;
-                break;
-            case DateOid:
-                c.kind = RawCell::DateKind;
-                if (!isIsoDate(s, len))
-                    c.type = RawCell::Null; // infinity, dates before the common era: no date to the driver either
-                break;
-            case TimestampOid:
-                c.kind = RawCell::DateTimeKind;
-                if (!isIsoDate(s, len))
+        for (int r = 0; r < rows; ++r) {
+            for (int f = 0; f < fields; ++f) {
+                RawCell& c = row[f];
+                if (PQgetisnull(res, r, f)) {
                     c.type = RawCell::Null;
-                else
-                    c.size = std::min(len, 19);
-                break;
-            case TimeOid:
-                c.size = std::min(len, 8);
-                break;
-            case TimestampTzOid:
-            case TimeTzOid: {
-                // The driver gives these in the workstation's time zone.
-                c.kind = types[size_t(f)] == TimestampTzOid ? RawCell::DateTimeKind : RawCell::TextKind;
-                const QString value = QString::fromUtf8(s, len);
-                QString local;
-                if (types[size_t(f)] == TimestampTzOid) {
-                    QString iso = value;
-                    if (iso.size() > 10 && iso[10] == u' ')
-                        iso[10] = u'T';
-                    if (iso.size() >= 3 && (iso.at(iso.size() - 3) == u'+' || iso.at(iso.size() - 3) == u'-'))
-                        iso += QStringLiteral(":00");
-                    const QDateTime t = QDateTime::fromString(iso, Qt::ISODateWithMs);
-                    local = t.isValid() ? t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
-                } else {
-                    local = value.left(8);
+                    continue;
                 }
-                converted[size_t(f)] = local.toStdString();
-                c.text = converted[size_t(f)].data();
-                c.size = qint32(converted[size_t(f)].size());
-                if (local.isEmpty())
-                    c.type = RawCell::Null;
-                break;
+                const char* s = PQgetvalue(res, r, f);
+                const int len = PQgetlength(res, r, f);
+                held += len;
+                c.type = RawCell::Text;
+                c.kind = RawCell::TextKind;
+                c.text = s;
+                c.size = len;
+                switch (types[size_t(f)]) {
+                case Int8Oid:
+                case Int2Oid:
+                case Int4Oid:
+                case OidOid:
+                case Float4Oid:
+                case Float8Oid:
+                case NumericOid:
+                    readNumber(types[size_t(f)], s, len, &c);
+                    break;
+                case BoolOid:
+                    c.type = RawCell::Integer;
+                    c.integer = s[0] == 't' ? 1 : 0;
+                    break;
+                case DateOid:
+                    c.kind = RawCell::DateKind;
+                    if (!isIsoDate(s, len))
+                        c.type = RawCell::Null; // infinity, dates before the common era: no date to the driver either
+                    break;
+                case TimestampOid:
+                    c.kind = RawCell::DateTimeKind;
+                    if (!isIsoDate(s, len))
+                        c.type = RawCell::Null;
+                    else
+                        c.size = std::min(len, 19);
+                    break;
+                case TimeOid:
+                    c.size = std::min(len, 8);
+                    break;
+                case TimestampTzOid:
+                case TimeTzOid: {
+                    // The driver gives these in the workstation's time zone.
+                    c.kind = types[size_t(f)] == TimestampTzOid ? RawCell::DateTimeKind : RawCell::TextKind;
+                    const QString value = QString::fromUtf8(s, len);
+                    QString local;
+                    if (types[size_t(f)] == TimestampTzOid) {
+                        QString iso = value;
+                        if (iso.size() > 10 && iso[10] == u' ')
+                            iso[10] = u'T';
+                        if (iso.size() >= 3 && (iso.at(iso.size() - 3) == u'+' || iso.at(iso.size() - 3) == u'-'))
+                            iso += QStringLiteral(":00");
+                        const QDateTime t = QDateTime::fromString(iso, Qt::ISODateWithMs);
+                        local = t.isValid() ? t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+                    } else {
+                        local = value.left(8);
+                    }
+                    converted[size_t(f)] = local.toStdString();
+                    c.text = converted[size_t(f)].data();
+                    c.size = qint32(converted[size_t(f)].size());
+                    if (local.isEmpty())
+                        c.type = RawCell::Null;
+                    break;
+                }
+                case ByteaOid: {
+                    size_t n = 0;
+                    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
+                    converted[size_t(f)].assign(reinterpret_cast<const char*>(bytes), n);
+                    PQfreemem(bytes);
+                    c.text = converted[size_t(f)].data();
+                    c.size = qint32(n);
+                    break;
+                }
+                default:
+                    break;
+                }
             }
-            case ByteaOid: {
-                size_t n = 0;
-                unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
-                converted[size_t(f)].assign(reinterpret_cast<const char*>(bytes), n);
-                PQfreemem(bytes);
-                c.text = converted[size_t(f)].data();
-                c.size = qint32(n);
-                break;
-            }
-            default:
-                break;
-            }
+            sink.row(row);
         }
-        sink.row(row);
     };
     takeResults(pg, onError, onResult);
     if (!error.isEmpty())
         return fail(error, errorCode);
     if (!started)
         sink.start({});
+    if (resultBytes_.size() >= 256 && !resultBytes_.contains(sql))
+        resultBytes_.clear();
+    resultBytes_.insert(sql, held);
     return RawRead::Done;
 }
 

@@ -153,4 +153,61 @@ TEST_P(ConnectionTest, KeptRawReadsFollowNestingSchemaChangesAndClosing)
     }
 }
 
+// A statement read again gives the same cells however the engine's library
+// hands its rows over (row by row for a statement not read before or whose
+// result was large, as one result for one whose last result was small): every
+// kind of value, a result grown large since, and a failure after the first rows.
+TEST_P(ConnectionTest, RawReadsOfAStatementReadAgainGiveTheSameCells)
+{
+    ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TABLE t_again (k TEXT, n INTEGER, x NUMERIC(12,2), d DATE)")));
+    auto insert = [&](int from, int to) {
+        Transaction tx(db());
+        for (int n = from; n <= to; ++n)
+            if (!db().exec(QStringLiteral("INSERT INTO t_again (k, n, x, d) VALUES (?, ?, ?, ?)"),
+                           {n % 3 ? QVariant(QStringLiteral("转%1").arg(n)) : QVariant(), n, n + 0.25,
+                            QDate(2026, 1, 1).addDays(n % 300)}))
+                return false;
+        return tx.commit();
+    };
+    ASSERT_TRUE(insert(1, 5));
+    auto read = [&](const QString& sql) {
+        QStringList out;
+        RawRowSink sink;
+        sink.start = [&](const QStringList& names) { out << names.join(QLatin1Char(',')); };
+        sink.row = [&](const RawCell* cells) {
+            QStringList row;
+            for (int f = 0; f < 4; ++f) {
+                const RawCell& c = cells[f];
+                row << (c.type == RawCell::Null      ? QStringLiteral("null")
+                        : c.type == RawCell::Integer ? QString::number(c.integer)
+                        : c.type == RawCell::Real    ? QString::number(c.real)
+                                                     : QString::fromUtf8(c.text, c.size))
+                           + QLatin1Char('/') + QString::number(c.kind);
+            }
+            out << row.join(QLatin1Char(','));
+        };
+        return db().selectRaw(sql, {}, sink) == RawRead::Done ? out : QStringList{QStringLiteral("failed")};
+    };
+    const QString select = QStringLiteral("SELECT k, n, x, d FROM t_again ORDER BY n");
+    const QStringList first = read(select);
+    ASSERT_EQ(first.size(), 6) << first.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(first.at(3).startsWith(QStringLiteral("null/0,3/1,3.25/1,2026-01-04/"))) << first.at(3).toStdString();
+    EXPECT_EQ(read(select), first);
+    EXPECT_EQ(read(select), first);
+    // Grown past what is read as one result, then read again.
+    ASSERT_TRUE(insert(6, 30000));
+    const QStringList grown = read(select);
+    ASSERT_EQ(grown.size(), 30001);
+    EXPECT_EQ(grown.mid(0, 6), first);
+    EXPECT_EQ(read(select), grown);
+    EXPECT_EQ(read(select), grown);
+    // A statement that fails part way fails each time it is read (SQLite's
+    // division by zero is a null, not a failure).
+    if (isSqlite())
+        return;
+    const QString failing = QStringLiteral("SELECT k, n, 10 / (3 - n), d FROM t_again WHERE n <= 5 ORDER BY n");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(read(failing), QStringList{QStringLiteral("failed")}) << i;
+}
+
 TEMVORA_INSTANTIATE_DB_TEST(ConnectionTest);

@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -538,17 +539,39 @@ bool frm_Bus_AssetQuit::LoadQuitScanFile(const QString& name, const QString& fol
     if (!path)
         return false;
     ProgressSession run(this, uclProgressOnlyCaption1, Tr2("正在导入数据，请稍候...", "Now loading data,please wait..."));
-    const ScanItems scans = ReadScanItemsFile(*path);
-    const QStringList barcodes = scans.filled();
+    // One barcode to an item. The readings stay stretches of the file's text and
+    // only the distinct barcodes become strings, numbered by a hash whose keys
+    // are those strings: a reading costs one look-up that compares against a
+    // few kilobytes of barcodes, never a string of its own or a reach back
+    // across the whole file.
+    const ScanRecords scans = ReadScanRecordsFile(*path, 1);
+    QHash<QStringView, qsizetype> numberOf;
+    std::vector<qsizetype> readings; // each reading's barcode number, empty items left out
+    readings.reserve(size_t(scans.size()));
+    QStringList distinct;
+    for (qsizetype i = 0; i < scans.size(); ++i) {
+        const QStringView barcode = scans.at(i, 0);
+        if (barcode.isEmpty())
+            continue;
+        const auto it = numberOf.constFind(barcode);
+        if (it != numberOf.constEnd()) {
+            readings.push_back(*it);
+            continue;
+        }
+        readings.push_back(distinct.size());
+        distinct << barcode.toString();
+        // The list may move its strings as it grows, never their characters.
+        numberOf.insert(QStringView(distinct.constLast()), distinct.size() - 1);
+    }
     const int cBar = col("dfBarCode"), cTick = col("dfIsExit"), cMemo = col("dfMemo");
     BillRowIndex byBarcode;
     byBarcode.build(*fpsDetail, cBar);
     // The barcodes no row holds yet are looked up together; a scan never brings
     // in an asset that is scrapped already, nor one outside the operator's scope.
-    std::vector<int> rowOf;
-    rowOf.reserve(size_t(barcodes.size()));
+    std::vector<int> rowOf; // each barcode's row, 0 while none holds it
+    rowOf.reserve(size_t(distinct.size()));
     QStringList unknown;
-    for (const QString& barcode : barcodes) {
+    for (const QString& barcode : std::as_const(distinct)) {
         rowOf.push_back(byBarcode.find(barcode));
         if (rowOf.back() == 0)
             unknown << barcode;
@@ -564,10 +587,10 @@ bool frm_Bus_AssetQuit::LoadQuitScanFile(const QString& name, const QString& fol
     std::vector<char> marked(size_t(fpsDetail->maxRows()) + 1, 0);
     QStringList refused;
     const QString found = memoText("找到", "find");
-    for (qsizetype i = 0; i < barcodes.size(); ++i) {
-        const QString& barcode = barcodes.at(i);
+    for (const qsizetype number : readings) {
+        const QString& barcode = distinct.at(number);
         // A barcode no row held at the start may have come in with an earlier reading.
-        if (const int row = rowOf[size_t(i)] > 0 ? rowOf[size_t(i)] : byBarcode.find(barcode); row > 0) {
+        if (const int row = rowOf[size_t(number)]; row > 0) {
             // 1 marks a row added by this load, 2 a row found: a repeated reading changes nothing more.
             if (marked[size_t(row)] != 2) {
                 fpsDetail->setRowTexts(row, {{cTick, QStringLiteral("1")}, {cMemo, found}});
@@ -577,7 +600,7 @@ bool frm_Bus_AssetQuit::LoadQuitScanFile(const QString& name, const QString& fol
         }
         if (const ScannedAssets::Found asset = assets.find(barcode)) {
             const int row = AddQuitRowFromAsset(*asset.rs, asset.row, true, columns);
-            byBarcode.add(barcode, row);
+            rowOf[size_t(number)] = row;
             marked.resize(size_t(row) + 1, 0);
             marked[size_t(row)] = 1;
         } else {
