@@ -6,6 +6,7 @@
 #include "core/Connection.h"
 #include "core/Fixed.h"
 #include "core/Messages.h"
+#include "core/RawRows.h"
 #include "core/Recordset.h"
 #include "grid/CellFormat.h"
 #include "grid/SpreadModel.h"
@@ -564,6 +565,44 @@ PrintBuild BuildAppropriationSheet(SpreadModel& sheet, Connection& conn, const Q
                                    const QVariantList& values, const QString& organisation)
 {
     std::vector<AppropriationLine> lines;
+    // Through the engine's own library where it takes the statement: the seven
+    // fields of each row are read from the engine's values, and the selection's
+    // other columns are never made into texts. A field is found by its name
+    // without regard to case, the first of equal names, as the driver finds it.
+    int fields[7] = {-1, -1, -1, -1, -1, -1, -1};
+    RawRowSink sink;
+    sink.start = [&fields](const QStringList& names) {
+        for (int k = 0; k < 7; ++k) {
+            const QLatin1StringView name(kAppropriationFields[k]);
+            for (qsizetype f = 0; f < names.size() && fields[k] < 0; ++f)
+                if (names[f].compare(name, Qt::CaseInsensitive) == 0)
+                    fields[k] = int(f);
+        }
+    };
+    sink.row = [&](const RawCell* row) {
+        // As the driver gives them: a null as no value, whole numbers, doubles,
+        // texts (days and times already in the program's text of them).
+        lines.push_back(appropriationLine(fields, [row](int i) -> QVariant {
+            const RawCell& c = row[i];
+            switch (c.type) {
+            case RawCell::Null: return QVariant();
+            case RawCell::Integer: return qlonglong(c.integer);
+            case RawCell::Real: return c.real;
+            case RawCell::Text: break;
+            }
+            return QString::fromUtf8(c.text, c.size);
+        }));
+    };
+    switch (conn.selectRaw(sql, values, sink)) {
+    case RawRead::Done:
+        return layOutAppropriation(sheet, lines, organisation, QString());
+    case RawRead::Failed:
+        return layOutAppropriation(sheet, lines, organisation,
+                                   conn.lastError().isEmpty() ? QStringLiteral("查询失败") : conn.lastError());
+    case RawRead::NotHandled:
+        break;
+    }
+    lines.clear();
     const bool ok = conn.select(sql, values, [&](QSqlQuery& q) {
         const QSqlRecord record = q.record();
         int fields[7];

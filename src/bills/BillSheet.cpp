@@ -86,31 +86,50 @@ void LayOutBillRecords(SpreadModel& sheet, const BillSheetKind& kind, Recordset&
     for (int c = 1; c <= cols; ++c)
         fields[size_t(c)] = rows.indexOf(QString::fromLatin1(kind.columns[size_t(c - 1)].field));
 
-    // The record rows are read into one block and written to the sheet at once.
-    GridBlock block;
-    block.cols = cols;
+    // The record rows follow the caption row, each packed once as it is read. A
+    // text is written as the UTF-8 the result holds, without a text made of it
+    // and encoded again; other values as the result's text of them.
     if (layout.found && rows.isOpen()) {
-        block.texts.reserve(size_t(rows.recordCount()) * size_t(cols));
+        SpreadModel::RowWriter writer(sheet, rows.recordCount());
+        std::vector<Recordset::StoredCell> cells(size_t(rows.fieldCount()));
+        auto valueText = [&rows, &cells](int field) -> QString {
+            const Recordset::StoredCell& v = cells[size_t(field)];
+            switch (v.type) {
+            case Recordset::StoredCell::Null: return QString();
+            case Recordset::StoredCell::Text: return QString::fromUtf8(v.text, v.size);
+            case Recordset::StoredCell::Integer: return QString::number(v.integer);
+            case Recordset::StoredCell::Real: return Recordset::numberText(v.real);
+            case Recordset::StoredCell::Other: break;
+            }
+            return rows.text(field);
+        };
         for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
             const int k = layout.records + 1;
+            rows.rowCells(rows.position(), cells.data());
             bool emptyValue = false;
             for (int c = 1; c <= cols; ++c) {
                 const BillSheetColumn& col = kind.columns[size_t(c - 1)];
                 const int field = fields[size_t(c)];
                 QString text;
+                const Recordset::StoredCell* stored = field < 0 ? nullptr : &cells[size_t(field)];
                 switch (col.cell) {
                 case BillCell::Running:
                     text = QString::number(k);
                     break;
                 case BillCell::Text:
                 case BillCell::AsStored:
-                    text = field < 0 || rows.isNull(field) ? QString() : rows.text(field);
+                    if (!stored || stored->type != Recordset::StoredCell::Text) {
+                        text = stored ? valueText(field) : QString();
+                        stored = nullptr;
+                    }
                     break;
                 case BillCell::Date:
                     text = field < 0 ? QString() : BillDateText(rows, rows.fieldName(field));
+                    stored = nullptr;
                     break;
                 case BillCell::Number: {
-                    text = field < 0 || rows.isNull(field) ? QString() : rows.text(field).trimmed();
+                    text = stored ? valueText(field).trimmed() : QString();
+                    stored = nullptr;
                     if (const std::optional<BillSum> v = BillSum::read(text))
                         totals[size_t(c)] += *v;
                     else
@@ -121,22 +140,22 @@ void LayOutBillRecords(SpreadModel& sheet, const BillSheetKind& kind, Recordset&
                 if (override.column == c && override.text) {
                     QString error;
                     text = override.text(rows, &error);
+                    stored = nullptr;
                     if (!error.isEmpty())
                         layout.error = error;
                 }
-                block.texts.push_back(std::move(text));
+                if (stored)
+                    writer.setUtf8(c, QUtf8StringView(stored->text, stored->size));
+                else if (!text.isEmpty())
+                    writer.set(c, text);
             }
-            ++block.rows;
+            writer.endRow();
             layout.records = k;
             if (emptyValue)
                 layout.emptyValues << QStringLiteral("第%1行").arg(k);
             if (!layout.error.isEmpty())
                 break;
         }
-    }
-    if (block.rows > 0) {
-        sheet.setMaxRows(1 + block.rows);
-        sheet.pasteBlock(1, 2, block);
     }
     if (!layout.error.isEmpty())
         return;

@@ -409,6 +409,40 @@ Q_ALWAYS_INLINE void putWhole(RowBuffer& out, Tag tag, const char* v, int len)
     put<T>(out, n);
 }
 
+// A plain decimal of at most 15 digits ("-1234.50"), as from_chars reads it: the
+// digits and the power of ten are exact doubles, so their quotient is the
+// correctly rounded value of the text. Amounts and quantities come as such, and
+// from_chars costs several times this. False for any other text.
+Q_ALWAYS_INLINE bool plainDecimal(const char* v, int len, double* out)
+{
+    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = len > 0 && v[0] == '-';
+    int i = negative ? 1 : 0;
+    qint64 digits = 0;
+    int count = 0;
+    int decimals = -1;
+    for (; i < len; ++i) {
+        const unsigned d = unsigned(v[i]) - '0';
+        if (d <= 9) {
+            digits = digits * 10 + qint64(d);
+            ++count;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (v[i] == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+        if (count > 15)
+            return false;
+    }
+    if (count == 0)
+        return false;
+    const double value = decimals > 0 ? double(digits) / kTens[decimals] : double(digits);
+    *out = negative ? -value : value;
+    return true;
+}
+
 // "yyyy-MM-dd" at the start of s.
 bool isoDayAt(const char* s, int len, QDate* day)
 {
@@ -510,7 +544,7 @@ void Recordset::ServerFill::row(const char* const* values, const int* lengths)
             break;
         case ServerKind::Double: {
             double d = 0;
-            if (std::from_chars(v, v + len, d).ec != std::errc()) {
+            if (!plainDecimal(v, len, &d) && std::from_chars(v, v + len, d).ec != std::errc()) {
                 // The server's words for what is no finite number.
                 const QLatin1StringView word(v, len);
                 d = word == QLatin1StringView("NaN")       ? qQNaN()
@@ -856,13 +890,34 @@ bool Recordset::isNull(int column) const
     return !v.isValid() || v.isNull();
 }
 
+namespace {
+
+// A day as "yyyy-MM-dd". The days of four-digit years are written straight off,
+// as Qt's format writes them: its format parser costs more than the rest of a
+// bill line's values together. Any other day goes through the format.
+QString isoDayText(QDate day)
+{
+    int y = 0, m = 0, d = 0;
+    day.getDate(&y, &m, &d);
+    if (!day.isValid() || y < 1000 || y > 9999)
+        return day.toString(QStringLiteral("yyyy-MM-dd"));
+    const char16_t text[10] = {char16_t(u'0' + y / 1000),      char16_t(u'0' + y / 100 % 10),
+                               char16_t(u'0' + y / 10 % 10),   char16_t(u'0' + y % 10),
+                               u'-',                           char16_t(u'0' + m / 10),
+                               char16_t(u'0' + m % 10),        u'-',
+                               char16_t(u'0' + d / 10),        char16_t(u'0' + d % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
+
+} // namespace
+
 QString Recordset::toText(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return QString();
     switch (v.typeId()) {
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return isoDayText(v.toDate());
     case QMetaType::QDateTime:
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     case QMetaType::QTime:
