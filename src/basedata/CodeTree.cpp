@@ -77,28 +77,34 @@ bool ReadCodeTreeRows(Connection& conn, const CodeTreeShape& desc, std::vector<C
     const bool withTip = desc.kind == TreeKind::Category;
     const QString tip = withTip ? QStringLiteral(", fStyleTip") : QString();
     rows->clear();
-    // Straight from the forward-only result into the rows, no buffer between.
-    const bool ok = conn.select(QStringLiteral("SELECT %1, %2, %3, fParentID, fParentIDPath%4 FROM %5")
-                                    .arg(desc.idColumn, desc.noColumn, desc.nameColumn, tip, desc.table),
-                                {}, [&](QSqlQuery& q) {
-                                    while (q.next()) {
-                                        CodeTreeRow row;
-                                        row.id = q.value(0).toString().trimmed();
-                                        row.no = q.value(1).toString();
-                                        row.name = q.value(2).toString();
-                                        row.parentId = q.value(3).toString().trimmed();
-                                        row.path = q.value(4).toString();
-                                        if (withTip)
-                                            row.tip = q.value(5);
-                                        rows->push_back(std::move(row));
-                                    }
-                                    return q.lastError().type() == QSqlError::NoError;
-                                });
-    if (!ok) {
-        rows->clear();
+    // Read through the engine's own library where it can (the values and their
+    // types as QtSql gives them); a text is taken from its stored UTF-8 bytes.
+    const Recordset rs = conn.query(QStringLiteral("SELECT %1, %2, %3, fParentID, fParentIDPath%4 FROM %5")
+                                        .arg(desc.idColumn, desc.noColumn, desc.nameColumn, tip, desc.table));
+    if (!rs.isOpen()) {
         if (error)
             *error = conn.lastError();
         return false;
+    }
+    const int count = rs.recordCount();
+    rows->reserve(size_t(count));
+    Recordset::StoredCell cells[6];
+    for (int r = 0; r < count; ++r) {
+        rs.rowCells(r, cells);
+        const auto text = [&](int c) {
+            const Recordset::StoredCell& cell = cells[c];
+            return cell.type == Recordset::StoredCell::Text && cell.size > 0 ? QString::fromUtf8(cell.text, cell.size)
+                                                                              : rs.valueAt(r, c).toString();
+        };
+        CodeTreeRow row;
+        row.id = text(0).trimmed();
+        row.no = text(1);
+        row.name = text(2);
+        row.parentId = text(3).trimmed();
+        row.path = text(4);
+        if (withTip)
+            row.tip = rs.valueAt(r, 5);
+        rows->push_back(std::move(row));
     }
     return true;
 }
