@@ -77,10 +77,37 @@ bool ReadCodeTreeRows(Connection& conn, const CodeTreeShape& desc, std::vector<C
     const bool withTip = desc.kind == TreeKind::Category;
     const QString tip = withTip ? QStringLiteral(", fStyleTip") : QString();
     rows->clear();
-    // Read through the engine's own library where it can (the values and their
-    // types as QtSql gives them); a text is taken from its stored UTF-8 bytes.
-    const Recordset rs = conn.query(QStringLiteral("SELECT %1, %2, %3, fParentID, fParentIDPath%4 FROM %5")
-                                        .arg(desc.idColumn, desc.noColumn, desc.nameColumn, tip, desc.table));
+    const QString sql = QStringLiteral("SELECT %1, %2, %3, fParentID, fParentIDPath%4 FROM %5")
+                            .arg(desc.idColumn, desc.noColumn, desc.nameColumn, tip, desc.table);
+    if (!withTip) {
+        // The texts straight from the engine's bytes, as QtSql would give them.
+        RawRowSink sink;
+        sink.start = [](const QStringList&) {};
+        sink.row = [&](const RawCell* cells) {
+            CodeTreeRow row;
+            row.id = RawCellText(cells[0]).trimmed();
+            row.no = RawCellText(cells[1]);
+            row.name = RawCellText(cells[2]);
+            row.parentId = RawCellText(cells[3]).trimmed();
+            row.path = RawCellText(cells[4]);
+            rows->push_back(std::move(row));
+        };
+        switch (conn.selectRaw(sql, {}, sink)) {
+        case RawRead::Done:
+            return true;
+        case RawRead::Failed:
+            rows->clear();
+            if (error)
+                *error = conn.lastError();
+            return false;
+        case RawRead::NotHandled:
+            rows->clear();
+            break;
+        }
+    }
+    // The tip's value keeps the type QtSql gives it: read through the engine's
+    // own library where it can; a text is taken from its stored UTF-8 bytes.
+    const Recordset rs = conn.query(sql);
     if (!rs.isOpen()) {
         if (error)
             *error = conn.lastError();

@@ -30,23 +30,6 @@ const ItemModelShape kModels[] = {
 // Item nodes of the batch trees: their keys carry this mark before the item id.
 const QString ItemKeyMark = QStringLiteral("item:");
 
-// A raw value as QtSql's text of it.
-QString RawCellText(const RawCell& c)
-{
-    switch (c.type) {
-    case RawCell::Null:
-        return QString();
-    case RawCell::Integer:
-        return QString::number(c.integer);
-    case RawCell::Real:
-        return QString::number(c.real, 'g', QLocale::FloatingPointShortest);
-    case RawCell::Text:
-        break;
-    }
-    return QString::fromUtf8(c.text, c.size);
-}
-
-
 ItemSaveResult refused(const QString& message, const QString& box = QString())
 {
     ItemSaveResult r;
