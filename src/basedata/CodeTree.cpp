@@ -77,28 +77,61 @@ bool ReadCodeTreeRows(Connection& conn, const CodeTreeShape& desc, std::vector<C
     const bool withTip = desc.kind == TreeKind::Category;
     const QString tip = withTip ? QStringLiteral(", fStyleTip") : QString();
     rows->clear();
-    // Straight from the forward-only result into the rows, no buffer between.
-    const bool ok = conn.select(QStringLiteral("SELECT %1, %2, %3, fParentID, fParentIDPath%4 FROM %5")
-                                    .arg(desc.idColumn, desc.noColumn, desc.nameColumn, tip, desc.table),
-                                {}, [&](QSqlQuery& q) {
-                                    while (q.next()) {
-                                        CodeTreeRow row;
-                                        row.id = q.value(0).toString().trimmed();
-                                        row.no = q.value(1).toString();
-                                        row.name = q.value(2).toString();
-                                        row.parentId = q.value(3).toString().trimmed();
-                                        row.path = q.value(4).toString();
-                                        if (withTip)
-                                            row.tip = q.value(5);
-                                        rows->push_back(std::move(row));
-                                    }
-                                    return q.lastError().type() == QSqlError::NoError;
-                                });
-    if (!ok) {
-        rows->clear();
+    const QString sql = QStringLiteral("SELECT %1, %2, %3, fParentID, fParentIDPath%4 FROM %5")
+                            .arg(desc.idColumn, desc.noColumn, desc.nameColumn, tip, desc.table);
+    if (!withTip) {
+        // The texts straight from the engine's bytes, as QtSql would give them.
+        RawRowSink sink;
+        sink.start = [](const QStringList&) {};
+        sink.row = [&](const RawCell* cells) {
+            CodeTreeRow row;
+            row.id = RawCellText(cells[0]).trimmed();
+            row.no = RawCellText(cells[1]);
+            row.name = RawCellText(cells[2]);
+            row.parentId = RawCellText(cells[3]).trimmed();
+            row.path = RawCellText(cells[4]);
+            rows->push_back(std::move(row));
+        };
+        switch (conn.selectRaw(sql, {}, sink)) {
+        case RawRead::Done:
+            return true;
+        case RawRead::Failed:
+            rows->clear();
+            if (error)
+                *error = conn.lastError();
+            return false;
+        case RawRead::NotHandled:
+            rows->clear();
+            break;
+        }
+    }
+    // The tip's value keeps the type QtSql gives it: read through the engine's
+    // own library where it can; a text is taken from its stored UTF-8 bytes.
+    const Recordset rs = conn.query(sql);
+    if (!rs.isOpen()) {
         if (error)
             *error = conn.lastError();
         return false;
+    }
+    const int count = rs.recordCount();
+    rows->reserve(size_t(count));
+    Recordset::StoredCell cells[6];
+    for (int r = 0; r < count; ++r) {
+        rs.rowCells(r, cells);
+        const auto text = [&](int c) {
+            const Recordset::StoredCell& cell = cells[c];
+            return cell.type == Recordset::StoredCell::Text && cell.size > 0 ? QString::fromUtf8(cell.text, cell.size)
+                                                                              : rs.valueAt(r, c).toString();
+        };
+        CodeTreeRow row;
+        row.id = text(0).trimmed();
+        row.no = text(1);
+        row.name = text(2);
+        row.parentId = text(3).trimmed();
+        row.path = text(4);
+        if (withTip)
+            row.tip = rs.valueAt(r, 5);
+        rows->push_back(std::move(row));
     }
     return true;
 }

@@ -15,10 +15,12 @@
 #include <QPainter>
 
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace temvora {
 
@@ -197,58 +199,85 @@ void CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayo
     });
 }
 
-// Making a hundred thousand nodes takes about half as long as reading their rows,
-// so once the rows run long a second thread makes the nodes of each batch of rows
-// while the next batch is read, and they lie together in its memory for the view's
-// walks over them. They hang under parents no view holds yet, which nothing else
-// touches until the builder is done; one builder keeps their order.
+// Making a hundred thousand nodes, with their texts decoded and their parents
+// found, takes longer than reading their rows, so once the rows run long two more
+// threads take each batch of rows while the next batch is read: one decodes its
+// texts and finds its parents, the other makes its nodes, which lie together in
+// its memory for the view's walks over them. They hang under parents no view
+// holds yet, which nothing else touches until the builder is done; each stage
+// takes the batches in the order given, so the leaves keep their order.
 class CodeTreeView::LeafSink::Builder {
 public:
-    explicit Builder(const LeafSink& sink) : thread_([this, &sink] { run(sink); }) {}
-    ~Builder() { finish(); }
-    void give(Batch&& batch)
+    explicit Builder(LeafSink& sink)
+        : maker_([&sink](Batch& batch) { sink.hang(batch); }), decoder_([this, &sink](Batch& batch) {
+              sink.decode(batch);
+              maker_.give(std::move(batch));
+          })
     {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back(std::move(batch));
-        }
-        ready_.notify_one();
     }
+    ~Builder() { finish(); }
+    void give(Batch&& batch) { decoder_.give(std::move(batch)); }
     // Waits until every batch given is made.
     void finish()
     {
-        if (!thread_.joinable())
-            return;
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        ready_.notify_one();
-        thread_.join();
+        decoder_.finish();
+        maker_.finish();
     }
 
 private:
-    void run(const LeafSink& sink)
-    {
-        for (;;) {
-            Batch batch;
+    // A thread doing work on each batch given, in turn.
+    class Stage {
+    public:
+        explicit Stage(std::function<void(Batch&)> work) : work_(std::move(work)), thread_([this] { run(); }) {}
+        ~Stage() { finish(); }
+        void give(Batch&& batch)
+        {
             {
-                std::unique_lock<std::mutex> lock(mutex_);
-                ready_.wait(lock, [this] { return done_ || !queue_.empty(); });
-                if (queue_.empty())
-                    return;
-                batch = std::move(queue_.front());
-                queue_.pop_front();
+                const std::lock_guard<std::mutex> lock(mutex_);
+                queue_.push_back(std::move(batch));
             }
-            sink.make(batch);
+            ready_.notify_one();
         }
-    }
+        // Waits until every batch given is done.
+        void finish()
+        {
+            if (!thread_.joinable())
+                return;
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                done_ = true;
+            }
+            ready_.notify_one();
+            thread_.join();
+        }
 
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<Batch> queue_;
-    bool done_ = false;
-    std::thread thread_; // last: it starts once the members it uses exist
+    private:
+        void run()
+        {
+            for (;;) {
+                Batch batch;
+                {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    ready_.wait(lock, [this] { return done_ || !queue_.empty(); });
+                    if (queue_.empty())
+                        return;
+                    batch = std::move(queue_.front());
+                    queue_.pop_front();
+                }
+                work_(batch);
+            }
+        }
+
+        const std::function<void(Batch&)> work_;
+        std::mutex mutex_;
+        std::condition_variable ready_;
+        std::deque<Batch> queue_;
+        bool done_ = false;
+        std::thread thread_; // last: it starts once the members it uses exist
+    };
+
+    Stage maker_; // first: the decoder hands its batches on to it
+    Stage decoder_;
 };
 
 namespace {
@@ -256,11 +285,133 @@ namespace {
 constexpr size_t LeafBatch = 4096;
 // The text a batch starts with room for, per leaf.
 constexpr qsizetype LeafText = 24;
+// The bytes a batch starts with room for, per leaf given as UTF-8.
+constexpr qsizetype LeafBytes = 48;
+
+bool asciiBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::string_view trimmedAscii(std::string_view t)
+{
+    while (!t.empty() && asciiBlank(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && asciiBlank(t.back()))
+        t.remove_suffix(1);
+    return t;
+}
+
+// Decodes bytes to to as QString::fromUtf8 reads them (a leading byte-order mark
+// dropped, each text on its own); the end of what was written. Plain ASCII, as
+// every id is, is widened as it stands.
+QChar* decodeUtf8(QChar* to, QByteArrayView bytes)
+{
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    char high = 0;
+    for (const char* p = begin; p != end; ++p)
+        high |= *p;
+    if (!(static_cast<unsigned char>(high) & 0x80))
+        return std::transform(begin, end, to, [](char c) { return QChar(char16_t(static_cast<unsigned char>(c))); });
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    return utf8.appendToBuffer(to, bytes);
+}
 } // namespace
 
-CodeTreeView::LeafSink::LeafSink(QTreeWidgetItem* root, const std::vector<QTreeWidgetItem*>& nodes,
-                                 const QString& keyMark)
-    : root_(root), nodes_(nodes), keyMark_(keyMark)
+// The rows by id, to find a leaf's parent from its id's bytes: by the bytes with
+// ASCII blanks around them dropped, and (for an id with other blanks around it or
+// bytes that are not UTF-8) by its text trimmed, as the text of the id would be
+// looked up. Each id keeps its first row. The bytes are found in one open table
+// of hashes taken eight bytes at a time, a look-up per leaf costing a fraction of
+// a node's making.
+class CodeTreeView::LeafSink::ParentIds {
+public:
+    explicit ParentIds(const std::vector<CodeTreeRow>& rows) : rows_(rows)
+    {
+        size_t size = 16;
+        while (size < rows.size() * 2)
+            size *= 2;
+        slots_.assign(size, Slot{0, -1});
+        mask_ = size - 1;
+        utf8Ids_.reserve(rows.size());
+        for (int i = 0; i < int(rows.size()); ++i) {
+            utf8Ids_.push_back(rows[size_t(i)].id.toUtf8());
+            const QByteArray& id = utf8Ids_.back();
+            const std::string_view bytes(id.constData(), size_t(id.size()));
+            const quint64 h = hashOf(bytes);
+            Slot* slot = &slots_[h & mask_];
+            for (size_t at = h & mask_; slot->row >= 0; at = (at + 1) & mask_, slot = &slots_[at]) {
+                if (slot->hash == h && sameBytes(slot->row, bytes))
+                    break;
+            }
+            if (slot->row < 0)
+                *slot = Slot{h, i};
+        }
+    }
+    int rowOf(QByteArrayView id)
+    {
+        const std::string_view bytes = trimmedAscii(std::string_view(id.data(), size_t(id.size())));
+        const quint64 h = hashOf(bytes);
+        for (size_t at = h & mask_;; at = (at + 1) & mask_) {
+            const Slot& slot = slots_[at];
+            if (slot.row < 0)
+                break;
+            if (slot.hash == h && sameBytes(slot.row, bytes))
+                return slot.row;
+        }
+        if (byText_.empty() && !rows_.empty()) {
+            byText_.reserve(rows_.size());
+            for (int i = 0; i < int(rows_.size()); ++i)
+                byText_.emplace(QStringView(rows_[size_t(i)].id), i);
+        }
+        const QString text = QString::fromUtf8(id);
+        const auto found = byText_.find(QStringView(text).trimmed());
+        return found == byText_.end() ? -1 : found->second;
+    }
+
+private:
+    struct Slot {
+        quint64 hash;
+        int row; // -1: free
+    };
+    static quint64 hashOf(std::string_view bytes)
+    {
+        constexpr quint64 Mix = 0xff51afd7ed558ccdull;
+        quint64 h = 0x9e3779b97f4a7c15ull ^ bytes.size();
+        const char* p = bytes.data();
+        size_t n = bytes.size();
+        for (; n >= 8; p += 8, n -= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            h = (h ^ word) * Mix;
+            h ^= h >> 32;
+        }
+        if (n) {
+            quint64 word = 0;
+            std::memcpy(&word, p, n);
+            h = (h ^ word) * Mix;
+        }
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ull;
+        return h ^ (h >> 33);
+    }
+    bool sameBytes(int row, std::string_view bytes) const
+    {
+        const QByteArray& id = utf8Ids_[size_t(row)];
+        return size_t(id.size()) == bytes.size() && std::memcmp(id.constData(), bytes.data(), bytes.size()) == 0;
+    }
+
+    const std::vector<CodeTreeRow>& rows_;
+    std::vector<QByteArray> utf8Ids_;
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    std::unordered_map<QStringView, int, CodeIdHash> byText_;
+};
+
+CodeTreeView::LeafSink::LeafSink(QTreeWidgetItem* root, const std::vector<CodeTreeRow>& rows,
+                                 const std::vector<QTreeWidgetItem*>& nodes, const QString& keyMark)
+    : root_(root), rows_(rows), nodes_(nodes), keyMark_(keyMark)
 {
     startBatch();
 }
@@ -270,10 +421,21 @@ CodeTreeView::LeafSink::~LeafSink()
     finish();
 }
 
+void CodeTreeView::LeafSink::Bytes::grow(qsizetype needed)
+{
+    const qsizetype room = std::max(needed, std::max<qsizetype>(capacity * 2, 4096));
+    std::unique_ptr<char[]> more(new char[size_t(room)]);
+    if (size)
+        std::memcpy(more.get(), data.get(), size_t(size));
+    data = std::move(more);
+    capacity = room;
+}
+
 void CodeTreeView::LeafSink::startBatch()
 {
     pending_.text.reserve(qsizetype(LeafBatch) * LeafText);
     pending_.leaves.reserve(LeafBatch);
+    pending_.bytes.grow(qsizetype(LeafBatch) * LeafBytes);
 }
 
 void CodeTreeView::LeafSink::add(int parentRow, QStringView id, QStringView caption)
@@ -283,33 +445,47 @@ void CodeTreeView::LeafSink::add(int parentRow, QStringView id, QStringView capt
     const qsizetype keyEnd = pending_.text.size();
     pending_.text.append(caption);
     pending_.leaves.push_back({parentRow, int(start), int(keyEnd - start), int(caption.size())});
-    added(start);
+    added();
 }
 
 void CodeTreeView::LeafSink::addUtf8(int parentRow, QByteArrayView id, QByteArrayView caption)
 {
-    // Decoded straight into the batch's text: never more UTF-16 units than bytes.
-    QString& text = pending_.text;
-    const qsizetype start = text.size();
-    text.resize(start + keyMark_.size() + id.size() + caption.size());
-    QChar* out = std::copy(keyMark_.cbegin(), keyMark_.cend(), text.data() + start);
-    // Each text on its own, a leading byte-order mark dropped, as QString::fromUtf8 reads it.
-    const auto decode = [](QChar* to, QByteArrayView bytes) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        return utf8.appendToBuffer(to, bytes);
-    };
-    out = decode(out, id);
-    const qsizetype keyEnd = out - text.constData();
-    out = decode(out, caption);
-    const qsizetype end = out - text.constData();
-    text.truncate(end);
-    pending_.leaves.push_back({parentRow, int(start), int(keyEnd - start), int(end - keyEnd)});
-    added(start);
+    pushUtf8(parentRow, {}, id, caption);
 }
 
-void CodeTreeView::LeafSink::added(qsizetype start)
+void CodeTreeView::LeafSink::addUtf8UnderId(QByteArrayView parentId, QByteArrayView id, QByteArrayView caption)
 {
-    if (pending_.leaves.size() < LeafBatch && start < std::numeric_limits<int>::max() / 2)
+    pushUtf8(ParentById, parentId, id, caption);
+}
+
+void CodeTreeView::LeafSink::pushUtf8(int parentRow, QByteArrayView parentId, QByteArrayView id,
+                                      QByteArrayView caption)
+{
+    Bytes& bytes = pending_.bytes;
+    const qsizetype start = bytes.size;
+    char* out = bytes.extend(id.size() + caption.size() + parentId.size());
+    // Views of nothing (empty texts) have no bytes to copy.
+    const auto put = [&out](QByteArrayView part) {
+        if (!part.isEmpty())
+            out = static_cast<char*>(std::memcpy(out, part.data(), size_t(part.size()))) + part.size();
+    };
+    put(id);
+    put(caption);
+    put(parentId);
+    Pending leaf{parentRow, int(start), int(id.size()), int(caption.size())};
+    leaf.parentStart = int(start + id.size() + caption.size());
+    leaf.parentSize = int(parentId.size());
+    leaf.utf8 = true;
+    pending_.leaves.push_back(leaf);
+    added();
+}
+
+void CodeTreeView::LeafSink::added()
+{
+    // A batch's text never holds more UTF-16 units than its key marks and its bytes.
+    const qsizetype held = pending_.text.size() + pending_.bytes.size
+        + qsizetype(pending_.leaves.size()) * keyMark_.size();
+    if (pending_.leaves.size() < LeafBatch && held < std::numeric_limits<int>::max() / 2)
         return;
     if (!builder_)
         builder_ = std::make_unique<Builder>(*this);
@@ -331,7 +507,50 @@ void CodeTreeView::LeafSink::finish()
     pending_ = {};
 }
 
-void CodeTreeView::LeafSink::make(Batch& batch) const
+void CodeTreeView::LeafSink::decode(Batch& batch)
+{
+    if (batch.bytes.size == 0 && std::none_of(batch.leaves.begin(), batch.leaves.end(),
+                                              [](const Pending& leaf) { return leaf.utf8; }))
+        return;
+    QString& text = batch.text;
+    qsizetype room = text.size();
+    for (const Pending& leaf : batch.leaves)
+        if (leaf.utf8)
+            room += keyMark_.size() + leaf.keySize + leaf.captionSize;
+    const qsizetype used = text.size();
+    text.resize(room);
+    QChar* const base = text.data();
+    QChar* out = base + used;
+    const char* const bytes = batch.bytes.data.get();
+    for (Pending& leaf : batch.leaves) {
+        if (!leaf.utf8)
+            continue;
+        if (leaf.parentRow == ParentById) {
+            if (!parentIds_)
+                parentIds_ = std::make_unique<ParentIds>(rows_);
+            leaf.parentRow = parentIds_->rowOf(QByteArrayView(bytes + leaf.parentStart, leaf.parentSize));
+        }
+        QChar* const start = out;
+        out = std::copy(keyMark_.cbegin(), keyMark_.cend(), out);
+        out = decodeUtf8(out, QByteArrayView(bytes + leaf.start, leaf.keySize));
+        QChar* const keyEnd = out;
+        out = decodeUtf8(out, QByteArrayView(bytes + leaf.start + leaf.keySize, leaf.captionSize));
+        leaf.start = int(start - base);
+        leaf.keySize = int(keyEnd - start);
+        leaf.captionSize = int(out - keyEnd);
+        leaf.utf8 = false;
+    }
+    text.truncate(out - base);
+    batch.bytes = Bytes();
+}
+
+void CodeTreeView::LeafSink::make(Batch& batch)
+{
+    decode(batch);
+    hang(batch);
+}
+
+void CodeTreeView::LeafSink::hang(Batch& batch) const
 {
     batch.text.squeeze();
     for (const Pending& leaf : batch.leaves)
@@ -359,7 +578,7 @@ bool CodeTreeView::load(const std::vector<CodeTreeRow>& rows, const CodeTreeLayo
         const int p = layout.parent[size_t(i)];
         nodes[size_t(i)] = makeNode(row.id, row.name, p < 0 ? root : nodes[size_t(p)]);
     }
-    LeafSink sink(root, nodes, keyMark);
+    LeafSink sink(root, rows, nodes, keyMark);
     const bool read = !readLeaves || readLeaves(sink);
     sink.finish();
     if (!read) {

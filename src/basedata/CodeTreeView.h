@@ -56,33 +56,73 @@ public:
         void add(int parentRow, QStringView id, QStringView caption);
         // The same from the UTF-8 bytes an engine gives (read as QString::fromUtf8 reads them).
         void addUtf8(int parentRow, QByteArrayView id, QByteArrayView caption);
+        // The same with the parent named by its id's UTF-8 bytes: the leaf hangs
+        // under the first row of that id (blanks around it ignored), under the root
+        // when no row has it. The bytes are only copied here; the look-up and the
+        // decoding are done where the leaves are made, off the reading thread.
+        void addUtf8UnderId(QByteArrayView parentId, QByteArrayView id, QByteArrayView caption);
 
     private:
         friend class CodeTreeView;
         // The leaves of a batch keep their keys and captions one after another in
         // one text they share, so a leaf costs no strings of its own.
+        // A leaf given as UTF-8 keeps its bytes in the batch's bytes until it is
+        // made: then its texts are decoded onto the end of the batch's text, its
+        // parent found, and its fields say where the texts lie in the text.
+        static constexpr int ParentById = -2;
         struct Pending {
-            int parentRow;
-            int start;   // where the leaf's key begins in the batch's text
-            int keySize; // its caption follows the key
+            int parentRow; // ParentById: the parent's id is the bytes at parentStart
+            int start;     // where the leaf's key begins in the batch's text (its id in the bytes)
+            int keySize;   // its caption follows the key (the id's bytes, without the mark)
             int captionSize;
+            int parentStart = 0;
+            int parentSize = 0;
+            bool utf8 = false;
+        };
+        // Bytes one after another, in room that grows by doubling (a row's bytes
+        // are copied without a call into the library).
+        struct Bytes {
+            std::unique_ptr<char[]> data;
+            qsizetype size = 0;
+            qsizetype capacity = 0;
+            // Where n more bytes go at the end.
+            char* extend(qsizetype n)
+            {
+                if (size + n > capacity)
+                    grow(size + n);
+                char* const at = data.get() + size;
+                size += n;
+                return at;
+            }
+            void grow(qsizetype needed);
         };
         struct Batch {
             QString text;
+            Bytes bytes;
             std::vector<Pending> leaves;
         };
         class Builder;
-        LeafSink(QTreeWidgetItem* root, const std::vector<QTreeWidgetItem*>& nodes, const QString& keyMark);
-        void added(qsizetype start);
+        class ParentIds;
+        LeafSink(QTreeWidgetItem* root, const std::vector<CodeTreeRow>& rows,
+                 const std::vector<QTreeWidgetItem*>& nodes, const QString& keyMark);
+        void pushUtf8(int parentRow, QByteArrayView parentId, QByteArrayView id, QByteArrayView caption);
+        void added();
         // Every leaf added so far made and hung under its parent.
         void finish();
-        void make(Batch& batch) const;
+        // The batch's UTF-8 leaves decoded and their parents found.
+        void decode(Batch& batch);
+        void make(Batch& batch);
+        // The batch's leaves (decoded) made and hung under their parents.
+        void hang(Batch& batch) const;
         void startBatch();
 
         QTreeWidgetItem* root_;
+        const std::vector<CodeTreeRow>& rows_;
         const std::vector<QTreeWidgetItem*>& nodes_;
         const QString& keyMark_;
         Batch pending_;
+        // Made by the first batch that looks a parent up, on the thread that makes it.
+        std::unique_ptr<ParentIds> parentIds_;
         std::unique_ptr<Builder> builder_;
     };
     // The same with the leaves made as readLeaves reads them, one pass and no list

@@ -30,33 +30,6 @@ const ItemModelShape kModels[] = {
 // Item nodes of the batch trees: their keys carry this mark before the item id.
 const QString ItemKeyMark = QStringLiteral("item:");
 
-std::string_view TrimmedAscii(std::string_view t)
-{
-    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!t.empty() && blank(t.front()))
-        t.remove_prefix(1);
-    while (!t.empty() && blank(t.back()))
-        t.remove_suffix(1);
-    return t;
-}
-
-// A raw value as QtSql's text of it.
-QString RawCellText(const RawCell& c)
-{
-    switch (c.type) {
-    case RawCell::Null:
-        return QString();
-    case RawCell::Integer:
-        return QString::number(c.integer);
-    case RawCell::Real:
-        return QString::number(c.real, 'g', QLocale::FloatingPointShortest);
-    case RawCell::Text:
-        break;
-    }
-    return QString::fromUtf8(c.text, c.size);
-}
-
-
 ItemSaveResult refused(const QString& message, const QString& box = QString())
 {
     ItemSaveResult r;
@@ -128,42 +101,25 @@ bool LoadExpendableStyleTree(CodeTreeView* tree, Connection& conn, StyleOrder or
     }
     // The batch-model items hang under their categories as the rows arrive, in
     // the order the table gives them.
-    std::unordered_map<QStringView, int, CodeIdHash> categoryAt;
-    categoryAt.reserve(rows.size());
-    for (int i = 0; i < int(rows.size()); ++i)
-        categoryAt.emplace(QStringView(rows[size_t(i)].id), i);
-    const auto categoryOf = [&](QStringView style) {
-        const auto at = categoryAt.find(style.trimmed());
-        return at == categoryAt.end() ? -1 : at->second;
-    };
     const QString sql = QStringLiteral("SELECT fEID, fEName, fEStyleID FROM %1").arg(ItemModelOf(StockModel::Batch).table);
     const bool read = tree->load(rows, layout, RootCaption(desc), true, ItemKeyMark, [&](CodeTreeView::LeafSink& sink) {
-        // The engine's own bytes where it can give them: the category is found by
-        // the id's UTF-8, and the id and the name go to the tree as bytes.
-        std::unordered_map<std::string_view, int, CodeIdHash> categoryAtUtf8;
-        std::vector<QByteArray> utf8Ids;
-        utf8Ids.reserve(rows.size());
-        for (int i = 0; i < int(rows.size()); ++i) {
-            utf8Ids.push_back(rows[size_t(i)].id.toUtf8());
-            categoryAtUtf8.emplace(std::string_view(utf8Ids.back().constData(), size_t(utf8Ids.back().size())), i);
-        }
+        // The engine's own bytes go to the tree as they are: it finds the category
+        // by the id's bytes and decodes the texts where it makes the nodes.
         RawRowSink raw;
         raw.start = [](const QStringList&) {};
+        QByteArray spare[3];
         raw.row = [&](const RawCell* cells) {
-            int parent = -1;
-            if (cells[2].type == RawCell::Text) {
-                const std::string_view style = TrimmedAscii(std::string_view(cells[2].text, size_t(cells[2].size)));
-                const auto at = categoryAtUtf8.find(style);
-                // Ids of other spellings (blanks beyond ASCII around them) as QtSql reads them.
-                parent = at != categoryAtUtf8.end() ? at->second : categoryOf(RawCellText(cells[2]));
-            } else if (cells[2].type != RawCell::Null) {
-                parent = categoryOf(RawCellText(cells[2]));
-            }
-            if (cells[0].type == RawCell::Text && cells[1].type == RawCell::Text)
-                sink.addUtf8(parent, QByteArrayView(cells[0].text, cells[0].size),
-                             QByteArrayView(cells[1].text, cells[1].size));
+            // A value of another kind as QtSql's text of it.
+            const auto bytes = [&](int c) {
+                if (cells[c].type == RawCell::Text)
+                    return QByteArrayView(cells[c].text, cells[c].size);
+                spare[c] = RawCellText(cells[c]).toUtf8();
+                return QByteArrayView(spare[c]);
+            };
+            if (cells[2].type == RawCell::Null)
+                sink.addUtf8(-1, bytes(0), bytes(1));
             else
-                sink.add(parent, RawCellText(cells[0]), RawCellText(cells[1]));
+                sink.addUtf8UnderId(bytes(2), bytes(0), bytes(1));
         };
         switch (conn.selectRaw(sql, {}, raw)) {
         case RawRead::Done:
@@ -173,6 +129,14 @@ bool LoadExpendableStyleTree(CodeTreeView* tree, Connection& conn, StyleOrder or
         case RawRead::NotHandled:
             break;
         }
+        std::unordered_map<QStringView, int, CodeIdHash> categoryAt;
+        categoryAt.reserve(rows.size());
+        for (int i = 0; i < int(rows.size()); ++i)
+            categoryAt.emplace(QStringView(rows[size_t(i)].id), i);
+        const auto categoryOf = [&](const QString& style) {
+            const auto at = categoryAt.find(QStringView(style).trimmed());
+            return at == categoryAt.end() ? -1 : at->second;
+        };
         return conn.select(sql, {}, [&](QSqlQuery& q) {
             while (q.next())
                 sink.add(categoryOf(q.value(2).toString()), q.value(0).toString(), q.value(1).toString());

@@ -22,6 +22,21 @@
 
 namespace temvora {
 
+QString RawCellText(const RawCell& c)
+{
+    switch (c.type) {
+    case RawCell::Null:
+        return QString();
+    case RawCell::Integer:
+        return QString::number(c.integer);
+    case RawCell::Real:
+        return QString::number(c.real, 'g', QLocale::FloatingPointShortest);
+    case RawCell::Text:
+        break;
+    }
+    return c.size > 0 ? QString::fromUtf8(c.text, c.size) : QStringLiteral("");
+}
+
 Connection::KeptStatement::~KeptStatement()
 {
     sqlite3_finalize(stmt);
@@ -653,25 +668,28 @@ RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, co
         for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
             for (int f = 0; f < fields; ++f) {
                 RawCell& c = row[f];
-                switch (sqlite3_column_type(stmt, f)) {
+                // The column's value taken once and read as it is held, without
+                // the statement's checks on every call for its type, bytes and size.
+                sqlite3_value* const value = sqlite3_column_value(stmt, f);
+                switch (sqlite3_value_type(value)) {
                 case SQLITE_NULL:
                     c.type = RawCell::Null;
                     break;
                 case SQLITE_INTEGER:
                     c.type = RawCell::Integer;
                     c.kind = RawCell::NumberKind;
-                    c.integer = sqlite3_column_int64(stmt, f);
+                    c.integer = sqlite3_value_int64(value);
                     break;
                 case SQLITE_FLOAT:
                     c.type = RawCell::Real;
                     c.kind = RawCell::NumberKind;
-                    c.real = sqlite3_column_double(stmt, f);
+                    c.real = sqlite3_value_double(value);
                     break;
                 default: // texts, and blobs read as UTF-8 as the driver's text of them
                     c.type = RawCell::Text;
                     c.kind = RawCell::TextKind;
-                    c.text = reinterpret_cast<const char*>(sqlite3_column_blob(stmt, f));
-                    c.size = sqlite3_column_bytes(stmt, f);
+                    c.text = reinterpret_cast<const char*>(sqlite3_value_blob(value));
+                    c.size = sqlite3_value_bytes(value);
                     break;
                 }
             }

@@ -26,6 +26,10 @@ struct RawCell {
     qint32 size = 0;            // cut to whole seconds: yyyy-MM-dd HH:mm:ss)
 };
 
+// A value as QtSql's text of it (the driver's value, toString()): a null as a
+// null text, an empty text as an empty one, numbers as QVariant writes them.
+QString RawCellText(const RawCell& c);
+
 // Takes the field names once, then each row's cells (one per field).
 struct RawRowSink {
     std::function<void(const QStringList& names)> start;

@@ -109,7 +109,8 @@ TEST(CodeTreeViewLoad, TheViewHoldsTheLayoutUnderTheRootWithEveryKeyIndexed)
     }
 }
 
-// Leaves given as texts or as an engine's UTF-8 bytes, enough of them to fill
+// Leaves given as texts or as an engine's UTF-8 bytes (with the parent's row or
+// its id, an unknown id meaning the root), enough of them to fill
 // several batches: each keeps its key (the mark and its id) and caption as
 // QString::fromUtf8 reads the bytes, in the order given, and an edited caption
 // leaves the key alone.
@@ -136,7 +137,9 @@ TEST(CodeTreeViewLoad, LeavesKeepTheirKeysAndCaptionsInOrderHoweverTheyAreGiven)
                               for (int i = 0; i < Leaves; ++i) {
                                   const QByteArray id = QByteArray(textOf(i).id) + QByteArray::number(i);
                                   const int parent = i % 3 == 0 ? -1 : 0;
-                                  if (i % 2)
+                                  if (i % 5 == 0) // the parent named by its id, blanks around it
+                                      sink.addUtf8UnderId(parent < 0 ? "nowhere" : " B1\t", id, textOf(i).caption);
+                                  else if (i % 2)
                                       sink.addUtf8(parent, id, textOf(i).caption);
                                   else
                                       sink.add(parent, QString::fromUtf8(id), QString::fromUtf8(textOf(i).caption));
