@@ -410,7 +410,7 @@ RegisterExportResult ExportAssetsToExcel(Connection& conn, const QString& path, 
             reader.add(c, row[c]);
         rowDone();
     };
-    switch (conn.selectRaw(RegisterExportSql(), {}, sink)) {
+    switch (conn.directReads() ? conn.selectRaw(RegisterExportSql(), {}, sink) : RawRead::NotHandled) {
     case RawRead::Done:
         break;
     case RawRead::Failed:
