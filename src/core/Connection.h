@@ -99,9 +99,11 @@ public:
 
     // Statements sent through this connection so far (for measurements).
     qint64 statementsSent() const { return statementsSent_; }
-    // Whether query() reads rows through the engine's own library (the usual
-    // case); off, every query is read through QtSql (for comparisons).
+    // Whether query() and the large reads that honour it (the register export)
+    // take rows through the engine's own library (the usual case); off, every
+    // such read goes through QtSql (for comparisons).
     void setDirectReads(bool on) { directReads_ = on; }
+    bool directReads() const { return directReads_; }
     // Queries read through the engine's library so far (for measurements).
     qint64 directReadCount() const { return directReadCount_; }
 

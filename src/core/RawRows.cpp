@@ -42,6 +42,44 @@ Connection::KeptStatement::~KeptStatement()
     sqlite3_finalize(stmt);
 }
 
+bool IsValidUtf8(const unsigned char* s, int len)
+{
+    int i = 0;
+    while (i < len) {
+        const unsigned char b = s[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        int more;
+        quint32 cp;
+        if (b >= 0xC2 && b <= 0xDF) {
+            more = 1;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2;
+            cp = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3;
+            cp = b & 0x07;
+        } else {
+            return false;
+        }
+        if (i + more >= len)
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            const unsigned char c = s[i + k];
+            if ((c & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
 namespace {
 
 // A field name as QtSql's SQLite driver gives it: without a table prefix.
@@ -321,46 +359,6 @@ sqlite3* fileSession(const QVariant& handle)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-// Whether the bytes are UTF-8 as it is written (no overlong forms, no
-// surrogates, nothing past U+10FFFF), which turns into UTF-16 and back unchanged.
-bool isValidUtf8(const unsigned char* s, int len)
-{
-    int i = 0;
-    while (i < len) {
-        const unsigned char b = s[i];
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        int more;
-        quint32 cp;
-        if (b >= 0xC2 && b <= 0xDF) {
-            more = 1;
-            cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            more = 2;
-            cp = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            more = 3;
-            cp = b & 0x07;
-        } else {
-            return false;
-        }
-        if (i + more >= len)
-            return false;
-        for (int k = 1; k <= more; ++k) {
-            const unsigned char c = s[i + k];
-            if ((c & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        i += more + 1;
-    }
-    return true;
-}
-
 } // namespace
 
 namespace {
@@ -505,7 +503,7 @@ RawRead Connection::readFileRows(const QString& sql, const QVariantList& params,
             default: {
                 const unsigned char* t = sqlite3_column_text(stmt, f);
                 const int n = sqlite3_column_bytes(stmt, f);
-                if (isValidUtf8(t, n)) {
+                if (IsValidUtf8(t, n)) {
                     c.type = FileCell::Utf8;
                     c.data = t;
                     c.size = n;

@@ -71,6 +71,10 @@ enum ServerType : quint32 {
     TimeOid = 1083, TimestampOid = 1114, TimestampTzOid = 1184, TimeTzOid = 1266, NumericOid = 1700,
 };
 
+// Whether the bytes are UTF-8 as it is written (no overlong forms, no
+// surrogates, nothing past U+10FFFF), which turns into UTF-16 and back unchanged.
+bool IsValidUtf8(const unsigned char* s, int len);
+
 enum class RawRead {
     Done,       // every row was handed over
     Failed,     // the statement or the read failed (the connection's lastError())

@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <xlsxwriter.h>
 
+#include <algorithm>
+
 namespace temvora {
 
 WorkbookWriter::WorkbookWriter(const QString& path, Mode mode)
@@ -64,14 +66,16 @@ lxw_format* WorkbookWriter::format(const Style& style, const char* numberFormat)
 {
     if (!book_ || (style.fontName.isEmpty() && style.fontSize <= 0 && !style.bold && !numberFormat))
         return nullptr;
-    if (hasLast_ && numberFormat == lastNumberFormat_ && style.bold == lastStyle_.bold &&
-        style.fontSize == lastStyle_.fontSize && style.fontName == lastStyle_.fontName)
-        return lastFormat_;
+    for (int i = 0; i < recentCount_; ++i) {
+        const RecentFormat& r = recent_[i];
+        if (numberFormat == r.numberFormat && style.bold == r.style.bold && style.fontSize == r.style.fontSize
+            && style.fontName == r.style.fontName)
+            return r.format;
+    }
     lxw_format* f = lookupFormat(style, numberFormat);
-    lastStyle_ = style;
-    lastNumberFormat_ = numberFormat;
-    lastFormat_ = f;
-    hasLast_ = true;
+    recentCount_ = std::min(recentCount_ + 1, kRecentFormats);
+    std::move_backward(recent_, recent_ + recentCount_ - 1, recent_ + recentCount_);
+    recent_[0] = RecentFormat{style, numberFormat, f};
     return f;
 }
 

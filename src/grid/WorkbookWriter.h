@@ -73,11 +73,16 @@ private:
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     QHash<QString, lxw_format*> formats_;
-    // The format asked for last: cells mostly come in runs of one style.
-    Style lastStyle_;
-    const char* lastNumberFormat_ = nullptr;
-    lxw_format* lastFormat_ = nullptr;
-    bool hasLast_ = false;
+    // The formats asked for last, the latest first: a sheet's cells mostly take
+    // one of a few styles in turn (text, then a date, then a number...).
+    struct RecentFormat {
+        Style style;
+        const char* numberFormat = nullptr;
+        lxw_format* format = nullptr;
+    };
+    static constexpr int kRecentFormats = 4;
+    RecentFormat recent_[kRecentFormats];
+    int recentCount_ = 0;
     QString error_;
     bool closed_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include "core/Connection.h"
 #include "core/Gbk.h"
+#include "core/RawRows.h"
 #include "grid/WorkbookWriter.h"
 #include "security/Rights.h"
 
@@ -83,6 +84,15 @@ public:
         pool_.resize(end + 1 - pool_.constData());
     }
 
+    // The same for text already in UTF-8 (size bytes, not empty).
+    void addUtf8(const char* text, qsizetype size)
+    {
+        tags_.push_back(Text);
+        starts_.push_back(quint32(pool_.size()));
+        pool_.append(text, size);
+        pool_.append('\0');
+    }
+
     void addNumber(double d, Tag tag = Number)
     {
         tags_.push_back(tag);
@@ -129,6 +139,182 @@ struct DecimalCache {
         const double y = DecimalTimes(x, factor);
         done.insert(x, y);
         return y;
+    }
+};
+
+// The value as QtSql's driver gives it, for a cell the direct read below does
+// not take itself.
+QVariant driverValue(const RawCell& c)
+{
+    switch (c.type) {
+    case RawCell::Null: return QVariant();
+    case RawCell::Integer: return QVariant(qlonglong(c.integer));
+    case RawCell::Real: return QVariant(c.real);
+    case RawCell::Text: break;
+    }
+    const QString text = QString::fromUtf8(c.text, c.size);
+    switch (c.kind) {
+    case RawCell::DateKind: return QVariant(QDate::fromString(text, Qt::ISODate));
+    case RawCell::DateTimeKind: return QVariant(QDateTime::fromString(text, Qt::ISODate));
+    default: return QVariant(text);
+    }
+}
+
+int digitsAt(const char* s, int count)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return -1;
+        n = n * 10 + (s[i] - '0');
+    }
+    return n;
+}
+
+// The day of a text that starts yyyy-MM-dd, as QDate::fromString reads its
+// first ten characters (ISO); invalid for any other text.
+QDate isoDayAt(const char* s, int size)
+{
+    if (size < 10 || s[4] != '-' || s[7] != '-')
+        return QDate();
+    const int y = digitsAt(s, 4);
+    const int m = digitsAt(s + 5, 2);
+    const int d = digitsAt(s + 8, 2);
+    return y > 0 && m >= 0 && d >= 0 ? QDate(y, m, d) : QDate();
+}
+
+// The rows read into cells, with the widths their columns take on the way.
+struct ExportReader {
+    const std::vector<ExportField>& fields;
+    ExportRows cells;
+    std::vector<int> widths;
+    DecimalCache rate{100, {}};
+    DecimalCache yearly{12, {}};
+    int rows = 0;
+
+    explicit ExportReader(const std::vector<ExportField>& f)
+        : fields(f)
+        , widths(f.size(), 0)
+    {
+        for (size_t c = 0; c < f.size(); ++c)
+            widths[c] = GbkLength(RegisterExportHeaders()[qsizetype(c)]);
+    }
+
+    void addNumber(int c, double d)
+    {
+        const ExportCell kind = fields[size_t(c)].kind;
+        if (kind == ExportCell::Rate)
+            d = rate(d);
+        else if (kind == ExportCell::Yearly)
+            d = yearly(d);
+        cells.addNumber(d);
+        int& width = widths[size_t(c)];
+        width = std::max(width, numberWidth(d));
+    }
+
+    void addDay(int c, const QDate& d)
+    {
+        cells.addNumber(double(d.toJulianDay()), ExportRows::Day);
+        int& width = widths[size_t(c)];
+        width = std::max(width, 10);
+    }
+
+    // A value as QtSql gives it.
+    void add(int c, const QVariant& v)
+    {
+        if (v.isNull()) {
+            cells.add(ExportRows::Null);
+            return;
+        }
+        const ExportCell kind = fields[size_t(c)].kind;
+        if (kind == ExportCell::Date) {
+            QDate d;
+            if (v.typeId() == QMetaType::QDate)
+                d = v.toDate();
+            else if (v.typeId() == QMetaType::QDateTime)
+                d = v.toDateTime().date();
+            else
+                d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+            if (d.isValid()) {
+                addDay(c, d);
+                return;
+            }
+        } else if (kind != ExportCell::Text) {
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            if (ok) {
+                addNumber(c, d);
+                return;
+            }
+        }
+        const QString text = v.toString();
+        if (text.isEmpty()) {
+            cells.add(ExportRows::Null);
+            return;
+        }
+        cells.addText(text);
+        // A character takes at most two bytes, and widths stop at 80.
+        int& width = widths[size_t(c)];
+        if (width < 80 && text.size() * 2 > width)
+            width = std::max(width, GbkLength(text));
+    }
+
+    // A value as the engine's library gives it: texts, numbers and days taken
+    // from its bytes, anything else as QtSql would give it, so the cells come
+    // out the same either way.
+    void add(int c, const RawCell& v)
+    {
+        const ExportCell kind = fields[size_t(c)].kind;
+        switch (v.type) {
+        case RawCell::Null:
+            cells.add(ExportRows::Null);
+            return;
+        case RawCell::Integer:
+        case RawCell::Real:
+            if (kind != ExportCell::Text && kind != ExportCell::Date) {
+                addNumber(c, v.type == RawCell::Integer ? double(v.integer) : v.real);
+                return;
+            }
+            break;
+        case RawCell::Text:
+            if (kind == ExportCell::Text && v.kind == RawCell::TextKind && addUtf8(c, v.text, v.size))
+                return;
+            // A day the server gives is all of its text; one of the file, its
+            // first ten characters.
+            if (kind == ExportCell::Date && (v.kind == RawCell::TextKind || (v.kind == RawCell::DateKind && v.size == 10))) {
+                const QDate d = isoDayAt(v.text, v.size);
+                if (d.isValid()) {
+                    addDay(c, d);
+                    return;
+                }
+            }
+            break;
+        }
+        add(c, driverValue(v));
+    }
+
+    // A text in valid UTF-8 straight from its bytes; false for any other.
+    bool addUtf8(int c, const char* text, int size)
+    {
+        if (size == 0) {
+            cells.add(ExportRows::Null);
+            return true;
+        }
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+        int units = 0; // UTF-16 units of the text
+        bool ascii = true;
+        for (int i = 0; i < size; ++i) {
+            const unsigned char b = bytes[i];
+            ascii = ascii && b < 0x80;
+            units += (b & 0xC0) != 0x80 ? (b >= 0xF0 ? 2 : 1) : 0;
+        }
+        if (!ascii && !IsValidUtf8(bytes, size))
+            return false;
+        cells.addUtf8(text, size);
+        int& width = widths[size_t(c)];
+        if (width < 80 && units * 2 > width)
+            width = std::max(width, ascii ? size : GbkLength(QString::fromUtf8(text, size)));
+        return true;
     }
 };
 
@@ -205,81 +391,61 @@ RegisterExportResult ExportAssetsToExcel(Connection& conn, const QString& path, 
     RegisterExportResult result;
     const std::vector<ExportField>& fields = exportFields();
     const int columns = int(fields.size());
-    QSqlQuery query(conn.database());
-    query.setForwardOnly(true);
-    if (!query.exec(RegisterExportSql())) {
-        result.error = query.lastError().text();
-        return result;
-    }
     // Every row is read once and the widths worked out on the way: the
     // constant-memory write cannot go back to a column once its rows are out.
-    ExportRows cells;
-    std::vector<int> widths(size_t(columns), 0);
-    for (int c = 0; c < columns; ++c)
-        widths[size_t(c)] = GbkLength(RegisterExportHeaders()[c]);
-    DecimalCache rate{100, {}};
-    DecimalCache yearly{12, {}};
-    int rows = 0;
-    while (query.next()) {
-        for (int c = 0; c < columns; ++c) {
-            const QVariant v = query.value(c);
-            int& width = widths[size_t(c)];
-            if (v.isNull()) {
-                cells.add(ExportRows::Null);
-                continue;
-            }
-            const ExportCell kind = fields[size_t(c)].kind;
-            if (kind == ExportCell::Date) {
-                QDate d;
-                if (v.typeId() == QMetaType::QDate)
-                    d = v.toDate();
-                else if (v.typeId() == QMetaType::QDateTime)
-                    d = v.toDateTime().date();
-                else
-                    d = QDate::fromString(v.toString().left(10), Qt::ISODate);
-                if (d.isValid()) {
-                    cells.addNumber(double(d.toJulianDay()), ExportRows::Day);
-                    width = std::max(width, 10);
-                    continue;
-                }
-            } else if (kind != ExportCell::Text) {
-                bool ok = false;
-                double d = v.toDouble(&ok);
-                if (ok) {
-                    if (kind == ExportCell::Rate)
-                        d = rate(d);
-                    else if (kind == ExportCell::Yearly)
-                        d = yearly(d);
-                    cells.addNumber(d);
-                    width = std::max(width, numberWidth(d));
-                    continue;
-                }
-            }
-            const QString text = v.toString();
-            if (text.isEmpty()) {
-                cells.add(ExportRows::Null);
-                continue;
-            }
-            cells.addText(text);
-            // A character takes at most two bytes, and widths stop at 80.
-            if (width < 80 && text.size() * 2 > width)
-                width = std::max(width, GbkLength(text));
-        }
-        ++rows;
-        if (progress && rows % 1000 == 0 && !progress(0, rows)) {
-            result.outcome = RegisterExportResult::Cancelled;
+    // The rows come from the engine's own library where it takes the statement.
+    ExportReader reader(fields);
+    bool cancelled = false;
+    auto rowDone = [&] {
+        ++reader.rows;
+        if (progress && reader.rows % 1000 == 0 && !progress(0, reader.rows))
+            cancelled = true;
+    };
+    RawRowSink sink;
+    sink.start = [](const QStringList&) {};
+    sink.row = [&](const RawCell* row) {
+        if (cancelled)
+            return;
+        for (int c = 0; c < columns; ++c)
+            reader.add(c, row[c]);
+        rowDone();
+    };
+    switch (conn.directReads() ? conn.selectRaw(RegisterExportSql(), {}, sink) : RawRead::NotHandled) {
+    case RawRead::Done:
+        break;
+    case RawRead::Failed:
+        result.error = conn.lastError();
+        return result;
+    case RawRead::NotHandled: {
+        QSqlQuery query(conn.database());
+        query.setForwardOnly(true);
+        if (!query.exec(RegisterExportSql())) {
+            result.error = query.lastError().text();
             return result;
         }
+        while (!cancelled && query.next()) {
+            for (int c = 0; c < columns; ++c)
+                reader.add(c, query.value(c));
+            rowDone();
+        }
+        if (!cancelled && query.lastError().isValid()) {
+            result.error = query.lastError().text();
+            return result;
+        }
+        break;
     }
-    if (query.lastError().isValid()) {
-        result.error = query.lastError().text();
+    }
+    if (cancelled) {
+        result.outcome = RegisterExportResult::Cancelled;
         return result;
     }
-    query.finish();
+    const int rows = reader.rows;
     if (rows == 0) {
         result.outcome = RegisterExportResult::NoRows;
         return result;
     }
+    const ExportRows& cells = reader.cells;
+    const std::vector<int>& widths = reader.widths;
 
     WorkbookWriter book(path, WorkbookWriter::Mode::RowOrder);
     book.addSheet(QStringLiteral("Sheet1"));

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QProcess>
 
 using namespace temvora;
 
@@ -119,6 +120,51 @@ TEST_P(RegisterExportTest, EmptyRegisterAndCancelLeaveNoFile)
     EXPECT_EQ(r.outcome, RegisterExportResult::Cancelled);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(QDir(home()).entryList({"register.xlsx*"}).isEmpty()) << "no part file left";
+}
+
+// The sheet as it is stored in the workbook (its XML), read by Python's zipfile.
+QByteArray sheetXml(const QString& workbook)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, zipfile; "
+                            "sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))"),
+             workbook});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput();
+}
+
+// The rows read through the engine's own library and through QtSql give the same
+// sheet, byte for byte: texts beyond ASCII and beyond the BMP, widths, empty
+// texts, days given as texts with a time or none, and (on SQLite, which keeps
+// what it is given) texts in the number and date columns.
+TEST_P(RegisterExportTest, SameSheetThroughEitherRead)
+{
+    ASSERT_TRUE(db().exec("INSERT INTO tKeeper (fKeepID, fKeeperNo, fKeeperName) VALUES ('K1','1','李四')"));
+    const QVariant day = db().dialect().dateParam(QDate(2023, 5, 10));
+    asset("A1", {"0500000001", "S1", "D", "K1", "K1", 0.03, 100, 1234.5, day, 1});
+    asset("A2", {QStringLiteral("资产编号很长的一项资产编号很长的一项"), "S1", "D", "", "K1", 0.07, 0.1, 7, QVariant(), 2});
+    asset("A3", {QStringLiteral("emoji \U0001F600 \u00e9"), "S1", "D", "K1", "", 1e-7, -0.015, -3, day, 3});
+    asset("A4", {"", "S1", "D", "", "", QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+    if (db().isSqlite()) {
+        asset("A5", {"0500000005", "S1", "D", "", "", "", "abc", "12.5", "2023-05-10 08:30:00", "x"});
+        asset("A6", {"0500000006", "S1", "D", "", "", " 3 ", "", "", "2023-13-01", ""});
+        asset("A7", {"0500000007", "S1", "D", "", "", 5, 2, 3, "20230510", 4});
+    }
+    ASSERT_TRUE(db().exec("UPDATE tAssetsStock SET fModSpec = fBarCode || ' 型号', fRemark = ''"));
+
+    const QString other = QDir(home()).filePath("qtsql.xlsx");
+    ASSERT_EQ(ExportAssetsToExcel(db(), path).outcome, RegisterExportResult::Written);
+    db().setDirectReads(false);
+    const RegisterExportResult r = ExportAssetsToExcel(db(), other);
+    db().setDirectReads(true);
+    ASSERT_EQ(r.outcome, RegisterExportResult::Written) << r.error.toStdString();
+    const QByteArray direct = sheetXml(path);
+    ASSERT_FALSE(direct.isEmpty());
+    EXPECT_TRUE(direct.contains("李四"));
+    EXPECT_EQ(direct, sheetXml(other));
 }
 
 TEST_P(RegisterExportTest, DecimalTimes)
