@@ -257,8 +257,8 @@ TEST_P(BillFormsTest, ScrapScansOfManyBarcodesLookThemUpTogether)
             onBill << QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
     }
     // On the bill: A1 (not scanned) and SB01-SB10, read twice; SB11-SB25 read twice and
-    // SB26-SB40 once come in; ZZ1 is no asset.
-    QByteArray file;
+    // SB26-SB40 once come in; ZZ1 is no asset. The empty items of the first line scan nothing.
+    QByteArray file = " ,\r\n";
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 1; i <= 40; ++i)
             if (pass == 0 || i <= 25)

@@ -5,6 +5,7 @@
 #include "security/FormParts.h"
 
 #include <QFile>
+#include <QHash>
 #include <algorithm>
 #include <optional>
 
@@ -206,6 +207,26 @@ ScanRecords ReadScanRecords(const QByteArray& bytes, int n)
             ++count;
         });
     keepWholeRecords(out, count, n);
+    return out;
+}
+
+NumberedBarcodes NumberBarcodes(const ScanRecords& scans, int k, bool trimmed)
+{
+    NumberedBarcodes out;
+    QHash<QStringView, qsizetype> numbers;
+    out.numberOf.resize(size_t(scans.size()));
+    for (qsizetype i = 0; i < scans.size(); ++i) {
+        const QStringView barcode = trimmed ? scans.at(i, k).trimmed() : scans.at(i, k);
+        const auto it = numbers.constFind(barcode);
+        if (it != numbers.constEnd()) {
+            out.numberOf[size_t(i)] = *it;
+            continue;
+        }
+        out.numberOf[size_t(i)] = out.distinct.size();
+        out.distinct << barcode.toString();
+        // The list may move its strings as it grows, never their characters.
+        numbers.insert(QStringView(out.distinct.constLast()), out.distinct.size() - 1);
+    }
     return out;
 }
 

@@ -54,4 +54,15 @@ struct ScanRecords {
 ScanRecords ReadScanRecords(const QByteArray& bytes, int n);
 ScanRecords ReadScanRecordsFile(const QString& path, int n);
 
+// The barcodes of a file's records (item k of each, without surrounding blanks
+// when trimmed), numbered: distinct holds each barcode once, in the order first
+// read, and numberOf each record's number into it. Only the distinct barcodes
+// become strings, and a reading is looked up against those compact copies, not
+// against the stretch of the file where its barcode was first read.
+struct NumberedBarcodes {
+    QStringList distinct;
+    std::vector<qsizetype> numberOf;
+};
+NumberedBarcodes NumberBarcodes(const ScanRecords& scans, int k, bool trimmed);
+
 } // namespace temvora

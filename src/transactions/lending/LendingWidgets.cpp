@@ -136,27 +136,9 @@ FourItemScanRun ApplyFourItemScans(Connection& conn, const QString& path, const 
 {
     FourItemScanRun run;
     const ScanRecords scans = ReadFourItemScans(path);
-    // Each reading's barcode is a stretch of the file's text: the distinct ones are
-    // numbered by a hash, and only they become strings, so a reading costs one
-    // look-up and no copy however many the file holds. The hash's keys are those
-    // strings, not the stretches where each was first read: a look-up compares
-    // against a few kilobytes of barcodes instead of reaching back across the
-    // whole file.
-    QHash<QStringView, qsizetype> numberOf;
-    std::vector<qsizetype> barcodeOf(size_t(scans.size()));
-    QStringList distinct;
-    for (qsizetype i = 0; i < scans.size(); ++i) {
-        const QStringView barcode = scans.at(i, 0).trimmed();
-        const auto it = numberOf.constFind(barcode);
-        if (it != numberOf.constEnd()) {
-            barcodeOf[size_t(i)] = *it;
-            continue;
-        }
-        barcodeOf[size_t(i)] = distinct.size();
-        distinct << barcode.toString();
-        // The list may move its strings as it grows, never their characters.
-        numberOf.insert(QStringView(distinct.constLast()), distinct.size() - 1);
-    }
+    const NumberedBarcodes numbered = NumberBarcodes(scans, 0, true);
+    const QStringList& distinct = numbered.distinct;
+    const std::vector<qsizetype>& barcodeOf = numbered.numberOf;
     ScannedAssets assets;
     if (!assets.read(conn, select, condition, distinct)) {
         run.readError = assets.error();

@@ -29,7 +29,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -539,30 +538,10 @@ bool frm_Bus_AssetQuit::LoadQuitScanFile(const QString& name, const QString& fol
     if (!path)
         return false;
     ProgressSession run(this, uclProgressOnlyCaption1, Tr2("正在导入数据，请稍候...", "Now loading data,please wait..."));
-    // One barcode to an item. The readings stay stretches of the file's text and
-    // only the distinct barcodes become strings, numbered by a hash whose keys
-    // are those strings: a reading costs one look-up that compares against a
-    // few kilobytes of barcodes, never a string of its own or a reach back
-    // across the whole file.
+    // One barcode to an item; an empty item scans nothing.
     const ScanRecords scans = ReadScanRecordsFile(*path, 1);
-    QHash<QStringView, qsizetype> numberOf;
-    std::vector<qsizetype> readings; // each reading's barcode number, empty items left out
-    readings.reserve(size_t(scans.size()));
-    QStringList distinct;
-    for (qsizetype i = 0; i < scans.size(); ++i) {
-        const QStringView barcode = scans.at(i, 0);
-        if (barcode.isEmpty())
-            continue;
-        const auto it = numberOf.constFind(barcode);
-        if (it != numberOf.constEnd()) {
-            readings.push_back(*it);
-            continue;
-        }
-        readings.push_back(distinct.size());
-        distinct << barcode.toString();
-        // The list may move its strings as it grows, never their characters.
-        numberOf.insert(QStringView(distinct.constLast()), distinct.size() - 1);
-    }
+    const NumberedBarcodes numbered = NumberBarcodes(scans, 0, false);
+    const QStringList& distinct = numbered.distinct;
     const int cBar = col("dfBarCode"), cTick = col("dfIsExit"), cMemo = col("dfMemo");
     BillRowIndex byBarcode;
     byBarcode.build(*fpsDetail, cBar);
@@ -572,8 +551,8 @@ bool frm_Bus_AssetQuit::LoadQuitScanFile(const QString& name, const QString& fol
     rowOf.reserve(size_t(distinct.size()));
     QStringList unknown;
     for (const QString& barcode : std::as_const(distinct)) {
-        rowOf.push_back(byBarcode.find(barcode));
-        if (rowOf.back() == 0)
+        rowOf.push_back(barcode.isEmpty() ? 0 : byBarcode.find(barcode));
+        if (rowOf.back() == 0 && !barcode.isEmpty())
             unknown << barcode;
     }
     ScannedAssets assets;
@@ -587,8 +566,10 @@ bool frm_Bus_AssetQuit::LoadQuitScanFile(const QString& name, const QString& fol
     std::vector<char> marked(size_t(fpsDetail->maxRows()) + 1, 0);
     QStringList refused;
     const QString found = memoText("找到", "find");
-    for (const qsizetype number : readings) {
+    for (const qsizetype number : numbered.numberOf) {
         const QString& barcode = distinct.at(number);
+        if (barcode.isEmpty())
+            continue;
         // A barcode no row held at the start may have come in with an earlier reading.
         if (const int row = rowOf[size_t(number)]; row > 0) {
             // 1 marks a row added by this load, 2 a row found: a repeated reading changes nothing more.
