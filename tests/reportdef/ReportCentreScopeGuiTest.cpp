@@ -1,23 +1,29 @@
-// Every definition of the shipped sets under the group's data scope. The
-// demonstration set first gets a bill, an application and a line of every kind
-// for one asset of every department (a transfer application moving a finance
-// asset into a department the operator sees among them), so no definition can
-// pass for want of rows. Each definition whose rows carry an asset is then run
-// the way the program runs it, once as the unrestricted administrator (it must
-// reach the restricted assets, or its row proves nothing) and once as the
-// restricted demonstration operator (it must list none of them).
+// Every definition of the shipped sets under the group's data scope, and the
+// report centre's exports headed as its grids are. The demonstration set first
+// gets a bill, an application and a line of every kind for one asset of every
+// department (a transfer application moving a finance asset into a department the
+// operator sees among them), so no definition can pass for want of rows. Each
+// definition whose rows carry an asset is then run the way the program runs it,
+// once as the unrestricted administrator (it must reach the restricted assets, or
+// its row proves nothing) and once as the restricted demonstration operator (it
+// must list none of them).
 #include "MessageRecorder.h"
+#include "OutsideReaders.h"
 #include "ScopedOperator.h"
 #include "TestDb.h"
 
 #include "core/Globals.h"
+#include "grid/SaveFileDialog.h"
 #include "grid/SpreadGrid.h"
 #include "reportdef/ReportScope.h"
 #include "reportdef/RptSetGrid.h"
 #include "reportdef/frm_Bus_ReportCenter.h"
 #include "security/Rights.h"
 
+#include <QFile>
+#include <QJsonArray>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <map>
@@ -229,6 +235,59 @@ TEST_P(ReportCentreScopeTest, AMarkerTheProgramCannotReadKeepsARestrictedGroupOu
         EXPECT_EQ(rows.cells.isEmpty(), user == u"demo");
     }
     EXPECT_EQ(boxes.texts(), QStringList());
+}
+
+TEST_P(ReportCentreScopeTest, ExportsAreHeadedAsTheirGridsAre)
+{
+    if (IsSkipped())
+        return;
+    test::MessageRecorder boxes;
+    signIn(QStringLiteral("admin"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.xlsx"));
+    const auto previous = SaveFileDialog::setHandler([&](const SaveFileRequest&) { return std::optional<QString>(path); });
+    // The definitions whose export has no caption list of its own (the others
+    // keep their lists' words): each column is headed by what the grid shows over
+    // it, the columns the grid hides included.
+    const QSet<QString> asShown{"RS05000011", "RS05000017", "RS05000036", "RS05000047", "RS05000049", "RS05000050",
+                                "RS05000051", "RS05000052", "RS05000053", "RS05000054", "RS05000055", "RS05000056"};
+    for (const bool english : {false, true}) {
+        IsEnglish = english;
+        frm_Bus_ReportCenter form(QStringLiteral("frm_Bus_ReportCenter"), nullptr);
+        QSet<QString> compared;
+        for (QTreeWidgetItemIterator it(form.TreeView1); *it; ++it) {
+            const QString key = (*it)->data(0, Qt::UserRole).toString();
+            if (!asShown.contains(key))
+                continue;
+            SCOPED_TRACE(key.toStdString() + (english ? " in English" : " in Chinese"));
+            form.TreeView1->setCurrentItem(*it);
+            form.RefreshReport();
+            const SpreadGrid& grid = *form.fpSpread1;
+            if (grid.maxRows() == 0)
+                continue;
+            QFile::remove(path);
+            boxes.clear();
+            form.ExportReport();
+            ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("数据已成功导出！")});
+            QString error;
+            const QJsonObject book = test::ReadWorkbook(path, &error);
+            ASSERT_FALSE(book.isEmpty()) << error.toStdString();
+            QStringList headings;
+            for (const QJsonValue& c : book[QStringLiteral("rows")].toArray()[0].toArray())
+                headings << c.toObject()[QStringLiteral("v")].toString();
+            QStringList shown, ids;
+            for (int c = 1; c <= grid.maxCols(); ++c) {
+                shown << grid.headerText(c);
+                ids << grid.colId(c).toLower();
+            }
+            for (const QString& h : headings)
+                EXPECT_FALSE(ids.contains(h.toLower())) << "headed by its internal name: " << h.toStdString();
+            EXPECT_EQ(headings, shown);
+            compared << key;
+        }
+        EXPECT_EQ(compared, asShown) << "a definition had no rows to export";
+    }
+    SaveFileDialog::setHandler(previous);
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(ReportCentreScopeTest);
