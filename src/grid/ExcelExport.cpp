@@ -193,8 +193,10 @@ std::vector<ExportColumn> MapExportColumns(const QStringList& fieldNames, const 
     }
     const auto list = stepLists().find(code);
     if (list == stepLists().end()) {
+        // A definition without a list of its own is headed as its grid is: by
+        // each column's caption in the run's language, never by its raw id.
         for (int i = 0; i < fieldNames.size(); ++i)
-            out.push_back({i, fieldNames[i]});
+            out.push_back({i, definitionCaptions.value(fieldNames[i].trimmed().toLower(), fieldNames[i])});
         return out;
     }
     // Columns the list takes out of the select list are left out of the workbook.

@@ -222,6 +222,9 @@ public:
     // after the other rows whatever the order.
     void sortRows(int keyCol, SortIndicator order, int firstRow = 1, int lastRow = -1);
     static bool isTotalsRowText(const QString& text);
+    // Whether a row is a totals row: one of its first cells (columns 0..3) holds
+    // a totals text.
+    bool isTotalsRow(int row) const;
 
     // --- filling and copying --------------------------------------------------------------
     enum class BindHeaders { Keep, FromResult };

@@ -159,13 +159,13 @@ BoundStatement frm_Comm_PowerSearchNew::composeCondition(const BoundStatement& b
     }
     if (!MainConnection)
         return out;
-    // Whether the definition's rows take the group's data scope is read once for
+    // How the definition's rows take the group's data scope is read once for
     // the dialog's loads; the scope's terms are the session's.
-    if (!dataScoped_ || dataScopeKey_ != inPPrptSetID) {
+    if (!dataScope_ || dataScopeKey_ != inPPrptSetID) {
         dataScopeKey_ = inPPrptSetID;
-        dataScoped_ = DefinitionHasDataScope(*MainConnection, inPPrptSetID);
+        dataScope_ = DefinitionDataScope(*MainConnection, inPPrptSetID);
     }
-    return *dataScoped_ ? WithDataScope(out, DataScopeTerms()) : out;
+    return WithDataScope(out, DataScopeTerms(*dataScope_));
 }
 
 void frm_Comm_PowerSearchNew::fill(const BoundStatement& condition, bool top100)

@@ -148,6 +148,7 @@ StockBillShape BatchBillShape(StockBillKind kind)
     switch (kind) {
     case StockBillKind::GoodsIn:
         s.batchColumn = QString(); // only the posting names a goods-in line's batch
+        s.postedBatchColumn = QStringLiteral("fESID");
         s.listKey = QStringLiteral("RS05000067");
         s.linesKey = QString();
         s.printShownAtStart = true;

@@ -6,7 +6,10 @@
 #include "core/Messages.h"
 #include "core/SerialNumbers.h"
 
+#include <QHash>
 #include <QSet>
+#include <QSqlQuery>
+#include <QVariant>
 #include <cmath>
 
 namespace temvora {
@@ -38,7 +41,16 @@ QStringList billLineColumns(const StockBillShape& shape)
         columns << QStringLiteral("fEQty");
     if (!shape.batchColumn.isEmpty())
         columns << shape.batchColumn;
+    if (!shape.postedBatchColumn.isEmpty())
+        columns << shape.postedBatchColumn;
     return columns;
+}
+
+// A text as it is written: an empty one as the empty text, never as a Null, so a
+// caller's null string and an empty picker store the same.
+QVariant storedText(const QString& text)
+{
+    return text.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(text);
 }
 
 } // namespace
@@ -184,12 +196,13 @@ BillSaveResult SaveStockBill(Connection& conn, const StockBillShape& shape, cons
 
     // --- the header ---------------------------------------------------------------------------
     BillSaveResult result;
+    QHash<QString, QVariant> postedBatches; // line id -> what posting left on it
     QString id = draft.id.trimmed();
     QStringList headerColumns{shape.dateColumn, QStringLiteral("fESummary"), QStringLiteral("fEUserId")};
     QVariantList headerValues{date.toString(QStringLiteral("yyyy-MM-dd")), draft.summary.trimmed(), draft.userId};
     for (const StockBillPerson& p : shape.people) {
         headerColumns << p.column;
-        headerValues << draft.people.value(p.column);
+        headerValues << storedText(draft.people.value(p.column));
     }
     if (id.isEmpty()) {
         QString error;
@@ -246,6 +259,20 @@ BillSaveResult SaveStockBill(Connection& conn, const StockBillShape& shape, cons
             if (!line.removed && !line.lineId.trimmed().isEmpty() && !stored.contains(line.lineId.trimmed()))
                 return billRefusal(BillSave::NotFound, QString(), int(i));
         }
+        // What posting and its undoing wrote on the lines stays as it is (the
+        // empty text while the bill is not posted); a new line starts empty.
+        if (!shape.postedBatchColumn.isEmpty()) {
+            const bool read = conn.select(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
+                                              .arg(shape.lineIdColumn, shape.postedBatchColumn, shape.lineTable,
+                                                   shape.idColumn),
+                                          {id}, [&](QSqlQuery& q) {
+                                              while (q.next())
+                                                  postedBatches.insert(q.value(0).toString(), q.value(1));
+                                              return true;
+                                          });
+            if (!read)
+                return billRefusal(BillSave::Failed, conn.lastError());
+        }
         // The lines are written anew below: removed ones are simply not written again.
         if (!conn.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(shape.lineTable, shape.idColumn), {id}))
             return billRefusal(BillSave::Failed, conn.lastError());
@@ -280,7 +307,9 @@ BillSaveResult SaveStockBill(Connection& conn, const StockBillShape& shape, cons
         else
             row << c.qty;
         if (!shape.batchColumn.isEmpty())
-            row << line.batchId;
+            row << storedText(line.batchId);
+        if (!shape.postedBatchColumn.isEmpty())
+            row << postedBatches.value(lineId, QString(QLatin1String("")));
         rows.push_back(row);
         result.lineIds << lineId;
         result.difQty << c.difQty;
