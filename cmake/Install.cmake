@@ -7,12 +7,18 @@
 # generator on this tree).
 
 set(TEMVORA_PACKAGE_ID example.ardentis)
-set(TEMVORA_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/temvora)
+# The libraries are the package's own, in its private folder of the multiarch
+# library folder (what the loader's cache holds needs no ldconfig for them).
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(TEMVORA_PRIVATE_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/temvora)
+else()
+  set(TEMVORA_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/temvora)
+endif()
 set(TEMVORA_DATADIR ${CMAKE_INSTALL_DATADIR}/temvora)
 
 # The programs find the libraries beside them in any prefix, the build tree's
 # included, so a copied installation runs where it is put.
-file(RELATIVE_PATH _bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/temvora)
+file(RELATIVE_PATH _bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${TEMVORA_PRIVATE_LIBDIR})
 set(_program_rpath "$ORIGIN/${_bin_to_lib}")
 set(_programs Temvora Setvane temvora-dbtool temvora-terminal-sim)
 set(_libraries Pravlink Quindle Kestrup Vandrop TerminalPipe Dotwren Tiddex)
@@ -61,7 +67,7 @@ add_custom_target(temvora-install-files ALL
   DEPENDS ${_man_pages} ${_changelog} ${_national_sql}/insert_TStyle_Standard.sql)
 install(DIRECTORY ${_national_sql} DESTINATION ${TEMVORA_DATADIR})
 install(FILES ${_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${_changelog} ${CMAKE_SOURCE_DIR}/dist/linux/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${_changelog} ${CMAKE_SOURCE_DIR}/dist/linux/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/temvora)
 
 # The desktop: menu entries, icons of the hicolor theme, the AppStream record.
 install(FILES ${CMAKE_SOURCE_DIR}/dist/linux/${TEMVORA_PACKAGE_ID}.Temvora.desktop
@@ -79,8 +85,18 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CONTACT "Ardentis packaging <packaging@ardentis.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "fixed-asset management with labels, stock checks and depreciation")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "fixed-asset management with labels, stock checks and depreciation\n An organisation keeps its register of fixed assets in Ardentis: categories,\n departments, sites, keepers, values, pictures and barcodes. It prints barcode\n and QR labels on thermal label printers, prints bills, cards and reports,\n records each asset's life (transfer, lending, repair, scrapping, split and\n merge, audited applications), depreciates monthly, counts assets with a\n handheld terminal, manages consumables and imports and exports spreadsheets.\n .\n The interface is Chinese with a complete English counterpart. The data lives in\n an SQLite file per user or in a PostgreSQL database shared by the workstations;\n Setvane sets the server connection up.")
+# Paragraphs of plain lines: CPack indents them and marks the empty line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[
+An organisation keeps its register of fixed assets in Ardentis: categories,
+departments, sites, keepers, values, pictures and barcodes. It prints barcode
+and QR labels on thermal label printers, prints bills, cards and reports,
+records each asset's life (transfer, lending, repair, scrapping, split and
+merge, audited applications), depreciates monthly, counts assets with a
+handheld terminal, manages consumables and imports and exports spreadsheets.
+
+The interface is Chinese with a complete English counterpart. The data lives
+in an SQLite file of each user or in a PostgreSQL database shared by the
+workstations; Setvane sets the server connection up.]])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

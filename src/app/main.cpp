@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <memory>
 
 namespace {
@@ -66,7 +67,11 @@ void makeUserHome()
                                             : QStringLiteral("正在为本用户准备数据，请稍候……"));
         note->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
         note->setObjectName(QStringLiteral("lblPreparingHome"));
+        note->setFrameStyle(QFrame::Panel | QFrame::Raised);
         note->setMargin(24);
+        note->adjustSize();
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            note->move(screen->availableGeometry().center() - note->rect().center());
         note->show();
         QApplication::processEvents();
     });
