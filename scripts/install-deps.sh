@@ -2,8 +2,6 @@
 # Installs what Temvora needs to build, test and run on Debian 12.
 set -euo pipefail
 
-# dpkg-dev, lintian, desktop-file-utils, appstream and man-db make and check the
-# Debian package (scripts/package.sh, scripts/check-package.sh).
 # fonts-wqy-zenhei carries WenQuanYi Zen Hei Mono too, whose Latin letters and
 # blanks are half a Chinese character wide: bill lines laid out by GBK bytes print
 # in it and line up (fonts-noto-cjk's Noto Sans Mono CJK SC serves where present).
@@ -14,7 +12,6 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   postgresql-15 sqlite3 poppler-utils python3 python3-openpyxl
   fonts-wqy-zenhei qt6-translations-l10n libcups2-dev zbar-tools
-  dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
 missing=()
