@@ -1,6 +1,8 @@
 // Default message handler: a modal QMessageBox.
 #include "core/MessageHook.h"
 
+#include "core/Log.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
@@ -69,6 +71,8 @@ MsgResult defaultHandler(const MessageRequest& r)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         std::fprintf(stderr, "[%s] %s\n", r.title.toLocal8Bit().constData(), r.text.toLocal8Bit().constData());
+        if (!r.detail.isEmpty())
+            std::fprintf(stderr, "  %s\n", r.detail.toLocal8Bit().constData());
         return FirstButton(r.buttons);
     }
     CentredBox box(ownerOfBox(r.parent));
@@ -82,6 +86,8 @@ MsgResult defaultHandler(const MessageRequest& r)
     shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n")).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setText(shown);
+    if (!r.detail.isEmpty())
+        box.setInformativeText(r.detail);
     switch (r.icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
@@ -183,6 +189,18 @@ MessageHandler& handlerSlot()
 
 MsgResult ShowMessage(const MessageRequest& request)
 {
+    if (lcUi().isInfoEnabled()) {
+        QString line = QStringLiteral("box [%1] %2").arg(request.title.isEmpty() ? AppTitle : request.title, request.text);
+        if (!request.detail.isEmpty())
+            line += QStringLiteral("\n") + request.detail;
+        // A list of thousands of items is only started in the log.
+        constexpr int kLoggedLines = 20;
+        for (const QString& item : request.lines.mid(0, kLoggedLines))
+            line += QStringLiteral("\n") + item;
+        if (request.lines.size() > kLoggedLines)
+            line += QStringLiteral("\n(+%1)").arg(request.lines.size() - kLoggedLines);
+        qCInfo(lcUi).noquote() << line;
+    }
     const MessageHandler& h = handlerSlot();
     return h ? h(request) : defaultHandler(request);
 }

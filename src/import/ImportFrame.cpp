@@ -5,6 +5,7 @@
 #include "core/Connection.h"
 #include "core/FileDialogs.h"
 #include "core/Globals.h"
+#include "core/Log.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "formkit/CommandButton.h"
@@ -246,6 +247,16 @@ int ImportFrame::resultRows() const
 
 bool ImportFrame::ShowImportOutcome(const ImportOutcome& out)
 {
+    if (out.result == ImportOutcome::Done)
+        qCInfo(lcImport).noquote() << QStringLiteral("%1: imported %2 rows, skipped %3")
+                                          .arg(objectName()).arg(out.importedRows).arg(out.skippedRows);
+    else
+        qCWarning(lcImport).noquote() << QStringLiteral("%1: nothing imported (outcome %2)%3%4")
+                                             .arg(objectName())
+                                             .arg(int(out.result))
+                                             .arg(out.faultRow > 0 ? QStringLiteral(", row %1: %2").arg(out.faultRow).arg(out.rowFault)
+                                                                   : QString(),
+                                                  out.error.isEmpty() ? QString() : QStringLiteral(": ") + out.error);
     if (out.result == ImportOutcome::Done) {
         AddResultRows(out.rows);
         ShowImportMessage(QStringLiteral("完成! 导入 %1 行，跳过 %2 行").arg(out.importedRows).arg(out.skippedRows), true);

@@ -170,8 +170,7 @@ void frmLogin::imgLogin_Click()
     success_ = true;
     // Remembered exactly as typed, blanks included.
     if (!WriteIniString(IniLogin::Section, IniLogin::UserId, IniFilePath, txtEmployeeNo->text()))
-        ShowError(Tr2("无法保存登录编号：", "The login number could not be saved: ") + IniFilePath,
-                  QStringLiteral("frmLogin"), this);
+        ShowError(Tr2("无法保存登录编号：", "The login number could not be saved: ") + IniFilePath, QString(), this);
     if (match.legacyDigest)
         askForNewPassword(txtPassword->text());
     accept();

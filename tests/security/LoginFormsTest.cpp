@@ -97,6 +97,21 @@ TEST_P(LoginFormsTest, SuccessTakesTheRowsIdAndNameAndRemembersTheTypedText)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// A home the workstation may not write (a shared, read-only folder): the sign-in
+// goes on and says which file kept the number out, without a form's inner name.
+TEST_P(LoginFormsTest, ANumberThatCannotBeRememberedIsSaidPlainly)
+{
+    IniFilePath = home() + QStringLiteral("/no-such-folder/BarCode.INI");
+    frmLogin dialog;
+    dialog.show();
+    dialog.txtEmployeeNo->setText(QStringLiteral("u01"));
+    dialog.txtPassword->setText(QStringLiteral("secret"));
+    dialog.imgLogin_Click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("无法保存登录编号：") + IniFilePath);
+}
+
 TEST_P(LoginFormsTest, ThreeWrongAttemptsAnsweredTheFourthEndsTheProgram)
 {
     frmLogin dialog;
