@@ -262,7 +262,6 @@ TEST_P(SampleDataTest, DepreciationTermsFollowTheRegisterRules)
         "fDepreciationSn, fAssetId FROM tAssetsStock"));
     ASSERT_EQ(rs.recordCount(), 315);
     const QRegularExpression month(QStringLiteral("^\\d{4}-\\d{2}$"));
-    bool fractionalYears = false;
     for (int r = 0; r < rs.recordCount(); ++r) {
         rs.move(r);
         const std::string id = rs.text(QStringLiteral("fAssetId")).toStdString();
@@ -270,8 +269,9 @@ TEST_P(SampleDataTest, DepreciationTermsFollowTheRegisterRules)
         const double years = rs.number(QStringLiteral("fFixYears"));
         const double rate = rs.number(QStringLiteral("fRemain"));
         const int months = int(rs.integer(QStringLiteral("fMonths")));
-        fractionalYears = fractionalYears || years != std::floor(years);
-        EXPECT_EQ(months, int(std::lround(years * 12))) << id;
+        // A life is whole years and its months years x 12, as the asset form keeps it.
+        EXPECT_EQ(years, std::floor(years)) << id;
+        EXPECT_EQ(months, int(years) * 12) << id;
         EXPECT_NEAR(rs.number(QStringLiteral("fMonthDepreciation")), cents((1 - rate) * money / (years * 12)), 1e-6) << id;
         EXPECT_NEAR(money * 100, std::round(money * 100), 1e-6) << "whole cents " << id;
         const QDate account = rs.date(QStringLiteral("fAccountDate"));
@@ -286,7 +286,6 @@ TEST_P(SampleDataTest, DepreciationTermsFollowTheRegisterRules)
         const bool ended = rs.text(QStringLiteral("fNextDepreciationTime")) > rs.text(QStringLiteral("fEndDepreciationTime"));
         EXPECT_EQ(rs.text(QStringLiteral("fDepreciationEnd")), ended ? QStringLiteral("1") : QStringLiteral("0")) << id;
     }
-    EXPECT_TRUE(fractionalYears) << "one category has fractional service years";
 }
 
 TEST_P(SampleDataTest, NoTextIsMisreadAndMoneyIsInWholeCents)

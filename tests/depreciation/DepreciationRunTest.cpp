@@ -27,7 +27,7 @@ namespace {
 // rate and life in months, the net value and months left at entry, the calendar
 // from the account date.
 struct Asset {
-    Asset(const char* id, double money = 10000, double rate = 0.05, double years = 5, const char* booked = "2024-02-15",
+    Asset(const char* id, double money = 10000, double rate = 0.05, int years = 5, const char* booked = "2024-02-15",
           const char* next = nullptr, double total = 0, const char* ended = "0", const char* useStatus = "1",
           const char* quitDate = nullptr, std::optional<double> nav = std::nullopt)
         : id(id), money(money), rate(rate), years(years), booked(booked), next(next), total(total), ended(ended),
@@ -35,7 +35,8 @@ struct Asset {
     {
     }
     const char* id;
-    double money, rate, years;
+    double money, rate;
+    int years;
     const char* booked;    // account date
     const char* next;      // next month; nullptr: the month after booking
     double total;          // accumulated depreciation at entry
@@ -50,7 +51,7 @@ protected:
     void add(const Asset& a)
     {
         const QDate booked = QDate::fromString(QLatin1String(a.booked), Qt::ISODate);
-        const int months = LifeMonths(a.years);
+        const int months = a.years * 12;
         const double monthly = CalcMonthDepreciation(a.money, a.rate, months);
         const QString next = a.next ? QLatin1String(a.next) : NextMonthText(booked);
         ASSERT_TRUE(db().exec(
@@ -149,7 +150,7 @@ TEST_P(DepreciationRunTest, ChargesEachMonthToTheCentUntilTheAssetLeaves)
         {{"A1"}, DepreciationBasis::Months, 60, "158.33", "158.33", "9499.80", "0.20"},
         {{"A2"}, DepreciationBasis::NetValue, 61, "158.33", "0.20", "9500.00", "0.00"},
         {{"A3", 1200.06, 0, 1}, DepreciationBasis::Months, 12, "100.01", "99.95", "1200.06", "0.00"},
-        {{"A4", 5000, 0.10, 0.5}, DepreciationBasis::Months, 6, "750.00", "750.00", "4500.00", "0.00"},
+        {{"A4", 5000, 0.10, 1}, DepreciationBasis::Months, 12, "375.00", "375.00", "4500.00", "0.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asset.id);

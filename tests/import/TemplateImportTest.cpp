@@ -80,7 +80,7 @@ TEST_P(TemplateImportTest, AssetColumnsOfAnUnsplitRow)
 {
     TemplateRow row = GoodRow(1);
     row["资产数量"] = "3";
-    row["年 限"] = "2.5年";
+    row["年 限"] = "2年";
     row["净 值"] = "1.1";
     row["月折旧额"] = "0.1";
     row["资产名称"] = QString(60, QChar(0x7535));
@@ -97,12 +97,12 @@ TEST_P(TemplateImportTest, AssetColumnsOfAnUnsplitRow)
     EXPECT_DOUBLE_EQ(rs.valueAt(0, 3).toDouble(), 3.3);
     EXPECT_DOUBLE_EQ(rs.valueAt(0, 4).toDouble(), 300); // multiplied too
     EXPECT_DOUBLE_EQ(rs.valueAt(0, 5).toDouble(), 150);
-    EXPECT_DOUBLE_EQ(rs.valueAt(0, 6).toDouble(), 2.5);
-    EXPECT_EQ(rs.valueAt(0, 7).toInt(), 30);
+    EXPECT_EQ(rs.valueAt(0, 6).toInt(), 2);
+    EXPECT_EQ(rs.valueAt(0, 7).toInt(), 24);
     EXPECT_DOUBLE_EQ(rs.valueAt(0, 8).toDouble(), 0.05);
     EXPECT_EQ(rs.valueAt(0, 9).toInt(), 0); // its life ended in 2010: no month is left
     EXPECT_EQ(rs.textAt(0, 10), QStringLiteral("2008-02"));
-    EXPECT_EQ(rs.textAt(0, 11), QStringLiteral("2010-07")); // 2008-01 + 30 months
+    EXPECT_EQ(rs.textAt(0, 11), QStringLiteral("2010-01")); // 2008-01 + 24 months
     EXPECT_EQ(rs.textAt(0, 12), QStringLiteral("1"));
     EXPECT_EQ(rs.textAt(0, 13).size(), 50);
     EXPECT_EQ(rs.textAt(0, 14), QStringLiteral("张三"));

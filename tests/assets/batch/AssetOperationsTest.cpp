@@ -252,6 +252,11 @@ TEST_P(AssetOperationsTest, FieldUpdateChecksChangesAndWritesEveryListedAsset)
     EXPECT_FALSE(ResolveFieldChange(db(), unknownKeeper).isEmpty());
     FieldChange badDate = change("fOrderDate", QStringLiteral("yesterday"));
     EXPECT_FALSE(ResolveFieldChange(db(), badDate).isEmpty());
+    // A life is whole years.
+    for (const char* years : {"2.5", "", "abc", "40000"}) {
+        FieldChange c = change("fFixYears", QLatin1String(years));
+        EXPECT_FALSE(ResolveFieldChange(db(), c).isEmpty()) << years;
+    }
     // A keeper name becomes the keeper's id.
     const QString keeperId = db().scalar(QStringLiteral("SELECT fKeepId FROM tKeeper") + db().dialect().limit(1)).toString();
     const QString keeperName = db().scalar(QStringLiteral("SELECT fKeeperName FROM tKeeper WHERE fKeepId = ?"), {keeperId}).toString();
@@ -265,7 +270,7 @@ TEST_P(AssetOperationsTest, FieldUpdateChecksChangesAndWritesEveryListedAsset)
     const QString removed = visible.takeAt(60);
     const QString removedRemark = text(removed, "fRemark");
     std::vector<FieldChange> changes{change("fRemark", QStringLiteral("first")), change("fRemark", QStringLiteral("second")),
-                                     keeper, change("fFixYears", 2.5)};
+                                     keeper, change("fFixYears", 3)};
     for (FieldChange& c : changes)
         ASSERT_EQ(ResolveFieldChange(db(), c), QString());
     setValues(visible[0], "3000", "100", "2900");
@@ -274,8 +279,8 @@ TEST_P(AssetOperationsTest, FieldUpdateChecksChangesAndWritesEveryListedAsset)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock WHERE fRemark = 'second'")).toInt(), 119);
     EXPECT_EQ(text(removed, "fRemark"), removedRemark);
     EXPECT_EQ(text(visible[5], "fKeeperId"), keeperId);
-    EXPECT_EQ(text(visible[0], "fMonths").toInt(), 30);
-    EXPECT_EQ(cents(visible[0], "fMonthDepreciation"), 9500);   // 0.95 x 3000 / 30
+    EXPECT_EQ(text(visible[0], "fMonths").toInt(), 36);
+    EXPECT_EQ(cents(visible[0], "fMonthDepreciation"), 7917);   // 0.95 x 3000 / 36 = 79.1666...
     EXPECT_EQ(cents(visible[0], "fNAV"), 290000);
     EXPECT_FALSE(SaveFieldChanges(db(), {}, changes, &error));
     EXPECT_EQ(error, QStringLiteral("无数据可供保存！"));
