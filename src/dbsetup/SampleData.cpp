@@ -797,9 +797,11 @@ bool SampleBuilder::writeAssets()
         const QDate end = account.addMonths(months);
         const QDate until = quitDate.isValid() ? std::min(quitDate.addMonths(1), today_) : today_;
         const int done = std::clamp(monthsBetween(start, until), 0, months);
+        // The last month of the life takes what the monthly amounts leave of the
+        // depreciable value, so an ended life has charged all of it.
         const Money depreciable = DepreciableValue(value, rate);
-        const Money total = std::min(depreciable, Money::fromCents(monthly.cents() * done));
         const bool ended = months > 0 && done >= months;
+        const Money total = ended ? depreciable : std::min(depreciable, Money::fromCents(monthly.cents() * done));
         const QString next = monthText(start.addMonths(done));
         const QDate endMarked = start.addMonths(months);
         if (ended && overState == 0)

@@ -29,13 +29,22 @@ int monthNumber(const QDate& first) { return first.year() * 12 + first.month(); 
 class MonthSql {
 public:
     // Where the back-fill stands: the posting writes it before it charges the
-    // month, so its net value is the stored one; the calculation only shows it,
-    // so its net value is the one the back-fill will leave.
+    // month, so the month reads the stored values; the calculation only shows
+    // it, so the month reads the values the back-fill will leave (source()).
     enum BackFill { Written, Shown };
 
     MonthSql(const Dialect& dialect, const QString& period, DepreciationBasis basis, BackFill backFill = Written)
         : d_(dialect), first_(ReadMonthDate(period)), basis_(basis), backFill_(backFill)
     {
+        if (backFill_ == Written) {
+            nav_ = QStringLiteral("fNAV");
+            opening_ = QStringLiteral("COALESCE(fTotalDepreciation, 0)");
+            ended_ = QStringLiteral("fDepreciationEnd");
+        } else {
+            nav_ = QStringLiteral("fOpenNAV");
+            opening_ = QStringLiteral("fOpening");
+            ended_ = QStringLiteral("fOpenEnded");
+        }
     }
 
     // The asset takes the back-fill: nothing accumulated yet, booked two or more
@@ -47,20 +56,26 @@ public:
                               {MonthText(first_.addMonths(-2))});
     }
 
+    // What the whole life charges: (1 - rate) x value to the cent, nothing for a
+    // rate of 1 or more. The rate goes through NUMERIC so that the server rounds
+    // the decimal product, as the register's writers do (950.095 is 950.10); the
+    // file database rounds its double at the digits it shows, which agrees.
+    static QString depreciable()
+    {
+        return QStringLiteral("(CASE WHEN COALESCE(fRemain, 0) < 1 THEN ROUND(CAST(1 - COALESCE(fRemain, 0) AS NUMERIC) "
+                              "* COALESCE(fMoney, 0), 2) ELSE 0 END)");
+    }
+
     // The months the back-fill gives: each month between the booking month and
     // the month, at most the life in months (an asset booked longer ago than its
     // life gets its whole life, not more).
     BoundStatement backFillMonths() const
     {
-        const QString account = d_.monthText(QStringLiteral("fAccountDate"));
-        const QString months = QStringLiteral("(%1 - (CAST(SUBSTR(%2, 1, 4) AS INTEGER) * 12 + "
-                                              "CAST(SUBSTR(%2, 6, 2) AS INTEGER)) - 1)")
-                                   .arg(d_.typedParam(QStringLiteral("INTEGER")), account);
-        const int number = monthNumber(first_);
+        const QString months = monthsBefore().text;
         return BoundStatement(QStringLiteral("(CASE WHEN fMonths IS NOT NULL AND fMonths < %1 THEN "
                                              "(CASE WHEN fMonths > 0 THEN fMonths ELSE 0 END) ELSE %1 END)")
                                   .arg(months),
-                              {number, number});
+                              monthsBefore().values + monthsBefore().values);
     }
 
     // The back-fill gives the whole life: the month is past the asset's end,
@@ -70,29 +85,35 @@ public:
         return BoundStatement(QStringLiteral("(fMonths > 0 AND ")).append(backFillMonths()).append(QStringLiteral(" >= fMonths)"));
     }
 
-    // The back-fill: one monthly amount for each of its months. A sum of cent
-    // amounts is a cent amount; ROUND only takes away what binary doubles add to
-    // it on the file database and changes no cent.
+    // The back-fill: one monthly amount for each of its months, never beyond the
+    // depreciable value, and the whole of it when the months are the whole life
+    // (its last month takes what the rounded monthly amounts leave, as the run's
+    // last month does). A sum of cent amounts is a cent amount; ROUND only takes
+    // away what binary doubles add to it on the file database and changes no cent.
     BoundStatement backFillAmount() const
     {
-        return BoundStatement(QStringLiteral("ROUND(")).append(backFillMonths()).append(QStringLiteral(
-            " * COALESCE(fMonthDepreciation, 0), 2)"));
+        BoundStatement amount(QStringLiteral("ROUND("));
+        amount.append(backFillMonths()).append(QStringLiteral(" * COALESCE(fMonthDepreciation, 0), 2)"));
+        BoundStatement s(QStringLiteral("(CASE WHEN "));
+        s.append(lifeBackFilled()).append(QStringLiteral(" THEN ") + depreciable() + QStringLiteral(" WHEN "));
+        s.append(amount).append(QStringLiteral(" > ") + depreciable() + QStringLiteral(" THEN ") + depreciable());
+        s.append(QStringLiteral(" ELSE ")).append(amount).append(QStringLiteral(" END)"));
+        return s;
     }
 
     // The net value is still the one the asset was entered with, (1 - rate) x
     // value to the cent, and the back-fill gives it something: the back-fill
-    // then also takes its amount from the net value and its months from the
-    // months left, so that accumulated and net value add up to the depreciable
-    // value. Either cent of a half counts, which binary doubles cannot tell
-    // apart; a net value that differs (one an imported sheet gave) is the
-    // sheet's and stays.
+    // then also takes its amount from the net value, so that accumulated and
+    // net value add up to the depreciable value. Either cent of a half counts,
+    // which binary doubles cannot tell apart; a net value that differs (one an
+    // imported sheet gave) is the sheet's and stays.
     static QString netValueAtEntry()
     {
         return QStringLiteral("(fMonthDepreciation > 0 AND ABS(fNAV - (1 - COALESCE(fRemain, 0)) * fMoney) < 0.0051)");
     }
 
-    // The net value and the months left once the back-fill is written (from the
-    // values before it), neither below 0.
+    // The net value once the back-fill is written (from the values before it),
+    // not below 0.
     BoundStatement netValueAfterBackFill() const
     {
         BoundStatement s(QStringLiteral("(CASE WHEN ") + netValueAtEntry() + QStringLiteral(" THEN (CASE WHEN fNAV > "));
@@ -100,39 +121,70 @@ public:
         s.append(QStringLiteral(", 2) ELSE 0 END) ELSE fNAV END)"));
         return s;
     }
+
+    // The months left once the back-fill is written: never more than the life
+    // has left from the month on (its months less those before the month). An
+    // asset entered with its whole life loses the back-filled months; one whose
+    // writer counted its months left from the month already (the template
+    // import does) keeps them.
     BoundStatement monthsLeftAfterBackFill() const
     {
-        BoundStatement s(QStringLiteral("(CASE WHEN ") + netValueAtEntry() + QStringLiteral(" AND fRemainMonth > "));
-        s.append(backFillMonths()).append(QStringLiteral(" THEN fRemainMonth - ")).append(backFillMonths());
-        s.append(QStringLiteral(" WHEN ") + netValueAtEntry()
-                 + QStringLiteral(" AND fRemainMonth > 0 THEN 0 ELSE fRemainMonth END)"));
+        BoundStatement lifeLeft(QStringLiteral("(fMonths - "));
+        lifeLeft.append(monthsBefore()).append(QStringLiteral(")"));
+        BoundStatement s(QStringLiteral("(CASE WHEN fRemainMonth > 0 AND fMonths IS NOT NULL AND fRemainMonth > "));
+        s.append(lifeLeft).append(QStringLiteral(" THEN (CASE WHEN ")).append(lifeLeft);
+        s.append(QStringLiteral(" > 0 THEN ")).append(lifeLeft).append(QStringLiteral(" ELSE 0 END) ELSE fRemainMonth END)"));
         return s;
     }
 
-    // The amount charged: the stored monthly amount, or what is left of a
-    // positive net value when that is less. Where the back-fill is only shown,
-    // an asset that takes it is charged from the net value it will leave; the
-    // others, most of a register, from the stored one as in the posting.
-    BoundStatement charge() const
+    // The rows the month reads. Where the back-fill is only shown, each row
+    // carries what it will leave: the accumulated depreciation (fOpening), the
+    // net value (fOpenNAV) and the end mark (fOpenEnded).
+    BoundStatement source() const
     {
         if (backFill_ == Written)
-            return chargeOf(QStringLiteral("fNAV"));
-        BoundStatement s(QStringLiteral("(CASE WHEN "));
-        s.append(backFillDue()).append(QStringLiteral(" THEN ")).append(chargeOf(netValueAfterBackFill()));
-        s.append(QStringLiteral(" ELSE ")).append(chargeOf(QStringLiteral("fNAV"))).append(QStringLiteral(" END)"));
+            return BoundStatement(QStringLiteral("v_AssetBalanceCalcu"));
+        BoundStatement s(QStringLiteral("(SELECT v.*, CASE WHEN "));
+        s.append(backFillDue()).append(QStringLiteral(" THEN ")).append(backFillAmount());
+        s.append(QStringLiteral(" ELSE COALESCE(fTotalDepreciation, 0) END AS fOpening, CASE WHEN "));
+        s.append(backFillDue()).append(QStringLiteral(" THEN ")).append(netValueAfterBackFill());
+        s.append(QStringLiteral(" ELSE fNAV END AS fOpenNAV, CASE WHEN ")).append(backFillDue());
+        s.append(QStringLiteral(" AND ")).append(lifeBackFilled());
+        s.append(QStringLiteral(" THEN '1' ELSE fDepreciationEnd END AS fOpenEnded FROM v_AssetBalanceCalcu v) v"));
         return s;
     }
 
-    // The accumulated depreciation after the month, where the back-fill is
-    // only shown: what it was before, the back-fill included, and the month's
-    // amount, rounded to the cent as the posting writes it.
+    // The amount charged for the month. On the months basis the stored monthly
+    // amount, but never more than what is left of the depreciable value after
+    // the accumulated depreciation; on the net-value basis the monthly amount,
+    // or the net value left when that is less. The last month of the life (the
+    // one whose posting sets the end mark) takes all that is left, more or less
+    // than the monthly amount, so the life charges its depreciable value
+    // exactly and leaves nothing for a month after it. On either basis a
+    // positive net value is never charged below 0.
+    BoundStatement charge() const
+    {
+        const QString monthly = QStringLiteral("COALESCE(fMonthDepreciation, 0)");
+        const BoundStatement last(QStringLiteral("fEndDepreciationTime <= ?"), {MonthText(first_)});
+        BoundStatement s(QStringLiteral("(CASE WHEN %1 > 0 AND (%1 < ").arg(nav_));
+        if (basis_ == DepreciationBasis::NetValue) {
+            s.append(monthly + QStringLiteral(" OR ")).append(last);
+            s.append(QStringLiteral(") THEN %1 ELSE %2 END)").arg(nav_, monthly));
+            return s;
+        }
+        const QString left = QStringLiteral("(CASE WHEN %1 > %2 THEN %1 - %2 ELSE 0 END)").arg(depreciable(), opening_);
+        BoundStatement months(QStringLiteral("(CASE WHEN "));
+        months.append(last).append(QStringLiteral(" THEN %1 WHEN %2 > %1 THEN %1 ELSE %2 END)").arg(left, monthly));
+        s.append(months).append(QStringLiteral(") THEN %1 ELSE ").arg(nav_)).append(months).append(QStringLiteral(" END)"));
+        return s;
+    }
+
+    // The accumulated depreciation after the month, rounded to the cent as the
+    // posting writes it.
     BoundStatement closingTotal() const
     {
-        BoundStatement s(QStringLiteral("(CASE WHEN "));
-        s.append(backFillDue()).append(QStringLiteral(" THEN ROUND(")).append(backFillAmount());
-        s.append(QStringLiteral(" + ")).append(chargeOf(netValueAfterBackFill()));
-        s.append(QStringLiteral(", 2) ELSE ROUND(COALESCE(fTotalDepreciation, 0) + "));
-        s.append(chargeOf(QStringLiteral("fNAV"))).append(QStringLiteral(", 2) END)"));
+        BoundStatement s(QStringLiteral("ROUND(%1 + ").arg(opening_));
+        s.append(charge()).append(QStringLiteral(", 2)"));
         return s;
     }
 
@@ -141,18 +193,10 @@ public:
     {
         BoundStatement s(QStringLiteral("fNextDepreciationTime = ? AND (COALESCE(fUseStatus, '') <> '3' OR fQuitDate >= ?) AND "),
                          {MonthText(first_), d_.dateParam(first_)});
-        if (basis_ == DepreciationBasis::Months) {
-            s.append(QStringLiteral("(fDepreciationEnd IS NULL OR fDepreciationEnd <> '1')"));
-            if (backFill_ == Shown) {
-                s.append(QStringLiteral(" AND (CASE WHEN ")).append(backFillDue()).append(QStringLiteral(" AND "));
-                s.append(lifeBackFilled()).append(QStringLiteral(" THEN 0 ELSE 1 END) = 1"));
-            }
-        } else if (backFill_ == Written) {
-            s.append(QStringLiteral("fNAV > 0"));
-        } else {
-            s.append(QStringLiteral("(CASE WHEN ")).append(backFillDue()).append(QStringLiteral(" THEN "));
-            s.append(netValueAfterBackFill()).append(QStringLiteral(" ELSE fNAV END) > 0"));
-        }
+        if (basis_ == DepreciationBasis::Months)
+            s.append(QStringLiteral("(%1 IS NULL OR %1 <> '1')").arg(ended_));
+        else
+            s.append(QStringLiteral("%1 > 0").arg(nav_));
         return s;
     }
 
@@ -163,14 +207,17 @@ private:
     QDate first_;
     DepreciationBasis basis_;
     BackFill backFill_;
+    QString nav_, opening_, ended_; // the net value, accumulated depreciation and end mark the month starts from
 
-    static BoundStatement chargeOf(const BoundStatement& netValue)
+    // The months from the one after the booking month up to the one before the
+    // month.
+    BoundStatement monthsBefore() const
     {
-        BoundStatement s(QStringLiteral("(CASE WHEN "));
-        s.append(netValue).append(QStringLiteral(" > 0 AND ")).append(netValue);
-        s.append(QStringLiteral(" < COALESCE(fMonthDepreciation, 0) THEN ")).append(netValue);
-        s.append(QStringLiteral(" ELSE COALESCE(fMonthDepreciation, 0) END)"));
-        return s;
+        const QString account = d_.monthText(QStringLiteral("fAccountDate"));
+        return BoundStatement(QStringLiteral("(%1 - (CAST(SUBSTR(%2, 1, 4) AS INTEGER) * 12 + "
+                                             "CAST(SUBSTR(%2, 6, 2) AS INTEGER)) - 1)")
+                                  .arg(d_.typedParam(QStringLiteral("INTEGER")), account),
+                              {monthNumber(first_)});
     }
 };
 
@@ -334,7 +381,7 @@ bool DepreciationRun::calculate(const QString& period, QString* error, SpreadMod
         }
         select.append(QStringLiteral(" AS c%1").arg(i));
     }
-    select.append(QStringLiteral(" FROM v_AssetBalanceCalcu WHERE ")).append(sql.due());
+    select.append(QStringLiteral(" FROM ")).append(sql.source()).append(QStringLiteral(" WHERE ")).append(sql.due());
 
     bool ok = false;
     if (sheet) {
@@ -478,18 +525,16 @@ DepreciationPostResult DepreciationRun::post(const QString& userId, const QStrin
     // ones the rows were written for; on the server another workstation may
     // have booked or changed one between the two statements, which the count
     // and, there, the sum of the new totals tell.
-    // With the back-fill written the charge reads the stored net value and
-    // binds nothing.
-    const QString charge = sql.charge().text;
+    const BoundStatement charge = sql.charge();
     BoundStatement advance(QStringLiteral("UPDATE tAssetsStock SET fNextDepreciationTime = ?, "
-                                          "fTotalDepreciation = ROUND(COALESCE(fTotalDepreciation, 0) + %1, 2), "
-                                          "fNAV = CASE WHEN fNAV > 0 THEN ROUND(fNAV - %1, 2) ELSE fNAV END, "
-                                          "fRemainMonth = CASE WHEN fRemainMonth > 0 THEN fRemainMonth - 1 "
-                                          "ELSE fRemainMonth END, "
-                                          "fDepreciationEnd = CASE WHEN fEndDepreciationTime <= ? THEN '1' "
-                                          "ELSE fDepreciationEnd END WHERE ")
-                               .arg(charge),
-                           {NextMonthOf(sql.month()), sql.month()});
+                                          "fTotalDepreciation = ROUND(COALESCE(fTotalDepreciation, 0) + "),
+                           {NextMonthOf(sql.month())});
+    advance.append(charge).append(QStringLiteral(", 2), fNAV = CASE WHEN fNAV > 0 THEN ROUND(fNAV - "));
+    advance.append(charge).append(QStringLiteral(", 2) ELSE fNAV END, "
+                                                 "fRemainMonth = CASE WHEN fRemainMonth > 0 THEN fRemainMonth - 1 "
+                                                 "ELSE fRemainMonth END, fDepreciationEnd = CASE WHEN "));
+    advance.append(BoundStatement(QStringLiteral("fEndDepreciationTime <= ?"), {sql.month()}));
+    advance.append(QStringLiteral(" THEN '1' ELSE fDepreciationEnd END WHERE "));
     advance.append(sql.due());
     int advanced = 0;
     std::optional<Money> advancedTotal;

@@ -4,6 +4,7 @@
 // collide with it; and the reproducible, quickly built large kind.
 #include "Columns.h"
 #include "TestDb.h"
+#include "core/StraightLine.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -285,6 +286,11 @@ TEST_P(SampleDataTest, DepreciationTermsFollowTheRegisterRules)
                     cents((1 - rate) * money), 0.011) << id;
         const bool ended = rs.text(QStringLiteral("fNextDepreciationTime")) > rs.text(QStringLiteral("fEndDepreciationTime"));
         EXPECT_EQ(rs.text(QStringLiteral("fDepreciationEnd")), ended ? QStringLiteral("1") : QStringLiteral("0")) << id;
+        // The last month of an ended life took what the monthly amounts left.
+        if (ended && months > 0) {
+            EXPECT_EQ(Money::fromValue(rs.value(QStringLiteral("fTotalDepreciation"))),
+                      DepreciableValue(Money::fromValue(rs.value(QStringLiteral("fMoney"))), rate)) << id;
+        }
     }
 }
 
