@@ -196,15 +196,8 @@ TEST_P(AssetOperationsTest, MergeSumsScrapsTheSourcesOnce)
         EXPECT_EQ(text(s, "fUseStatus"), QStringLiteral("3"));
         EXPECT_EQ(text(s, "fOverState").toInt(), overStates[k]);
         // A date column keeps the day of it.
-        const QVariant stored = db().scalar(QStringLiteral("SELECT fQuitDate FROM tAssetsStock WHERE fAssetId = ?"), {s});
-        if (stored.typeId() == QMetaType::QDate) {
-            EXPECT_TRUE(stored.toDate() >= from->date() && stored.toDate() <= to->date()) << stored.toString().toStdString();
-        } else {
-            const QDateTime quit = stored.typeId() == QMetaType::QDateTime
-                                       ? stored.toDateTime()
-                                       : QDateTime::fromString(stored.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            EXPECT_TRUE(quit >= *from && quit <= *to) << stored.toString().toStdString();
-        }
+        EXPECT_TRUE(test::StoredMomentWithin(
+            db().scalar(QStringLiteral("SELECT fQuitDate FROM tAssetsStock WHERE fAssetId = ?"), {s}), *from, *to));
     }
     EXPECT_EQ(text(ids[1], "fRemark"), QStringLiteral("abc资产合并后报废，合并后资产条码为") + made.newBarcodes.value(0));
     // A source scrapped meanwhile refuses the whole merge.
