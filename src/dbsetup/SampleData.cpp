@@ -816,7 +816,10 @@ bool SampleBuilder::writeAssets()
             << years << months << rate << monthly.toDouble() << total.toDouble()
             << QStringLiteral("PZ%1-%2").arg(account.toString(QStringLiteral("yyyyMM"))).arg(rng_.between(1, 300), 3, 10, QLatin1Char('0'))
             << QStringLiteral("1") << date(account) << (money >= 2000 ? QStringLiteral("1") : QStringLiteral("0"))
-            << parentId << assetType << service << 365 << useStatus << quitId << date(quitDate) << QStringLiteral("1")
+            << parentId << assetType << service << 365 << useStatus << quitId
+            << (quitDate.isValid() ? conn_.dialect().dateTimeParam(QDateTime(quitDate, QTime(9 + written % 8, written * 7 % 60)))
+                                   : nullText())
+            << QStringLiteral("1")
             << QStringLiteral("admin") << adminName << date(account) << QString()
             << (ended ? QStringLiteral("1") : QStringLiteral("0")) << monthText(start) << next << monthText(end)
             << (ended ? date(QDate(endMarked.year(), endMarked.month(), 1)) : nullText()) << overState << batchNo << 0.0;

@@ -231,6 +231,34 @@ TEST_P(SampleDataTest, AssetStatesAndKindsAreCoherent)
                           {today, db().dialect().dateParam(QDate::currentDate().addDays(31))}).toInt(), 0);
 }
 
+// Every scrapped asset is on the closed scrapping bill that scrapped it, once,
+// and carries that bill's disposal mode and day; every ticked row of a closed
+// bill is such an asset. The merge's sources leave with no bill of their own.
+TEST_P(SampleDataTest, EveryScrappedAssetCarriesTheModeAndDayOfItsOwnBill)
+{
+    const Recordset rs = db().query(QStringLiteral(
+        "SELECT a.fAssetId, a.fQuitId, a.fQuitDate, q.fQuitId, q.fDate, "
+        "(SELECT COUNT(*) FROM tAssetQuitDet o JOIN tAssetQuit b ON b.fID = o.fFID WHERE o.fAssetId = a.fAssetId "
+        "AND o.fIsExit = 1 AND b.fIsOver = 1) "
+        "FROM tAssetsStock a JOIN tAssetQuitDet d ON d.fAssetId = a.fAssetId AND d.fIsExit = 1 "
+        "JOIN tAssetQuit q ON q.fID = d.fFID AND q.fIsOver = 1 ORDER BY a.fAssetId"));
+    const int scrapped = db().scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock WHERE fUseStatus = '3' "
+                                                    "AND COALESCE(fRemark, '') NOT LIKE '%资产合并后报废%'")).toInt();
+    ASSERT_GT(scrapped, 1);
+    EXPECT_EQ(rs.recordCount(), scrapped);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetQuitDet d JOIN tAssetQuit q ON q.fID = d.fFID "
+                                         "JOIN tAssetsStock a ON a.fAssetId = d.fAssetId WHERE q.fIsOver = 1 "
+                                         "AND d.fIsExit = 1 AND a.fUseStatus = '3'")).toInt(),
+              db().scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetQuitDet d JOIN tAssetQuit q ON q.fID = d.fFID "
+                                         "WHERE q.fIsOver = 1 AND d.fIsExit = 1")).toInt());
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        SCOPED_TRACE(rs.textAt(r, 0).toStdString());
+        EXPECT_EQ(rs.textAt(r, 1), rs.textAt(r, 3));
+        EXPECT_EQ(Recordset::toDate(rs.valueAt(r, 2)), Recordset::toDate(rs.valueAt(r, 4)));
+        EXPECT_EQ(rs.valueAt(r, 5).toInt(), 1);
+    }
+}
+
 TEST_P(SampleDataTest, OneDeliveryOfThisMonthCarriesTwelveAccessoriesFromALicensedMaker)
 {
     // What the device card, the acceptance report and the appropriation sheet show
