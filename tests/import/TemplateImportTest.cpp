@@ -8,6 +8,7 @@
 #include "core/StraightLine.h"
 #include "import/ImportLookups.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -526,16 +527,23 @@ TEST_P(TemplateImportTest, ShippedTemplatesAndSample)
         EXPECT_TRUE(check.formatError.isEmpty()) << check.formatError.toStdString();
         EXPECT_TRUE(check.noData);
     }
+    // The sample travels: copied out of the home with the templates folder, as a
+    // new user starts from it, it still checks and imports, its photo included.
+    QTemporaryDir copied;
+    ASSERT_TRUE(copied.isValid());
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(folder + QLatin1Char('/') + name, copied.filePath(name))) << name.toStdString();
     SheetData sample;
     QString error;
-    ASSERT_TRUE(ReadWorkbookSheet(folder + QStringLiteral("/AssetSample1.2.xlsx"), QStringLiteral("Sheet1"), &sample, &error));
+    ASSERT_TRUE(ReadWorkbookSheet(copied.filePath(QStringLiteral("AssetSample1.2.xlsx")), QStringLiteral("Sheet1"), &sample,
+                                  &error));
     std::vector<PassNote> problems;
     PassListener listener;
     listener.note = [&](const PassNote& n) { problems.push_back(n); };
-    const TemplateCheck check = CheckTemplateSheet(sample, {}, folder, listener);
+    const TemplateCheck check = CheckTemplateSheet(sample, {}, copied.path(), listener);
     ASSERT_TRUE(check.passed) << (problems.empty() ? check.formatError : problems[0].message).toStdString();
     ImportContext ctx{db(), "u1", "张三", QString()};
-    const ImportOutcome out = ImportTemplateRows(ctx, sample, check.layout, {}, folder, {});
+    const ImportOutcome out = ImportTemplateRows(ctx, sample, check.layout, {}, copied.path(), {});
     ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
     EXPECT_EQ(out.importedRows, 6);
     EXPECT_EQ(out.assets, 10); // quantities 1, 3, 2, 1, 1, 2, split
