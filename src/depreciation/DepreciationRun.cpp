@@ -29,22 +29,14 @@ int monthNumber(const QDate& first) { return first.year() * 12 + first.month(); 
 class MonthSql {
 public:
     // Where the back-fill stands: the posting writes it before it charges the
-    // month, so the month reads the stored values; the calculation only shows
-    // it, so the month reads the values the back-fill will leave (source()).
+    // month, so its net value and accumulated depreciation are the stored ones;
+    // the calculation only shows it, so they are the ones the back-fill will
+    // leave.
     enum BackFill { Written, Shown };
 
     MonthSql(const Dialect& dialect, const QString& period, DepreciationBasis basis, BackFill backFill = Written)
         : d_(dialect), first_(ReadMonthDate(period)), basis_(basis), backFill_(backFill)
     {
-        if (backFill_ == Written) {
-            nav_ = QStringLiteral("fNAV");
-            opening_ = QStringLiteral("COALESCE(fTotalDepreciation, 0)");
-            ended_ = QStringLiteral("fDepreciationEnd");
-        } else {
-            nav_ = QStringLiteral("fOpenNAV");
-            opening_ = QStringLiteral("fOpening");
-            ended_ = QStringLiteral("fOpenEnded");
-        }
     }
 
     // The asset takes the back-fill: nothing accumulated yet, booked two or more
@@ -137,23 +129,6 @@ public:
         return s;
     }
 
-    // The rows the month reads. Where the back-fill is only shown, each row
-    // carries what it will leave: the accumulated depreciation (fOpening), the
-    // net value (fOpenNAV) and the end mark (fOpenEnded).
-    BoundStatement source() const
-    {
-        if (backFill_ == Written)
-            return BoundStatement(QStringLiteral("v_AssetBalanceCalcu"));
-        BoundStatement s(QStringLiteral("(SELECT v.*, CASE WHEN "));
-        s.append(backFillDue()).append(QStringLiteral(" THEN ")).append(backFillAmount());
-        s.append(QStringLiteral(" ELSE COALESCE(fTotalDepreciation, 0) END AS fOpening, CASE WHEN "));
-        s.append(backFillDue()).append(QStringLiteral(" THEN ")).append(netValueAfterBackFill());
-        s.append(QStringLiteral(" ELSE fNAV END AS fOpenNAV, CASE WHEN ")).append(backFillDue());
-        s.append(QStringLiteral(" AND ")).append(lifeBackFilled());
-        s.append(QStringLiteral(" THEN '1' ELSE fDepreciationEnd END AS fOpenEnded FROM v_AssetBalanceCalcu v) v"));
-        return s;
-    }
-
     // The amount charged for the month. On the months basis the stored monthly
     // amount, but never more than what is left of the depreciable value after
     // the accumulated depreciation; on the net-value basis the monthly amount,
@@ -161,30 +136,29 @@ public:
     // one whose posting sets the end mark) takes all that is left, more or less
     // than the monthly amount, so the life charges its depreciable value
     // exactly and leaves nothing for a month after it. On either basis a
-    // positive net value is never charged below 0.
+    // positive net value is never charged below 0. Where the back-fill is only
+    // shown, an asset that takes it is charged from what it will leave; the
+    // others, most of a register, from the stored values as in the posting.
     BoundStatement charge() const
     {
-        const QString monthly = QStringLiteral("COALESCE(fMonthDepreciation, 0)");
-        const BoundStatement last(QStringLiteral("fEndDepreciationTime <= ?"), {MonthText(first_)});
-        BoundStatement s(QStringLiteral("(CASE WHEN %1 > 0 AND (%1 < ").arg(nav_));
-        if (basis_ == DepreciationBasis::NetValue) {
-            s.append(monthly + QStringLiteral(" OR ")).append(last);
-            s.append(QStringLiteral(") THEN %1 ELSE %2 END)").arg(nav_, monthly));
-            return s;
-        }
-        const QString left = QStringLiteral("(CASE WHEN %1 > %2 THEN %1 - %2 ELSE 0 END)").arg(depreciable(), opening_);
-        BoundStatement months(QStringLiteral("(CASE WHEN "));
-        months.append(last).append(QStringLiteral(" THEN %1 WHEN %2 > %1 THEN %1 ELSE %2 END)").arg(left, monthly));
-        s.append(months).append(QStringLiteral(") THEN %1 ELSE ").arg(nav_)).append(months).append(QStringLiteral(" END)"));
+        if (backFill_ == Written)
+            return chargeOf(storedNav(), storedTotal());
+        BoundStatement s(QStringLiteral("(CASE WHEN "));
+        s.append(backFillDue()).append(QStringLiteral(" THEN ")).append(chargeOf(netValueAfterBackFill(), backFillAmount()));
+        s.append(QStringLiteral(" ELSE ")).append(chargeOf(storedNav(), storedTotal())).append(QStringLiteral(" END)"));
         return s;
     }
 
-    // The accumulated depreciation after the month, rounded to the cent as the
-    // posting writes it.
+    // The accumulated depreciation after the month, where the back-fill is
+    // only shown: what it was before, the back-fill included, and the month's
+    // amount, rounded to the cent as the posting writes it.
     BoundStatement closingTotal() const
     {
-        BoundStatement s(QStringLiteral("ROUND(%1 + ").arg(opening_));
-        s.append(charge()).append(QStringLiteral(", 2)"));
+        BoundStatement s(QStringLiteral("(CASE WHEN "));
+        s.append(backFillDue()).append(QStringLiteral(" THEN ROUND(")).append(backFillAmount());
+        s.append(QStringLiteral(" + ")).append(chargeOf(netValueAfterBackFill(), backFillAmount()));
+        s.append(QStringLiteral(", 2) ELSE ROUND(COALESCE(fTotalDepreciation, 0) + "));
+        s.append(chargeOf(storedNav(), storedTotal())).append(QStringLiteral(", 2) END)"));
         return s;
     }
 
@@ -193,10 +167,18 @@ public:
     {
         BoundStatement s(QStringLiteral("fNextDepreciationTime = ? AND (COALESCE(fUseStatus, '') <> '3' OR fQuitDate >= ?) AND "),
                          {MonthText(first_), d_.dateParam(first_)});
-        if (basis_ == DepreciationBasis::Months)
-            s.append(QStringLiteral("(%1 IS NULL OR %1 <> '1')").arg(ended_));
-        else
-            s.append(QStringLiteral("%1 > 0").arg(nav_));
+        if (basis_ == DepreciationBasis::Months) {
+            s.append(QStringLiteral("(fDepreciationEnd IS NULL OR fDepreciationEnd <> '1')"));
+            if (backFill_ == Shown) {
+                s.append(QStringLiteral(" AND (CASE WHEN ")).append(backFillDue()).append(QStringLiteral(" AND "));
+                s.append(lifeBackFilled()).append(QStringLiteral(" THEN 0 ELSE 1 END) = 1"));
+            }
+        } else if (backFill_ == Written) {
+            s.append(QStringLiteral("fNAV > 0"));
+        } else {
+            s.append(QStringLiteral("(CASE WHEN ")).append(backFillDue()).append(QStringLiteral(" THEN "));
+            s.append(netValueAfterBackFill()).append(QStringLiteral(" ELSE fNAV END) > 0"));
+        }
         return s;
     }
 
@@ -207,7 +189,41 @@ private:
     QDate first_;
     DepreciationBasis basis_;
     BackFill backFill_;
-    QString nav_, opening_, ended_; // the net value, accumulated depreciation and end mark the month starts from
+
+    static BoundStatement storedNav() { return BoundStatement(QStringLiteral("fNAV")); }
+    static BoundStatement storedTotal() { return BoundStatement(QStringLiteral("COALESCE(fTotalDepreciation, 0)")); }
+
+    // The charge of an asset that starts the month with this net value and
+    // accumulated depreciation. Most rows of a month take the monthly amount:
+    // they are told by comparing it with the unrounded rest of the depreciable
+    // value, and only the few that take the rest round it.
+    BoundStatement chargeOf(const BoundStatement& nav, const BoundStatement& opening) const
+    {
+        const QString monthly = QStringLiteral("COALESCE(fMonthDepreciation, 0)");
+        const BoundStatement last(QStringLiteral("fEndDepreciationTime <= ?"), {MonthText(first_)});
+        BoundStatement s(QStringLiteral("(CASE WHEN "));
+        if (basis_ == DepreciationBasis::NetValue) {
+            s.append(nav).append(QStringLiteral(" > 0 AND (")).append(nav).append(QStringLiteral(" < ") + monthly);
+            s.append(QStringLiteral(" OR ")).append(last).append(QStringLiteral(") THEN ")).append(nav);
+            s.append(QStringLiteral(" ELSE ") + monthly + QStringLiteral(" END)"));
+            return s;
+        }
+        BoundStatement rest(QStringLiteral("(CAST(1 - COALESCE(fRemain, 0) AS NUMERIC) * COALESCE(fMoney, 0) - "));
+        rest.append(opening).append(QStringLiteral(")"));
+        BoundStatement left(QStringLiteral("(CASE WHEN "));
+        left.append(rest).append(QStringLiteral(" > 0 THEN ROUND(")).append(rest).append(QStringLiteral(", 2) ELSE 0 END)"));
+        // The monthly amount passes the rest: the comparison in binary doubles
+        // decides no cent (where they are that close the rest rounds to the
+        // monthly amount) and costs the server no exact product.
+        s.append(last).append(QStringLiteral(" OR ") + monthly + QStringLiteral(" + ")).append(opening);
+        s.append(QStringLiteral(" > (1 - COALESCE(fRemain, 0)) * COALESCE(fMoney, 0)"));
+        s.append(QStringLiteral(" THEN (CASE WHEN ")).append(nav).append(QStringLiteral(" > 0 AND ")).append(nav);
+        s.append(QStringLiteral(" < ")).append(left).append(QStringLiteral(" THEN ")).append(nav);
+        s.append(QStringLiteral(" ELSE ")).append(left).append(QStringLiteral(" END) WHEN ")).append(nav);
+        s.append(QStringLiteral(" > 0 AND ")).append(nav).append(QStringLiteral(" < ") + monthly + QStringLiteral(" THEN "));
+        s.append(nav).append(QStringLiteral(" ELSE ") + monthly + QStringLiteral(" END)"));
+        return s;
+    }
 
     // The months from the one after the booking month up to the one before the
     // month.
@@ -381,7 +397,7 @@ bool DepreciationRun::calculate(const QString& period, QString* error, SpreadMod
         }
         select.append(QStringLiteral(" AS c%1").arg(i));
     }
-    select.append(QStringLiteral(" FROM ")).append(sql.source()).append(QStringLiteral(" WHERE ")).append(sql.due());
+    select.append(QStringLiteral(" FROM v_AssetBalanceCalcu WHERE ")).append(sql.due());
 
     bool ok = false;
     if (sheet) {
