@@ -263,6 +263,8 @@ QStringList templateRowFaults(const SheetData& sheet, const TemplateLayout& layo
         LeadingImportNumber(t, &found);
         if (!t.trimmed().isEmpty() && !found)
             faults << quoted(column) + QStringLiteral(" 不是数字");
+        else if (column == C::Years && found && !ImportLifeYears(LeadingImportAmount(t)))
+            faults << ImportLifeFaultText(quoted(column));
     }
     const QString quantity = cell(sheet, layout, C::Quantity, r);
     if (!quantity.isEmpty()) {
@@ -599,7 +601,7 @@ struct TemplateRowValues {
     QDate accountDate;
     std::optional<QDate> orderDate;
     TemplateAmounts amounts;
-    Fixed<2> years; // the register keeps two places
+    int years = 0; // whole years, as the register keeps them
     qint64 months = 0;
     double rate = 0;
     QString nextMonth;
@@ -866,8 +868,8 @@ private:
             return rowStopped(QStringLiteral("'入账日期' 不是日期"), r);
         v->orderDate = v12_ ? ParseImportDate(text(C::OrderDate, r)) : std::optional<QDate>(v->accountDate);
         v->amounts = templateAmounts(sheet_, layout_, options_, r);
-        v->years = LeadingImportAmount(text(C::Years, r)).value;
-        v->months = fixed::DivideRounded(__int128(v->years.units()) * 12, Fixed<2>::scale);
+        v->years = ImportLifeYears(LeadingImportAmount(text(C::Years, r))).value_or(0);
+        v->months = qint64(v->years) * 12;
         v->rate = RateOfPercent(LeadingImportNumber(text(C::RemainRate, r)));
         v->nextMonth = NewAssetNextDepreciationMonth(v->accountDate, clock_.now.date(), clock_.lastPosted);
         v->remainMonth = remainingMonths(v->amounts.nav, v->amounts.monthly,
@@ -929,7 +931,7 @@ private:
         put("fRemainPrice", money(a.remainPrice));
         put("fAddBatchNo", QString());
         put("fOverState", 0);
-        put("fFixYears", v.years.toDouble());
+        put("fFixYears", v.years);
         put("fMonths", v.months);
         put("fRemain", v.rate);
         put("fTotalDepreciation", money(later_ ? a.total : Money()));

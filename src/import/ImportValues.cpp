@@ -144,6 +144,19 @@ QString ImportAmountInexactText(const QString& header)
         .arg(header);
 }
 
+std::optional<int> ImportLifeYears(const ImportAmount& years)
+{
+    const qint64 cents = years.value.cents();
+    if (!years.ok() || cents % 100 != 0 || cents / 100 > 32767 || cents / 100 < -32768)
+        return std::nullopt;
+    return int(cents / 100);
+}
+
+QString ImportLifeFaultText(const QString& header)
+{
+    return Tr2("%1 必须是整数", "%1 must be a whole number of years").arg(header);
+}
+
 QVariant ImportAmountParam(const Connection& conn, Money amount)
 {
     if (conn.isPostgres())

@@ -64,6 +64,13 @@ QString ImportAmountInexactText(const QString& header);
 // lose the cents of 17 digits), the double on the file database.
 QVariant ImportAmountParam(const Connection& conn, Money amount);
 
+// A service life in years as the register keeps it: a whole number of years (its
+// months are years x 12, as the asset form has them) that the 16-bit column
+// holds. nullopt for a fraction, a life beyond that or a faulty cell.
+std::optional<int> ImportLifeYears(const ImportAmount& years);
+// The check's message for such a life: "'年 限' 必须是整数".
+QString ImportLifeFaultText(const QString& header);
+
 // The residual rate of a percentage: percent / 100 as the decimal the
 // percentage is written as ("1.1" gives 0.011, where 1.1 / 100.0 is the double
 // 0.011000000000000001, whose every digit the depreciation arithmetic takes).

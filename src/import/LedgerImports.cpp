@@ -3,6 +3,7 @@
 #include "import/LedgerImports.h"
 
 #include "core/Database.h"
+#include "core/Globals.h"
 #include "core/RowWriter.h"
 #include "core/SerialNumbers.h"
 #include "core/StraightLine.h"
@@ -170,9 +171,9 @@ LedgerSheet scanSheet(LedgerSource s, const SheetData& sheet)
     return out;
 }
 
-// The "N" of a card's "N年" to two places (as the register keeps it); nullopt
-// when the text has no number before its 年.
-std::optional<Fixed<2>> cardYears(const QString& text)
+// The "N" of a card's "N年" in whole years (as the register keeps them);
+// nullopt when the text has no whole number before its 年.
+std::optional<int> cardYears(const QString& text)
 {
     const qsizetype at = text.indexOf(QChar(0x5E74)); // 年
     if (at <= 0)
@@ -180,12 +181,13 @@ std::optional<Fixed<2>> cardYears(const QString& text)
     const QString number = text.left(at);
     if (!IsImportNumber(number))
         return std::nullopt;
-    return ParseImportAmount(number).value;
+    return ImportLifeYears(ParseImportAmount(number));
 }
 
-int wholeMonths(Fixed<2> years)
+// The months of a life of whole years.
+int wholeMonths(int years)
 {
-    return int(fixed::DivideRounded(__int128(years.units()) * 12, Fixed<2>::scale));
+    return years * 12;
 }
 
 // The card list's months test: the months a card of that start must have been
@@ -214,7 +216,7 @@ struct LineAmounts {
     qint64 shareCount = 1; // assets the line makes
     Money total;           // the line's value
     double rate = 0;       // residual rate
-    Fixed<2> years;        // the register keeps two places
+    int years = 0;         // whole years, as the register keeps them
     int months = 0;
     Money monthly;     // the line's monthly amount
     Money accumulated; // the card list's accumulated depreciation
@@ -265,17 +267,18 @@ LineAmounts lineAmounts(LedgerSource s, const LedgerSheet& ls, int n, const Ledg
     a.rate = a.total == Money() ? 0.0 : LeadingImportNumber(t(F::Residual)) / LeadingImportNumber(t(F::Money));
     switch (s) {
     case LedgerSource::KingdeeOld:
+        // Periods are months; the check lets only whole years of them in.
         a.months = int(ParseImportWholeNumber(t(F::Periods)).value_or(0));
-        a.years = Fixed<2>::fromUnits(fixed::DivideRounded(__int128(a.months) * 100, 12));
+        a.years = a.months / 12;
         a.monthly = MonthlyDepreciation(a.total, a.rate, a.months);
         break;
     case LedgerSource::KingdeeNew:
-        a.years = ParseImportAmount(t(F::Years)).value;
+        a.years = ImportLifeYears(ParseImportAmount(t(F::Years))).value_or(0);
         a.months = wholeMonths(a.years);
         a.monthly = amount(F::Monthly);
         break;
     case LedgerSource::UfidaCards:
-        a.years = cardYears(t(F::Years)).value_or(Fixed<2>());
+        a.years = cardYears(t(F::Years)).value_or(0);
         a.months = wholeMonths(a.years);
         a.monthly = a.months > 0 ? (a.total - residual).share(1, a.months) : Money();
         a.accumulated = amount(F::Accumulated);
@@ -326,9 +329,14 @@ QString valueFault(LedgerSource s, const LedgerSheet& ls, int n, const LedgerOpt
         const std::optional<qint64> p = ParseImportWholeNumber(t(F::Periods));
         if (!p || *p < 0)
             return QStringLiteral("'预计使用期间数' 必须是整数");
+        // A life is whole years: its periods (months) a multiple of 12.
+        if (*p % 12 != 0 || *p / 12 > 32767)
+            return Tr2("'预计使用期间数' 必须是12的整数倍（整年）", "'预计使用期间数' must be whole years (a multiple of 12)");
     }
+    if (s == LedgerSource::KingdeeNew && !t(F::Years).isEmpty() && !ImportLifeYears(ParseImportAmount(t(F::Years))))
+        return ImportLifeFaultText(QStringLiteral("'使用年限'"));
     if (s == LedgerSource::UfidaCards) {
-        const std::optional<Fixed<2>> years = cardYears(t(F::Years));
+        const std::optional<int> years = cardYears(t(F::Years));
         if (!years || wholeMonths(*years) <= 0)
             return QStringLiteral("'使用年限' 必须是大于0的年数（如 5年）");
         for (F f : {F::Money, F::Residual, F::Accumulated})
@@ -896,7 +904,7 @@ private:
             asset.values = {QVariant(), QVariant(), styleId, param(m), options_.split ? 1 : a.quantity,
                             param(ledger_ ? Money() : monthly[size_t(k)]), b.keeper, b.site, b.dept, b.use, b.purchase,
                             orderDate, accountDate, storedDate, key, t(F::Name, n).left(50), a.model,
-                            ledger_ ? 0.0 : a.rate, ledger_ ? 0.0 : a.years.toDouble(), ledger_ ? 0 : a.months,
+                            ledger_ ? 0.0 : a.rate, ledger_ ? 0 : a.years, ledger_ ? 0 : a.months,
                             param(cards ? a.accumulated : Money()),
                             cards ? ParseImportWholeNumber(t(F::MonthsDone, n)).value_or(0) : 0, start, next, end,
                             depreciationEnd, accountFlag(m), ledger_ || cards ? QString() : t(F::Supply, n),

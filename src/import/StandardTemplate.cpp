@@ -124,6 +124,8 @@ QString standardValueProblem(const StandardColumns& c, const SheetData& sheet, i
         return fault;
     if (ParseImportNumber(text(StYears)) < 0)
         return QStringLiteral("'年 限' 不能小于0");
+    if (!ImportLifeYears(ParseImportAmount(text(StYears))))
+        return ImportLifeFaultText(QStringLiteral("'年 限'"));
     if (!text(StService).isEmpty()) {
         const std::optional<qint64> days = ParseImportWholeNumber(text(StService));
         if (!days || *days < 0)
@@ -511,8 +513,8 @@ private:
         const QString code = t(StOldCode);
         const qint64 quantity = ParseImportWholeNumber(t(StQuantity)).value_or(0);
         const StandardAmounts a = standardAmounts(c_, sheet_, line.row, split_);
-        const Fixed<2> years = ParseImportAmount(t(StYears)).value; // the register keeps two places
-        const qint64 months = fixed::DivideRounded(__int128(years.units()) * 12, Fixed<2>::scale);
+        const int years = ImportLifeYears(ParseImportAmount(t(StYears))).value_or(0);
+        const qint64 months = qint64(years) * 12;
         const QDate date = *ParseImportDate(t(StDate));
         const QVariant service = t(StService).isEmpty() ? QVariant(0) : QVariant(*ParseImportWholeNumber(t(StService)));
         const Dialect& d = conn_.dialect();
@@ -522,7 +524,7 @@ private:
         return {QVariant(), QVariant(), code, line.styleId, code, QString(), ImportAmountParam(conn_, a.money),
                 ImportAmountParam(conn_, a.monthly), split_ ? qint64(1) : quantity, line.base[0], line.base[1],
                 line.base[2], line.base[3], line.base[4], line.base[5], dateValue, dateValue, line.base[6], QString(),
-                t(StName).left(50), QString(), remainPrice, QString(), 0, years.toDouble(), months,
+                t(StName).left(50), QString(), remainPrice, QString(), 0, years, months,
                 RateOfPercent(ParseImportNumber(t(StRate))), 0, QString(),
                 a.money >= Money::fromCents(200000) ? QStringLiteral("1") : QStringLiteral("0"), QString(),
                 QStringLiteral("1"), service, 0, QStringLiteral("1"), 0, NextMonthText(date),

@@ -116,7 +116,7 @@ std::vector<ImportKind> everyImport()
         const QString i = QString::number(n);
         return TemplateRow{{"资产编码", "N" + i}, {"资产名称", "电脑" + i}, {"类别", "计算机"}, {"入账日期", "2008-01-15"},
                            {"使用部门", "财务部"}, {"存放地点", "一号楼"}, {"数量", "1"}, {"原值", "1000"},
-                           {"预计净残值", "50"}, {"本月折旧额", "15.83"}, {"使用年限", "2.5"}, {"单位", "台"}};
+                           {"预计净残值", "50"}, {"本月折旧额", "15.83"}, {"使用年限", "3"}, {"单位", "台"}};
     }));
     kinds.push_back(ledgerKind("UFIDA cards", LedgerSource::UfidaCards, "原值", "卡片编号", [](int n) {
         const QString i = QString::number(n);

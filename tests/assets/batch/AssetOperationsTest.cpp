@@ -196,15 +196,8 @@ TEST_P(AssetOperationsTest, MergeSumsScrapsTheSourcesOnce)
         EXPECT_EQ(text(s, "fUseStatus"), QStringLiteral("3"));
         EXPECT_EQ(text(s, "fOverState").toInt(), overStates[k]);
         // A date column keeps the day of it.
-        const QVariant stored = db().scalar(QStringLiteral("SELECT fQuitDate FROM tAssetsStock WHERE fAssetId = ?"), {s});
-        if (stored.typeId() == QMetaType::QDate) {
-            EXPECT_TRUE(stored.toDate() >= from->date() && stored.toDate() <= to->date()) << stored.toString().toStdString();
-        } else {
-            const QDateTime quit = stored.typeId() == QMetaType::QDateTime
-                                       ? stored.toDateTime()
-                                       : QDateTime::fromString(stored.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            EXPECT_TRUE(quit >= *from && quit <= *to) << stored.toString().toStdString();
-        }
+        EXPECT_TRUE(test::StoredMomentWithin(
+            db().scalar(QStringLiteral("SELECT fQuitDate FROM tAssetsStock WHERE fAssetId = ?"), {s}), *from, *to));
     }
     EXPECT_EQ(text(ids[1], "fRemark"), QStringLiteral("abc资产合并后报废，合并后资产条码为") + made.newBarcodes.value(0));
     // A source scrapped meanwhile refuses the whole merge.
@@ -252,6 +245,11 @@ TEST_P(AssetOperationsTest, FieldUpdateChecksChangesAndWritesEveryListedAsset)
     EXPECT_FALSE(ResolveFieldChange(db(), unknownKeeper).isEmpty());
     FieldChange badDate = change("fOrderDate", QStringLiteral("yesterday"));
     EXPECT_FALSE(ResolveFieldChange(db(), badDate).isEmpty());
+    // A life is whole years.
+    for (const char* years : {"2.5", "", "abc", "40000"}) {
+        FieldChange c = change("fFixYears", QLatin1String(years));
+        EXPECT_FALSE(ResolveFieldChange(db(), c).isEmpty()) << years;
+    }
     // A keeper name becomes the keeper's id.
     const QString keeperId = db().scalar(QStringLiteral("SELECT fKeepId FROM tKeeper") + db().dialect().limit(1)).toString();
     const QString keeperName = db().scalar(QStringLiteral("SELECT fKeeperName FROM tKeeper WHERE fKeepId = ?"), {keeperId}).toString();
@@ -265,7 +263,7 @@ TEST_P(AssetOperationsTest, FieldUpdateChecksChangesAndWritesEveryListedAsset)
     const QString removed = visible.takeAt(60);
     const QString removedRemark = text(removed, "fRemark");
     std::vector<FieldChange> changes{change("fRemark", QStringLiteral("first")), change("fRemark", QStringLiteral("second")),
-                                     keeper, change("fFixYears", 2.5)};
+                                     keeper, change("fFixYears", 3)};
     for (FieldChange& c : changes)
         ASSERT_EQ(ResolveFieldChange(db(), c), QString());
     setValues(visible[0], "3000", "100", "2900");
@@ -274,8 +272,8 @@ TEST_P(AssetOperationsTest, FieldUpdateChecksChangesAndWritesEveryListedAsset)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock WHERE fRemark = 'second'")).toInt(), 119);
     EXPECT_EQ(text(removed, "fRemark"), removedRemark);
     EXPECT_EQ(text(visible[5], "fKeeperId"), keeperId);
-    EXPECT_EQ(text(visible[0], "fMonths").toInt(), 30);
-    EXPECT_EQ(cents(visible[0], "fMonthDepreciation"), 9500);   // 0.95 x 3000 / 30
+    EXPECT_EQ(text(visible[0], "fMonths").toInt(), 36);
+    EXPECT_EQ(cents(visible[0], "fMonthDepreciation"), 7917);   // 0.95 x 3000 / 36 = 79.1666...
     EXPECT_EQ(cents(visible[0], "fNAV"), 290000);
     EXPECT_FALSE(SaveFieldChanges(db(), {}, changes, &error));
     EXPECT_EQ(error, QStringLiteral("无数据可供保存！"));
