@@ -4,6 +4,7 @@
 #include "TestDrive.h"
 
 #include "core/Database.h"
+#include "formkit/ScreenFit.h"
 #include "formkit/Theme.h"
 #include "shell/startup/Startup.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Temvora"));
     QApplication::setApplicationVersion(QStringLiteral(TEMVORA_VERSION));
     temvora::InstallApplicationTheme();
+    temvora::InstallScreenFit();
     temvora::RegisterAreas();
     const int status = run();
     // The windows are gone; every connection goes while Qt still stands.

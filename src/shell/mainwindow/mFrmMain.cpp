@@ -10,6 +10,7 @@
 #include "core/Messages.h"
 #include "core/ResText.h"
 #include "formkit/FormRegistry.h"
+#include "formkit/ScreenFit.h"
 #include "formkit/SharedWidgets.h"
 #include "formkit/Theme.h"
 #include "formkit/WindowFit.h"
@@ -200,6 +201,7 @@ QIcon buttonIcon(QStyle* style, const QString& key, const QSize& shown, qreal pi
 mFrmMain::mFrmMain(QWidget* parent) : QMainWindow(parent)
 {
     InstallApplicationTheme();
+    InstallScreenFit();
     setObjectName(QStringLiteral("mFrmMain"));
     setWindowTitle(AppTitle);
     const QIcon icon(ProgramPath(QStringLiteral("icon.ico")));
@@ -614,10 +616,15 @@ QWidget* mFrmMain::openForm(const QString& formName, OpenKind kind, const std::f
         if (maximized) {
             sub->showMaximized();
         } else {
-            sub->show();
+            // A window opens normal, whole and centred in the work area, whatever
+            // the state of the others.
+            ShowChildWindowNormal(sub);
+            const QRect room = mdi_->viewport()->rect();
             if (own.isValid())
                 sub->resize(sub->size() - form->size() + own);
-            FitWindowToGrids(sub, mdi_->viewport()->rect());
+            FitWindowToGrids(sub, room);
+            FitWindowToRoom(sub, room);
+            CentreWindowInRoom(sub, room);
         }
         if (raise)
             mdi_->setActiveSubWindow(sub);
