@@ -1,10 +1,13 @@
 // Default message handler: a modal QMessageBox.
 #include "core/MessageHook.h"
 
+#include "core/MessageIcons.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -53,11 +56,17 @@ QWidget* ownerOfBox(QWidget* parent)
 class CentredBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
+    MsgIcon picture = MsgIcon::None;
 
 protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
+        // The picture is drawn for the screen the box is shown on; the style's
+        // would be its one small bitmap enlarged.
+        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")); label && picture != MsgIcon::None)
+            label->setPixmap(MessageIconPixmap(picture, style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this),
+                                               devicePixelRatioF()));
         if (QWidget* owner = parentWidget(); owner && owner->window()->isVisible()) {
             const QRect frame = frameGeometry();
             move(pos() + owner->window()->frameGeometry().center() - frame.center());
@@ -82,6 +91,7 @@ MsgResult defaultHandler(const MessageRequest& r)
     shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n")).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setText(shown);
+    box.picture = r.icon;
     switch (r.icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;

@@ -104,18 +104,24 @@ protected:
 private:
     void paint()
     {
-        const QSize room = area_->viewport()->size();
-        if (room.isEmpty() || room == painted_)
+        // Decoded in the screen's own pixels: one decoded at the area's logical
+        // size would be enlarged, and blurred, on a screen at 150 % or 200 %.
+        const qreal ratio = area_->viewport()->devicePixelRatioF();
+        const QSize shown = area_->viewport()->size();
+        const QSize room = (QSizeF(shown) * ratio).toSize();
+        if (room.isEmpty() || (room == painted_ && ratio == paintedRatio_))
             return;
         const QSize scaled = size_.scaled(room, Qt::KeepAspectRatioByExpanding);
         QImageReader reader(file_);
         reader.setScaledSize(scaled);
         reader.setScaledClipRect(
             QRect(scaled.width() - room.width(), scaled.height() - room.height(), room.width(), room.height()));
-        const QImage picture = reader.read();
+        QImage picture = reader.read();
         painted_ = room; // a picture that cannot be read is not read again at each paint
+        paintedRatio_ = ratio;
         if (picture.isNull())
             return; // the theme's colour stays
+        picture.setDevicePixelRatio(ratio);
         area_->setBackground(QBrush(QPixmap::fromImage(picture)));
     }
 
@@ -123,6 +129,7 @@ private:
     QString file_;
     QSize size_;
     QSize painted_;
+    qreal paintedRatio_ = 0;
 };
 
 void runModal(QWidget* form)
