@@ -73,12 +73,17 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Show || !watched->isWidgetType())
+        const QEvent::Type kind = event->type();
+        if ((kind != QEvent::Show && kind != QEvent::Move && kind != QEvent::Resize) || !watched->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(watched);
         const Qt::WindowType type = w->windowType();
         if (!w->isWindow() || (type != Qt::Window && type != Qt::Dialog))
             return false;
+        if (kind != QEvent::Show) {
+            frameKnown(w);
+            return false;
+        }
         const QRect room = ScreenWorkArea(w);
         const QSize before = w->size();
         const bool placedByOpener = w->testAttribute(Qt::WA_Moved);
@@ -99,6 +104,24 @@ protected:
         w->setAttribute(Qt::WA_Moved, false);
         return false;
     }
+
+private:
+    // The window system frames a window only once it is shown, and the frame
+    // estimated before (another window's: a maximised one has none at its bottom)
+    // may be smaller: the first move or resize that brings the real frame fits
+    // the window again, where it now reaches past its room.
+    void frameKnown(QWidget* w)
+    {
+        if (!w->isVisible() || w->property(FrameChecked).toBool() || !w->windowHandle()
+            || w->windowHandle()->frameMargins().isNull())
+            return;
+        w->setProperty(FrameChecked, true);
+        const QRect room = ScreenWorkArea(w);
+        if (!room.contains(w->frameGeometry()))
+            FitWindowToRoom(w, room);
+    }
+
+    static constexpr const char* FrameChecked = "screenFitFrameChecked";
 };
 
 } // namespace
@@ -118,15 +141,21 @@ QMargins WindowFrameMargins(const QWidget* window)
     QMargins m = marginsOf(window);
     if (!m.isNull())
         return m;
-    // A window not yet mapped has no frame yet: it will get the one the others have.
+    // A window not yet mapped has no frame yet: it will get the one the others
+    // have; a maximised window's frame may lack its borders, and counts only
+    // where no other has one.
+    QMargins maximised;
     for (const QWidget* other : QApplication::topLevelWidgets()) {
         if (other == window || (other->windowType() != Qt::Window && other->windowType() != Qt::Dialog))
             continue;
         m = marginsOf(other);
-        if (!m.isNull())
+        if (m.isNull())
+            continue;
+        if (!(other->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
             return m;
+        maximised = m;
     }
-    return QMargins();
+    return maximised;
 }
 
 QSize NeededSize(const QWidget* window)
