@@ -364,7 +364,9 @@ TEST(SpreadGridWidths, AHeadingShowsWholeItsWordsAndTermsUnbroken)
         const int room = grid.horizontalHeader()->sectionSize(1) - 6;
         EXPECT_GE(room, metrics.horizontalAdvance(QString::fromUtf8(c.whole)));
         const QRect laid = metrics.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, QString::fromUtf8(c.heading));
-        EXPECT_LE(laid.height(), c.lines * metrics.lineSpacing()) << "more lines than the row holds";
+        // A line as tall as one holding both scripts (Chinese shows in a fallback font).
+        const int line = metrics.boundingRect(QRect(0, 0, 100000, 1000), Qt::TextWordWrap, QStringLiteral("盘Q")).height();
+        EXPECT_LE(laid.height(), c.lines * line) << "more lines than the row holds";
         if (c.lines > 1 && QString::fromUtf8(c.whole) != QString::fromUtf8(c.heading)) {
             EXPECT_LT(room, metrics.horizontalAdvance(QString::fromUtf8(c.heading))) << "wrapped, not widened";
         }
