@@ -76,6 +76,16 @@ protected:
         form.fpSpread1->setActiveCell(2, row);
         form.fpSpread1_Click();
     }
+    // A new window of each of the four bills.
+    static std::vector<std::unique_ptr<StockBillForm>> fourBills()
+    {
+        std::vector<std::unique_ptr<StockBillForm>> forms;
+        forms.push_back(std::make_unique<frm_Exp_ExpendableRuku>());
+        forms.push_back(std::make_unique<frm_Exp_ExpendableChuku>());
+        forms.push_back(std::make_unique<frm_Exp_ExpendableBaofei>());
+        forms.push_back(std::make_unique<frm_Exp_ExpendablePanDian>());
+        return forms;
+    }
     QString stock(const QString& no)
     {
         return db().scalar("SELECT fEQty FROM tExpendable WHERE fENo = ?", {no}).toString();
@@ -185,11 +195,7 @@ TEST_P(StockBillFormsTest, AGoodsInBillIsAddedPickedTypedSavedAndPosted)
 TEST_P(StockBillFormsTest, APickedLineShowsItsWholeItemNumber)
 {
     addItem(StockModel::General, "I3", "010101000003", "S1", "10", "2.25");
-    std::unique_ptr<StockBillForm> forms[] = {std::make_unique<frm_Exp_ExpendableRuku>(),
-                                              std::make_unique<frm_Exp_ExpendableChuku>(),
-                                              std::make_unique<frm_Exp_ExpendableBaofei>(),
-                                              std::make_unique<frm_Exp_ExpendablePanDian>()};
-    for (const auto& form : forms) {
+    for (const auto& form : fourBills()) {
         form->show();
         press(form->Toolbar1, "add");
         form->addPickedLines({"I3"});
@@ -208,11 +214,7 @@ TEST_P(StockBillFormsTest, EveryHeadingShowsWholeInBothLanguages)
 {
     for (bool english : {false, true}) {
         IsEnglish = english;
-        std::unique_ptr<StockBillForm> forms[] = {std::make_unique<frm_Exp_ExpendableRuku>(),
-                                                  std::make_unique<frm_Exp_ExpendableChuku>(),
-                                                  std::make_unique<frm_Exp_ExpendableBaofei>(),
-                                                  std::make_unique<frm_Exp_ExpendablePanDian>()};
-        for (const auto& form : forms) {
+        for (const auto& form : fourBills()) {
             form->show();
             press(form->Toolbar1, "add");
             form->addPickedLines({"I1"});
