@@ -941,6 +941,10 @@ void frm_Bus_AssetsStockNew::ShowBatchInSearch()
 
 void frm_Bus_AssetsStockNew::printBarcode()
 {
+    // The label window prints at once: without a current label printer it is not
+    // opened, unless the operator chooses one in the settings first.
+    if (!labels::EnsureCurrentLabelPrinter(this))
+        return;
     labels::frmPrint print(this);
     print.SetBarcodes(findChild<QLineEdit*>(QStringLiteral("txtfBarCode"))->text(), QString());
     print.exec();
