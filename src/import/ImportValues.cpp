@@ -127,7 +127,7 @@ ImportAmount ImportAmountTimes(Money amount, qint64 count)
 
 bool StoresExactly(const Connection& conn, Money amount)
 {
-    return conn.isPostgres() || Money::fromDouble(amount.toDouble()) == amount;
+    return conn.isPostgres() || amount.keptByDouble();
 }
 
 QString ImportAmountFaultText(const QString& header, ImportAmount::Fault fault)
@@ -142,13 +142,6 @@ QString ImportAmountInexactText(const QString& header)
     return Tr2("%1 超出本数据库能准确保存的位数，请使用服务器数据库", "%1 has more digits than this database keeps exactly; "
                                                                           "please use a server database")
         .arg(header);
-}
-
-QVariant ImportAmountParam(const Connection& conn, Money amount)
-{
-    if (conn.isPostgres())
-        return amount.toString();
-    return amount.toValue();
 }
 
 double RateOfPercent(double percent)

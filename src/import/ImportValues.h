@@ -60,9 +60,6 @@ bool StoresExactly(const Connection& conn, Money amount);
 QString ImportAmountFaultText(const QString& header, ImportAmount::Fault fault);
 // The import's message for an amount the file database cannot keep exactly.
 QString ImportAmountInexactText(const QString& header);
-// The value to bind for an amount: its exact text on PostgreSQL (a double would
-// lose the cents of 17 digits), the double on the file database.
-QVariant ImportAmountParam(const Connection& conn, Money amount);
 
 // The residual rate of a percentage: percent / 100 as the decimal the
 // percentage is written as ("1.1" gives 0.011, where 1.1 / 100.0 is the double
