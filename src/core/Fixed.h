@@ -139,6 +139,15 @@ public:
     {
         return Fixed(fixed::DivideRounded(__int128(units_) * quantity.units(), Fixed<Q>::scale));
     }
+    // The same product to To places, rounded once (a three-place price times a
+    // quantity, to the cent).
+    template <int To, int Q>
+    Fixed<To> timesTo(Fixed<Q> quantity) const
+    {
+        static_assert(Places + Q >= To, "a product has the places of its factors");
+        return Fixed<To>::fromUnits(
+            fixed::DivideRounded(__int128(units_) * quantity.units(), fixed::PowerOfTen(Places + Q - To)));
+    }
     // part / whole of this amount (part and whole in any one unit), to this many
     // places; whole 0 gives 0.
     Fixed share(qint64 part, qint64 whole) const

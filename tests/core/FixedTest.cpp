@@ -159,6 +159,11 @@ TEST(Fixed, ComputesAsDecimalArithmeticDoes)
     EXPECT_EQ(pieces[2].toString(), QStringLiteral("33.34"));
     EXPECT_EQ(Money::fromText(u"10.00").share(1, 0), Money());
 
+    // A three-place price times a quantity to the cent, rounded once: 0.001 x 4.5
+    // is 0.0045, which is 0.00 (rounding to three places first would make 0.01).
+    EXPECT_EQ(BatchPrice::fromText(u"0.001").timesTo<2>(Quantity::fromText(u"4.5")).toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(BatchPrice::fromText(u"-2.345").timesTo<2>(Quantity::fromText(u"3")).toString(), QStringLiteral("-7.04"));
+
     // Places gained exactly, places lost rounded.
     EXPECT_EQ(BatchPrice::fromText(u"1.005").rescaled<2>().toString(), QStringLiteral("1.01"));
     EXPECT_EQ(Money::fromText(u"1.25").rescaled<4>().units(), 12500);
