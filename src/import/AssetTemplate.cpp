@@ -211,6 +211,8 @@ TemplateAmounts templateAmounts(const SheetData& sheet, const TemplateLayout& la
             *into = a.value;
         else
             out.faults << ImportAmountFaultText(quoted(column), a.fault);
+        if (a.ok() && options.amountsAsDoubles && !a.value.keptByDouble())
+            out.faults << ImportAmountInexactText(quoted(column));
     };
     read(C::Money, false, &out.money);
     read(C::MonthDepreciation, false, &out.monthly);
@@ -693,23 +695,8 @@ private:
         for (int r = 1; r <= rows_; ++r) {
             if (const QStringList faults = templateRowFaults(sheet_, layout_, options_, folder_, r); !faults.isEmpty())
                 return rowStopped(faults.first(), r);
-            if (const QString inexact = inexactAmount(r); !inexact.isEmpty())
-                return rowStopped(inexact, r);
         }
         return true;
-    }
-    QString inexactAmount(int r) const
-    {
-        if (conn_.isPostgres())
-            return QString(); // the server keeps every amount the columns hold
-        const TemplateAmounts a = templateAmounts(sheet_, layout_, options_, r);
-        const std::pair<C, Money> amounts[] = {{C::Money, a.money},          {C::MonthDepreciation, a.monthly},
-                                               {C::TotalDepreciation, a.total}, {C::RemainPrice, a.remainPrice},
-                                               {C::Nav, a.nav}};
-        for (const auto& [column, amount] : amounts)
-            if (!StoresExactly(conn_, amount))
-                return ImportAmountInexactText(quoted(column));
-        return QString();
     }
     // The category-code question comes before the transaction, so no answer is
     // ever awaited while the database is locked.
@@ -905,7 +892,7 @@ private:
         const Dialect& d = conn_.dialect();
         const QVariant nullText(QMetaType::fromType<QString>());
         auto idOrNull = [](const QVariant& id) { return id.isValid() ? id : QVariant(QString()); };
-        auto money = [&](Money m) { return ImportAmountParam(conn_, m); };
+        auto money = [&](Money m) { return m.toValue(); };
         const TemplateAmounts& a = v.amounts;
         put("fAssetId", assetId);
         put("fBarCode", barcode);
@@ -1018,7 +1005,10 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
                                  const TemplateOptions& options, const QString& workbookFolder,
                                  const PassListener& listener)
 {
-    return TemplateImport(ctx, sheet, layout, options, workbookFolder, listener).run();
+    // Whatever the caller asked, the import refuses what this database cannot keep.
+    TemplateOptions run = options;
+    run.amountsAsDoubles = ctx.conn.isSqlite();
+    return TemplateImport(ctx, sheet, layout, run, workbookFolder, listener).run();
 }
 
 } // namespace temvora

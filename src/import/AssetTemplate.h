@@ -62,6 +62,9 @@ struct TemplateOptions {
     bool indexSerial = true;   // chkIndex1: refuse a "资产编号" the register holds
     bool indexOldCode = false; // chkIndex2: refuse a "资产原编码" the register holds
     bool split = true;         // chkSplit: one asset per unit
+    // The database keeps money as binary doubles (the file database): an amount
+    // it cannot keep exactly is the cell's fault, at the check as at the import.
+    bool amountsAsDoubles = false;
 };
 
 // One line of a pass's result: data row (1-based; shown as row + 1), the line's

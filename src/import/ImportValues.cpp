@@ -127,7 +127,7 @@ ImportAmount ImportAmountTimes(Money amount, qint64 count)
 
 bool StoresExactly(const Connection& conn, Money amount)
 {
-    return conn.isPostgres() || Money::fromDouble(amount.toDouble()) == amount;
+    return conn.isPostgres() || amount.keptByDouble();
 }
 
 QString ImportAmountFaultText(const QString& header, ImportAmount::Fault fault)
@@ -155,13 +155,6 @@ std::optional<int> ImportLifeYears(const ImportAmount& years)
 QString ImportLifeFaultText(const QString& header)
 {
     return Tr2("%1 必须是整数", "%1 must be a whole number of years").arg(header);
-}
-
-QVariant ImportAmountParam(const Connection& conn, Money amount)
-{
-    if (conn.isPostgres())
-        return amount.toString();
-    return amount.toValue();
 }
 
 double RateOfPercent(double percent)

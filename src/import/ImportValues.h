@@ -60,9 +60,6 @@ bool StoresExactly(const Connection& conn, Money amount);
 QString ImportAmountFaultText(const QString& header, ImportAmount::Fault fault);
 // The import's message for an amount the file database cannot keep exactly.
 QString ImportAmountInexactText(const QString& header);
-// The value to bind for an amount: its exact text on PostgreSQL (a double would
-// lose the cents of 17 digits), the double on the file database.
-QVariant ImportAmountParam(const Connection& conn, Money amount);
 
 // A service life in years as the register keeps it: a whole number of years (its
 // months are years x 12, as the asset form has them) that the 16-bit column

@@ -167,6 +167,7 @@ bool LedgerImportForm::checkSheet()
     }
     LedgerOptions options;
     options.split = chkSplit->isChecked();
+    options.amountsAsDoubles = MainConnection && MainConnection->isSqlite();
     if (source_ == LedgerSource::UfidaCards) {
         const std::optional<QDate> today = serverToday();
         if (!today)
@@ -221,6 +222,7 @@ bool LedgerImportForm::importSheet()
     ImportContext ctx{*MainConnection, CurrentUserId, CurrentUserName, AssetStyleStandard};
     LedgerOptions options;
     options.split = chkSplit->isChecked();
+    options.amountsAsDoubles = MainConnection->isSqlite();
     const PassListener listener = importListener();
     {
         // The card list's window is modeless: while its transaction is open, no

@@ -288,19 +288,19 @@ LineAmounts lineAmounts(LedgerSource s, const LedgerSheet& ls, int n, const Ledg
     }
     if (a.total == Money() || a.months == 0)
         a.monthly = Money();
+    // The file database keeps money as binary doubles: the first amount of the
+    // line it cannot keep exactly is the line's fault.
+    if (options.amountsAsDoubles && a.fault.isEmpty()) {
+        const std::pair<F, Money> amounts[] = {{s == LedgerSource::LedgerLayout1 ? F::Price : F::Money, a.total},
+                                               {F::Monthly, a.monthly},
+                                               {F::Accumulated, a.accumulated}};
+        for (const auto& [field, value] : amounts)
+            if (!value.keptByDouble()) {
+                a.fault = ImportAmountInexactText(quotedHeader(s, field));
+                break;
+            }
+    }
     return a;
-}
-
-// The first amount of a line this database cannot keep exactly, "" when none.
-QString inexactLineAmount(const Connection& conn, LedgerSource s, const LineAmounts& a)
-{
-    const std::pair<F, Money> amounts[] = {{s == LedgerSource::LedgerLayout1 ? F::Price : F::Money, a.total},
-                                           {F::Monthly, a.monthly},
-                                           {F::Accumulated, a.accumulated}};
-    for (const auto& [field, amount] : amounts)
-        if (!StoresExactly(conn, amount))
-            return ImportAmountInexactText(quotedHeader(s, field));
-    return QString();
 }
 
 // The value tests of a row whose required cells are filled; "" when it passes.
@@ -636,9 +636,7 @@ private:
     {
         QSet<QString> seen;
         for (int n = 1; n <= rows_; ++n) {
-            QString fault = rowFault(s_, ls_, n, options_, &seen);
-            if (fault.isEmpty() && conn_.isSqlite())
-                fault = inexactLineAmount(conn_, s_, lineAmounts(s_, ls_, n, options_));
+            const QString fault = rowFault(s_, ls_, n, options_, &seen);
             if (!fault.isEmpty())
                 return rowStopped(fault, n);
         }
@@ -834,7 +832,7 @@ private:
         const std::optional<QDate> date = ParseImportDate(t(F::Date, n));
         size_t share = 0;
         for (const HeldAsset& h : registered) {
-            QVariantList v{ImportAmountParam(conn_, shares[share]), numbers[share], b.keeper, b.site, b.dept,
+            QVariantList v{shares[share].toValue(), numbers[share], b.keeper, b.site, b.dept,
                            t(F::Name, n).left(50), t(F::Model, n)};
             if (l2)
                 v << d.dateParam(*date) << d.dateParam(*date) << b.purchase << b.status;
@@ -845,7 +843,7 @@ private:
         }
         for (size_t i : ownNew) {
             QVariantList& v = fresh_[i].values;
-            v[newColumn("fMoney")] = ImportAmountParam(conn_, shares[share]);
+            v[newColumn("fMoney")] = shares[share].toValue();
             v[newColumn("fNumber")] = numbers[share];
             v[newColumn("fAccount")] = accountFlag(shares[share]);
             v[newColumn("fKeeperId")] = b.keeper;
@@ -897,7 +895,7 @@ private:
         const std::vector<Money> money = SplitLineAmount(a.total, a.shareCount);
         const std::vector<Money> monthly = SplitLineAmount(a.monthly, a.shareCount);
         const bool cards = s_ == LedgerSource::UfidaCards;
-        auto param = [&](Money m) { return ImportAmountParam(conn_, m); };
+        auto param = [&](Money m) { return m.toValue(); };
         for (qint64 k = 0; k < a.shareCount; ++k) {
             const Money m = money[size_t(k)];
             NewAsset asset{styleId, sourceOf(n), {}};
@@ -993,7 +991,10 @@ private:
 LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetData& sheet, const LedgerOptions& options,
                                const PassListener& listener)
 {
-    return LedgerImport(ctx, s, sheet, options, listener).run();
+    // Whatever the caller asked, the import refuses what this database cannot keep.
+    LedgerOptions run = options;
+    run.amountsAsDoubles = ctx.conn.isSqlite();
+    return LedgerImport(ctx, s, sheet, run, listener).run();
 }
 
 QStringList FindUnmetLedgerAssets(const LedgerOutcome& run)

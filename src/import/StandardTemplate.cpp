@@ -519,10 +519,10 @@ private:
         const QVariant service = t(StService).isEmpty() ? QVariant(0) : QVariant(*ParseImportWholeNumber(t(StService)));
         const Dialect& d = conn_.dialect();
         const QVariant dateValue = d.dateParam(date);
-        const QVariant remainPrice = a.remainPrice ? ImportAmountParam(conn_, *a.remainPrice)
+        const QVariant remainPrice = a.remainPrice ? a.remainPrice->toValue()
                                                    : QVariant(QMetaType::fromType<double>());
-        return {QVariant(), QVariant(), code, line.styleId, code, QString(), ImportAmountParam(conn_, a.money),
-                ImportAmountParam(conn_, a.monthly), split_ ? qint64(1) : quantity, line.base[0], line.base[1],
+        return {QVariant(), QVariant(), code, line.styleId, code, QString(), a.money.toValue(),
+                a.monthly.toValue(), split_ ? qint64(1) : quantity, line.base[0], line.base[1],
                 line.base[2], line.base[3], line.base[4], line.base[5], dateValue, dateValue, line.base[6], QString(),
                 t(StName).left(50), QString(), remainPrice, QString(), 0, years, months,
                 RateOfPercent(ParseImportNumber(t(StRate))), 0, QString(),

@@ -191,7 +191,9 @@ TEST_P(ReportFillTest, AReadThatStopsOnAnErrorLeavesNoRows)
     EXPECT_EQ(grid.maxRows(), 0);
 }
 
-TEST_P(ReportFillTest, OneRowNoTotalsAndEnglishHeadingsNeverTotal)
+// One row gets no totals; the English run totals the same columns as the
+// Chinese one, whatever their headings say.
+TEST_P(ReportFillTest, OneRowNoTotalsAndTheEnglishRunTotalsToo)
 {
     addDepartment();
     addAsset("A000000001", "BC0001", "D000000001", 10, "1", "1");
@@ -202,8 +204,10 @@ TEST_P(ReportFillTest, OneRowNoTotalsAndEnglishHeadingsNeverTotal)
     addAsset("A000000002", "BC0002", "D000000001", 20, "1", "1");
     IsEnglish = true;
     FillGridFromReportSet(grid, "RS05000010", "", false, true);
-    EXPECT_EQ(grid.maxRows(), 2);
     EXPECT_EQ(grid.headerText(2), "Barcode");
+    ASSERT_EQ(grid.maxRows(), 3);
+    EXPECT_EQ(grid.getText(2, 3), QStringLiteral("合计"));
+    EXPECT_EQ(grid.getText(grid.findColById(QStringLiteral("dfmoney")), 3), QStringLiteral("30"));
 }
 
 TEST_P(ReportFillTest, TopHundredLimitsTheRows)

@@ -800,6 +800,7 @@ void frm_Bus_AssetsStockNew::ClearEntryForm()
     fpsBarcode->setMaxRows(0);
     fpsSerial->setMaxRows(0);
     warnedMonth_ = MonthText(QDate::currentDate());
+    shownValues_.reset();
     suspendRecalc_ = false;
     // The defaults run the recalculation once, as a typed change would.
     recalculate(int(AssetValueChange::FixYears));
@@ -818,12 +819,10 @@ void frm_Bus_AssetsStockNew::ShowMainRecord()
     QString error;
     if (!LoadRecordToExtendGrid(*main, fpSpread1, &error))
         ShowError(error, QString(), this);
-    auto* total = findChild<QLineEdit*>(QStringLiteral("txtfTotalDepreciation"));
-    if (!total->text().trimmed().isEmpty())
-        total->setText(QString::number(main->dfTotalDepreciation, 'f', 2));
-    // The monthly amount reads as every amount does, with two decimals.
-    auto* monthly = findChild<QLineEdit*>(QStringLiteral("txtfMonthDepreciation"));
-    monthly->setText(FormatTwoDecimals(monthly->text()));
+    // Every amount shows with its cents (the record gives them so), and the values
+    // the monthly amount comes from are kept as shown: a save that finds them
+    // unchanged keeps the stored monthly amount.
+    shownValues_ = valueTexts();
     attachTab->FillAttachGrid();
     suspendRecalc_ = false;
     warnedMonth_ = MonthText(findChild<TAVIXuclDataSelect*>(QStringLiteral("dtpfAccountDate"))->date());
@@ -873,11 +872,17 @@ bool frm_Bus_AssetsStockNew::saveEntry()
     auto* barcodeBox = findChild<QLineEdit*>(QStringLiteral("txtfBarCode"));
     auto* batchBox = findChild<QLineEdit*>(QStringLiteral("txtfAddBatchNo"));
     const bool isNew = assetIdBox->text().trimmed().isEmpty();
-    // The monthly amount once more from the three fields; the net value and the
-    // remaining months stay as the operator left them.
+    // The monthly amount once more from the three fields when one of them was
+    // changed on the form; a stored asset whose value, rate and life stand as
+    // they were shown keeps the stored amount. The net value and the remaining
+    // months stay as the operator left them.
     AssetValueTexts values = valueTexts();
-    RecalculateAssetValues(values, AssetValueChange::Money, false, NavText::TwoDecimals);
-    findChild<QLineEdit*>(QStringLiteral("txtfMonthDepreciation"))->setText(values.monthDepreciation);
+    if (isNew || !shownValues_ || AssetSourceValuesChanged(*shownValues_, values)) {
+        RecalculateAssetValues(values, AssetValueChange::Money, false, NavText::TwoDecimals);
+        findChild<QLineEdit*>(QStringLiteral("txtfMonthDepreciation"))->setText(values.monthDepreciation);
+    } else {
+        findChild<QLineEdit*>(QStringLiteral("txtfMonthDepreciation"))->setText(shownValues_->monthDepreciation);
+    }
     if (!PrepareMainRecord(true))
         return false;
 
@@ -909,6 +914,7 @@ bool frm_Bus_AssetsStockNew::saveEntry()
     }
 
     attachTab->pendingDeletesCommitted();
+    shownValues_ = valueTexts(); // what is stored now
     const AssetRecordPtr main = collection_.Item(1);
     const AssetCopyPtr first = main->dClsSubProperty.Item(1);
     assetIdBox->setText(first->dfAssetId);

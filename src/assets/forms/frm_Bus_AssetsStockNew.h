@@ -17,16 +17,17 @@
 #include "controls/TreePick.h"
 #include "formkit/FormWidgetClasses.h"
 #include "register/AssetCollection.h"
+#include "register/DepreciationMonths.h"
 
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace temvora {
 
 class AssetPicturesTab;
 class AttachedAssetsTab;
-struct AssetValueTexts;
 class ComboPicker;
 class EditorForm;
 class TAVIXuclDataSelect;
@@ -144,6 +145,7 @@ private:
     bool savedNewEntry_ = false;
     int previousTab_ = 0;
     QString warnedMonth_;
+    std::optional<AssetValueTexts> shownValues_; // the value boxes of the stored asset as shown
     cls_Bus_AssetsStock collection_;
     CopyBarcodeOrigins origins_;
     EditorForm* kit_ = nullptr;

@@ -179,7 +179,7 @@ protected:
         record->dfModSpec = name;
         record->dfStyleId = QStringLiteral("C2");
         record->dfStyleName = QStringLiteral("显示器");
-        record->dfMoney = 300;
+        record->dfMoney = Money::fromCents(30000);
         EXPECT_TRUE(SizeCopySet(*record, form.GetCopyCount(), form.isBatch()));
         form.collection().Add(record);
         form.attachTab->FillAttachGrid();
