@@ -115,6 +115,15 @@ protected:
         w.AppendRange();
     }
     int pdfCount() const { return int(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}).size()); }
+    // The program folder in dir, with LPT1: mapped to the capture file.
+    void mapLpt1(const QString& capture)
+    {
+        SetProgramFolder(dir.path());
+        QFile ini(PrinterSelectIniPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QStringLiteral("[PORTS]\r\nLPT1:=file:%1\r\n").arg(capture).toUtf8());
+        ini.close();
+    }
 
     MessageRecorder boxes;
     QTemporaryDir dir;
@@ -406,11 +415,7 @@ TEST_P(LabelPrintTest, CaptureFileSocketAndOfflineDevice)
 TEST_P(LabelPrintTest, ALanguagePrinterWritesToTheMappedPort)
 {
     const QString capture = dir.filePath(QStringLiteral("lpt1.prn"));
-    SetProgramFolder(dir.path());
-    QFile ini(PrinterSelectIniPath());
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QStringLiteral("[PORTS]\r\nLPT1:=file:%1\r\n").arg(capture).toUtf8());
-    ini.close();
+    ASSERT_NO_FATAL_FAILURE(mapLpt1(capture));
     makeCurrent(QStringLiteral("Zebra"), QStringLiteral("Zebra TLP2844"));
     frmPrint w;
     w.show();
@@ -434,11 +439,7 @@ TEST_P(LabelPrintTest, ALanguagePrinterWritesToTheMappedPort)
 TEST_P(LabelPrintTest, ALongDepartmentPrintsAndANameTooLongEvenSmallIsListed)
 {
     const QString capture = dir.filePath(QStringLiteral("lpt1.prn"));
-    SetProgramFolder(dir.path());
-    QFile ini(PrinterSelectIniPath());
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QStringLiteral("[PORTS]\r\nLPT1:=file:%1\r\n").arg(capture).toUtf8());
-    ini.close();
+    ASSERT_NO_FATAL_FAILURE(mapLpt1(capture));
     ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tDepartment (fDepartID, fDepartNo, fDepartName, fParentID, "
                                          "fParentIDPath) VALUES ('D15', 'D15', ?, 'A', 'A.')"),
                           {QStringLiteral("信息技术中心第三研发部测试一组")}));
@@ -471,11 +472,7 @@ TEST_P(LabelPrintTest, EveryRunUsesThePrinterCurrentWhenItStarts)
     // to a language printer (and back): each run prints to the printer current
     // at its start.
     const QString capture = dir.filePath(QStringLiteral("lpt1.prn"));
-    SetProgramFolder(dir.path());
-    QFile ini(PrinterSelectIniPath());
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QStringLiteral("[PORTS]\r\nLPT1:=file:%1\r\n").arg(capture).toUtf8());
-    ini.close();
+    ASSERT_NO_FATAL_FAILURE(mapLpt1(capture));
     frmPrint w;
     w.show();
     fill(w, QStringLiteral("A0000000001"), QStringLiteral("A0000000002"));
