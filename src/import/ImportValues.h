@@ -68,6 +68,14 @@ std::optional<int> ImportLifeYears(const ImportAmount& years);
 // The check's message for such a life: "'年 限' 必须是整数".
 QString ImportLifeFaultText(const QString& header);
 
+// The check's lines that name a cell by its quoted heading, in the run's
+// language. The empty-cell line is given in Chinese as the layout writes it
+// ("'资产名称'为空", "'资产类别名称' 为空"); the English run says "'资产名称' is
+// empty" of the same heading.
+QString ImportEmptyCellText(const char* chinese);
+QString ImportNotNumberText(const QString& quotedHeader); // "'年 限' 不是数字"
+QString ImportNotDateText(const QString& quotedHeader);   // "'入账日期' 不是日期"
+
 // The residual rate of a percentage: percent / 100 as the decimal the
 // percentage is written as ("1.1" gives 0.011, where 1.1 / 100.0 is the double
 // 0.011000000000000001, whose every digit the depreciation arithmetic takes).

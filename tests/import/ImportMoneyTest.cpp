@@ -276,6 +276,27 @@ TEST_P(ImportMoneyTest, AmountsOfEveryImportAreStoredToTheCentOrRefusedWithTheCe
     }
 }
 
+// Every layout's check lists a faulty cell in the run's language, naming the
+// column by the sheet's own (Chinese) heading in both.
+TEST_P(ImportMoneyTest, EveryLayoutsCheckLinesSpeakTheRunsLanguage)
+{
+    for (const ImportKind& k : everyImport()) {
+        SCOPED_TRACE(k.name);
+        const QString header = QLatin1Char('\'') + QString::fromUtf8(k.amountHeader) + QLatin1Char('\'');
+        TemplateRow row = k.line(2);
+        row[QString::fromUtf8(k.amountHeader)] = QStringLiteral("x12");
+        const SheetData sheet = k.sheet({k.line(1), row});
+        for (const bool english : {false, true}) {
+            IsEnglish = english;
+            const std::vector<PassNote> notes = k.check(db(), sheet);
+            IsEnglish = false;
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_EQ(notes[0].dataRow, 2);
+            EXPECT_EQ(notes[0].message, header + (english ? QStringLiteral(" is not a number") : QStringLiteral(" 不是数字")));
+        }
+    }
+}
+
 TEST_P(ImportMoneyTest, ARowTheDatabaseRefusesIsNamedWithItsAssetNumber)
 {
     // A rule of the database refuses one asset by its name, on either engine.
@@ -308,8 +329,10 @@ TEST_P(ImportMoneyTest, ARowTheDatabaseRefusesIsNamedWithItsAssetNumber)
             IsEnglish = false;
             EXPECT_EQ(out.result, ImportOutcome::Failed);
             EXPECT_EQ(out.faultRow, 3);
-            const QString named = english ? QStringLiteral("Excel row 4 (asset number %1): ").arg(key)
-                                          : QStringLiteral("Excel第4行（资产编号 %1）：").arg(key);
+            // The line is named by its key under the layout's own heading for it.
+            const QString header = QString::fromUtf8(k.keyHeader);
+            const QString named = english ? QStringLiteral("Excel row 4 ('%1' %2): ").arg(header, key)
+                                          : QStringLiteral("Excel第4行（%1 %2）：").arg(header, key);
             EXPECT_TRUE(out.error.startsWith(named)) << out.error.toStdString();
             EXPECT_TRUE(out.error.contains(QStringLiteral("asset refused by rule"))) << out.error.toStdString();
             IsEnglish = english;
