@@ -9,6 +9,7 @@
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "core/ResText.h"
+#include "formkit/FormKeys.h"
 #include "formkit/FormRegistry.h"
 #include "formkit/SharedWidgets.h"
 #include "formkit/Theme.h"
@@ -200,6 +201,7 @@ QIcon buttonIcon(QStyle* style, const QString& key, const QSize& shown, qreal pi
 mFrmMain::mFrmMain(QWidget* parent) : QMainWindow(parent)
 {
     InstallApplicationTheme();
+    ReturnFocusOnClose();
     setObjectName(QStringLiteral("mFrmMain"));
     setWindowTitle(AppTitle);
     const QIcon icon(ProgramPath(QStringLiteral("icon.ico")));
@@ -601,6 +603,8 @@ QWidget* mFrmMain::openForm(const QString& formName, OpenKind kind, const std::f
         return nullptr;
     }
     form->setAttribute(Qt::WA_DeleteOnClose);
+    // A list starts in its first condition, so its keys work at once.
+    FocusFirstFieldWhenShown(form);
     if (child) {
         const bool maximized = form->windowState() & Qt::WindowMaximized;
         // A child window takes the size its layout asks for, which for a list is
