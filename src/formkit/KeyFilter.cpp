@@ -264,9 +264,13 @@ void InstallKeyFilter(QWidget* control)
             return;
         combo->setValidator(new KeyFilterValidator(combo, combo->lineEdit(), false));
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
+        // Tab moves on to the next field from a multi-line box too, so a form is
+        // worked through by keyboard; a remark never holds a typed tab.
+        plain->setTabChangesFocus(true);
         if (!hasFilter(plain))
             new TextEditGuard<QPlainTextEdit>(plain);
     } else if (auto* rich = qobject_cast<QTextEdit*>(control)) {
+        rich->setTabChangesFocus(true);
         if (!hasFilter(rich))
             new TextEditGuard<QTextEdit>(rich);
     }

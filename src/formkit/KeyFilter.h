@@ -55,7 +55,8 @@ std::optional<FittedEdit> FitEditToLimit(const QString& dataField, int maxBytes,
                                          const QString& after);
 
 // Puts the filter on one control: a QLineEdit, an editable QComboBox, a
-// QPlainTextEdit or a QTextEdit (combo boxes have no length limit). The control's
+// QPlainTextEdit or a QTextEdit (combo boxes have no length limit; Tab leaves a
+// multi-line box for the next field). The control's
 // "DataField" and "MaxLength" are read at every edit, so a form may change them
 // later. Other controls are left alone; installing twice is harmless.
 void InstallKeyFilter(QWidget* control);
