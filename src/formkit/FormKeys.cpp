@@ -205,10 +205,11 @@ protected:
         if (!closing->isWindow() || !closing->parentWidget()
             || (closing->windowType() != Qt::Window && closing->windowType() != Qt::Dialog))
             return false;
-        // Only a window that had the front (or lost it as it hid) hands it back.
-        if (QWidget* active = QApplication::activeWindow(); active && active != closing)
-            return false;
+        // Only a window that had the front (or lost it as it hid, perhaps to the
+        // window below already) hands it back.
         QPointer<QWidget> below = closing->parentWidget()->window();
+        if (QWidget* active = QApplication::activeWindow(); active && active != closing && active != below)
+            return false;
         QPointer<QWidget> gone = closing;
         QTimer::singleShot(0, below, [below, gone] {
             QWidget* active = QApplication::activeWindow();

@@ -18,6 +18,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -284,15 +285,23 @@ TEST(FormKeys, ClosingAWindowGivesTheFocusBackToTheWindowBelow)
     list.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
     condition->setFocus();
-    for (const bool dialog : {true, false}) {
-        SCOPED_TRACE(dialog ? "dialog" : "window");
-        auto* child = dialog ? static_cast<QWidget*>(new QDialog(&list)) : new QWidget(&list, Qt::Window);
+    for (const bool modal : {true, false}) {
+        SCOPED_TRACE(modal ? "modal dialog" : "window");
+        auto* child = modal ? static_cast<QWidget*>(new QDialog(&list)) : new QWidget(&list, Qt::Window);
         auto* box = new QLineEdit(child);
-        child->show();
-        child->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(child));
-        box->setFocus();
-        child->close();
+        const auto closeWhenActive = [child, box] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(child));
+            box->setFocus();
+            child->close();
+        };
+        if (modal) {
+            QTimer::singleShot(0, child, closeWhenActive);
+            static_cast<QDialog*>(child)->exec();
+        } else {
+            child->show();
+            child->activateWindow();
+            closeWhenActive();
+        }
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &list; }));
         EXPECT_EQ(QApplication::focusWidget(), condition);
         delete child;

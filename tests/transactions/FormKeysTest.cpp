@@ -5,11 +5,9 @@
 // its value, its choice and its cursor. And each of them starts with the focus in
 // its first condition or header field.
 #include "BillsSupport.h"
+#include "FormKeysCheck.h"
 #include "MessageRecorder.h"
 
-#include "controls/TAVIXuclDataSelect.h"
-#include "formkit/ToolbarMode.h"
-#include "grid/SpreadGrid.h"
 #include "transactions/TransactionsRegistration.h"
 #include "transactions/applications/ApplyForms.h"
 #include "transactions/lending/frm_Bas_Lendreport.h"
@@ -27,192 +25,16 @@
 #include "transactions/transfer/frm_Bas_RemoveView.h"
 
 #include <QAbstractSpinBox>
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
-#include <QSet>
 #include <QTest>
-#include <QTimer>
-#include <QToolBar>
 #include <functional>
-#include <map>
 #include <memory>
 
 using namespace temvora;
 
 namespace {
-
-struct Key {
-    int key;
-    Qt::KeyboardModifiers modifiers;
-    const char* button; // the toolbar button the key stands for
-};
-
-struct Window {
-    const char* name;
-    std::function<QWidget*()> make;
-    std::vector<Key> keys;
-};
-
-const Key CtrlInsert{Qt::Key_Insert, Qt::ControlModifier, nullptr};
-const Key F2{Qt::Key_F2, Qt::NoModifier, nullptr};
-const Key CtrlDelete{Qt::Key_Delete, Qt::ControlModifier, nullptr};
-const Key CtrlEnter{Qt::Key_Return, Qt::ControlModifier, nullptr};
-const Key CtrlEnd{Qt::Key_End, Qt::ControlModifier, nullptr};
-
-Key as(Key key, const char* button)
-{
-    key.button = button;
-    return key;
-}
-
-// The kinds of control the focus is put in, each prepared so that a control that
-// took the key for itself would show it: a combo box on its first of several
-// entries (End would choose the last), a text box and a date box with the cursor
-// at the start of a text (End would move it, Ctrl+Delete cut a word), the grid
-// on its first cell.
-enum class Focus { Combo, Text, Date, Grid };
-const char* focusName(Focus f)
-{
-    switch (f) {
-    case Focus::Combo: return "combo box";
-    case Focus::Text: return "text box";
-    case Focus::Date: return "date box";
-    case Focus::Grid: return "grid";
-    }
-    return "";
-}
-
-bool usable(const QWidget* w, const QWidget* form)
-{
-    return w->isVisibleTo(form) && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
-}
-
-QWidget* target(QWidget* form, Focus kind)
-{
-    switch (kind) {
-    case Focus::Combo:
-        for (auto* c : form->findChildren<QComboBox*>())
-            if (usable(c, form) && c->count() >= 2)
-                return c;
-        return nullptr;
-    case Focus::Text:
-        for (auto* e : form->findChildren<QLineEdit*>()) {
-            QWidget* p = e->parentWidget();
-            if (usable(e, form) && !e->isReadOnly() && !qobject_cast<QComboBox*>(p) && !qobject_cast<QAbstractSpinBox*>(p)
-                && !qobject_cast<TAVIXuclDataSelect*>(p))
-                return e;
-        }
-        return nullptr;
-    case Focus::Date:
-        for (auto* d : form->findChildren<TAVIXuclDataSelect*>())
-            if (auto* e = d->findChild<QLineEdit*>(); e && d->isVisibleTo(form) && e->isEnabled())
-                return e;
-        for (auto* d : form->findChildren<QDateEdit*>())
-            if (usable(d, form))
-                return d;
-        return nullptr;
-    case Focus::Grid:
-        for (auto* g : form->findChildren<SpreadGrid*>())
-            if (usable(g, form))
-                return g;
-        return nullptr;
-    }
-    return nullptr;
-}
-
-void prepare(QWidget* w)
-{
-    if (auto* c = qobject_cast<QComboBox*>(w)) {
-        c->setCurrentIndex(0);
-    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        if (e->text().isEmpty() && !qobject_cast<TAVIXuclDataSelect*>(e->parentWidget()))
-            e->setText(QStringLiteral("ab cd"));
-        e->setCursorPosition(0);
-    } else if (auto* d = qobject_cast<QDateEdit*>(w)) {
-        d->setDate(QDate(2026, 3, 4));
-        d->setCurrentSection(QDateTimeEdit::YearSection);
-    } else if (auto* g = qobject_cast<SpreadGrid*>(w); g && g->maxRows() > 0) {
-        g->setActiveCell(1, 1);
-    }
-}
-
-// What a control holds that a key would change.
-QString state(const QWidget* w)
-{
-    if (auto* c = qobject_cast<const QComboBox*>(w))
-        return QStringLiteral("%1 %2").arg(c->currentIndex()).arg(c->currentText());
-    if (auto* e = qobject_cast<const QLineEdit*>(w))
-        return QStringLiteral("%1|%2|%3").arg(e->text()).arg(e->cursorPosition()).arg(e->selectedText());
-    if (auto* d = qobject_cast<const QDateEdit*>(w))
-        return d->text() + QString::number(int(d->currentSection()));
-    if (auto* g = qobject_cast<const SpreadGrid*>(w))
-        return QStringLiteral("%1,%2").arg(g->activeRow()).arg(g->activeCol());
-    return QString();
-}
-
-// What an action did: the boxes it showed, the windows and dialogs it opened,
-// and whether its window stayed open.
-struct Effect {
-    QStringList boxes;
-    QStringList windows;
-    bool open = true;
-    bool operator==(const Effect&) const = default;
-    bool any() const { return !boxes.isEmpty() || !windows.isEmpty() || !open; }
-    std::string text() const
-    {
-        return (boxes.join(QLatin1Char('|')) + QStringLiteral(" / ") + windows.join(QLatin1Char('|'))
-                + (open ? QStringLiteral(" / open") : QStringLiteral(" / closed")))
-            .toStdString();
-    }
-};
-
-QSet<QWidget*> topLevels()
-{
-    const QWidgetList all = QApplication::topLevelWidgets();
-    return QSet<QWidget*>(all.begin(), all.end());
-}
-
-Effect observe(QWidget* form, const std::function<void()>& act)
-{
-    Effect effect;
-    test::MessageRecorder boxes;
-    boxes.answers = {MsgResult::No, MsgResult::No, MsgResult::No};
-    // A dialog an action opens modally is noted and closed, so no action waits.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != form) {
-            effect.windows << QString::fromLatin1(modal->metaObject()->className());
-            modal->close();
-        }
-    });
-    closer.start(20);
-    const QSet<QWidget*> before = topLevels();
-    act();
-    QApplication::processEvents();
-    for (QWidget* w : topLevels() - before)
-        if (w->isVisible() && w != form) {
-            effect.windows << QString::fromLatin1(w->metaObject()->className());
-            w->hide();
-            w->deleteLater();
-        }
-    QApplication::processEvents();
-    effect.boxes = boxes.texts();
-    effect.open = form->isVisible();
-    return effect;
-}
-
-void press(QWidget* form, const char* button)
-{
-    for (QToolBar* bar : form->findChildren<QToolBar*>())
-        if (QAction* a = ToolbarButton(bar, QLatin1String(button)); a && a->isVisible()) {
-            a->trigger();
-            return;
-        }
-    ADD_FAILURE() << "no button " << button;
-}
 
 class FormKeysTest : public test::BillsDbTest {
 protected:
@@ -236,55 +58,15 @@ protected:
         RegisterRepairForms();
         RegisterApplicationForms();
     }
-
-    std::unique_ptr<QWidget> show(const Window& w)
-    {
-        std::unique_ptr<QWidget> form(w.make());
-        form->resize(1100, 720);
-        form->show();
-        form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        for (Focus kind : {Focus::Combo, Focus::Text, Focus::Date, Focus::Grid})
-            if (QWidget* t = target(form.get(), kind))
-                prepare(t);
-        return form;
-    }
-
-    void check(const std::vector<Window>& windows)
-    {
-        const Focus kinds[] = {Focus::Combo, Focus::Text, Focus::Date, Focus::Grid};
-        for (const Window& w : windows) {
-            for (const Key& key : w.keys) {
-                SCOPED_TRACE(std::string(w.name) + ", key for " + key.button);
-                // The reference: the button clicked, and what each control then holds.
-                std::unique_ptr<QWidget> clicked = show(w);
-                const Effect reference = observe(clicked.get(), [&] { press(clicked.get(), key.button); });
-                EXPECT_TRUE(reference.any()) << "the button did nothing";
-                std::map<Focus, QString> after;
-                for (Focus kind : kinds)
-                    if (QWidget* t = target(clicked.get(), kind))
-                        after[kind] = state(t);
-                clicked.reset();
-                for (Focus kind : kinds) {
-                    SCOPED_TRACE(focusName(kind));
-                    std::unique_ptr<QWidget> form = show(w);
-                    QWidget* t = target(form.get(), kind);
-                    if (!t)
-                        continue;
-                    t->setFocus();
-                    ASSERT_EQ(QApplication::focusWidget(), t);
-                    const Effect pressed = observe(form.get(), [&] {
-                        QTest::keyClick(t, Qt::Key(key.key), key.modifiers);
-                    });
-                    EXPECT_EQ(pressed, reference) << pressed.text() << " where the button gave " << reference.text();
-                    if (pressed.open)
-                        EXPECT_EQ(state(t), after[kind]) << "the control acted on the key as well";
-                }
-                EXPECT_GE(after.size(), 2u) << "the window has too few kinds of control";
-            }
-        }
-    }
 };
+
+using test::As;
+using test::CtrlDelete;
+using test::CtrlEnd;
+using test::CtrlEnter;
+using test::CtrlInsert;
+using test::F2;
+using test::Window;
 
 template <typename Editor>
 std::function<QWidget*()> newBill()
@@ -305,46 +87,46 @@ std::vector<Window> billLists()
              list->Search();
              return list;
          },
-         {as(CtrlInsert, "add"), as(F2, "update"), as(CtrlDelete, "delete"), as(CtrlEnd, "exit")}},
+         {As(CtrlInsert, "add"), As(F2, "update"), As(CtrlDelete, "delete"), As(CtrlEnd, "exit")}},
         {"transfer bills", [] { return new frm_Bas_RemoveView; },
-         {as(CtrlInsert, "add"), as(F2, "view"), as(CtrlEnd, "exit")}},
+         {As(CtrlInsert, "add"), As(F2, "view"), As(CtrlEnd, "exit")}},
         {"lending bills", [] { return new frm_Bas_Lendreport; },
-         {as(CtrlInsert, "add"), as(F2, "modify"), as(CtrlEnd, "exit")}},
+         {As(CtrlInsert, "add"), As(F2, "modify"), As(CtrlEnd, "exit")}},
         {"return bills", [] { return new frm_Bas_ReturnReport; },
-         {as(CtrlInsert, "add"), as(F2, "modify"), as(CtrlEnd, "exit")}},
-        {"new repairs", [] { return new frm_Bas_Repair; }, {as(CtrlInsert, "add"), as(CtrlEnd, "exit")}},
+         {As(CtrlInsert, "add"), As(F2, "modify"), As(CtrlEnd, "exit")}},
+        {"new repairs", [] { return new frm_Bas_Repair; }, {As(CtrlInsert, "add"), As(CtrlEnd, "exit")}},
         {"repair query", [] { return new frm_Bas_RepairQuery; },
-         {as(F2, "edit"), as(CtrlDelete, "delete"), as(CtrlEnd, "exit")}},
-        {"repair totals", [] { return new frm_Bas_RepairTotal; }, {as(CtrlEnd, "exit")}},
+         {As(F2, "edit"), As(CtrlDelete, "delete"), As(CtrlEnd, "exit")}},
+        {"repair totals", [] { return new frm_Bas_RepairTotal; }, {As(CtrlEnd, "exit")}},
     };
 }
 
 std::vector<Window> billEditors()
 {
     return {
-        {"scrapping bill", [] { return new frm_Bus_AssetQuit; }, {as(CtrlEnter, "save"), as(CtrlEnd, "exit")}},
-        {"transfer bill", newBill<frm_Bas_Remove>(), {as(CtrlEnter, "save"), as(CtrlEnd, "exit")}},
+        {"scrapping bill", [] { return new frm_Bus_AssetQuit; }, {As(CtrlEnter, "save"), As(CtrlEnd, "exit")}},
+        {"transfer bill", newBill<frm_Bas_Remove>(), {As(CtrlEnter, "save"), As(CtrlEnd, "exit")}},
         {"lending bill",
          [] {
              auto* editor = newBill<frm_Bas_Lendreportlist>()();
              static_cast<frm_Bas_Lendreportlist*>(editor)->applyStyle(false);
              return editor;
          },
-         {as(CtrlEnter, "save"), as(CtrlDelete, "delete"), as(CtrlEnd, "exit")}},
+         {As(CtrlEnter, "save"), As(CtrlDelete, "delete"), As(CtrlEnd, "exit")}},
         {"return bill",
          [] {
              auto* editor = newBill<frm_Bas_ReturnReportList>()();
              static_cast<frm_Bas_ReturnReportList*>(editor)->applyStyle();
              return editor;
          },
-         {as(CtrlEnter, "save"), as(CtrlEnd, "exit")}},
+         {As(CtrlEnter, "save"), As(CtrlEnd, "exit")}},
         {"repair",
          [] {
              auto* editor = new frm_Bas_RepairEdit;
              editor->SetNewMode(QStringLiteral("A1"), QStringLiteral("系统管理员"));
              return editor;
          },
-         {as(CtrlInsert, "add"), as(CtrlEnd, "exit")}},
+         {As(CtrlInsert, "add"), As(CtrlEnd, "exit")}},
     };
 }
 
@@ -358,9 +140,9 @@ std::vector<Window> applicationWindows()
                                list->Search();
                                return list;
                            },
-                           {as(CtrlInsert, "add"), as(F2, "update"), as(CtrlDelete, "delete"), as(CtrlEnd, "exit")}});
+                           {As(CtrlInsert, "add"), As(F2, "update"), As(CtrlDelete, "delete"), As(CtrlEnd, "exit")}});
         windows.push_back({"application", [kind] { return new ApplyEditorForm(kind, nullptr); },
-                           {as(CtrlEnter, "save"), as(CtrlEnd, "exit")}});
+                           {As(CtrlEnter, "save"), As(CtrlEnd, "exit")}});
     }
     return windows;
 }
@@ -371,21 +153,21 @@ TEST_P(FormKeysTest, BillListsTakeTheirKeysFromEveryControl)
 {
     if (IsSkipped())
         return;
-    check(billLists());
+    test::CheckFormKeys(billLists());
 }
 
 TEST_P(FormKeysTest, BillEditorsTakeTheirKeysFromEveryControl)
 {
     if (IsSkipped())
         return;
-    check(billEditors());
+    test::CheckFormKeys(billEditors());
 }
 
 TEST_P(FormKeysTest, ApplicationWindowsTakeTheirKeysFromEveryControl)
 {
     if (IsSkipped())
         return;
-    check(applicationWindows());
+    test::CheckFormKeys(applicationWindows());
 }
 
 // A list starts in its first condition and a new bill or application in its

@@ -135,6 +135,8 @@ frm_Bus_AssetsStockNew::frm_Bus_AssetsStockNew(QWidget* parent)
         return true;
     };
     connect(kit_, &EditorForm::modeChanged, this, &frm_Bus_AssetsStockNew::afterModeChange);
+    ShowKeysInToolTips(Toolbar1, {{QStringLiteral("save"), CtrlKey(Qt::Key_Return)},
+                                  {QStringLiteral("exit"), CtrlKey(Qt::Key_End)}});
     // The fields stand open until the load: whatever an opener disables before
     // showing the window is then known to be its doing, and stays so.
     SetControlsByTag(this, TagEnable, kEnabled, true);
