@@ -28,6 +28,10 @@ SpreadGrid::SpreadGrid(QWidget* parent)
     setModel(model_);
     delegate_ = new SpreadDelegate(this);
     setItemDelegate(delegate_);
+    // Tab goes on to the form's next control, as from every other field, so the
+    // keyboard never stays caught in a grid; the arrows move between cells, and
+    // Tab in a cell being edited still goes on to the next cell.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

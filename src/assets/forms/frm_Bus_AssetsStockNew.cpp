@@ -28,6 +28,7 @@
 #include "core/SystemSettings.h"
 #include "formkit/ControlsByTag.h"
 #include "formkit/EditorForm.h"
+#include "formkit/FormKeys.h"
 #include "formkit/FormRegistry.h"
 #include "formkit/FormResize.h"
 #include "grid/SpreadGrid.h"
@@ -68,11 +69,11 @@ frm_Bus_AssetsStockNew::TreePicker& treePicker()
     return picker;
 }
 
-TreePickResult pickTree(TreeKind kind, const QString& presetId, QWidget* parent)
+TreePickResult pickTree(TreeKind kind, const QString& presetId, QWidget* parent, const QString& findText)
 {
     if (treePicker())
-        return treePicker()(kind, presetId, parent);
-    return PickTreeNode(kind, presetId, parent);
+        return treePicker()(kind, presetId, parent, findText);
+    return PickTreeNode(kind, presetId, parent, findText);
 }
 
 void setGrey(QWidget* box)
@@ -134,6 +135,8 @@ frm_Bus_AssetsStockNew::frm_Bus_AssetsStockNew(QWidget* parent)
         return true;
     };
     connect(kit_, &EditorForm::modeChanged, this, &frm_Bus_AssetsStockNew::afterModeChange);
+    ShowKeysInToolTips(Toolbar1, {{QStringLiteral("save"), CtrlKey(Qt::Key_Return)},
+                                  {QStringLiteral("exit"), CtrlKey(Qt::Key_End)}});
     // The fields stand open until the load: whatever an opener disables before
     // showing the window is then known to be its doing, and stays so.
     SetControlsByTag(this, TagEnable, kEnabled, true);
@@ -506,14 +509,22 @@ void frm_Bus_AssetsStockNew::connectSignals()
     });
     connect(actPreview_, &QAction::triggered, this, &frm_Bus_AssetsStockNew::stepPrevious);
     connect(actNext_, &QAction::triggered, this, &frm_Bus_AssetsStockNew::stepNext);
-    connect(findChild<QToolButton*>(QStringLiteral("imgSearchClass")), &QToolButton::clicked, this,
-            &frm_Bus_AssetsStockNew::pickCategory);
-    connect(findChild<QToolButton*>(QStringLiteral("imgSearchStoreSite")), &QToolButton::clicked, this,
-            &frm_Bus_AssetsStockNew::pickStoreSite);
-    connect(findChild<QToolButton*>(QStringLiteral("imgSearchDepartment")), &QToolButton::clicked, this,
-            &frm_Bus_AssetsStockNew::pickDepartment);
-    connect(findChild<QToolButton*>(QStringLiteral("imgSearchPropertyRight")), &QToolButton::clicked, this,
-            &frm_Bus_AssetsStockNew::pickPropertyRight);
+    // Each picked field opens its picker from its button, or from what is typed
+    // into the field or onto the button (the picker then finds by it).
+    const std::pair<const char*, const char*> pickedFields[] = {{"txtfStyleName", "imgSearchClass"},
+                                                                {"txtfStoreSiteName", "imgSearchStoreSite"},
+                                                                {"txtfDepartName", "imgSearchDepartment"},
+                                                                {"txtfPropertyRightName", "imgSearchPropertyRight"}};
+    const std::function<void(const QString&)> pickers[] = {
+        [this](const QString& typed) { pickCategory(typed); }, [this](const QString& typed) { pickStoreSite(typed); },
+        [this](const QString& typed) { pickDepartment(typed); },
+        [this](const QString& typed) { pickPropertyRight(typed); }};
+    for (size_t i = 0; i < std::size(pickers); ++i) {
+        auto* button = findChild<QToolButton*>(QLatin1String(pickedFields[i].second));
+        connect(button, &QToolButton::clicked, this, [pick = pickers[i]] { pick(QString()); });
+        PickOnTyping(button, pickers[i]);
+        PickOnTyping(findChild<QLineEdit*>(QLatin1String(pickedFields[i].first)), pickers[i]);
+    }
     for (QRadioButton* option : optAddType)
         connect(option, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
@@ -627,6 +638,12 @@ void frm_Bus_AssetsStockNew::load()
             a->setEnabled(false);
     }
     actPreview_->setEnabled(false);
+    // The entry starts in its category, the field the others follow from; typing
+    // there opens its picker.
+    if (auto* category = findChild<QLineEdit*>(QStringLiteral("txtfStyleName")); category && category->isEnabled())
+        category->setFocus();
+    else
+        FocusFirstField(this);
 }
 
 int frm_Bus_AssetsStockNew::EntryState() const
@@ -1066,10 +1083,10 @@ void frm_Bus_AssetsStockNew::serialEdited(int col, int row)
 
 // --- pickers ----------------------------------------------------------------------------------------
 
-void frm_Bus_AssetsStockNew::pickCategory()
+void frm_Bus_AssetsStockNew::pickCategory(const QString& findText)
 {
     auto* idBox = findChild<QLineEdit*>(QStringLiteral("txtfStyleID"));
-    const TreePickResult pick = pickTree(TreeKind::Category, idBox->text(), this);
+    const TreePickResult pick = pickTree(TreeKind::Category, idBox->text(), this, findText);
     if (!pick.selected() || pick.id.isEmpty())
         return;
     auto* barcode = findChild<QLineEdit*>(QStringLiteral("txtfBarCode"));
@@ -1096,29 +1113,30 @@ void frm_Bus_AssetsStockNew::pickCategory()
     LoadExtendAttributes(pick.id, fpSpread1);
 }
 
-void frm_Bus_AssetsStockNew::applyTreePick(TreeKind kind, QLineEdit* idBox, QLineEdit* nameBox)
+void frm_Bus_AssetsStockNew::applyTreePick(TreeKind kind, QLineEdit* idBox, QLineEdit* nameBox,
+                                           const QString& findText)
 {
-    const TreePickResult pick = pickTree(kind, idBox->text(), this);
+    const TreePickResult pick = pickTree(kind, idBox->text(), this, findText);
     idBox->setText(pick.id);
     nameBox->setText(pick.name);
 }
 
-void frm_Bus_AssetsStockNew::pickStoreSite()
+void frm_Bus_AssetsStockNew::pickStoreSite(const QString& findText)
 {
     applyTreePick(TreeKind::StoreSite, findChild<QLineEdit*>(QStringLiteral("txtfStoreSiteID")),
-                  findChild<QLineEdit*>(QStringLiteral("txtfStoreSiteName")));
+                  findChild<QLineEdit*>(QStringLiteral("txtfStoreSiteName")), findText);
 }
 
-void frm_Bus_AssetsStockNew::pickDepartment()
+void frm_Bus_AssetsStockNew::pickDepartment(const QString& findText)
 {
     applyTreePick(TreeKind::Department, findChild<QLineEdit*>(QStringLiteral("txtfDepartId")),
-                  findChild<QLineEdit*>(QStringLiteral("txtfDepartName")));
+                  findChild<QLineEdit*>(QStringLiteral("txtfDepartName")), findText);
 }
 
-void frm_Bus_AssetsStockNew::pickPropertyRight()
+void frm_Bus_AssetsStockNew::pickPropertyRight(const QString& findText)
 {
     applyTreePick(TreeKind::PropertyRight, findChild<QLineEdit*>(QStringLiteral("txtfPropertyRightId")),
-                  findChild<QLineEdit*>(QStringLiteral("txtfPropertyRightName")));
+                  findChild<QLineEdit*>(QStringLiteral("txtfPropertyRightName")), findText);
 }
 
 // --- live values -----------------------------------------------------------------------------------------

@@ -71,17 +71,20 @@ public:
     void stepPrevious();
     void stepNext();
     // The pickers of the basic frame (their buttons).
-    void pickCategory();
-    void pickStoreSite();
-    void pickDepartment();
-    void pickPropertyRight();
+    // The tree pickers of the four picked fields, opened narrowed by findText
+    // (what was typed into the field) when there is one.
+    void pickCategory(const QString& findText = QString());
+    void pickStoreSite(const QString& findText = QString());
+    void pickDepartment(const QString& findText = QString());
+    void pickPropertyRight(const QString& findText = QString());
     // The label print of the toolbar.
     void printBarcode();
 
     // The tree pickers the form opens (categories, storage sites, departments,
     // property-right units); tests put their own in place. Returns the previous one;
     // an empty function restores the base data's pickers.
-    using TreePicker = std::function<TreePickResult(TreeKind kind, const QString& presetId, QWidget* parent)>;
+    using TreePicker =
+        std::function<TreePickResult(TreeKind kind, const QString& presetId, QWidget* parent, const QString& findText)>;
     static TreePicker SetTreePicker(TreePicker picker);
 
     // --- controls the openers and tests reach --------------------------------------------
@@ -137,7 +140,7 @@ private:
     void accountDateChanged();
     void tabChanged(int index);
     void serialEdited(int col, int row);
-    void applyTreePick(TreeKind kind, QLineEdit* idBox, QLineEdit* nameBox);
+    void applyTreePick(TreeKind kind, QLineEdit* idBox, QLineEdit* nameBox, const QString& findText);
 
     bool loaded_ = false;
     bool suspendRecalc_ = false;

@@ -9,6 +9,7 @@
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "core/ResText.h"
+#include "formkit/FormKeys.h"
 #include "formkit/FormRegistry.h"
 #include "formkit/ScreenFit.h"
 #include "formkit/SharedWidgets.h"
@@ -209,6 +210,7 @@ mFrmMain::mFrmMain(QWidget* parent) : QMainWindow(parent)
 {
     InstallApplicationTheme();
     InstallScreenFit();
+    ReturnFocusOnClose();
     setObjectName(QStringLiteral("mFrmMain"));
     setWindowTitle(AppTitle);
     const QIcon icon(ProgramPath(QStringLiteral("icon.ico")));
@@ -610,6 +612,8 @@ QWidget* mFrmMain::openForm(const QString& formName, OpenKind kind, const std::f
         return nullptr;
     }
     form->setAttribute(Qt::WA_DeleteOnClose);
+    // A list starts in its first condition, so its keys work at once.
+    FocusFirstFieldWhenShown(form);
     if (child) {
         const bool maximized = form->windowState() & Qt::WindowMaximized;
         // A child window takes the size its layout asks for, which for a list is

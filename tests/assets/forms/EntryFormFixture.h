@@ -57,7 +57,7 @@ protected:
         CurrentUserId = QStringLiteral("U7");
         CurrentUserName = QStringLiteral("张三");
         SystemSettings.UseNAV = true;
-        previousPicker_ = frm_Bus_AssetsStockNew::SetTreePicker([this](TreeKind kind, const QString& preset, QWidget*) {
+        previousPicker_ = frm_Bus_AssetsStockNew::SetTreePicker([this](TreeKind kind, const QString& preset, QWidget*, const QString&) {
             ++picks;
             const auto it = treeAnswers.find(kind);
             if (it == treeAnswers.end())
