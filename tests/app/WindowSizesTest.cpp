@@ -21,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QTableView>
 
@@ -209,6 +210,70 @@ TEST_P(WindowSizesTest, AWindowOpenedOverAMaximisedOneOpensNormalWholeAndCentred
     ASSERT_NE(year, nullptr);
     EXPECT_TRUE(year->isMaximized());
     EXPECT_EQ(year->geometry(), area);
+}
+
+// Closing a window by its key hands the focus back to the window it was opened
+// over, to the field it was in: a list and a bill opened from it, over a maximised
+// window and over a normal one.
+TEST_P(WindowSizesTest, AClosedWindowHandsTheFocusBackOverMaximisedAndNormalWindows)
+{
+    test::MessageRecorder boxes;
+    mFrmMain main;
+    main.showNormal();
+    main.setGeometry(0, 0, SmallWorkArea.width(), SmallWorkArea.height());
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    // The focus in a field of the form (not on its child window's frame).
+    const auto focusIn = [](QWidget* window) {
+        return QTest::qWaitFor([window] {
+            QWidget* f = QApplication::focusWidget();
+            return f && window->isAncestorOf(f);
+        });
+    };
+    const auto focusName = [] {
+        QWidget* f = QApplication::focusWidget();
+        return f ? f->objectName().toStdString() + " in " + f->window()->objectName().toStdString() : "no focus";
+    };
+    main.menuItem(QStringLiteral("mnuAssetsStock"))->trigger();
+    QMdiSubWindow* summary = main.mdiArea()->activeSubWindow();
+    ASSERT_NE(summary, nullptr);
+    ASSERT_TRUE(focusIn(summary->widget())) << focusName();
+
+    for (const bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "over a maximised window" : "over a normal window");
+        if (maximised)
+            summary->showMaximized();
+        else
+            summary->showNormal();
+        QApplication::processEvents();
+        main.mdiArea()->setActiveSubWindow(summary);
+        ASSERT_TRUE(focusIn(summary->widget())) << focusName();
+        QPointer<QWidget> field = QApplication::focusWidget();
+
+        // The lending list over it, a new bill from the list's add key over the
+        // list: each closed by its exit key gives the focus back to the one it
+        // was opened over, not to the window opened first.
+        main.menuItem(QStringLiteral("mnuAssetLend"))->trigger();
+        QPointer<QMdiSubWindow> list = main.mdiArea()->activeSubWindow();
+        ASSERT_NE(list.data(), summary);
+        ASSERT_TRUE(focusIn(list->widget())) << focusName();
+        QPointer<QWidget> listField = QApplication::focusWidget();
+        QTest::keyClick(listField, Qt::Key_Insert, Qt::ControlModifier);
+        QPointer<QMdiSubWindow> bill = main.mdiArea()->activeSubWindow();
+        ASSERT_NE(bill.data(), list.data());
+        ASSERT_NE(bill.data(), summary);
+        ASSERT_TRUE(focusIn(bill->widget())) << focusName();
+        boxes.answers = {MsgResult::Yes};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bill.isNull(); })) << "the bill stayed open";
+        EXPECT_EQ(main.mdiArea()->activeSubWindow(), list.data());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == listField; })) << focusName();
+        boxes.answers = {MsgResult::Yes};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list.isNull(); })) << "the list stayed open";
+        EXPECT_EQ(main.mdiArea()->activeSubWindow(), summary);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; })) << focusName();
+    }
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(WindowSizesTest);

@@ -219,6 +219,9 @@ mFrmMain::mFrmMain(QWidget* parent) : QMainWindow(parent)
 
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("MDIClient"));
+    // A closed child window hands the front to the one that had it before (the
+    // list a bill was opened from), not to the one opened first.
+    mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(mdi_);
 
     buildMenus();

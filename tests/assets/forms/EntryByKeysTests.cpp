@@ -1,12 +1,16 @@
 // A new asset entered and saved with the keyboard alone, on both engines, through
 // the real tree pickers: the form starts in its first field, typing into a picked
 // field opens its picker finding what was typed, Enter chooses, Tab and Enter move
-// on, Ctrl+Enter saves; Esc in a picker leaves the field as it was.
+// on, Ctrl+Enter saves; Esc in a picker leaves the field as it was. On the
+// smallest office screen the form, made smaller to fit it, is entered the same way
+// and every field the focus reaches lies whole inside it.
 #include "EntryFormFixture.h"
+#include "ScreenRun.h"
 #include "WhenShown.h"
 
 #include "basedata/frm_Bas_TreeSelect.h"
 #include "formkit/FormKeys.h"
+#include "formkit/ScreenFit.h"
 
 #include <QApplication>
 #include <vector>
@@ -38,6 +42,12 @@ protected:
         for (int i = 0; i < 60 && focusedName() != QLatin1String(name); ++i)
             QTest::keyClick(focused(), Qt::Key_Tab);
         ASSERT_EQ(focusedName(), QLatin1String(name));
+        // The operator sees what he types: the field is not cut off by the window's edge.
+        QWidget* field = focused();
+        const QRect inWindow(field->mapTo(field->window(), QPoint()), field->size());
+        EXPECT_TRUE(field->window()->rect().contains(inWindow))
+            << name << " lies at " << inWindow.x() << "," << inWindow.y() << " " << inWindow.width() << "x"
+            << inWindow.height() << " in a window of " << field->window()->width() << "x" << field->window()->height();
     }
     // Types into the picked field that has the focus: the first key opens its
     // picker finding that key, the rest is typed into the picker, and the keys
@@ -61,24 +71,23 @@ protected:
         // The picker closed: the form is the active window again, the focus where it was.
         EXPECT_TRUE(QTest::qWaitFor([field] { return focused() == field; }));
     }
+
+    // From the form's first field to the saved asset, by keys alone.
+    void enterAndSaveByKeys(frm_Bus_AssetsStockNew* form);
 };
 
-} // namespace
-
-TEST_P(EntryByKeys, ANewAssetIsEnteredAndSavedByKeysAlone)
+void EntryByKeys::enterAndSaveByKeys(frm_Bus_AssetsStockNew* form)
 {
-    frm_Bus_AssetsStockNew::SetTreePicker({}); // the real pickers
-    auto form = open(1);
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     EXPECT_TRUE(QTest::qWaitFor([] { return focusedName() == QLatin1String("txtfStyleName"); })) // the first field
         << focusedName().toStdString();
     ASSERT_EQ(focusedName(), QStringLiteral("txtfStyleName"));
 
     pickByTyping(QStringLiteral("b"), {Qt::Key_Return}, QStringLiteral("笔记本电脑"));
-    EXPECT_EQ(text(form.get(), "txtfStyleName"), QStringLiteral("笔记本电脑"));
-    EXPECT_EQ(text(form.get(), "txtfStyleID"), QStringLiteral("C1"));
-    EXPECT_EQ(text(form.get(), "txtfFixYears"), QStringLiteral("5")) << "the category's own life";
+    EXPECT_EQ(text(form, "txtfStyleName"), QStringLiteral("笔记本电脑"));
+    EXPECT_EQ(text(form, "txtfStyleID"), QStringLiteral("C1"));
+    EXPECT_EQ(text(form, "txtfFixYears"), QStringLiteral("5")) << "the category's own life";
 
     tabTo("txtfModSpec");
     keys(focused(), QStringLiteral("ThinkPad X1"));
@@ -92,7 +101,7 @@ TEST_P(EntryByKeys, ANewAssetIsEnteredAndSavedByKeysAlone)
     pickByTyping(QStringLiteral("信"), {Qt::Key_Tab, Qt::Key_Space}, QStringLiteral("信息中心"));
     tabTo("txtfPropertyRightName");
     pickByTyping(QStringLiteral("b"), {Qt::Key_Escape}, QStringLiteral("本部")); // Esc: nothing chosen
-    EXPECT_TRUE(text(form.get(), "txtfPropertyRightName").isEmpty());
+    EXPECT_TRUE(text(form, "txtfPropertyRightName").isEmpty());
     pickByTyping(QStringLiteral("b"), {Qt::Key_Return}, QStringLiteral("本部"));
 
     tabTo("dtpfOrderDate");
@@ -113,6 +122,29 @@ TEST_P(EntryByKeys, ANewAssetIsEnteredAndSavedByKeysAlone)
     EXPECT_EQ(rs.text(QStringLiteral("fDepartId")), QStringLiteral("D1"));
     EXPECT_EQ(rs.text(QStringLiteral("fPropertyRightId")), QStringLiteral("R1"));
     EXPECT_DOUBLE_EQ(rs.number(QStringLiteral("fMoney")), 12000);
+}
+
+} // namespace
+
+TEST_P(EntryByKeys, ANewAssetIsEnteredAndSavedByKeysAlone)
+{
+    frm_Bus_AssetsStockNew::SetTreePicker({}); // the real pickers
+    auto form = open(1);
+    enterAndSaveByKeys(form.get());
+}
+
+// A work area of 1366 x 768 less its panel, and of 1920 x 1080 at 150 %: the form
+// is larger than either, and fitted to it as it opens.
+TEST_P(EntryByKeys, ANewAssetIsEnteredAndSavedByKeysAloneOnTheSmallestScreen)
+{
+    if (!OnScreens({{{1280, 680}, 1.0}, {{1280, 680}, 1.5}}))
+        return;
+    InstallScreenFit(); // as the program does from its start
+    frm_Bus_AssetsStockNew::SetTreePicker({});
+    auto form = open(1);
+    ASSERT_TRUE(ScreenWorkArea(form.get()).contains(form->frameGeometry()))
+        << form->frameGeometry().width() << "x" << form->frameGeometry().height();
+    enterAndSaveByKeys(form.get());
 }
 
 // Esc in a picker keeps what the field held: the preset choice comes back.
