@@ -216,10 +216,7 @@ void rawInsert(benchmark::State& state, Engine engine)
         return;
     std::vector<ImportedAssetRow> rows;
     ImportContext ctx{*conn, QStringLiteral("bench"), QStringLiteral("bench"), QString()};
-    ctx.insert = [&](Connection& c, const ImportedAssetRow& row, QString* error) {
-        rows.push_back(row);
-        return InsertImportedAsset(c, row, error);
-    };
+    ctx.queued = [&](const ImportedAssetRow& row) { rows.push_back(row); };
     if (ImportTemplateRows(ctx, data.sheet, data.layout, {true, false, true}, QString(), {}).result !=
             ImportOutcome::Done ||
         !removeImported(state, *conn))
@@ -329,10 +326,7 @@ void rawInsertIntoNewFormal(benchmark::State& state, Engine engine)
         if (!conn)
             return;
         ImportContext ctx{*conn, QStringLiteral("bench"), QStringLiteral("bench"), QString()};
-        ctx.insert = [&](Connection& c, const ImportedAssetRow& row, QString* error) {
-            finished.push_back(row);
-            return InsertImportedAsset(c, row, error);
-        };
+        ctx.queued = [&](const ImportedAssetRow& row) { finished.push_back(row); };
         const ImportOutcome out = ImportTemplateRows(ctx, data.sheet, data.layout, {true, false, true}, QString(), {});
         if (out.result != ImportOutcome::Done)
             return void(Fail(state, QStringLiteral("import: ") + out.error));

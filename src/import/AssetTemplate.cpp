@@ -620,7 +620,7 @@ public:
         : ctx_(ctx), conn_(ctx.conn), sheet_(sheet), layout_(layout), options_(options), folder_(workbookFolder),
           listener_(listener), rows_(sheet.rowCount() - 1), later_(layout.version != QLatin1String("1.0")),
           v12_(layout.version == QLatin1String("1.2")), family_(ctx.conn, ctx.assetStyle),
-          numbers_(ctx.conn, ctx.assetStyle), writer_(ctx, ImportedAssetWriter::OneByOne)
+          numbers_(ctx.conn, ctx.assetStyle), writer_(ctx)
     {
     }
 
@@ -643,6 +643,8 @@ public:
         }
         if (out_.importedRows + out_.skippedRows < rows_) // stopped
             return rolledBack(ImportOutcome::Stopped);
+        if (!writer_.finish())
+            return failedWith(writer_.fault());
         QString error;
         if (!numbers_.finish(&error))
             return dbFailed(error);

@@ -25,14 +25,13 @@ namespace {
 
 class TemplateImportTest : public test::DbTest {
 protected:
-    ImportOutcome run(const SheetData& sheet, const TemplateOptions& options = {}, PassListener listener = {},
-                      ImportContext* context = nullptr)
+    ImportOutcome run(const SheetData& sheet, const TemplateOptions& options = {}, PassListener listener = {})
     {
         const TemplateLayout layout = ReadTemplateLayout(sheet);
         ImportContext ctx{db(), QStringLiteral("u1"), QStringLiteral("张三"), QString()};
         if (!listener.note)
             listener.note = [this](const PassNote& n) { notes.push_back(n); };
-        return ImportTemplateRows(context ? *context : ctx, sheet, layout, options, folder.path(), listener);
+        return ImportTemplateRows(ctx, sheet, layout, options, folder.path(), listener);
     }
     QVariant value(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params); }
     int count(const QString& table) { return value("SELECT count(*) FROM " + table).toInt(); }
@@ -331,20 +330,24 @@ TEST_P(TemplateImportTest, AFailureOrAStopLeavesEveryTableAndCounterAsBefore)
     const SheetData sheet = MakeSheet(TemplateHeaders("1.1"), rows);
     const QString before = state();
 
-    ImportContext failing{db(), "u1", "张三", QString()};
-    int inserted = 0;
-    failing.insert = [&](Connection& conn, const ImportedAssetRow& row, QString* error) {
-        if (++inserted == 500) {
-            *error = QStringLiteral("forced");
-            return false;
-        }
-        return InsertImportedAsset(conn, row, error);
-    };
-    const ImportOutcome failed = run(sheet, {}, {}, &failing);
+    // The database gives out half way through the rows: the file cannot grow
+    // past a few pages more, the server runs out of disk at the 500th asset.
+    const int pages = isSqlite() ? value("PRAGMA page_count").toInt() : 0;
+    ASSERT_TRUE(isSqlite() ? db().execRaw(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 40))
+                           : db().execRaw("CREATE FUNCTION refuse_at_500() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                          "IF NEW.fSerial = 'S500' THEN RAISE EXCEPTION 'no room left on the disk' "
+                                          "USING ERRCODE = 'disk_full'; END IF; RETURN NEW; END $$") &&
+                                 db().execRaw("CREATE TRIGGER refuse_at_500 BEFORE INSERT ON tAssetsStock FOR EACH ROW "
+                                              "EXECUTE FUNCTION refuse_at_500()"));
+    const ImportOutcome failed = run(sheet);
+    ASSERT_TRUE(isSqlite() ? db().execRaw("PRAGMA max_page_count = 1073741823")
+                           : db().execRaw("DROP TRIGGER refuse_at_500 ON tAssetsStock"));
     EXPECT_EQ(failed.result, ImportOutcome::Failed);
-    // The database failed, not the workbook: no sheet row is blamed, and no row's
-    // result holds.
-    EXPECT_EQ(failed.error, QStringLiteral("forced"));
+    // The database failed, not the workbook: no sheet row is blamed, the
+    // database's own words are told, and no row's result holds.
+    EXPECT_FALSE(failed.error.startsWith(QStringLiteral("Excel"))) << failed.error.toStdString();
+    EXPECT_TRUE(failed.error.contains(isSqlite() ? QStringLiteral("full") : QStringLiteral("no room left on the disk")))
+        << failed.error.toStdString();
     EXPECT_EQ(failed.faultRow, 0);
     EXPECT_TRUE(failed.rows.empty());
     EXPECT_EQ(state(), before);
@@ -359,6 +362,21 @@ TEST_P(TemplateImportTest, AFailureOrAStopLeavesEveryTableAndCounterAsBefore)
     EXPECT_EQ(count("tAssetsStock"), 1000);
     EXPECT_EQ(count("tDepartment"), 7);
     EXPECT_EQ(count("tStyle"), 5);
+}
+
+// The assets go to the register many to a statement: an import of a thousand
+// rows costs far fewer statements than rows, its numbers and base data included.
+TEST_P(TemplateImportTest, TheAssetsAreWrittenManyToAStatement)
+{
+    constexpr int kRows = 1000;
+    std::vector<TemplateRow> rows;
+    for (int n = 1; n <= kRows; ++n)
+        rows.push_back(GoodRow(n));
+    const qint64 before = db().statementsSent();
+    const ImportOutcome out = run(MakeSheet(TemplateHeaders("1.1"), rows));
+    ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
+    EXPECT_EQ(count("tAssetsStock"), kRows);
+    EXPECT_LT(db().statementsSent() - before, kRows / 5);
 }
 
 // The import tests every row again under the options it runs with, and the
