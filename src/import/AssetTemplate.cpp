@@ -558,17 +558,26 @@ private:
         qint64 checkedTo = 0; // candidates below this counter have been looked up
     };
 
-    // Looks the next 500 candidate barcodes up in the register, in one statement.
+    // Looks the next 500 candidate barcodes up in the register, in one statement,
+    // by the barcode's index: the import grows the table it looks in, and its
+    // figures may not follow (another session holding the table's analysis), so
+    // a plan made from them would read every row the import has added so far.
     bool readTaken(Style& style, bool standard, QString* error)
     {
         constexpr int Ahead = 500;
         QStringList codes;
         for (qint64 c = style.counter; c < style.counter + Ahead; ++c)
             codes << FormatBarcode(style.head, c, standard);
-        if (!SelectForValues(conn_, QStringLiteral("SELECT fBarCode FROM tAssetsStock WHERE fBarCode IN (%1)"), codes,
-                             QStringLiteral("?"), [&](QSqlQuery& q) { style.taken.insert(q.value(0).toString()); },
-                             error))
+        const bool read = conn_.withIndexScans([&] {
+            return SelectForValues(conn_, QStringLiteral("SELECT fBarCode FROM tAssetsStock WHERE fBarCode IN (%1)"),
+                                   codes, QStringLiteral("?"),
+                                   [&](QSqlQuery& q) { style.taken.insert(q.value(0).toString()); }, error);
+        });
+        if (!read) {
+            if (error->isEmpty())
+                *error = conn_.lastError();
             return false;
+        }
         style.checkedTo = style.counter + Ahead;
         return true;
     }

@@ -232,6 +232,44 @@ TEST_P(TemplateImportTest, TheRegisterTheImportGrowsIsAnalysedInsideItAndAfterIt
     EXPECT_EQ(counted(*other), kRows);
 }
 
+// The barcodes ahead of the counter are looked up in the register by the
+// barcode's index even while its figures are those of an empty table and stay
+// so (another session holds the table's analysis, as the server's own does):
+// the import skips a barcode an asset already holds, and its look-ups read none
+// of the rows it has added itself.
+TEST_P(TemplateImportTest, TheBarcodeLookAheadTakesTheIndexWhateverTheFiguresSay)
+{
+    ASSERT_TRUE(test::KeepServerAnalysisOff(db(), "tAssetsStock"));
+    ASSERT_TRUE(db().refreshStatistics({QStringLiteral("tAssetsStock")}));
+    ASSERT_TRUE(db().exec("INSERT INTO tAssetsStock (fAssetId, fBarCode) VALUES ('HELD', '0500000700')"));
+    constexpr int kRows = 3000;
+    std::vector<TemplateRow> rows;
+    for (int n = 1; n <= kRows; ++n)
+        rows.push_back(GoodRow(n));
+    // What the scans of whole tables read on this connection so far.
+    const auto scannedRows = [this] {
+        db().scalar("SELECT pg_stat_force_next_flush()");
+        db().scalar("SELECT 1"); // begun once the counts are out
+        return openAnother()->scalar("SELECT seq_tup_read FROM pg_stat_user_tables WHERE relid = 'tassetsstock'::regclass")
+            .toLongLong();
+    };
+    const qint64 scannedBefore = isSqlite() ? 0 : scannedRows();
+    ConnectionPtr holder = openAnother();
+    ASSERT_TRUE(holder);
+    if (!isSqlite())
+        ASSERT_TRUE(holder->begin() && holder->execRaw("LOCK TABLE tAssetsStock IN SHARE UPDATE EXCLUSIVE MODE"))
+            << holder->lastError().toStdString();
+    const ImportOutcome out = run(MakeSheet(TemplateHeaders("1.2"), rows), {true, false, true});
+    const qint64 scannedByImport = isSqlite() ? 0 : scannedRows() - scannedBefore;
+    if (!isSqlite())
+        ASSERT_TRUE(holder->rollback());
+    ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
+    EXPECT_LT(scannedByImport, 100) << "the look-ups scanned the growing register";
+    EXPECT_EQ(value("SELECT count(*) FROM tAssetsStock WHERE fBarCode = '0500000700'").toInt(), 1);
+    EXPECT_EQ(value("SELECT count(DISTINCT fBarCode) FROM tAssetsStock").toInt(), kRows + 1);
+    EXPECT_EQ(value("SELECT max(fBarCode) FROM tAssetsStock").toString(), QStringLiteral("0500003001"));
+}
+
 TEST_P(TemplateImportTest, BaseDataIsMadeOncePerNameAndFirmsKeepTheirKind)
 {
     std::vector<TemplateRow> rows{GoodRow(1), GoodRow(2)};
