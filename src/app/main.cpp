@@ -13,6 +13,7 @@
 #include "core/MessageHook.h"
 #include "core/ResText.h"
 #include "dbsetup/HomeSetup.h"
+#include "formkit/ScreenFit.h"
 #include "formkit/Theme.h"
 #include "shell/startup/Startup.h"
 
@@ -118,6 +119,7 @@ int main(int argc, char** argv)
     DisplayReached();
     StartProgramLog(options, QStringLiteral("example.ardentis.Temvora"));
     InstallApplicationTheme();
+    InstallScreenFit();
     RegisterAreas();
     const int status = run();
     qCInfo(lcStart).noquote() << QStringLiteral("Temvora ends with status %1").arg(status);

@@ -656,7 +656,8 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
         // No row is a plain empty answer; a read that stopped on an error is not.
         if (!row && q->lastError().type() != QSqlError::NoError)
             setError(q->lastError(), false);
-        const QVariant v = row ? q->value(0) : QVariant();
+        const Recordset::ExactNumerics exact(*q);
+        const QVariant v = row ? exact.value(0) : QVariant();
         q->finish();
         return v;
     }
@@ -669,7 +670,8 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
             setError(q.lastError());
         return {};
     }
-    return q.value(0);
+    const Recordset::ExactNumerics exact(q);
+    return exact.value(0);
 }
 
 bool Connection::execRaw(const QString& sql)

@@ -2,11 +2,13 @@
 #include "core/MessageHook.h"
 
 #include "core/Log.h"
+#include "core/MessageIcons.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -55,11 +57,17 @@ QWidget* ownerOfBox(QWidget* parent)
 class CentredBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
+    MsgIcon picture = MsgIcon::None;
 
 protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
+        // The picture is drawn for the screen the box is shown on; the style's
+        // would be its one small bitmap enlarged.
+        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")); label && picture != MsgIcon::None)
+            label->setPixmap(MessageIconPixmap(picture, style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this),
+                                               devicePixelRatioF()));
         if (QWidget* owner = parentWidget(); owner && owner->window()->isVisible()) {
             const QRect frame = frameGeometry();
             move(pos() + owner->window()->frameGeometry().center() - frame.center());
@@ -88,6 +96,7 @@ MsgResult defaultHandler(const MessageRequest& r)
     box.setText(shown);
     if (!r.detail.isEmpty())
         box.setInformativeText(r.detail);
+    box.picture = r.icon;
     switch (r.icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;

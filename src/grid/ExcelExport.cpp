@@ -5,6 +5,7 @@
 #include "core/Gbk.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
+#include "core/NumberText.h"
 #include "core/Recordset.h"
 #include "grid/SaveFileDialog.h"
 #include "grid/WorkbookWriter.h"
@@ -361,11 +362,13 @@ ExportOutcome WriteExportWorkbook(Connection& db, const BoundStatement& statemen
                 book.writeDateTime(r + 1, out, v.toDateTime());
                 shown = QStringLiteral("yyyy-mm-dd hh:mm:ss");
             } else if (isNumericType(v.typeId()) || (isNumericType(fieldTypes[size_t(f)]) && v.canConvert<double>())) {
-                bool ok = false;
-                const double d = v.toDouble(&ok);
+                // A server's amount of more digits than a double keeps comes as
+                // its text, and goes out as that text.
                 shown = Recordset::toText(v);
-                if (ok)
-                    book.writeNumber(r + 1, out, d);
+                const std::optional<double> d = isNumericType(v.typeId()) ? std::optional<double>(v.toDouble())
+                                                                          : ExactNumber(shown);
+                if (d)
+                    book.writeNumber(r + 1, out, *d);
                 else
                     book.writeText(r + 1, out, shown);
             } else {

@@ -127,14 +127,33 @@ ImportAmount ImportAmountTimes(Money amount, qint64 count)
 
 bool StoresExactly(const Connection& conn, Money amount)
 {
-    return conn.isPostgres() || Money::fromDouble(amount.toDouble()) == amount;
+    return conn.isPostgres() || amount.keptByDouble();
 }
 
 QString ImportAmountFaultText(const QString& header, ImportAmount::Fault fault)
 {
     if (fault == ImportAmount::TooLarge)
         return Tr2("%1 超出范围（最多16位整数）", "%1 is out of range (at most 16 whole digits)").arg(header);
-    return header + QStringLiteral(" 不是数字");
+    return ImportNotNumberText(header);
+}
+
+QString ImportEmptyCellText(const char* chinese)
+{
+    const QString text = QString::fromUtf8(chinese);
+    if (!IsEnglish)
+        return text;
+    const qsizetype close = text.indexOf(QLatin1Char('\''), 1);
+    return (close > 0 ? text.left(close + 1) : text) + QStringLiteral(" is empty");
+}
+
+QString ImportNotNumberText(const QString& quotedHeader)
+{
+    return quotedHeader + Tr2(" 不是数字", " is not a number");
+}
+
+QString ImportNotDateText(const QString& quotedHeader)
+{
+    return quotedHeader + Tr2(" 不是日期", " is not a date");
 }
 
 QString ImportAmountInexactText(const QString& header)
@@ -155,13 +174,6 @@ std::optional<int> ImportLifeYears(const ImportAmount& years)
 QString ImportLifeFaultText(const QString& header)
 {
     return Tr2("%1 必须是整数", "%1 must be a whole number of years").arg(header);
-}
-
-QVariant ImportAmountParam(const Connection& conn, Money amount)
-{
-    if (conn.isPostgres())
-        return amount.toString();
-    return amount.toValue();
 }
 
 double RateOfPercent(double percent)

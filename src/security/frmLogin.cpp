@@ -7,6 +7,7 @@
 #include "core/IniFile.h"
 #include "core/Messages.h"
 #include "core/ResText.h"
+#include "formkit/ScreenFit.h"
 #include "formkit/Theme.h"
 #include "security/FormParts.h"
 #include "security/frmChgPwd.h"
@@ -119,6 +120,12 @@ void frmLogin::Timer1_Timer()
     Timer1->stop();
     if (!txtEmployeeNo->text().isEmpty())
         txtPassword->setFocus();
+}
+
+void frmLogin::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CentreWindowInRoom(this, ScreenWorkArea(this));
 }
 
 bool frmLogin::eventFilter(QObject* watched, QEvent* event)

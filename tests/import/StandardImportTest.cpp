@@ -241,7 +241,7 @@ TEST_P(StandardImportTest, FailureOrStopLeavesEverythingAsItWas)
     const StandardOutcome out = import(MakeSheet(headers(), rows));
     EXPECT_EQ(out.result, ImportOutcome::Failed);
     // The database refused the values of one line: the text names its row and number.
-    EXPECT_TRUE(out.error.startsWith(QStringLiteral("Excel第41行（资产编号 1101000040）："))) << out.error.toStdString();
+    EXPECT_TRUE(out.error.startsWith(QStringLiteral("Excel第41行（资产原编码 1101000040）："))) << out.error.toStdString();
     EXPECT_EQ(out.faultRow, 40);
     EXPECT_EQ(state(), before);
     EXPECT_TRUE(notes.empty());

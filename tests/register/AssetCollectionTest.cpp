@@ -82,7 +82,7 @@ protected:
         AssetRecordPtr r = NewAssetRecord();
         r->dfBarcode = QStringLiteral("B-new");
         r->dfModSpec = QStringLiteral("显示器");
-        r->dfMoney = 1500;
+        r->dfMoney = Money::fromCents(150000);
         r->dfFixYears = 5;
         r->dfUseStatus = QStringLiteral("1");
         r->dfAssetType = QStringLiteral("1");
@@ -109,7 +109,7 @@ TEST_P(AssetCollectionTest, FullLoadGivesTheAssetThenItsAttachedRowsWithEveryNam
                                main->dfSupplierName};
     EXPECT_EQ(names, QStringList({"王芳", "三楼机房", "信息中心", "捐赠", "笔记本电脑", "台", "本部", "李强", "办公",
                                   "租赁", "在用", "联想", "京东"}));
-    EXPECT_DOUBLE_EQ(main->dfMoney, 8999.5);
+    EXPECT_EQ(main->dfMoney, Money::fromCents(899950));
     EXPECT_DOUBLE_EQ(main->dfFixYears, 3);
     EXPECT_EQ(main->dfMonths, 36);
     EXPECT_EQ(main->dfOrderDate, QStringLiteral("2024-03-15"));

@@ -122,8 +122,8 @@ bool RecalculateMonthlyAmounts(Connection& conn, const QStringList& assetIds, QS
         for (int r = 0; r < rs.recordCount(); ++r) {
             const int months = LifeMonths(rs.valueAt(r, 3).toDouble());
             // The value as stored, to the cent whatever its size.
-            const double monthly =
-                MonthlyDepreciation(Money::fromValue(rs.valueAt(r, 1)), rs.valueAt(r, 2).toDouble(), months).toDouble();
+            const QVariant monthly =
+                MonthlyDepreciation(Money::fromValue(rs.valueAt(r, 1)), rs.valueAt(r, 2).toDouble(), months).toValue();
             if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fMonths = ?, fMonthDepreciation = ? WHERE fAssetId = ?"),
                            {months, monthly, rs.valueAt(r, 0)}))
                 return refuseUpdate(error, conn.lastError());

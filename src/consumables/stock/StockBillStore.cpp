@@ -1,7 +1,6 @@
 // Saving, deleting and searching stock bills (see the header).
 #include "consumables/stock/StockBillStore.h"
 
-#include "consumables/stock/StockAmounts.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
 #include "core/SerialNumbers.h"
@@ -55,24 +54,26 @@ QVariant storedText(const QString& text)
 
 } // namespace
 
+std::optional<BatchPrice> ParseStockPrice(const QString& text, int places, bool negative)
+{
+    const std::optional<qint64> units = fixed::ParseTyped(text, places, {.negative = negative});
+    if (!units || places > BatchPrice::places)
+        return std::nullopt;
+    return BatchPrice::fromUnits(*units * fixed::PowerOfTen(BatchPrice::places - places));
+}
+
 bool CountDifference(const QString& oldQty, const QString& newQty, const QString& price, QString* difQty,
                      QString* difMoney, int pricePlaces)
 {
-    const auto book = ParseScaled(oldQty, QtyPlaces, true);
-    const auto counted = ParseScaled(newQty, QtyPlaces, true);
-    const auto p = ParseScaled(price, pricePlaces, true);
+    const std::optional<Quantity> book = Quantity::parse(oldQty);
+    const std::optional<Quantity> counted = Quantity::parse(newQty);
+    const std::optional<BatchPrice> p = ParseStockPrice(price, pricePlaces, true);
     if (!book || !counted || !p)
         return false;
-    const qint64 dif = *counted - *book;
-    *difQty = ScaledText(dif, QtyPlaces);
-    // dif x price to the cent, halves away from zero, whatever places the price has.
-    qint64 unit = 1;
-    for (int i = PricePlaces; i < pricePlaces + QtyPlaces; ++i)
-        unit *= 10;
-    const __int128 product = __int128(dif) * *p;
-    const __int128 half = unit / 2;
-    const __int128 cents = product >= 0 ? (product + half) / unit : -((-product + half) / unit);
-    *difMoney = ScaledText(qint64(cents), PricePlaces);
+    const Quantity dif = *counted - *book;
+    *difQty = dif.toPlainString();
+    // dif x price to the cent, rounded once, whatever places the price has.
+    *difMoney = p->timesTo<Money::places>(dif).toPlainString();
     return true;
 }
 
@@ -157,36 +158,36 @@ BillSaveResult SaveStockBill(Connection& conn, const StockBillShape& shape, cons
         ++visible;
         const int at = int(i);
         CheckedLine& c = checked[i];
-        const auto price = ParseScaled(line.price, shape.pricePlaces);
+        const std::optional<BatchPrice> price = ParseStockPrice(line.price, shape.pricePlaces);
         if (!price)
             return billRefusal(BillSave::Refused,
-                               (shape.pricePlaces > PricePlaces
+                               (shape.pricePlaces > Money::places
                                     ? QStringLiteral("物品“%1”的单价必须是不小于0的数字，最多三位小数！")
                                     : QStringLiteral("物品“%1”的单价必须是不小于0的数字，最多两位小数！"))
                                    .arg(lineItemName(line)),
                                at);
-        c.price = ScaledText(*price, shape.pricePlaces);
+        c.price = price->toPlainString();
         if (shape.isCount()) {
             if (line.newQty.trimmed().isEmpty())
                 return billRefusal(BillSave::Refused, QStringLiteral("物品“%1”的盘点数量不能为空！").arg(lineItemName(line)), at);
-            const auto counted = ParseScaled(line.newQty, QtyPlaces);
+            const std::optional<Quantity> counted = Quantity::parse(line.newQty, {.negative = false});
             if (!counted)
                 return billRefusal(BillSave::Refused,
                                    QStringLiteral("物品“%1”的盘点数量必须是不小于0的数字，最多四位小数！").arg(lineItemName(line)),
                                    at);
-            const auto book = ParseScaled(line.oldQty, QtyPlaces, true);
+            const std::optional<Quantity> book = Quantity::parse(line.oldQty);
             if (!book)
                 return billRefusal(BillSave::Refused,
                                    QStringLiteral("物品“%1”的库存数量不是有效的数字！").arg(lineItemName(line)), at);
-            c.oldQty = ScaledText(*book, QtyPlaces);
-            c.newQty = ScaledText(*counted, QtyPlaces);
+            c.oldQty = book->toPlainString();
+            c.newQty = counted->toPlainString();
             CountDifference(c.oldQty, c.newQty, c.price, &c.difQty, &c.difMoney, shape.pricePlaces);
         } else {
-            const auto qty = ParseScaled(line.qty, QtyPlaces);
+            const std::optional<Quantity> qty = Quantity::parse(line.qty, {.negative = false});
             if (!qty)
                 return billRefusal(BillSave::Refused,
                                    QStringLiteral("物品“%1”的数量必须是不小于0的数字，最多四位小数！").arg(lineItemName(line)), at);
-            c.qty = ScaledText(*qty, QtyPlaces);
+            c.qty = qty->toPlainString();
         }
     }
 
