@@ -30,6 +30,12 @@ namespace temvora {
 namespace {
 QAtomicInt g_connectionCounter;
 
+// A fault that tells of the server connection rather than of the statement.
+bool lostOrRestored(DbFault fault)
+{
+    return fault == DbFault::ConnectionLost || fault == DbFault::ConnectionRestored;
+}
+
 QString errorText(const QSqlError& e)
 {
     QString t = e.databaseText().trimmed();
@@ -307,6 +313,7 @@ void Connection::setError(const QSqlError& e, bool mayReconnect)
     lastFault_ = ClassifyDbFault(engine(), lastErrorCode_, gone);
     if (lastFault_ == DbFault::ReadOnly && readOnly_)
         lastFault_ = readOnlyFault_;
+    lostPending_ = lastFault_ == DbFault::ConnectionLost && !mayReconnect;
     if (lastFault_ == DbFault::ConnectionLost && mayReconnect)
         connectionLost();
     lastError_ = DbFaultMessage(lastFault_, lastDriverError_);
@@ -318,8 +325,17 @@ void Connection::setError(const QSqlError& e, bool mayReconnect)
                           .arg(unwritableJournals_.join(Tr2("、", ", ")));
 }
 
+void Connection::settleLostConnection()
+{
+    if (!std::exchange(lostPending_, false) || lastFault_ != DbFault::ConnectionLost)
+        return;
+    connectionLost();
+    lastError_ = DbFaultMessage(lastFault_, lastDriverError_);
+}
+
 void Connection::clearError()
 {
+    lostPending_ = false;
     lastError_.clear();
     lastErrorCode_.clear();
     lastDriverError_.clear();
@@ -476,7 +492,7 @@ bool Connection::prepareAndExec(QSqlQuery& q, const QString& sql, const QVariant
 QSqlQuery* Connection::cachedExec(const QString& sql, const QVariantList& params, bool forwardOnly)
 {
     clearError();
-    if (!ensureOpen())
+    if (!ensureOpen() || refusesValues(sql, params))
         return nullptr;
     auto it = std::find_if(cache_.begin(), cache_.end(), [&](const std::unique_ptr<CachedQuery>& c) {
         return c->forwardOnly == forwardOnly && c->sql == sql;
@@ -522,6 +538,9 @@ QSqlQuery* Connection::cachedExec(const QString& sql, const QVariantList& params
 bool Connection::exec(const QString& sql, const QVariantList& params, int* rowsAffected)
 {
     if (!params.isEmpty()) {
+        if (isPostgres())
+            if (const RawRead run = execOnServer(sql, params, rowsAffected); run != RawRead::NotHandled)
+                return run == RawRead::Done;
         QSqlQuery* q = cachedExec(sql, params, true);
         if (!q)
             return false;
@@ -570,11 +589,11 @@ Recordset Connection::query(const QString& sql, const QVariantList& params)
         case RawRead::Failed:
             if (error.type() == QSqlError::NoError)
                 return Recordset::failed(lastError_, lastErrorCode_);
-            if (!midRead) {
-                setError(error);
+            setError(error);
+            // A read stopped part way tells the driver's words, as one read
+            // through QtSql does; a lost connection is told as such.
+            if (!midRead || lostOrRestored(lastFault_))
                 return Recordset::failed(lastError_, lastErrorCode_);
-            }
-            setError(error, params.isEmpty());
             return Recordset::failed(error.databaseText().trimmed(), error.nativeErrorCode());
         case RawRead::NotHandled:
             if (refused) {
@@ -593,6 +612,9 @@ Recordset Connection::query(const QString& sql, const QVariantList& params)
         if (!rs.isOpen())
             setError(q->lastError(), false);
         q->finish();
+        settleLostConnection();
+        if (!rs.isOpen() && lostOrRestored(lastFault_))
+            return Recordset::failed(lastError_, lastErrorCode_);
         return rs;
     }
     QSqlQuery q(database());
@@ -600,8 +622,11 @@ Recordset Connection::query(const QString& sql, const QVariantList& params)
     if (!prepareAndExec(q, sql, params))
         return Recordset::failed(lastError_, lastErrorCode_);
     Recordset rs = Recordset::fromQuery(q);
-    if (!rs.isOpen())
+    if (!rs.isOpen()) {
         setError(q.lastError()); // the read stopped on an error
+        if (lostOrRestored(lastFault_))
+            return Recordset::failed(lastError_, lastErrorCode_);
+    }
     return rs;
 }
 
@@ -622,18 +647,27 @@ bool Connection::select(const QString& sql, const QVariantList& params, const st
             return false;
         const bool ok = finish(*q, read(*q));
         q->finish();
+        settleLostConnection();
         return ok;
     }
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!prepareAndExec(q, sql, params))
         return false;
-    return finish(q, read(q));
+    const bool ok = finish(q, read(q));
+    q.finish();
+    settleLostConnection();
+    return ok;
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params)
 {
     if (!params.isEmpty()) {
+        // The server's values go as parameters through its own library.
+        if (isPostgres() && directReads_) {
+            const Recordset rs = query(sql, params);
+            return rs.isOpen() && rs.recordCount() > 0 && rs.fieldCount() > 0 ? rs.valueAt(0, 0) : QVariant();
+        }
         QSqlQuery* q = cachedExec(sql, params, true);
         if (!q)
             return {};
@@ -643,6 +677,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
             setError(q->lastError(), false);
         const QVariant v = row ? q->value(0) : QVariant();
         q->finish();
+        settleLostConnection();
         return v;
     }
     QSqlQuery q(database());

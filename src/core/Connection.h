@@ -1,7 +1,9 @@
 // A database connection of either engine: the SQLite file in the role of the
 // single-workstation database, or a PostgreSQL database shared by workstations.
-// Every value reaches the database as a bound parameter; identifiers are written
-// in code and never quoted, so both engines match them without regard to case.
+// Every value reaches the database as a bound parameter (on the server each one
+// a parameter of its own beside the statement, never part of its text);
+// identifiers are written in code and never quoted, so both engines match them
+// without regard to case.
 #pragma once
 
 #include "core/DbFault.h"
@@ -20,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+struct pg_conn;
 
 namespace temvora {
 
@@ -77,7 +81,10 @@ public:
     static void closeAll();
 
     // Runs a statement with bound values ("?" placeholders). False on failure,
-    // with lastError() set. rowsAffected, when given, receives the count.
+    // with lastError() set. rowsAffected, when given, receives the count. On the
+    // server a text holding U+0000, which the server cannot keep, is refused
+    // before anything is sent, naming the column it was for (as every statement
+    // with values is).
     bool exec(const QString& sql, const QVariantList& params = {}, int* rowsAffected = nullptr);
     // Runs a query and reads its rows; a failed query gives a Recordset that is
     // not open and carries the error.
@@ -179,8 +186,6 @@ private:
     // callers read it at once.
     QSqlQuery* cachedExec(const QString& sql, const QVariantList& params, bool forwardOnly);
 
-    // Records a driver error. With mayReconnect (the failing statement's objects
-    // are no longer needed) a lost server connection is made again at once.
     // Runs a query on the server through libpq and hands its values to sink as
     // the server's text. Failed with *error set as QtSql's driver would have set
     // it (an invalid error when the connection could not take the statement),
@@ -211,7 +216,27 @@ private:
     // Lets every kept statement of the direct reads go (before the file closes,
     // which SQLite refuses while any is left, or with the server session).
     void releaseKeptStatements();
+    // Runs a statement with values on the server through libpq, each value a
+    // parameter of its own (never spelt into the statement's text, as QtSql's
+    // driver does) on a statement kept prepared for its text: Done, with
+    // *rowsAffected set; Failed, with lastError() set; NotHandled, with nothing
+    // sent, when the session cannot take it now (QtSql's driver runs it then).
+    RawRead execOnServer(const QString& sql, const QVariantList& params, int* rowsAffected);
+    // Prepares k on the server session under a name of its own and learns the
+    // types the server gave its values and its result's fields. False with
+    // *failure set as QtSql's driver would set it when the server refuses it;
+    // false with no failure when the statement's placeholders are not the
+    // values given (the statement is then taken through QtSql).
+    bool prepareOnServer(pg_conn* pg, KeptStatement& k, int values, QSqlError* failure);
+    // Refuses a statement before anything of it is sent when a value is one the
+    // server cannot keep (a text holding U+0000), naming the column it was for:
+    // true when refused, with lastError() set.
+    bool refusesValues(const QString& sql, const QVariantList& params);
+    // Records a driver error. With mayReconnect false (the failing statement's
+    // objects are still in use) a lost server connection is made again only by
+    // settleLostConnection(), once they are released.
     void setError(const QSqlError& e, bool mayReconnect = true);
+    void settleLostConnection();
     void clearError();
     // Whether the connection can take a statement; makes a lost server connection
     // again outside a transaction, otherwise sets the error.
@@ -229,6 +254,7 @@ private:
     QString lastErrorCode_;
     QString lastDriverError_;
     DbFault lastFault_ = DbFault::None;
+    bool lostPending_ = false; // a lost server connection waits for settleLostConnection()
     bool readOnly_ = false;
     DbFault readOnlyFault_ = DbFault::ReadOnly; // why a read-only file cannot be written
     QStringList unwritableJournals_;
