@@ -55,7 +55,9 @@ public:
     // A SQLite file that cannot be read as it stands because the program may not
     // write beside it (a folder it may not write, a full disk: the write-ahead
     // journal needs its index file there) is opened read-only instead, so lists
-    // and reports still work and every write is refused with the reason.
+    // and reports still work and every write is refused with the reason. A file
+    // opened read-only gets no file beside it from this program, however the
+    // program ends.
     static ConnectionPtr open(const ConnectionSettings& settings, QString* error = nullptr,
                               QString* errorCode = nullptr);
 
@@ -258,13 +260,19 @@ private:
     bool readOnly_ = false;
     DbFault readOnlyFault_ = DbFault::ReadOnly; // why a read-only file cannot be written
     QStringList unwritableJournals_;
-    // The journal files a read-only open had SQLite make beside the file; taken
-    // away again at the close when nobody else uses them (see close()).
-    QStringList journalsMade_;
-    // Takes away journalsMade_ once the file is closed, when no other connection
-    // of this process has the file open, no other process has its index open
-    // and the write-ahead journal is empty (a reader never writes into it).
-    void removeJournalsMade();
+    // Read as it stands (no journal, no locks) because no writer kept a journal
+    // beside the file when it was opened read-only: a writer that comes later
+    // makes one, and from then on the file is read through it (followWriter()).
+    bool readsAsItStands_ = false;
+    int selectDepth_ = 0; // select() readers running
+    // Connections given up for a writer's journal, closed with this one.
+    QStringList retired_;
+    // A file read as it stands that a writer has since opened: from this
+    // statement on it is read through the writer's journal, on a connection made
+    // anew (the old one stays open for a query a caller still holds), once no
+    // read of this connection is running and no transaction is open. Asked first
+    // by every statement.
+    void followWriter();
     bool inTransaction_ = false;
     bool abandoned_ = false; // a transaction lost with its session, not yet ended by its owner
     DbFault abandonedFault_ = DbFault::ConnectionLost;

@@ -529,6 +529,7 @@ RawRead Connection::readServerRows(const QString& sql, const QVariantList& param
 
 RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, const RawRowSink& sink)
 {
+    followWriter();
     clearError();
     if (!ensureOpen())
         return RawRead::Failed;
