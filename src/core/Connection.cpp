@@ -579,6 +579,44 @@ bool Connection::exec(const QString& sql, const QVariantList& params, int* rowsA
     return ok;
 }
 
+std::optional<Recordset> Connection::readFromServer(const QString& sql, const QVariantList& params)
+{
+    if (!directReads_ || !isPostgres() || qtsqlReads_.contains(sql))
+        return std::nullopt;
+    Recordset::ServerFill fill;
+    bool refused = false;
+    ServerRowSink sink;
+    sink.start = [&](const QStringList& names, const std::vector<quint32>& types) {
+        refused = !fill.start(names, types);
+        return !refused;
+    };
+    sink.row = [&](const char* const* values, const int* lengths) { fill.row(values, lengths); };
+    QSqlError error;
+    bool midRead = false;
+    switch (readServerRows(sql, params, sink, &error, &midRead)) {
+    case RawRead::Done:
+        ++directReadCount_;
+        return fill.finish();
+    case RawRead::Failed:
+        if (error.type() == QSqlError::NoError)
+            return Recordset::failed(lastError_, lastErrorCode_);
+        setError(error);
+        // A read stopped part way tells the driver's words, as one read
+        // through QtSql does; a lost connection is told as such.
+        if (!midRead || lostOrRestored(lastFault_))
+            return Recordset::failed(lastError_, lastErrorCode_);
+        return Recordset::failed(error.databaseText().trimmed(), error.nativeErrorCode());
+    case RawRead::NotHandled:
+        if (refused) {
+            if (qtsqlReads_.size() >= 256)
+                qtsqlReads_.clear();
+            qtsqlReads_.insert(sql);
+        }
+        break;
+    }
+    return std::nullopt;
+}
+
 Recordset Connection::query(const QString& sql, const QVariantList& params)
 {
     followWriter();
@@ -595,39 +633,8 @@ Recordset Connection::query(const QString& sql, const QVariantList& params)
             return fill.finish();
         }
     }
-    if (directReads_ && isPostgres() && !qtsqlReads_.contains(sql)) {
-        Recordset::ServerFill fill;
-        bool refused = false;
-        ServerRowSink sink;
-        sink.start = [&](const QStringList& names, const std::vector<quint32>& types) {
-            refused = !fill.start(names, types);
-            return !refused;
-        };
-        sink.row = [&](const char* const* values, const int* lengths) { fill.row(values, lengths); };
-        QSqlError error;
-        bool midRead = false;
-        switch (readServerRows(sql, params, sink, &error, &midRead)) {
-        case RawRead::Done:
-            ++directReadCount_;
-            return fill.finish();
-        case RawRead::Failed:
-            if (error.type() == QSqlError::NoError)
-                return Recordset::failed(lastError_, lastErrorCode_);
-            setError(error);
-            // A read stopped part way tells the driver's words, as one read
-            // through QtSql does; a lost connection is told as such.
-            if (!midRead || lostOrRestored(lastFault_))
-                return Recordset::failed(lastError_, lastErrorCode_);
-            return Recordset::failed(error.databaseText().trimmed(), error.nativeErrorCode());
-        case RawRead::NotHandled:
-            if (refused) {
-                if (qtsqlReads_.size() >= 256)
-                    qtsqlReads_.clear();
-                qtsqlReads_.insert(sql);
-            }
-            break;
-        }
-    }
+    if (std::optional<Recordset> rs = readFromServer(sql, params))
+        return std::move(*rs);
     if (!params.isEmpty()) {
         QSqlQuery* q = cachedExec(sql, params, true);
         if (!q)
@@ -675,6 +682,14 @@ bool Connection::select(const QString& sql, const QVariantList& params, const st
         return ok;
     };
     if (!params.isEmpty()) {
+        // The server's rows are read whole through its own library, the values
+        // as parameters, and handed over as a query of them.
+        if (std::optional<Recordset> rows = readFromServer(sql, params)) {
+            if (!rows->isOpen())
+                return false;
+            QSqlQuery held(HeldRows(database().driver(), std::move(*rows)));
+            return finish(held, reading(held));
+        }
         QSqlQuery* q = cachedExec(sql, params, true);
         if (!q)
             return false;

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct pg_conn;
@@ -93,7 +94,9 @@ public:
     Recordset query(const QString& sql, const QVariantList& params = {});
     // Runs a query and hands it, executed and forward-only, to read, which takes
     // the rows straight from it (no copy in between) and returns false when reading
-    // failed. False with lastError() set when the statement or the read fails.
+    // failed. False with lastError() set when the statement or the read fails. On
+    // the server a query with values is read whole through the server's library
+    // first (the values as parameters), and read takes its rows from there.
     bool select(const QString& sql, const QVariantList& params, const std::function<bool(QSqlQuery&)>& read);
     // Runs a query and hands its rows to sink as the engine holds them (see
     // core/RawRows.h). NotHandled, with nothing run, where the engine's library
@@ -195,6 +198,9 @@ private:
     // did not run; NotHandled when it is better read through QtSql (nothing kept).
     RawRead readServerRows(const QString& sql, const QVariantList& params, const ServerRowSink& sink,
                            QSqlError* error, bool* midRead);
+    // The rows of a query read through libpq, as query() gives them (failed with
+    // lastError() set); nothing when it is to be read through QtSql.
+    std::optional<Recordset> readFromServer(const QString& sql, const QVariantList& params);
     // Reads a query on the SQLite file through its library, handing its values
     // to sink: only a statement that changes nothing, so that anything that
     // goes wrong, a failure included, gives NotHandled and the query is read
@@ -257,6 +263,7 @@ private:
     QString lastDriverError_;
     DbFault lastFault_ = DbFault::None;
     bool lostPending_ = false; // a lost server connection waits for settleLostConnection()
+    bool readingAgain_ = false; // readServerRows() reads a statement prepared afresh
     bool readOnly_ = false;
     DbFault readOnlyFault_ = DbFault::ReadOnly; // why a read-only file cannot be written
     QStringList unwritableJournals_;

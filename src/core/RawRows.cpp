@@ -428,16 +428,13 @@ RawRead Connection::readServerRows(const QString& sql, const QVariantList& param
     if (refusesValues(sql, params))
         return RawRead::Failed;
     PGconn* pg = ServerSession(database().driver()->handle());
-    // A SELECT whose result the fill refuses, or which fails before its first
-    // row, is read again through QtSql (in its words): that changes nothing. One
-    // with values is prepared by QtSql inside a transaction, where a failure
-    // would leave nothing to read again. Any other statement is read here only
-    // with values, which go as parameters (a write returning rows, never run
-    // twice): its fields are known before it runs, so one whose result the fill
-    // refuses is handed to QtSql without having run.
+    // A SELECT whose result the fill refuses is read again through QtSql: that
+    // changes nothing. Any other statement is read here only with values, which
+    // go as parameters (a write returning rows, never run twice): its fields
+    // are known before it runs, so one whose result the fill refuses is handed
+    // to QtSql without having run.
     const bool select = isSelect(sql);
-    if (!pg || (select && !params.isEmpty() && PQtransactionStatus(pg) != PQTRANS_IDLE)
-        || (!select && params.isEmpty()))
+    if (!pg || (!select && params.isEmpty()))
         return RawRead::NotHandled;
     // A statement with values is kept prepared, as QtSql keeps it (see
     // cachedExec): a lookup repeated in a loop is planned once.
@@ -448,7 +445,7 @@ RawRead Connection::readServerRows(const QString& sql, const QVariantList& param
             return prepareOnServer(pg, k, int(params.size()), &failure);
         });
         if (!kept) {
-            if (failure.type() == QSqlError::NoError || select)
+            if (failure.type() == QSqlError::NoError)
                 return RawRead::NotHandled;
             *error = failure;
             return RawRead::Failed;
@@ -518,8 +515,18 @@ RawRead Connection::readServerRows(const QString& sql, const QVariantList& param
         *error = QSqlError(rows ? QCoreApplication::translate("QPSQLResult", "Unable to get result")
                                 : QCoreApplication::translate("QPSQLResult", "Unable to create query"),
                            message, QSqlError::StatementError, code);
-        if (!rows && select && kept && PQtransactionStatus(pg) == PQTRANS_IDLE)
-            return RawRead::NotHandled;
+        // A statement kept from before its tables changed their columns is
+        // refused as it stands ("cached plan must not change result type"): it
+        // is prepared afresh and read again, once, where that changes nothing
+        // (a read before its first row, outside a transaction). The one refused
+        // stays taken until then, so the read again prepares its own.
+        if (!rows && select && kept && code == QLatin1String("0A000") && !readingAgain_
+            && PQtransactionStatus(pg) == PQTRANS_IDLE) {
+            readingAgain_ = true;
+            const RawRead again = readServerRows(sql, params, sink, error, midRead);
+            readingAgain_ = false;
+            return again;
+        }
         return RawRead::Failed;
     }
     if (!started)

@@ -10,6 +10,8 @@
 
 struct pg_conn;
 struct sqlite3_stmt;
+class QSqlDriver;
+class QSqlResult;
 
 namespace temvora {
 
@@ -35,6 +37,10 @@ struct Connection::KeptStatement {
     bool readsRows = false;
     bool inUse = false; // its rows are being read (a reader may run another statement meanwhile)
 };
+
+// Rows read whole, as a result QtSql's query reads (forward only), for a reader
+// that takes a QSqlQuery.
+QSqlResult* HeldRows(const QSqlDriver* driver, Recordset rows);
 
 // The server session under QtSql's connection; nullptr when there is none, or
 // it cannot take a statement now (gone, or busy with a result not yet read).

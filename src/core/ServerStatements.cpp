@@ -11,6 +11,9 @@
 #include <QCoreApplication>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlResult>
 #include <libpq-fe.h>
 #include <memory>
 
@@ -36,6 +39,53 @@ QSqlError serverError(PGconn* pg, const PGresult* res, const char* what)
 }
 
 } // namespace
+
+namespace {
+
+class HeldRowsResult final : public QSqlResult {
+public:
+    HeldRowsResult(const QSqlDriver* driver, Recordset rows) : QSqlResult(driver), rows_(std::move(rows))
+    {
+        setForwardOnly(true);
+        setSelect(true);
+        setActive(true);
+        setAt(QSql::BeforeFirstRow);
+    }
+
+protected:
+    QVariant data(int field) override { return rows_.valueAt(at(), field); }
+    bool isNull(int field) override { return rows_.valueAt(at(), field).isNull(); }
+    bool reset(const QString&) override { return false; }
+    bool fetch(int row) override
+    {
+        if (row < 0 || row >= rows_.recordCount())
+            return false;
+        setAt(row);
+        return true;
+    }
+    bool fetchFirst() override { return fetch(0); }
+    bool fetchLast() override { return fetch(rows_.recordCount() - 1); }
+    int size() override { return -1; } // as a forward-only query of the driver's tells
+    int numRowsAffected() override { return -1; }
+    QSqlRecord record() const override
+    {
+        QSqlRecord fields;
+        for (int f = 0; f < rows_.fieldCount(); ++f)
+            fields.append(QSqlField(rows_.fieldName(f),
+                                    rows_.recordCount() > 0 ? rows_.valueAt(0, f).metaType() : QMetaType()));
+        return fields;
+    }
+
+private:
+    Recordset rows_;
+};
+
+} // namespace
+
+QSqlResult* HeldRows(const QSqlDriver* driver, Recordset rows)
+{
+    return new HeldRowsResult(driver, std::move(rows));
+}
 
 PGconn* ServerSession(const QVariant& handle)
 {

@@ -12,8 +12,10 @@
 #include "core/ServerValues.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace temvora;
@@ -211,30 +213,63 @@ TEST_P(BoundValuesTest, TheServerGetsEveryValueAsAParameterOfAStatementPreparedO
     if (isSqlite())
         GTEST_SKIP() << "SQLite's library takes every value apart from the statement";
     const QVariant pid = db().scalar(QStringLiteral("SELECT pg_backend_pid()"));
-    std::atomic<bool> done{false};
-    QString seen;
-    std::thread watch([&, settings = settings()] {
-        ConnectionPtr other = Connection::open(settings);
-        while (other && !done && seen.isEmpty()) {
-            seen = other->scalar(QStringLiteral("SELECT query FROM pg_stat_activity WHERE pid = ? AND state = 'active'"),
-                                 {pid})
-                       .toString();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (other)
-            other->close();
-    });
+    // The text of what the session runs, as another session sees it while run
+    // runs (each statement waits half a second on the server).
+    auto seenWhile = [&](const std::function<bool()>& run) {
+        std::atomic<bool> done{false};
+        QString seen;
+        std::thread watch([&, settings = settings()] {
+            ConnectionPtr other = Connection::open(settings);
+            while (other && !done && seen.isEmpty()) {
+                seen = other->scalar(QStringLiteral("SELECT query FROM pg_stat_activity WHERE pid = ? AND state = 'active'"),
+                                     {pid})
+                           .toString();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (other)
+                other->close();
+        });
+        const bool ran = run();
+        done = true;
+        watch.join();
+        EXPECT_TRUE(ran) << db().lastError().toStdString();
+        return seen;
+    };
     ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO t_bound (k) VALUES (?)"), {1}));
     const QString marker = QStringLiteral("marker-Ω-20261219");
-    const bool written = db().exec(
-        QStringLiteral("UPDATE t_bound SET t = ? WHERE k = ? AND EXISTS (SELECT 1 FROM pg_sleep(?))"), {marker, 1, 0.5});
-    done = true;
-    watch.join();
-    ASSERT_TRUE(written) << db().lastError().toStdString();
-    ASSERT_FALSE(seen.isEmpty());
-    EXPECT_TRUE(seen.contains(QStringLiteral("$2"))) << seen.toStdString();
-    EXPECT_FALSE(seen.contains(marker)) << seen.toStdString();
-    EXPECT_FALSE(seen.contains(QStringLiteral("EXECUTE"), Qt::CaseInsensitive)) << seen.toStdString();
+    const QStringList seen = {
+        seenWhile([&] {
+            return db().exec(QStringLiteral("UPDATE t_bound SET t = ? WHERE k = ? AND EXISTS (SELECT 1 FROM pg_sleep(?))"),
+                             {marker, 1, 0.5});
+        }),
+        // A read inside a save's transaction, the row it locks.
+        seenWhile([&] {
+            Transaction tx(db());
+            return db().scalar(QStringLiteral("SELECT k FROM t_bound WHERE t = ? AND EXISTS (SELECT 1 FROM pg_sleep(?)) "
+                                              "FOR UPDATE"),
+                               {marker, 0.5})
+                       .toInt()
+                == 1 && tx.commit();
+        }),
+        // A reader that takes its rows from a query, inside a transaction.
+        seenWhile([&] {
+            Transaction tx(db());
+            int found = 0;
+            const bool read = db().select(
+                QStringLiteral("SELECT k FROM t_bound WHERE t = ? AND EXISTS (SELECT 1 FROM pg_sleep(?))"), {marker, 0.5},
+                [&](QSqlQuery& q) {
+                    while (q.next())
+                        found = q.value(0).toInt();
+                    return true;
+                });
+            return read && found == 1 && tx.commit();
+        }),
+    };
+    for (const QString& text : seen) {
+        EXPECT_TRUE(text.contains(QStringLiteral("$2"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(marker)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("EXECUTE"), Qt::CaseInsensitive)) << text.toStdString();
+    }
 
     const QString insert = QStringLiteral("INSERT INTO t_bound (k, t, a) VALUES (?, ?, ?)");
     const QVariant before = db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements"));
