@@ -16,6 +16,7 @@
 #include <QSqlResult>
 #include <libpq-fe.h>
 #include <memory>
+#include <vector>
 
 namespace temvora {
 
@@ -50,6 +51,30 @@ public:
         setSelect(true);
         setActive(true);
         setAt(QSql::BeforeFirstRow);
+        // Each field's type as the driver tells it, from the first value that is
+        // not null: a NUMERIC kept as its exact digits is a number all the same,
+        // so a reader that asks the field's type takes it as one.
+        const int rowCount = rows_.recordCount();
+        const int fieldCount = rows_.fieldCount();
+        std::vector<QMetaType> types(static_cast<size_t>(fieldCount));
+        for (int f = 0; f < fieldCount; ++f)
+            types[size_t(f)] = rowCount > 0 ? rows_.valueAt(0, f).metaType() : QMetaType();
+        std::vector<char> known(static_cast<size_t>(fieldCount), 0);
+        std::vector<Recordset::StoredCell> cells(static_cast<size_t>(fieldCount));
+        for (int r = 0, left = fieldCount; r < rowCount && left > 0; ++r) {
+            rows_.rowCells(r, cells.data());
+            for (int f = 0; f < fieldCount; ++f) {
+                if (known[size_t(f)] || cells[size_t(f)].type == Recordset::StoredCell::Null)
+                    continue;
+                types[size_t(f)] = cells[size_t(f)].type == Recordset::StoredCell::Decimal
+                                       ? QMetaType::fromType<double>()
+                                       : rows_.valueAt(r, f).metaType();
+                known[size_t(f)] = 1;
+                --left;
+            }
+        }
+        for (int f = 0; f < fieldCount; ++f)
+            fields_.append(QSqlField(rows_.fieldName(f), types[size_t(f)]));
     }
 
 protected:
@@ -67,17 +92,11 @@ protected:
     bool fetchLast() override { return fetch(rows_.recordCount() - 1); }
     int size() override { return -1; } // as a forward-only query of the driver's tells
     int numRowsAffected() override { return -1; }
-    QSqlRecord record() const override
-    {
-        QSqlRecord fields;
-        for (int f = 0; f < rows_.fieldCount(); ++f)
-            fields.append(QSqlField(rows_.fieldName(f),
-                                    rows_.recordCount() > 0 ? rows_.valueAt(0, f).metaType() : QMetaType()));
-        return fields;
-    }
+    QSqlRecord record() const override { return fields_; }
 
 private:
     Recordset rows_;
+    QSqlRecord fields_;
 };
 
 } // namespace
