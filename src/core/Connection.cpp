@@ -19,9 +19,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <sqlite3.h>
 #include <optional>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <utility>
 #include <unistd.h>
@@ -30,6 +30,12 @@ namespace temvora {
 
 namespace {
 QAtomicInt g_connectionCounter;
+
+// A fault that tells of the server connection rather than of the statement.
+bool lostOrRestored(DbFault fault)
+{
+    return fault == DbFault::ConnectionLost || fault == DbFault::ConnectionRestored;
+}
 
 QString errorText(const QSqlError& e)
 {
@@ -163,41 +169,56 @@ QStringList journalFilesOf(const QString& file)
     return {file + QStringLiteral("-wal"), file + QStringLiteral("-shm")};
 }
 
-// Whether another process has the journal's index open: every SQLite connection
-// that has it holds a read lock on its byte 128 for as long as it does. Only
-// asked when no connection of this process has the file open, since closing the
-// descriptor ends every lock this process holds on the file.
-bool journalIndexInUse(const QString& shm)
+// The name of SQLite's own file system as the program reads a file it may not
+// write: every file beside the database (the journal, the write-ahead journal)
+// is opened only when it is there, never made, since one made now would take the
+// database file's read-only mode and keep the file read-only after it became
+// writable again. The journal's index is opened read-only (the "readonly_shm"
+// of the file's address), so it is never made either. Temporary files (a large
+// sort) are made as ever. Empty when it cannot be set up.
+QLatin1StringView noNewFilesVfs()
 {
-    const int fd = ::open(QFile::encodeName(shm).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno != ENOENT;
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = 128;
-    probe.l_len = 1;
-    const bool inUse = ::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
-    ::close(fd);
-    return inUse;
+    static sqlite3_vfs* const base = sqlite3_vfs_find(nullptr);
+    static sqlite3_vfs vfs {};
+    static const bool registered = [] {
+        if (!base)
+            return false;
+        vfs = *base;
+        vfs.zName = "temvora-nonewfiles";
+        vfs.pNext = nullptr;
+        vfs.xOpen = [](sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+            if (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL | SQLITE_OPEN_SUPER_JOURNAL))
+                flags &= ~SQLITE_OPEN_CREATE;
+            return base->xOpen(base, name, file, flags, outFlags);
+        };
+        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    }();
+    return registered ? QLatin1StringView(vfs.zName) : QLatin1StringView();
 }
 
-// Opens the file read-only when the write-ahead journal keeps it from being read
-// as it stands: its index file beside the database cannot be made or grown (a
-// folder the program may not write, a full disk). Read-only, SQLite uses an index
-// that is there already; "immutable" reads the file without one, which is right
-// only while nobody can write the file either, so it comes last. False when
-// neither way reads the file (the database is left closed).
-bool reopenSqliteReadOnly(QSqlDatabase& db, const ConnectionSettings& settings)
+// Opens the file read-only, making no file beside it. Through the write-ahead
+// journal and its index when a writer keeps them there (its rows not yet in the
+// file are read too); else, when no journal holds a row the file lacks, the file
+// as it stands ("immutable": no journal, no locks), *asItStands then set. False
+// when neither reads the file (a journal with rows but no index to read it by;
+// the database is left closed).
+bool openSqliteReadOnly(QSqlDatabase& db, const ConnectionSettings& settings, bool* asItStands)
 {
-    const QString uri = QUrl::fromLocalFile(QFileInfo(settings.sqliteFile).absoluteFilePath())
-                            .toString(QUrl::FullyEncoded);
-    for (const char* query : {"?mode=ro", "?immutable=1"}) {
+    const QString path = QFileInfo(settings.sqliteFile).absoluteFilePath();
+    const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    const QLatin1StringView vfs = noNewFilesVfs();
+    const QString own = vfs.isEmpty() ? QString() : QStringLiteral("&vfs=") + vfs;
+    QStringList queries{QStringLiteral("?mode=ro&readonly_shm=1") + own};
+    if (QFileInfo(journalFilesOf(path)[0]).size() == 0)
+        queries << QStringLiteral("?immutable=1") + own;
+    for (const QString& query : queries) {
         db.close();
-        db.setDatabaseName(uri + QLatin1String(query));
+        db.setDatabaseName(uri + query);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;") + sqliteBusyOption(settings));
-        if (db.open() && !sqliteReadFails(db))
+        if (db.open() && !sqliteReadFails(db)) {
+            *asItStands = query.startsWith(QLatin1String("?immutable"));
             return true;
+        }
     }
     db.close();
     return false;
@@ -241,11 +262,8 @@ ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* erro
                 if (!mayWrite(settings.sqliteFile) || !conn->unwritableJournals_.isEmpty()) {
                     conn->readOnly_ = true;
                     conn->readOnlyFault_ = DbFault::ReadOnly;
-                    if (!reopenSqliteReadOnly(db, settings))
+                    if (!openSqliteReadOnly(db, settings, &conn->readsAsItStands_))
                         err = DbFaultMessage(DbFault::ReadOnly, QString());
-                    for (const QString& j : journals)
-                        if (!present.contains(j) && QFileInfo::exists(j))
-                            conn->journalsMade_ << j;
                 }
             }
         } else {
@@ -277,7 +295,7 @@ ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* erro
                 // 8 read-only, 14 cannot open: the journal's files cannot be made
                 // there; 10 I/O error, 13 full: the disk takes no more bytes.
                 if ((primary == 8 || primary == 14 || primary == 10 || primary == 13)
-                    && reopenSqliteReadOnly(db, settings)) {
+                    && openSqliteReadOnly(db, settings, &conn->readsAsItStands_)) {
                     conn->readOnly_ = true;
                     conn->readOnlyFault_ = primary == 10 || primary == 13 ? DbFault::DiskFull : DbFault::ReadOnly;
                 } else {
@@ -315,6 +333,7 @@ void Connection::setError(const QSqlError& e, bool mayReconnect)
     lastFault_ = ClassifyDbFault(engine(), lastErrorCode_, gone);
     if (lastFault_ == DbFault::ReadOnly && readOnly_)
         lastFault_ = readOnlyFault_;
+    lostPending_ = lastFault_ == DbFault::ConnectionLost && !mayReconnect;
     if (lastFault_ == DbFault::ConnectionLost && mayReconnect)
         connectionLost();
     lastError_ = DbFaultMessage(lastFault_, lastDriverError_);
@@ -333,8 +352,17 @@ void Connection::setError(const QSqlError& e, bool mayReconnect)
                           .arg(unwritableJournals_.join(Tr2("、", ", ")));
 }
 
+void Connection::settleLostConnection()
+{
+    if (!std::exchange(lostPending_, false) || lastFault_ != DbFault::ConnectionLost)
+        return;
+    connectionLost();
+    lastError_ = DbFaultMessage(lastFault_, lastDriverError_);
+}
+
 void Connection::clearError()
 {
+    lostPending_ = false;
     lastError_.clear();
     lastErrorCode_.clear();
     lastDriverError_.clear();
@@ -430,36 +458,46 @@ void Connection::close()
             return;
         closed_ = true;
     }
-    if (!QSqlDatabase::contains(name_))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(name_, false);
-        if (db.isOpen())
-            db.close();
+    QStringList names = std::exchange(retired_, {});
+    names << name_;
+    for (const QString& name : names) {
+        if (!QSqlDatabase::contains(name))
+            continue;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
     }
-    QSqlDatabase::removeDatabase(name_);
-    removeJournalsMade();
 }
 
-void Connection::removeJournalsMade()
+void Connection::followWriter()
 {
-    if (journalsMade_.isEmpty())
+    if (!readsAsItStands_ || inTransaction_ || selectDepth_ > 0
+        || std::any_of(kept_.begin(), kept_.end(), [](const std::unique_ptr<KeptStatement>& k) { return k->inUse; }))
         return;
-    const QStringList made = std::exchange(journalsMade_, {});
-    const QString file = QFileInfo(settings_.sqliteFile).absoluteFilePath();
+    const QStringList journals = journalFilesOf(QFileInfo(settings_.sqliteFile).absoluteFilePath());
+    if (!QFileInfo::exists(journals[0]) || !QFileInfo::exists(journals[1]))
+        return;
+    const QString fresh = QStringLiteral("temvora_%1").arg(g_connectionCounter.fetchAndAddRelaxed(1) + 1);
+    bool asItStands = true;
     {
-        std::lock_guard lock(live().mutex);
-        for (const Connection* other : live().open)
-            if (other != this && other->isSqlite() && QFileInfo(other->settings_.sqliteFile).absoluteFilePath() == file)
-                return;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), fresh);
+        if (!openSqliteReadOnly(db, settings_, &asItStands) || asItStands)
+            db.close();
     }
-    const QStringList journals = journalFilesOf(file);
-    const QString& wal = journals[0];
-    const QString& shm = journals[1];
-    if (QFileInfo(wal).size() > 0 || journalIndexInUse(shm))
+    if (asItStands) {
+        QSqlDatabase::removeDatabase(fresh);
         return;
-    for (const QString& j : made)
-        QFile::remove(j);
+    }
+    // The statements kept were made on the connection given up; one a caller
+    // still holds reads on from there until it is done.
+    cache_.clear();
+    releaseKeptStatements();
+    retired_ << name_;
+    name_ = fresh;
+    readsAsItStands_ = false;
 }
 
 bool Connection::prepareAndExec(QSqlQuery& q, const QString& sql, const QVariantList& params)
@@ -491,7 +529,7 @@ bool Connection::prepareAndExec(QSqlQuery& q, const QString& sql, const QVariant
 QSqlQuery* Connection::cachedExec(const QString& sql, const QVariantList& params, bool forwardOnly)
 {
     clearError();
-    if (!ensureOpen())
+    if (!ensureOpen() || refusesValues(sql, params))
         return nullptr;
     auto it = std::find_if(cache_.begin(), cache_.end(), [&](const std::unique_ptr<CachedQuery>& c) {
         return c->forwardOnly == forwardOnly && c->sql == sql;
@@ -536,7 +574,11 @@ QSqlQuery* Connection::cachedExec(const QString& sql, const QVariantList& params
 
 bool Connection::exec(const QString& sql, const QVariantList& params, int* rowsAffected)
 {
+    followWriter();
     if (!params.isEmpty()) {
+        if (isPostgres())
+            if (const RawRead run = execOnServer(sql, params, rowsAffected); run != RawRead::NotHandled)
+                return run == RawRead::Done;
         QSqlQuery* q = cachedExec(sql, params, true);
         if (!q)
             return false;
@@ -552,8 +594,47 @@ bool Connection::exec(const QString& sql, const QVariantList& params, int* rowsA
     return ok;
 }
 
+std::optional<Recordset> Connection::readFromServer(const QString& sql, const QVariantList& params)
+{
+    if (!directReads_ || !isPostgres() || qtsqlReads_.contains(sql))
+        return std::nullopt;
+    Recordset::ServerFill fill;
+    bool refused = false;
+    ServerRowSink sink;
+    sink.start = [&](const QStringList& names, const std::vector<quint32>& types) {
+        refused = !fill.start(names, types);
+        return !refused;
+    };
+    sink.row = [&](const char* const* values, const int* lengths) { fill.row(values, lengths); };
+    QSqlError error;
+    bool midRead = false;
+    switch (readServerRows(sql, params, sink, &error, &midRead)) {
+    case RawRead::Done:
+        ++directReadCount_;
+        return fill.finish();
+    case RawRead::Failed:
+        if (error.type() == QSqlError::NoError)
+            return Recordset::failed(lastError_, lastErrorCode_);
+        setError(error);
+        // A read stopped part way tells the driver's words, as one read
+        // through QtSql does; a lost connection is told as such.
+        if (!midRead || lostOrRestored(lastFault_))
+            return Recordset::failed(lastError_, lastErrorCode_);
+        return Recordset::failed(error.databaseText().trimmed(), error.nativeErrorCode());
+    case RawRead::NotHandled:
+        if (refused) {
+            if (qtsqlReads_.size() >= 256)
+                qtsqlReads_.clear();
+            qtsqlReads_.insert(sql);
+        }
+        break;
+    }
+    return std::nullopt;
+}
+
 Recordset Connection::query(const QString& sql, const QVariantList& params)
 {
+    followWriter();
     // The values are read from the engine's library (SQLite's values, libpq's
     // text of them) rather than through a QVariant and a UTF-16 copy of every
     // cell. The result, its types and its errors are the ones QtSql gives.
@@ -567,39 +648,8 @@ Recordset Connection::query(const QString& sql, const QVariantList& params)
             return fill.finish();
         }
     }
-    if (directReads_ && isPostgres() && !qtsqlReads_.contains(sql)) {
-        Recordset::ServerFill fill;
-        bool refused = false;
-        ServerRowSink sink;
-        sink.start = [&](const QStringList& names, const std::vector<quint32>& types) {
-            refused = !fill.start(names, types);
-            return !refused;
-        };
-        sink.row = [&](const char* const* values, const int* lengths) { fill.row(values, lengths); };
-        QSqlError error;
-        bool midRead = false;
-        switch (readServerRows(sql, params, sink, &error, &midRead)) {
-        case RawRead::Done:
-            ++directReadCount_;
-            return fill.finish();
-        case RawRead::Failed:
-            if (error.type() == QSqlError::NoError)
-                return Recordset::failed(lastError_, lastErrorCode_);
-            if (!midRead) {
-                setError(error);
-                return Recordset::failed(lastError_, lastErrorCode_);
-            }
-            setError(error, params.isEmpty());
-            return Recordset::failed(error.databaseText().trimmed(), error.nativeErrorCode());
-        case RawRead::NotHandled:
-            if (refused) {
-                if (qtsqlReads_.size() >= 256)
-                    qtsqlReads_.clear();
-                qtsqlReads_.insert(sql);
-            }
-            break;
-        }
-    }
+    if (std::optional<Recordset> rs = readFromServer(sql, params))
+        return std::move(*rs);
     if (!params.isEmpty()) {
         QSqlQuery* q = cachedExec(sql, params, true);
         if (!q)
@@ -608,6 +658,9 @@ Recordset Connection::query(const QString& sql, const QVariantList& params)
         if (!rs.isOpen())
             setError(q->lastError(), false);
         q->finish();
+        settleLostConnection();
+        if (!rs.isOpen() && lostOrRestored(lastFault_))
+            return Recordset::failed(lastError_, lastErrorCode_);
         return rs;
     }
     QSqlQuery q(database());
@@ -615,13 +668,17 @@ Recordset Connection::query(const QString& sql, const QVariantList& params)
     if (!prepareAndExec(q, sql, params))
         return Recordset::failed(lastError_, lastErrorCode_);
     Recordset rs = Recordset::fromQuery(q);
-    if (!rs.isOpen())
+    if (!rs.isOpen()) {
         setError(q.lastError()); // the read stopped on an error
+        if (lostOrRestored(lastFault_))
+            return Recordset::failed(lastError_, lastErrorCode_);
+    }
     return rs;
 }
 
 bool Connection::select(const QString& sql, const QVariantList& params, const std::function<bool(QSqlQuery&)>& read)
 {
+    followWriter();
     auto finish = [this](QSqlQuery& q, bool ok) {
         if (!ok) {
             if (q.lastError().type() != QSqlError::NoError)
@@ -631,24 +688,50 @@ bool Connection::select(const QString& sql, const QVariantList& params, const st
         }
         return ok;
     };
+    // A reader may run other statements between its rows: the query it reads
+    // stays where it is until it is done.
+    auto reading = [this, &read](QSqlQuery& q) {
+        ++selectDepth_;
+        const bool ok = read(q);
+        --selectDepth_;
+        return ok;
+    };
     if (!params.isEmpty()) {
+        // The server's rows are read whole through its own library, the values
+        // as parameters, and handed over as a query of them.
+        if (std::optional<Recordset> rows = readFromServer(sql, params)) {
+            if (!rows->isOpen())
+                return false;
+            QSqlQuery held(HeldRows(database().driver(), std::move(*rows)));
+            return finish(held, reading(held));
+        }
         QSqlQuery* q = cachedExec(sql, params, true);
         if (!q)
             return false;
-        const bool ok = finish(*q, read(*q));
+        const bool ok = finish(*q, reading(*q));
         q->finish();
+        settleLostConnection();
         return ok;
     }
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!prepareAndExec(q, sql, params))
         return false;
-    return finish(q, read(q));
+    const bool ok = finish(q, reading(q));
+    q.finish();
+    settleLostConnection();
+    return ok;
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params)
 {
+    followWriter();
     if (!params.isEmpty()) {
+        // The server's values go as parameters through its own library.
+        if (isPostgres() && directReads_) {
+            const Recordset rs = query(sql, params);
+            return rs.isOpen() && rs.recordCount() > 0 && rs.fieldCount() > 0 ? rs.valueAt(0, 0) : QVariant();
+        }
         QSqlQuery* q = cachedExec(sql, params, true);
         if (!q)
             return {};
@@ -659,6 +742,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
         const Recordset::ExactNumerics exact(*q);
         const QVariant v = row ? exact.value(0) : QVariant();
         q->finish();
+        settleLostConnection();
         return v;
     }
     QSqlQuery q(database());
@@ -676,6 +760,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
 
 bool Connection::execRaw(const QString& sql)
 {
+    followWriter();
     QSqlQuery q(database());
     return prepareAndExec(q, sql, {});
 }

@@ -1,7 +1,9 @@
 // A database connection of either engine: the SQLite file in the role of the
 // single-workstation database, or a PostgreSQL database shared by workstations.
-// Every value reaches the database as a bound parameter; identifiers are written
-// in code and never quoted, so both engines match them without regard to case.
+// Every value reaches the database as a bound parameter (on the server each one
+// a parameter of its own beside the statement, never part of its text);
+// identifiers are written in code and never quoted, so both engines match them
+// without regard to case.
 #pragma once
 
 #include "core/DbFault.h"
@@ -19,7 +21,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+struct pg_conn;
 
 namespace temvora {
 
@@ -51,7 +56,9 @@ public:
     // A SQLite file that cannot be read as it stands because the program may not
     // write beside it (a folder it may not write, a full disk: the write-ahead
     // journal needs its index file there) is opened read-only instead, so lists
-    // and reports still work and every write is refused with the reason.
+    // and reports still work and every write is refused with the reason. A file
+    // opened read-only gets no file beside it from this program, however the
+    // program ends.
     static ConnectionPtr open(const ConnectionSettings& settings, QString* error = nullptr,
                               QString* errorCode = nullptr);
 
@@ -77,14 +84,19 @@ public:
     static void closeAll();
 
     // Runs a statement with bound values ("?" placeholders). False on failure,
-    // with lastError() set. rowsAffected, when given, receives the count.
+    // with lastError() set. rowsAffected, when given, receives the count. On the
+    // server a text holding U+0000, which the server cannot keep, is refused
+    // before anything is sent, naming the column it was for (as every statement
+    // with values is).
     bool exec(const QString& sql, const QVariantList& params = {}, int* rowsAffected = nullptr);
     // Runs a query and reads its rows; a failed query gives a Recordset that is
     // not open and carries the error.
     Recordset query(const QString& sql, const QVariantList& params = {});
     // Runs a query and hands it, executed and forward-only, to read, which takes
     // the rows straight from it (no copy in between) and returns false when reading
-    // failed. False with lastError() set when the statement or the read fails.
+    // failed. False with lastError() set when the statement or the read fails. On
+    // the server a query with values is read whole through the server's library
+    // first (the values as parameters), and read takes its rows from there.
     bool select(const QString& sql, const QVariantList& params, const std::function<bool(QSqlQuery&)>& read);
     // Runs a query and hands its rows to sink as the engine holds them (see
     // core/RawRows.h). NotHandled, with nothing run, where the engine's library
@@ -166,6 +178,14 @@ public:
     // the database when none are named), as after a build; on SQLite nothing.
     // False with lastError() set when the analysis failed.
     bool refreshStatistics(const QStringList& tables = {});
+    // Runs read (statements of the caller's open transaction) with the server's
+    // planner taking an index wherever one serves, whatever its figures of the
+    // tables say: for a look-up by an indexed column in a table the transaction
+    // itself is growing, whose figures lag behind while another session holds
+    // the table's analysis. On SQLite, whose planner takes the index without
+    // figures, read runs as it is. Returns what read returns; a failure to set
+    // the planner up is reported as read's would be (lastError()).
+    bool withIndexScans(const std::function<bool()>& read);
 
 private:
     Connection(const ConnectionSettings& settings, const QString& name);
@@ -179,8 +199,6 @@ private:
     // callers read it at once.
     QSqlQuery* cachedExec(const QString& sql, const QVariantList& params, bool forwardOnly);
 
-    // Records a driver error. With mayReconnect (the failing statement's objects
-    // are no longer needed) a lost server connection is made again at once.
     // Runs a query on the server through libpq and hands its values to sink as
     // the server's text. Failed with *error set as QtSql's driver would have set
     // it (an invalid error when the connection could not take the statement),
@@ -188,6 +206,9 @@ private:
     // did not run; NotHandled when it is better read through QtSql (nothing kept).
     RawRead readServerRows(const QString& sql, const QVariantList& params, const ServerRowSink& sink,
                            QSqlError* error, bool* midRead);
+    // The rows of a query read through libpq, as query() gives them (failed with
+    // lastError() set); nothing when it is to be read through QtSql.
+    std::optional<Recordset> readFromServer(const QString& sql, const QVariantList& params);
     // Reads a query on the SQLite file through its library, handing its values
     // to sink: only a statement that changes nothing, so that anything that
     // goes wrong, a failure included, gives NotHandled and the query is read
@@ -211,7 +232,27 @@ private:
     // Lets every kept statement of the direct reads go (before the file closes,
     // which SQLite refuses while any is left, or with the server session).
     void releaseKeptStatements();
+    // Runs a statement with values on the server through libpq, each value a
+    // parameter of its own (never spelt into the statement's text, as QtSql's
+    // driver does) on a statement kept prepared for its text: Done, with
+    // *rowsAffected set; Failed, with lastError() set; NotHandled, with nothing
+    // sent, when the session cannot take it now (QtSql's driver runs it then).
+    RawRead execOnServer(const QString& sql, const QVariantList& params, int* rowsAffected);
+    // Prepares k on the server session under a name of its own and learns the
+    // types the server gave its values and its result's fields. False with
+    // *failure set as QtSql's driver would set it when the server refuses it;
+    // false with no failure when the statement's placeholders are not the
+    // values given (the statement is then taken through QtSql).
+    bool prepareOnServer(pg_conn* pg, KeptStatement& k, int values, QSqlError* failure);
+    // Refuses a statement before anything of it is sent when a value is one the
+    // server cannot keep (a text holding U+0000), naming the column it was for:
+    // true when refused, with lastError() set.
+    bool refusesValues(const QString& sql, const QVariantList& params);
+    // Records a driver error. With mayReconnect false (the failing statement's
+    // objects are still in use) a lost server connection is made again only by
+    // settleLostConnection(), once they are released.
     void setError(const QSqlError& e, bool mayReconnect = true);
+    void settleLostConnection();
     void clearError();
     // Whether the connection can take a statement; makes a lost server connection
     // again outside a transaction, otherwise sets the error.
@@ -229,16 +270,24 @@ private:
     QString lastErrorCode_;
     QString lastDriverError_;
     DbFault lastFault_ = DbFault::None;
+    bool lostPending_ = false; // a lost server connection waits for settleLostConnection()
+    bool readingAgain_ = false; // readServerRows() reads a statement prepared afresh
     bool readOnly_ = false;
     DbFault readOnlyFault_ = DbFault::ReadOnly; // why a read-only file cannot be written
     QStringList unwritableJournals_;
-    // The journal files a read-only open had SQLite make beside the file; taken
-    // away again at the close when nobody else uses them (see close()).
-    QStringList journalsMade_;
-    // Takes away journalsMade_ once the file is closed, when no other connection
-    // of this process has the file open, no other process has its index open
-    // and the write-ahead journal is empty (a reader never writes into it).
-    void removeJournalsMade();
+    // Read as it stands (no journal, no locks) because no writer kept a journal
+    // beside the file when it was opened read-only: a writer that comes later
+    // makes one, and from then on the file is read through it (followWriter()).
+    bool readsAsItStands_ = false;
+    int selectDepth_ = 0; // select() readers running
+    // Connections given up for a writer's journal, closed with this one.
+    QStringList retired_;
+    // A file read as it stands that a writer has since opened: from this
+    // statement on it is read through the writer's journal, on a connection made
+    // anew (the old one stays open for a query a caller still holds), once no
+    // read of this connection is running and no transaction is open. Asked first
+    // by every statement.
+    void followWriter();
     bool inTransaction_ = false;
     bool abandoned_ = false; // a transaction lost with its session, not yet ended by its owner
     DbFault abandonedFault_ = DbFault::ConnectionLost;

@@ -4,6 +4,7 @@
 #include "core/Connection.h"
 #include "core/RawStatement.h"
 #include "core/Fixed.h"
+#include "core/ServerValues.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -91,21 +92,6 @@ QString sqliteFieldName(const char* name)
     return dot < 0 ? n : n.mid(dot + 1);
 }
 
-// Whether QtSql's drivers send v as a null: a null value, and a null text,
-// binary or day.
-bool boundAsNull(const QVariant& v)
-{
-    if (v.isNull())
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
-    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
-    case QMetaType::QDate: return static_cast<const QDate*>(v.constData())->isNull();
-    case QMetaType::QDateTime: return static_cast<const QDateTime*>(v.constData())->isNull();
-    default: return false;
-    }
-}
-
 // Binds the values as QtSql's SQLite driver does; false for a kind it would
 // convert in a way of its own.
 bool bindSqlite(sqlite3_stmt* stmt, const QVariantList& params)
@@ -114,7 +100,7 @@ bool bindSqlite(sqlite3_stmt* stmt, const QVariantList& params)
         const QVariant& v = params[i];
         const int at = i + 1;
         int rc = SQLITE_OK;
-        if (boundAsNull(v)) {
+        if (BoundAsNull(v)) {
             rc = sqlite3_bind_null(stmt, at);
         } else {
             switch (v.typeId()) {
@@ -153,87 +139,6 @@ bool bindSqlite(sqlite3_stmt* stmt, const QVariantList& params)
         if (rc != SQLITE_OK)
             return false;
     }
-    return true;
-}
-
-// The statement with PostgreSQL's numbered placeholders for the "?" outside
-// quoted texts, names and line comments; -1 placeholders when the text cannot
-// be taken apart with certainty (a dollar-quoted text, a block comment).
-std::string numberedPlaceholders(const QString& sql, int* count)
-{
-    const QByteArray in = sql.toUtf8();
-    std::string out;
-    out.reserve(size_t(in.size()) + 16);
-    int n = 0;
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        const char c = in[i];
-        if (c == '\'' || c == '"') {
-            const qsizetype end = in.indexOf(c, i + 1);
-            if (end < 0) {
-                *count = -1;
-                return {};
-            }
-            out.append(in.constData() + i, size_t(end - i + 1));
-            i = end;
-        } else if (c == '-' && i + 1 < in.size() && in[i + 1] == '-') {
-            qsizetype end = in.indexOf('\n', i);
-            if (end < 0)
-                end = in.size() - 1;
-            out.append(in.constData() + i, size_t(end - i + 1));
-            i = end;
-        } else if (c == '$' || (c == '/' && i + 1 < in.size() && in[i + 1] == '*')) {
-            *count = -1;
-            return {};
-        } else if (c == ';' && in.mid(i + 1).trimmed().size() > 0) {
-            // Several statements: QtSql sends them as one simple query, which a
-            // statement with parameters cannot be.
-            *count = -1;
-            return {};
-        } else if (c == '?') {
-            out += '$';
-            out += std::to_string(++n);
-        } else {
-            out += c;
-        }
-    }
-    *count = n;
-    return out;
-}
-
-// A value as text for the server, as QtSql's driver writes it into its EXECUTE;
-// false for a kind it would write in a way of its own.
-bool pgParamText(const QVariant& v, std::string* out, bool* isNull)
-{
-    *isNull = boundAsNull(v);
-    if (*isNull)
-        return true;
-    QString t;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::QString:
-        t = v.toString();
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        // The shortest text that reads back as the same double, as the driver
-        // writes it: an amount compared with a NUMERIC column stays the amount.
-        if (!std::isfinite(v.toDouble()))
-            return false;
-        t = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-        break;
-    case QMetaType::QDate:
-        t = v.toDate().toString(Qt::ISODate);
-        break;
-    default: // truth values, times with their zone, bytes: as the driver writes them
-        return false;
-    }
-    const QByteArray utf8 = t.toUtf8();
-    out->assign(utf8.constData(), size_t(utf8.size()));
     return true;
 }
 
@@ -277,21 +182,6 @@ void readNumber(Oid type, const char* s, int len, RawCell* c)
     }
 }
 
-// The server session under QtSql's connection; nullptr when there is none, or
-// it cannot take a statement now.
-PGconn* serverSession(const QVariant& handle)
-{
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        return nullptr;
-    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
-    if (!pg || PQstatus(pg) != CONNECTION_OK || PQisBusy(pg) || PQtransactionStatus(pg) == PQTRANS_ACTIVE)
-        return nullptr;
-    return pg;
-}
-
-// Sends the statement with its values to be read row by row, as QtSql's driver
-// reads a forward-only query (a large list is never held twice); false, with
-// nothing sent, when the values cannot be given as the driver gives them.
 // Whether the statement is a SELECT: a result the fill refuses is read again
 // through QtSql, which must change nothing (a write returning rows could run
 // twice).
@@ -305,27 +195,29 @@ bool isSelect(const QString& sql)
         && (text.size() == at + 6 || !text[at + 6].isLetterOrNumber());
 }
 
-// A kept statement on the server (name) runs with the values instead of the text.
-// With whole, the result comes as one instead of a result per row.
+// Sends the statement with its values to be read row by row, as QtSql's driver
+// reads a forward-only query (a large list is never held twice); false, with
+// nothing sent, when the values cannot be given. A statement kept on the server
+// (name) runs with its values written for the types it was prepared with
+// (types); one sent with its text leaves them to the server. With whole, the
+// result comes as one instead of a result per row.
 bool sendToServer(PGconn* pg, const QString& sql, const QVariantList& params, const QByteArray& name = {},
-                  bool whole = false)
+                  const std::vector<quint32>* types = nullptr, bool whole = false)
 {
-    int placeholders = 0;
-    const std::string statement = numberedPlaceholders(sql, &placeholders);
-    if (placeholders != int(params.size()))
+    ServerParams values;
+    if (!values.set(params, types))
         return false;
-    std::vector<std::string> texts(static_cast<size_t>(params.size()));
-    std::vector<const char*> values(static_cast<size_t>(params.size()), nullptr);
-    for (int i = 0; i < params.size(); ++i) {
-        bool isNull = false;
-        if (!pgParamText(params[i], &texts[size_t(i)], &isNull))
+    const int n = values.count();
+    if (name.isEmpty()) {
+        int placeholders = 0;
+        const std::string statement = NumberedPlaceholders(sql, &placeholders);
+        if (placeholders != n
+            || !PQsendQueryParams(pg, statement.c_str(), n, nullptr, values.values(), values.lengths(),
+                                  values.formats(), 0))
             return false;
-        values[size_t(i)] = isNull ? nullptr : texts[size_t(i)].c_str();
-    }
-    const int n = int(params.size());
-    if (name.isEmpty() ? !PQsendQueryParams(pg, statement.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0)
-                       : !PQsendQueryPrepared(pg, name.constData(), n, values.data(), nullptr, nullptr, 0))
+    } else if (!PQsendQueryPrepared(pg, name.constData(), n, values.values(), values.lengths(), values.formats(), 0)) {
         return false;
+    }
     if (!whole)
         PQsetSingleRowMode(pg);
     return true;
@@ -440,7 +332,7 @@ void Connection::forgetStatement(KeptStatement* kept)
     if (it == kept_.end())
         return;
     if (!kept->name.isEmpty() && isPostgres())
-        if (PGconn* pg = serverSession(database().driver()->handle()))
+        if (PGconn* pg = ServerSession(database().driver()->handle()))
             PQclear(PQexec(pg, (QByteArrayLiteral("DEALLOCATE ") + kept->name).constData()));
     kept_.erase(it);
 }
@@ -546,30 +438,31 @@ RawRead Connection::readServerRows(const QString& sql, const QVariantList& param
         return RawRead::Failed;
     if (!isPostgres())
         return RawRead::NotHandled;
-    PGconn* pg = serverSession(database().driver()->handle());
-    // A statement with values is prepared by QtSql, which words its errors after
-    // the preparation; one that fails outside a transaction is run again there
-    // for its words, which inside a transaction would find it aborted.
-    if (!pg || !isSelect(sql) || (!params.isEmpty() && PQtransactionStatus(pg) != PQTRANS_IDLE))
+    if (refusesValues(sql, params))
+        return RawRead::Failed;
+    PGconn* pg = ServerSession(database().driver()->handle());
+    // A SELECT whose result the fill refuses is read again through QtSql: that
+    // changes nothing. Any other statement is read here only with values, which
+    // go as parameters (a write returning rows, never run twice): its fields
+    // are known before it runs, so one whose result the fill refuses is handed
+    // to QtSql without having run.
+    const bool select = isSelect(sql);
+    if (!pg || (!select && params.isEmpty()))
         return RawRead::NotHandled;
     // A statement with values is kept prepared, as QtSql keeps it (see
     // cachedExec): a lookup repeated in a loop is planned once.
-    QByteArray name;
     KeptStatement* kept = nullptr;
     if (!params.isEmpty()) {
+        QSqlError failure;
         kept = keptStatement(sql, pg, [&](KeptStatement& k) {
-            int placeholders = 0;
-            const std::string statement = numberedPlaceholders(k.sql, &placeholders);
-            if (placeholders != int(params.size()))
-                return false;
-            k.name = QByteArrayLiteral("temvora_read_") + QByteArray::number(++keptNames_);
-            const std::unique_ptr<PGresult, void (*)(PGresult*)> made(
-                PQprepare(pg, k.name.constData(), statement.c_str(), placeholders, nullptr), PQclear);
-            return PQresultStatus(made.get()) == PGRES_COMMAND_OK;
+            return prepareOnServer(pg, k, int(params.size()), &failure);
         });
-        if (!kept)
-            return RawRead::NotHandled;
-        name = kept->name;
+        if (!kept) {
+            if (failure.type() == QSqlError::NoError)
+                return RawRead::NotHandled;
+            *error = failure;
+            return RawRead::Failed;
+        }
     }
     // One that failed is prepared afresh next time (the tables may have
     // changed under it).
@@ -578,15 +471,25 @@ RawRead Connection::readServerRows(const QString& sql, const QVariantList& param
         if (kept)
             doneWith(kept, failed);
     });
-    if (!sendToServer(pg, sql, params, name))
+    bool started = false; // the fields were handed over
+    bool wanted = true;
+    // Fields not known before it runs would be refused after it ran.
+    if (kept && !select && !kept->fieldsKnown)
+        return RawRead::NotHandled;
+    if (kept && !select) {
+        started = true;
+        wanted = sink.start(kept->resultNames, kept->resultTypes);
+        if (!wanted)
+            return RawRead::NotHandled;
+    }
+    if (!sendToServer(pg, sql, params, kept ? kept->name : QByteArray(), kept ? &kept->paramTypes : nullptr))
         return RawRead::NotHandled;
     ++statementsSent_;
-    bool started = false;
-    bool wanted = true;
+    bool rows = false; // its rows began to come
     QString message;
     QString code;
-    std::vector<const char*> values;
-    std::vector<int> lengths;
+    std::vector<const char*> values(started ? kept->resultTypes.size() : 0);
+    std::vector<int> lengths(values.size());
     auto onError = [&](const PGresult* res) {
         if (failed)
             return;
@@ -596,6 +499,8 @@ RawRead Connection::readServerRows(const QString& sql, const QVariantList& param
         message = QString::fromUtf8(PQerrorMessage(pg)) + QStringLiteral("(%1)").arg(code);
     };
     auto onResult = [&](const PGresult* res, ExecStatusType status) {
+        if (status != PGRES_COMMAND_OK && !failed)
+            rows = true;
         if (!started && !failed && status != PGRES_COMMAND_OK) {
             started = true;
             std::vector<quint32> types;
@@ -619,12 +524,22 @@ RawRead Connection::readServerRows(const QString& sql, const QVariantList& param
     if (failed) {
         // A statement refused before its first row fails to run; one that fails
         // after it stops the read.
-        *midRead = started;
-        *error = QSqlError(started ? QCoreApplication::translate("QPSQLResult", "Unable to get result")
-                                   : QCoreApplication::translate("QPSQLResult", "Unable to create query"),
+        *midRead = rows;
+        *error = QSqlError(rows ? QCoreApplication::translate("QPSQLResult", "Unable to get result")
+                                : QCoreApplication::translate("QPSQLResult", "Unable to create query"),
                            message, QSqlError::StatementError, code);
-        if (!started && !params.isEmpty() && PQtransactionStatus(pg) == PQTRANS_IDLE)
-            return RawRead::NotHandled;
+        // A statement kept from before its tables changed their columns is
+        // refused as it stands ("cached plan must not change result type"): it
+        // is prepared afresh and read again, once, where that changes nothing
+        // (a read before its first row, outside a transaction). The one refused
+        // stays taken until then, so the read again prepares its own.
+        if (!rows && select && kept && code == QLatin1String("0A000") && !readingAgain_
+            && PQtransactionStatus(pg) == PQTRANS_IDLE) {
+            readingAgain_ = true;
+            const RawRead again = readServerRows(sql, params, sink, error, midRead);
+            readingAgain_ = false;
+            return again;
+        }
         return RawRead::Failed;
     }
     if (!started)
@@ -634,12 +549,17 @@ RawRead Connection::readServerRows(const QString& sql, const QVariantList& param
 
 RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, const RawRowSink& sink)
 {
+    followWriter();
     clearError();
     if (!ensureOpen())
         return RawRead::Failed;
+    if (refusesValues(sql, params))
+        return RawRead::Failed;
     const QVariant handle = database().driver()->handle();
+    // The file's statement is still kept when it fails; the server's read keeps
+    // nothing, so a lost server connection is made again at once.
     auto fail = [this](const QString& text, const QString& code) {
-        setError(QSqlError(QString(), text, QSqlError::StatementError, code), false);
+        setError(QSqlError(QString(), text, QSqlError::StatementError, code), isPostgres());
         return RawRead::Failed;
     };
 
@@ -712,14 +632,14 @@ RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, co
         return fail(QString::fromUtf8(sqlite3_errmsg(db)), QString::number(sqlite3_extended_errcode(db)));
     }
 
-    PGconn* pg = serverSession(handle);
+    PGconn* pg = ServerSession(handle);
     // Row by row libpq makes a result of its own for every row, which costs more
     // than reading the row: a statement whose last result was small is read as
     // one result. One not read before, or whose last result was large, is read
     // row by row, so a large list is never held twice.
     const auto last = resultBytes_.constFind(sql);
     const bool whole = last != resultBytes_.cend() && *last <= kWholeResultBytes;
-    if (!pg || !sendToServer(pg, sql, params, {}, whole))
+    if (!pg || !sendToServer(pg, sql, params, {}, nullptr, whole))
         return RawRead::NotHandled;
     ++statementsSent_;
     QString error;

@@ -7,8 +7,11 @@
 #include "core/DbFault.h"
 #include "core/Globals.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <csignal>
 #include <functional>
@@ -303,6 +306,116 @@ TEST_F(SqliteBesideTest, JournalFilesTheProgramMayNotWriteAreNamedInEveryRefused
     // They are not the program's to delete: an earlier writer's rows may be in them.
     for (const char* suffix : {"-wal", "-shm"})
         EXPECT_TRUE(QFile::exists(settings_.sqliteFile + QLatin1String(suffix)));
+}
+
+namespace {
+
+constexpr QFile::Permissions kEveryone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                       | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                                       | QFile::ExeOther;
+constexpr QFile::Permissions kReadable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+
+// The files beside the database ("-wal", "-shm") and who owns each.
+QStringList filesBeside(const QString& file)
+{
+    QStringList out;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const QFileInfo f(file + QLatin1String(suffix));
+        if (f.exists())
+            out << QLatin1String(suffix) + QStringLiteral(" of uid %1").arg(f.ownerId());
+    }
+    return out;
+}
+
+} // namespace
+
+// A file the program may not write is read without making any file beside it,
+// however the session ends (killed outright included): nothing is left to keep
+// it read-only, and once it may be written again the next session saves.
+TEST_F(SqliteBesideTest, AFileThatMayNotBeWrittenGetsNoFileBesideItHoweverTheSessionEnds)
+{
+    const QString folder = QFileInfo(settings_.sqliteFile).absolutePath();
+    ASSERT_TRUE(QFile::setPermissions(dir_.path(), kEveryone));
+    ASSERT_TRUE(QFile::setPermissions(folder, kEveryone));
+    ASSERT_TRUE(QFile::setPermissions(settings_.sqliteFile, kReadable));
+    AsOrdinaryUser([&] {
+        ConnectionPtr one = Connection::open(settings_);
+        ConnectionPtr two = Connection::open(settings_);
+        ASSERT_TRUE(one && two);
+        EXPECT_TRUE(one->isReadOnly());
+        EXPECT_EQ(one->scalar(QStringLiteral("SELECT COUNT(*) FROM T_RptSet")).toInt(), reportRows_);
+        EXPECT_EQ(two->query(QStringLiteral("SELECT * FROM T_RptSet")).recordCount(), reportRows_);
+        EXPECT_EQ(filesBeside(settings_.sqliteFile), QStringList()) << "while it is read";
+    });
+
+    // Another program reading it, killed outright.
+    QProcess holder;
+    holder.start(QCoreApplication::applicationDirPath() + QStringLiteral("/temvora-serialdraw"),
+                 {QStringLiteral("--sqlite"), settings_.sqliteFile, QStringLiteral("--hold"), QStringLiteral("--fsuid"),
+                  QStringLiteral("65534")});
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(holder.waitForReadyRead(30000)) << holder.readAllStandardError().toStdString();
+    EXPECT_EQ(holder.readLine().trimmed(), QByteArray("held")) << holder.readAllStandardError().toStdString();
+    EXPECT_EQ(filesBeside(settings_.sqliteFile), QStringList()) << "while the other program reads it";
+    ::kill(pid_t(holder.processId()), SIGKILL);
+    ASSERT_TRUE(holder.waitForFinished());
+    EXPECT_EQ(filesBeside(settings_.sqliteFile), QStringList()) << "after it was killed";
+
+    ASSERT_TRUE(QFile::setPermissions(settings_.sqliteFile, kReadable | QFile::WriteOwner | QFile::WriteGroup
+                                                                | QFile::WriteOther));
+    AsOrdinaryUser([&] {
+        ConnectionPtr conn = Connection::open(settings_);
+        ASSERT_TRUE(conn);
+        EXPECT_FALSE(conn->isReadOnly());
+        EXPECT_TRUE(conn->exec(QStringLiteral("INSERT INTO tDepartment (fDepartID, fDepartName) VALUES (?, ?)"),
+                               {QStringLiteral("X5"), QStringLiteral("新部门")}))
+            << conn->lastError().toStdString();
+    });
+}
+
+// A file that another user may write is read, by one who may not, through the
+// writer's own journal, its rows not yet in the file included, from whenever the
+// writer comes; the reader makes no file beside it, so the writer's files stay
+// the writer's.
+TEST_F(SqliteBesideTest, AReaderThatMayNotWriteFollowsAWriterThroughTheWritersOwnJournal)
+{
+    const QString folder = QFileInfo(settings_.sqliteFile).absolutePath();
+    ASSERT_TRUE(QFile::setPermissions(dir_.path(), kEveryone));
+    ASSERT_TRUE(QFile::setPermissions(folder, kEveryone));
+    ASSERT_TRUE(QFile::setPermissions(settings_.sqliteFile, kReadable | QFile::WriteOwner));
+    const QString departments = QStringLiteral("SELECT COUNT(*) FROM tDepartment");
+    ConnectionPtr reader;
+    int before = 0;
+    AsOrdinaryUser([&] {
+        reader = Connection::open(settings_);
+        ASSERT_TRUE(reader);
+        EXPECT_TRUE(reader->isReadOnly());
+        before = reader->scalar(departments).toInt();
+    });
+    ASSERT_TRUE(reader);
+    // The file's owner opens it and writes; the rows stay in its journal while
+    // it is open.
+    ConnectionPtr writer = Connection::open(settings_);
+    ASSERT_TRUE(writer);
+    ASSERT_FALSE(writer->isReadOnly());
+    for (const char* id : {"W1", "W2"}) {
+        ASSERT_TRUE(writer->exec(QStringLiteral("INSERT INTO tDepartment (fDepartID, fDepartName) VALUES (?, ?)"),
+                                 {QLatin1String(id), QStringLiteral("写入部门")}))
+            << writer->lastError().toStdString();
+        AsOrdinaryUser([&] { EXPECT_EQ(reader->scalar(departments).toInt(), ++before) << reader->lastError().toStdString(); });
+    }
+    AsOrdinaryUser([&] {
+        // Another reader now opens it through the writer's journal at once.
+        ConnectionPtr late = Connection::open(settings_);
+        ASSERT_TRUE(late);
+        EXPECT_EQ(late->scalar(departments).toInt(), before);
+        late->close();
+        reader->close();
+    });
+    for (const QString& f : filesBeside(settings_.sqliteFile))
+        EXPECT_TRUE(f.endsWith(QStringLiteral("uid 0"))) << f.toStdString();
+    writer->close();
+    EXPECT_EQ(filesBeside(settings_.sqliteFile), QStringList());
 }
 
 TEST_F(SqliteBesideTest, ADiskThatTakesNoMoreBytesIsReadAndEveryWriteSaysTheDiskIsFull)

@@ -270,7 +270,11 @@ void expectBothWaysAlike(Connection& conn, const QString& sql, const QVariantLis
     EXPECT_EQ(got.errorCode(), want.errorCode()) << at;
     EXPECT_EQ(unnamed(conn.lastError()), unnamed(wantError)) << at;
     EXPECT_EQ(conn.lastErrorCode(), wantCode) << at;
-    EXPECT_EQ(unnamed(conn.lastDriverError()), unnamed(wantDriver)) << at;
+    // A statement with values reaches the server as a statement of the
+    // connection's own, never as QtSql's PREPARE: the server's words quote it as
+    // it came, and say the same in their first line.
+    auto driverWords = [&](const QString& text) { return params.isEmpty() ? unnamed(text) : DriverWords(text); };
+    EXPECT_EQ(driverWords(conn.lastDriverError()), driverWords(wantDriver)) << at;
     EXPECT_EQ(conn.lastFault(), wantFault) << at;
     ASSERT_EQ(got.fieldNames(), want.fieldNames()) << at;
     ASSERT_EQ(got.recordCount(), want.recordCount()) << at;

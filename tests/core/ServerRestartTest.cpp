@@ -4,170 +4,32 @@
 // again without a restart of the program. The server is a throwaway cluster of
 // this test, never the shared one.
 #include "TestDb.h"
+#include "ThrowawayCluster.h"
 
 #include "core/Connection.h"
 #include "core/DbFault.h"
 #include "core/Globals.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <arpa/inet.h>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <functional>
+#include <string_view>
 #include <memory>
-#include <netinet/in.h>
-#include <pwd.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <vector>
 
 using namespace temvora;
 
 namespace {
 
-const QString kPostgresBin = QStringLiteral("/usr/lib/postgresql/15/bin");
-
-// A free TCP port on the loopback address, as the system hands one out.
-int FreeLoopbackPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
-
-// A cluster of its own in a temporary folder. The server refuses to run as root,
-// so root runs its tools as the "postgres" user, as the CI script does.
-class ThrowawayCluster {
-public:
-    // Why the cluster cannot be made here ("" when it can).
-    static QString unavailable()
-    {
-        if (!QFile::exists(kPostgresBin + QStringLiteral("/initdb")))
-            return QStringLiteral("no PostgreSQL 15 programs in ") + kPostgresBin;
-        if (::geteuid() == 0 && !::getpwnam("postgres"))
-            return QStringLiteral("running as root without a \"postgres\" user");
-        return QString();
-    }
-
-    bool create(QString* error)
-    {
-        if (!dir_.isValid())
-            return fail(error, QStringLiteral("no temporary folder"));
-        if (::geteuid() == 0) {
-            const passwd* pg = ::getpwnam("postgres");
-            if (::chown(QFile::encodeName(dir_.path()).constData(), pg->pw_uid, pg->pw_gid) != 0)
-                return fail(error, QStringLiteral("cannot hand the folder to postgres"));
-        }
-        port_ = FreeLoopbackPort();
-        if (port_ == 0)
-            return fail(error, QStringLiteral("no free port"));
-        if (!run(QStringLiteral("initdb"), {QStringLiteral("-D"), data(), QStringLiteral("-A"), QStringLiteral("trust"),
-                                            QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-E"),
-                                            QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"), QStringLiteral("-N")},
-                 error))
-            return false;
-        created_ = true;
-        return start(error);
-    }
-    bool start(QString* error = nullptr)
-    {
-        return run(QStringLiteral("pg_ctl"),
-                   {QStringLiteral("-D"), data(), QStringLiteral("-l"), dir_.filePath(QStringLiteral("log")), QStringLiteral("-w"),
-                    QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"),
-                    QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(port_).arg(dir_.path()),
-                    QStringLiteral("start")},
-                   error);
-    }
-    // Stops the server at once, as a crash or a power cut would.
-    bool stopNow(QString* error = nullptr)
-    {
-        return run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data(), QStringLiteral("-m"), QStringLiteral("immediate"),
-                                               QStringLiteral("-w"), QStringLiteral("stop")},
-                   error);
-    }
-    bool restart(QString* error = nullptr) { return stopNow(error) && start(error); }
-    ~ThrowawayCluster()
-    {
-        if (created_)
-            stopNow();
-    }
-
-    ConnectionSettings settings() const
-    {
-        ConnectionSettings s;
-        s.engine = Engine::Postgres;
-        s.host = QStringLiteral("127.0.0.1");
-        s.port = port_;
-        s.user = QStringLiteral("postgres");
-        s.database = QStringLiteral("postgres");
-        return s;
-    }
-
-private:
-    QString data() const { return dir_.filePath(QStringLiteral("data")); }
-    static bool fail(QString* error, const QString& why)
-    {
-        if (error)
-            *error = why;
-        return false;
-    }
-    bool run(const QString& tool, const QStringList& args, QString* error)
-    {
-        QProcess p;
-        const QString program = kPostgresBin + QLatin1Char('/') + tool;
-        if (::geteuid() == 0)
-            p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + args);
-        else
-            p.start(program, args);
-        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            return fail(error, tool + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput()));
-        return true;
-    }
-
-    QTemporaryDir dir_;
-    int port_ = 0;
-    bool created_ = false;
-};
-
-class ServerRestartTest : public ::testing::Test {
+class ServerRestartTest : public test::ClusterTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        const QString why = ThrowawayCluster::unavailable();
-        if (!why.isEmpty()) {
-            skipReason_ = why;
-            return;
-        }
-        cluster_ = new ThrowawayCluster;
-        if (!cluster_->create(&failure_)) {
-            delete cluster_;
-            cluster_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete cluster_;
-        cluster_ = nullptr;
-    }
     void SetUp() override
     {
-        if (!skipReason_.isEmpty()) {
-            if (test::PostgresRequired())
-                FAIL() << "PostgreSQL is required (TEMVORA_TEST_REQUIRE_PG=1): " << skipReason_.toStdString();
-            GTEST_SKIP() << skipReason_.toStdString();
-        }
-        ASSERT_TRUE(cluster_) << failure_.toStdString();
+        ClusterTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         QString error;
-        conn = Connection::open(cluster_->settings(), &error);
+        conn = Connection::open(cluster().settings(), &error);
         ASSERT_TRUE(conn) << error.toStdString();
         ASSERT_TRUE(conn->execRaw(QStringLiteral("DROP TABLE IF EXISTS t_restart")));
         ASSERT_TRUE(conn->execRaw(QStringLiteral("CREATE TABLE t_restart (k INTEGER PRIMARY KEY, v TEXT)")));
@@ -178,13 +40,9 @@ protected:
         if (conn)
             conn->close();
     }
-    static ThrowawayCluster& cluster() { return *cluster_; }
     int rows() { return conn->scalar(QStringLiteral("SELECT COUNT(*) FROM t_restart")).toInt(); }
 
     ConnectionPtr conn;
-    static inline ThrowawayCluster* cluster_ = nullptr;
-    static inline QString skipReason_;
-    static inline QString failure_;
 };
 
 } // namespace
@@ -260,4 +118,128 @@ TEST_F(ServerRestartTest, ATransactionCutOffByARestartFailsAsAWholeAndNoneOfItRu
         ASSERT_TRUE(tx.commit()) << conn->lastError().toStdString();
     }
     EXPECT_EQ(rows(), 1);
+}
+
+namespace {
+
+// Every way the program reads, each with and without values: true when it read.
+struct ReadPath {
+    const char* name;
+    std::function<bool(Connection&)> read;
+};
+
+std::vector<ReadPath> readPaths()
+{
+    const QString all = QStringLiteral("SELECT k, v FROM t_restart ORDER BY k");
+    const QString some = QStringLiteral("SELECT k, v FROM t_restart WHERE k >= ? ORDER BY k");
+    auto raw = [](Connection& c, const QString& sql, const QVariantList& values) {
+        RawRowSink sink;
+        sink.start = [](const QStringList&) {};
+        sink.row = [](const RawCell*) {};
+        return c.selectRaw(sql, values, sink) == RawRead::Done;
+    };
+    auto select = [](Connection& c, const QString& sql, const QVariantList& values) {
+        return c.select(sql, values, [](QSqlQuery& q) {
+            while (q.next()) {
+            }
+            return q.lastError().type() == QSqlError::NoError;
+        });
+    };
+    return {
+        {"query", [=](Connection& c) { return c.query(all).isOpen(); }},
+        {"query with values", [=](Connection& c) { return c.query(some, {0}).isOpen(); }},
+        {"scalar", [](Connection& c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM t_restart")).isValid(); }},
+        {"scalar with values",
+         [](Connection& c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM t_restart WHERE k >= ?"), {0}).isValid(); }},
+        {"select", [=](Connection& c) { return select(c, all, {}); }},
+        {"select with values", [=](Connection& c) { return select(c, some, {0}); }},
+        {"direct read", [=](Connection& c) { return raw(c, all, {}); }},
+        {"direct read with values", [=](Connection& c) { return raw(c, some, {0}); }},
+    };
+}
+
+} // namespace
+
+// The first read after a restart fails on every path and says the connection
+// was restored (the server is up again), and the same read then runs.
+TEST_F(ServerRestartTest, EveryReadAfterARestartSaysTheConnectionWasRestoredAndTheNextOneRuns)
+{
+    ASSERT_TRUE(conn->exec(QStringLiteral("INSERT INTO t_restart (k, v) VALUES (?, ?)"), {1, QStringLiteral("one")}));
+    for (const ReadPath& path : readPaths()) {
+        SCOPED_TRACE(path.name);
+        ASSERT_TRUE(path.read(*conn)) << conn->lastError().toStdString();
+        ASSERT_TRUE(cluster().restart());
+        EXPECT_FALSE(path.read(*conn));
+        EXPECT_EQ(conn->lastFault(), DbFault::ConnectionRestored) << conn->lastError().toStdString();
+        EXPECT_TRUE(test::ToldAsDbFault(conn->lastError(), DbFault::ConnectionRestored));
+        EXPECT_TRUE(path.read(*conn)) << conn->lastError().toStdString();
+        EXPECT_TRUE(conn->lastError().isEmpty()) << conn->lastError().toStdString();
+    }
+}
+
+// With the server down every read fails and says the connection could not be
+// restored, in the run's language; once it is up the same read runs.
+TEST_F(ServerRestartTest, EveryReadWhileTheServerIsDownSaysItCouldNotReconnect)
+{
+    ASSERT_TRUE(cluster().stopNow());
+    for (const bool english : {false, true}) {
+        IsEnglish = english;
+        for (const ReadPath& path : readPaths()) {
+            SCOPED_TRACE(path.name);
+            EXPECT_FALSE(path.read(*conn));
+            EXPECT_EQ(conn->lastFault(), DbFault::ConnectionLost) << conn->lastError().toStdString();
+            EXPECT_TRUE(conn->lastError().startsWith(DbFaultText(DbFault::ConnectionLost))) << conn->lastError().toStdString();
+        }
+    }
+    ASSERT_TRUE(cluster().start());
+    for (const ReadPath& path : readPaths())
+        EXPECT_TRUE(path.read(*conn)) << path.name << ": " << conn->lastError().toStdString();
+}
+
+// A read whose session ends part way through its rows (an administrator ends
+// it, the server restarts under it) says the connection was restored, and the
+// same read then runs whole.
+TEST_F(ServerRestartTest, AReadCutOffPartWaySaysTheConnectionWasRestored)
+{
+    ConnectionPtr admin = Connection::open(cluster().settings());
+    ASSERT_TRUE(admin);
+    // Half way the session that began the read waits, with the first half of
+    // its rows sent, until it is ended; a session made afresh does not wait.
+    const QString rows = QStringLiteral("SELECT g FROM generate_series(1, 20000) g WHERE g > %1 AND (g <> 10000 OR "
+                                        "pg_sleep(CASE WHEN pg_backend_pid() = %2 THEN 60 ELSE 0 END) IS NULL)");
+    // The rows read; the session is ended at the first.
+    using Read = std::function<bool(const QString& sql, const QVariantList& values, const std::function<void()>& each)>;
+    const std::vector<std::pair<const char*, Read>> reads = {
+        {"select", [&](const QString& sql, const QVariantList& values, const std::function<void()>& each) {
+             return conn->select(sql, values, [&](QSqlQuery& q) {
+                 while (q.next())
+                     each();
+                 return q.lastError().type() == QSqlError::NoError;
+             });
+         }},
+        {"direct read with values", [&](const QString& sql, const QVariantList& values, const std::function<void()>& each) {
+             RawRowSink sink;
+             sink.start = [](const QStringList&) {};
+             sink.row = [&](const RawCell*) { each(); };
+             return conn->selectRaw(sql, values, sink) == RawRead::Done;
+         }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        const QVariant pid = conn->scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        ASSERT_TRUE(pid.isValid());
+        const bool withValues = name != std::string_view("select");
+        const QString sql = withValues ? rows.arg(QStringLiteral("?"), QStringLiteral("?")) : rows.arg(0).arg(pid.toInt());
+        const QVariantList values = withValues ? QVariantList{0, pid} : QVariantList{};
+        int count = 0;
+        EXPECT_FALSE(read(sql, values, [&] {
+            if (++count == 1)
+                admin->scalar(QStringLiteral("SELECT pg_terminate_backend(?, 10000)"), {pid});
+        }));
+        EXPECT_LT(count, 10000);
+        EXPECT_EQ(conn->lastFault(), DbFault::ConnectionRestored) << conn->lastError().toStdString();
+        count = 0;
+        EXPECT_TRUE(read(sql, values, [&] { ++count; })) << conn->lastError().toStdString();
+        EXPECT_EQ(count, 19999);
+    }
 }
