@@ -11,6 +11,7 @@
 #include "core/ResText.h"
 #include "core/SystemSettings.h"
 #include "formkit/FormRegistry.h"
+#include "formkit/ScreenFit.h"
 #include "shell/startup/StartupHooks.h"
 #include "shell/startup/frmSplash.h"
 #include "shell/startup/frmstart.h"
@@ -327,6 +328,10 @@ private:
         // 14. The main window.
         main_ = makeMainWindow();
         access_ = MainWindowAccessOf(main_);
+        // The window system maximises the window some time after it is shown, and
+        // the sign-in box and the first messages are centred over it before that:
+        // its normal size is the whole work area, so they open in the screen's middle.
+        main_->setGeometry(ScreenWorkArea(main_).marginsRemoved(WindowFrameMargins(main_)));
         main_->showMaximized();
         QApplication::processEvents();
         return std::nullopt;

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -480,6 +481,31 @@ TEST_F(StartupTest, TheWholeProgramComesToItsLogin)
     EXPECT_EQ(result_.mainWindow->objectName(), QStringLiteral("mFrmMain"));
     EXPECT_FALSE(result_.running);
     EXPECT_FALSE(QApplication::activeModalWidget());
+}
+
+// A window system maximises the main window some time after it is shown, and the
+// sign-in box is centred over it before that: the window's normal size is the work
+// area, so the box comes up in the middle of the screen, not of a smaller window.
+TEST_F(StartupTest, TheMainWindowBehindTheSignInSpansTheWorkAreaBeforeItIsMaximised)
+{
+    RegisterAreas();
+    test::MessageRecorder boxes;
+    test::ModalDriver modals;
+    modals.expect(QStringLiteral("frmstart"), choose(true));
+    QRect normal, room;
+    modals.expect(QStringLiteral("frmLogin"), [&](QWidget* w) {
+        const QWidget* main = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        if (main) {
+            normal = main->normalGeometry();
+            room = main->screen()->availableGeometry();
+        }
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    run();
+    ASSERT_FALSE(room.isEmpty()) << "the sign-in box is shown over the main window";
+    EXPECT_TRUE(room.contains(normal)) << normal.width() << "x" << normal.height();
+    EXPECT_GE(normal.width(), room.width() * 9 / 10) << normal.width() << " of " << room.width();
+    EXPECT_GE(normal.height(), room.height() * 9 / 10) << normal.height() << " of " << room.height();
 }
 
 TEST_F(StartupTest, TheWholeProgramComesToItsMainWindowInTheLanguageOfTheRun)
