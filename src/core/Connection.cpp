@@ -713,6 +713,18 @@ bool Connection::beginImmediate()
 
 bool Connection::commit()
 {
+    // A server session may go away while its COMMIT is under way, after the
+    // server committed and before its answer came: only the server knows then
+    // whether the work was done. The transaction's number, asked first, lets a
+    // new session ask it (nothing to ask when the transaction wrote nothing).
+    qint64 xid = 0;
+    if (isPostgres() && !abandoned_) {
+        const qint64 sent = statementsSent_;
+        QSqlQuery q(database());
+        if (q.exec(QStringLiteral("SELECT txid_current_if_assigned()")) && q.next() && !q.value(0).isNull())
+            xid = q.value(0).toLongLong();
+        statementsSent_ = sent;
+    }
     if (abandoned_) {
         abandoned_ = false;
         writes_.clear();
@@ -723,11 +735,50 @@ bool Connection::commit()
     if (!execRaw(QStringLiteral("COMMIT"))) {
         abandoned_ = false; // lost with the connection right now: it has ended all the same
         writes_.clear();
+        if (xid != 0 && (lastFault_ == DbFault::ConnectionLost || lastFault_ == DbFault::ConnectionRestored))
+            return committedInLostSession(xid);
         return false;
     }
     inTransaction_ = false;
     refreshWrittenTables();
     return true;
+}
+
+bool Connection::committedInLostSession(qint64 xid)
+{
+    const QString lostError = lastError_;
+    const qint64 sent = statementsSent_;
+    // A server starting again after a crash answers once its recovery is done;
+    // the old session's transaction is "in progress" until the server has seen
+    // that session go.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(500);
+        if (!database().isOpen() && !reconnect())
+            continue;
+        QSqlQuery q(database());
+        if (!q.exec(QStringLiteral("SELECT txid_status(%1)").arg(xid)) || !q.next())
+            continue;
+        const QString status = q.value(0).toString();
+        if (status == QLatin1String("in progress"))
+            continue;
+        statementsSent_ = sent;
+        if (status != QLatin1String("committed")) {
+            lastError_ = lostError;
+            return false;
+        }
+        // Done after all: the operator is told the work stands.
+        clearError();
+        inTransaction_ = false;
+        return true;
+    }
+    statementsSent_ = sent;
+    lastFault_ = DbFault::ConnectionLost;
+    lastError_ = Tr2("与数据库服务器的连接在提交时中断，无法确认本次操作是否已完成。请先查看数据，再决定是否重做。",
+                     "The connection to the database server broke while the work was being committed; whether it "
+                     "was done cannot be told. Please look at the data before doing it again.")
+                 + QLatin1Char('\n') + DriverWords(lastDriverError_);
+    return false;
 }
 
 bool Connection::rollback()
