@@ -314,6 +314,15 @@ TEST_P(ApplicationsTest, AssetsThatCanNoLongerTakeTheActionArePassedOverAndListe
     EXPECT_TRUE(asset(QStringLiteral("A2"))[QStringLiteral("fQuitDate")].startsWith(QStringLiteral("2025-01-02")));
     EXPECT_EQ(asset(QStringLiteral("A3"))[QStringLiteral("fUseStatus")], QStringLiteral("3"));
     EXPECT_EQ(state(ApplyKind::Quit, quit), QStringLiteral("2"));
+    // Every asset scrapped already: no bill without lines, the application still executed.
+    const QString quitNone = fileAudited(ApplyKind::Quit, {QStringLiteral("A2"), QStringLiteral("A3")});
+    const qint64 quitBills = bills(ApplyKind::Quit);
+    const ApplyExecuteResult qn = ExecuteApplication(db(), ApplyKind::Quit, quitNone);
+    ASSERT_TRUE(qn.ok) << qn.error.toStdString();
+    EXPECT_EQ(qn.skipped, (QStringList{QStringLiteral("BC-A2"), QStringLiteral("BC-A3")}));
+    EXPECT_TRUE(qn.billId.isEmpty());
+    EXPECT_EQ(bills(ApplyKind::Quit), quitBills);
+    EXPECT_EQ(state(ApplyKind::Quit, quitNone), QStringLiteral("2"));
 
     // Transfer: M1 scrapped since the audit stays where it was; the rest moves.
     for (const char* id : {"M1", "M2"})
