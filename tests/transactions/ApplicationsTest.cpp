@@ -388,7 +388,7 @@ TEST_P(ApplicationsTest, AssetsThatCanNoLongerTakeTheActionArePassedOverAndListe
 TEST_P(ApplicationsTest, AnAssetScrappedWhileAnExecutionRunsRefusesItWhole)
 {
     // The scrapping lands after the execution has read its rows and before it
-    // claims A1: the claim itself finds it scrapped.
+    // claims A1 (while it claims A2): the claim itself finds it scrapped.
     struct Case {
         ApplyKind kind;
         const char* bills;
@@ -405,9 +405,9 @@ TEST_P(ApplicationsTest, AnAssetScrappedWhileAnExecutionRunsRefusesItWhole)
         const QString id = fileAudited(c.kind, {QStringLiteral("A2"), QStringLiteral("A1")});
         const qint64 before = count(QLatin1String(c.bills));
         const QMap<QString, QString> a2 = asset(QStringLiteral("A2"));
-        scrapMidwayOnWriteTo(QStringLiteral("T_SysNo"), QStringLiteral("A1"));
+        scrapMidwayOnWriteTo(QStringLiteral("tAssetsStock"), QStringLiteral("A1"));
         const ApplyExecuteResult r = ExecuteApplication(db(), c.kind, id);
-        dropScrapMidway(QStringLiteral("T_SysNo"));
+        dropScrapMidway(QStringLiteral("tAssetsStock"));
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error, QString::fromUtf8(c.expected));
         EXPECT_EQ(count(QLatin1String(c.bills)), before);
