@@ -6,6 +6,7 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -748,10 +749,14 @@ bool Connection::committedInLostSession(qint64 xid)
 {
     const QString lostError = lastError_;
     const qint64 sent = statementsSent_;
-    // A server starting again after a crash answers once its recovery is done;
-    // the old session's transaction is "in progress" until the server has seen
-    // that session go.
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    // A server starting again after a crash answers once its recovery is done
+    // (six connection time-outs at the most are waited for, half a minute as
+    // shipped); the old session's transaction is "in progress" until the server
+    // has seen that session go.
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 patience = qint64(std::max(1, settings_.connectTimeoutSeconds)) * 6000;
+    for (int attempt = 0; attempt == 0 || waited.elapsed() < patience; ++attempt) {
         if (attempt > 0)
             QThread::msleep(500);
         if (!database().isOpen() && !reconnect())
@@ -773,11 +778,8 @@ bool Connection::committedInLostSession(qint64 xid)
         return true;
     }
     statementsSent_ = sent;
-    lastFault_ = DbFault::ConnectionLost;
-    lastError_ = Tr2("与数据库服务器的连接在提交时中断，无法确认本次操作是否已完成。请先查看数据，再决定是否重做。",
-                     "The connection to the database server broke while the work was being committed; whether it "
-                     "was done cannot be told. Please look at the data before doing it again.")
-                 + QLatin1Char('\n') + DriverWords(lastDriverError_);
+    lastFault_ = DbFault::OutcomeUnknown;
+    lastError_ = DbFaultMessage(lastFault_, lastDriverError_);
     return false;
 }
 

@@ -2,7 +2,8 @@
 // done when the server committed before the line broke, and not done when the
 // COMMIT never reached it. The connection tells the one from the other by asking
 // the server in a new session, so a save is never reported failed while it
-// stands in the database (an operator who saves it again would book it twice).
+// stands in the database (an operator who saves it again would book it twice);
+// when no new session can be had, the operator is told the outcome is unknown.
 //
 // A relay between the connection and the test server breaks the line at the
 // chosen moment, as a server restarted at that moment leaves its clients.
@@ -62,6 +63,8 @@ public:
     }
     int port() const { return port_; }
     void arm(Break b) { armed_ = b; }
+    // After the break the relay lets no connection through: the server is gone.
+    void refuseAfterBreak() { refuse_ = true; }
     bool broke() const { return broke_; }
 
 private:
@@ -130,6 +133,10 @@ private:
             if (fds[0].revents & POLLIN) {
                 Line l;
                 l.client = ::accept(listen_, nullptr, nullptr);
+                if (refuse_ && broke_) {
+                    ::close(l.client);
+                    continue;
+                }
                 l.server = ::socket(AF_INET, SOCK_STREAM, 0);
                 l.up.untypedFirst = true;
                 if (::connect(l.server, reinterpret_cast<const sockaddr*>(&server_), sizeof server_) == 0)
@@ -167,6 +174,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<Break> armed_{Break::None};
     std::atomic<bool> broke_{false};
+    std::atomic<bool> refuse_{false};
 };
 
 class CommitAnswerLostTest : public test::DbTest {};
@@ -180,23 +188,29 @@ TEST_P(CommitAnswerLostTest, ALineBrokenDuringTheCommitIsReportedAsTheServerDeci
     qputenv("PGGSSENCMODE", "disable");
     ASSERT_TRUE(db().execRaw(QStringLiteral("CREATE TABLE t_commit (k TEXT)")));
     const struct {
+        const char* what;
         BreakingRelay::Break broken;
         bool done;
+        bool serverGone; // no new session can ask: the outcome is unknown
     } cases[] = {
-        {BreakingRelay::Break::AnswerToCommit, true}, // committed, the answer lost
-        {BreakingRelay::Break::Commit, false},        // the COMMIT never reached the server
+        {"answer lost", BreakingRelay::Break::AnswerToCommit, true, false},
+        {"commit lost", BreakingRelay::Break::Commit, false, false},
+        {"answer lost, server gone", BreakingRelay::Break::AnswerToCommit, true, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.done ? "answer lost" : "commit lost");
+        SCOPED_TRACE(c.what);
         BreakingRelay relay;
         ASSERT_TRUE(relay.start(settings().host, settings().port));
+        if (c.serverGone)
+            relay.refuseAfterBreak();
         ConnectionSettings through = settings();
         through.host = QStringLiteral("127.0.0.1");
         through.port = relay.port();
+        through.connectTimeoutSeconds = 1;
         QString error;
         ConnectionPtr conn = Connection::open(through, &error);
         ASSERT_TRUE(conn) << error.toStdString();
-        const QString key = c.done ? QStringLiteral("kept") : QStringLiteral("lost");
+        const QString key = QString::fromLatin1(c.what);
         ASSERT_TRUE(conn->begin());
         ASSERT_TRUE(conn->exec(QStringLiteral("INSERT INTO t_commit (k) VALUES (?)"), {key})) << conn->lastError().toStdString();
         relay.arm(c.broken);
@@ -204,13 +218,20 @@ TEST_P(CommitAnswerLostTest, ALineBrokenDuringTheCommitIsReportedAsTheServerDeci
         EXPECT_TRUE(relay.broke());
         const bool there = db().scalar(QStringLiteral("SELECT COUNT(*) FROM t_commit WHERE k = ?"), {key}).toInt() == 1;
         EXPECT_EQ(there, c.done);
-        EXPECT_EQ(committed, there) << conn->lastError().toStdString();
-        if (!committed) {
-            EXPECT_NE(conn->lastFault(), DbFault::None);
+        if (c.serverGone) {
+            // Neither done nor failed can be said.
+            EXPECT_FALSE(committed);
+            EXPECT_EQ(conn->lastFault(), DbFault::OutcomeUnknown) << conn->lastError().toStdString();
+            EXPECT_TRUE(test::ToldAsDbFault(conn->lastError(), DbFault::OutcomeUnknown));
+        } else {
+            EXPECT_EQ(committed, there) << conn->lastError().toStdString();
+            if (!committed) {
+                EXPECT_NE(conn->lastFault(), DbFault::None);
+            }
+            // The connection goes on in its new session.
+            EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM t_commit WHERE k = ?"), {key}).toInt(), c.done ? 1 : 0)
+                << conn->lastError().toStdString();
         }
-        // The connection goes on in its new session.
-        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM t_commit WHERE k = ?"), {key}).toInt(), c.done ? 1 : 0)
-            << conn->lastError().toStdString();
         conn->close();
     }
 }
