@@ -157,6 +157,29 @@ TEST_P(WorkloadCheckTest, EachFaultIsFoundByItsConditionAndNamesItsRows)
     }
 }
 
+// A save the program could not tell done or not (the server went away during its
+// commit) may be there or not, but only whole.
+TEST_P(WorkloadCheckTest, ASaveOfUnknownOutcomeMayBeThereButOnlyWhole)
+{
+    const QString asset = text(QStringLiteral("SELECT MIN(fAssetId) FROM tAssetsStock WHERE fStatusFlag = '1' AND fUseStatus = '1' "
+                                              "AND fAssetId NOT IN (SELECT fAssetId FROM tLendReport)"));
+    std::vector<Entry> journal = op(QStringLiteral("lend"), QStringLiteral("1"), EntryKind::Failed, QStringLiteral("W00.1.1"),
+                                    QString(), {asset});
+    journal.back().extra = QStringLiteral("fault=outcome-unknown");
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "whole" : "half");
+        const QString folder = runFolder(journal);
+        ASSERT_TRUE(db().begin());
+        ASSERT_TRUE(db().execRaw(QStringLiteral("INSERT INTO tLendList (fLendID, fPerson) VALUES ('L-UNKNOWN', 'W00.1.1')")));
+        if (whole)
+            ASSERT_TRUE(db().execRaw(QStringLiteral("INSERT INTO tLendReport (fID, fLendList, fAssetId, fReturnFlag) "
+                                                    "VALUES ('R-UNKNOWN', 'L-UNKNOWN', '%1', 1)").arg(asset)));
+        const CheckReport report = CheckRun(db(), folder);
+        db().rollback();
+        EXPECT_EQ(report.conditions.at(0).violations.isEmpty(), whole) << FormatReport(report).toStdString();
+    }
+}
+
 TEST_P(WorkloadCheckTest, AnOpenTransactionLeftOnTheServerIsFound)
 {
     if (isSqlite())

@@ -294,14 +294,17 @@ private:
                 order_.push_back(key);
             } else if (e.kind == EntryKind::Ack || e.kind == EntryKind::Refused || e.kind == EntryKind::Failed) {
                 const auto it = ops_.find(key);
-                if (it != ops_.end() && !it->second.end) {
+                if (it == ops_.end() || it->second.end)
+                    continue;
+                it->second.until = e.t1;
+                // Told that the outcome cannot be known: in doubt, as if the
+                // workstation had died before the answer.
+                if (!(e.kind == EntryKind::Failed && e.value(QStringLiteral("fault")) == QLatin1String("outcome-unknown")))
                     it->second.end = &e;
-                    it->second.until = e.t1;
-                }
             }
         }
         for (auto& [key, op] : ops_) {
-            if (op.end)
+            if (op.end || op.until != Never)
                 continue;
             const auto d = deaths_.find(op.begin->station);
             if (d == deaths_.end())

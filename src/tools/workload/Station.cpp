@@ -57,6 +57,7 @@ QString faultName(DbFault fault)
     case DbFault::Constraint: return QStringLiteral("constraint");
     case DbFault::Refused: return QStringLiteral("refused");
     case DbFault::Unavailable: return QStringLiteral("unavailable");
+    case DbFault::OutcomeUnknown: return QStringLiteral("outcome-unknown");
     }
     return QStringLiteral("?");
 }

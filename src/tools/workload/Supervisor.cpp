@@ -57,7 +57,7 @@ pid_t spawn(const QStringList& args, const QString& log, const QStringList& extr
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
 }
@@ -90,18 +90,20 @@ QString findPgCtl(const QString& given)
     return QString();
 }
 
-// pg_ctl as the owner of the data folder (the server refuses to run as root).
+// pg_ctl as the owner of the data folder, as an administrator runs it (the
+// server refuses to run as root): through runuser for root, sudo for another user.
 QStringList asDataOwner(const QString& pgData, const QStringList& command)
 {
     struct stat st {};
-    if (::getuid() != 0 || ::stat(QFile::encodeName(pgData).constData(), &st) != 0 || st.st_uid == 0)
+    if (::stat(QFile::encodeName(pgData).constData(), &st) != 0 || st.st_uid == ::getuid())
         return command;
     const passwd* pw = getpwuid(st.st_uid);
     if (!pw)
         return command;
-    return QStringList{QStringLiteral("/usr/sbin/runuser"), QStringLiteral("-u"), QString::fromLocal8Bit(pw->pw_name),
-                       QStringLiteral("--")}
-           + command;
+    const QString owner = QString::fromLocal8Bit(pw->pw_name);
+    if (::getuid() == 0)
+        return QStringList{QStringLiteral("runuser"), QStringLiteral("-u"), owner, QStringLiteral("--")} + command;
+    return QStringList{QStringLiteral("sudo"), QStringLiteral("-n"), QStringLiteral("-u"), owner} + command;
 }
 
 struct Workstation {
@@ -209,6 +211,15 @@ private:
         ConnectionPtr conn = OpenDatabase(c_.database, error);
         if (!conn)
             return false;
+        // A server that answers a commit before its journal is written loses the
+        // last acknowledged saves when it is stopped at once: restarting it would
+        // only show that, not anything of the program.
+        if (c_.faults.restartEvery > 0
+            && conn->scalar(QStringLiteral("SELECT current_setting('synchronous_commit')")).toString() == QLatin1String("off")) {
+            *error = QStringLiteral("the server runs with synchronous_commit off, so a restart loses commits it acknowledged; "
+                                    "start it with synchronous_commit on for a run with restarts");
+            return false;
+        }
         if (!TakeBaseline(*conn, dir.filePath(QLatin1String(BaselineFileName)), error))
             return false;
         conn.reset();
