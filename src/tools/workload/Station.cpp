@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -469,17 +470,26 @@ private:
         return chosen;
     }
 
-    // Assets of a list the window offers (lent ones, ones under repair), drawn at random.
+    // Assets of a list the window offers (lent ones, ones under repair), drawn at
+    // random. The list is read again every few uses, as a clerk leaves a picker
+    // open; the states of the chosen ones are read fresh each time.
     std::vector<AssetState> chooseListed(const QString& condition, int count)
     {
-        const Recordset rs = conn_->query(QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE ") + condition);
-        if (!rs.isOpen()) {
-            readFailed(QStringLiteral("assets"), rs.error());
-            return {};
+        Listed& list = listed_[condition];
+        if (list.ids.isEmpty() || ++list.uses >= 20) {
+            const Recordset rs = conn_->query(QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE ") + condition);
+            if (!rs.isOpen()) {
+                readFailed(QStringLiteral("assets"), rs.error());
+                return {};
+            }
+            list.ids.clear();
+            for (int r = 0; r < rs.recordCount(); ++r)
+                list.ids << rs.textAt(r, 0);
+            list.uses = 0;
         }
         QStringList ids;
-        for (int i = 0; i < count && rs.recordCount() > 0; ++i)
-            ids << rs.textAt(uniform(0, rs.recordCount() - 1), 0);
+        for (int i = 0; i < count && !list.ids.isEmpty(); ++i)
+            ids << list.ids.at(uniform(0, int(list.ids.size()) - 1));
         ids.removeDuplicates();
         if (ids.isEmpty())
             return {};
@@ -630,6 +640,7 @@ private:
         }
         default: {
             std::vector<AssetState> assets = chooseListed(QStringLiteral("fUseStatus = '2'"), uniform(1, 3));
+            std::erase_if(assets, [](const AssetState& a) { return a.use != QLatin1String("2"); });
             if (assets.empty())
                 return;
             drawDieRow(int(assets.size()));
@@ -1087,6 +1098,11 @@ private:
     qint64 nextMonthAt_ = 0;
     qint64 dieRow_ = 0;
     std::vector<QString> register_;
+    struct Listed {
+        QStringList ids;
+        int uses = 0;
+    };
+    QHash<QString, Listed> listed_;
     std::vector<Named> departments_, sites_, keepers_, auditors_, quitModes_, items_, styles_;
 };
 

@@ -228,7 +228,7 @@ private:
         started_ = NowMicros();
         if (c_.seconds > 0)
             deadline_ = started_ + qint64(c_.seconds * 1e6);
-        monthSeconds_ = c_.monthSeconds > 0 ? c_.monthSeconds : c_.seconds > 0 ? c_.seconds / 3 : 0;
+        monthSeconds_ = !c_.months ? 0 : c_.monthSeconds > 0 ? c_.monthSeconds : c_.seconds > 0 ? c_.seconds / 3 : 0;
         nextKill_ = c_.faults.killEvery > 0 ? started_ + jittered(c_.faults.killEvery) : 0;
         return true;
     }

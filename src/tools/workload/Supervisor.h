@@ -36,6 +36,7 @@ struct RunConfig {
     quint64 seed = 1;
     double thinkMs = 100;
     double monthSeconds = 0;   // 0: a third of the run (seconds) or none (operations)
+    bool months = true;        // false: no month is posted
     FaultPlan faults;
     bool check = true;
 };

@@ -34,13 +34,13 @@ void print(const QString& text)
 const char* const Usage =
     "usage:\n"
     "  temvora-workload run DATABASE --stations N (--seconds S | --operations K) --folder DIR\n"
-    "        [--seed X] [--think-ms M] [--month-seconds S]\n"
+    "        [--seed X] [--think-ms M] [--month-seconds S | --no-months]\n"
     "        [--restart-every S | --restarts N] [--pg-data DIR] [--pg-ctl PATH]\n"
     "        [--kill-every S | --kills N] [--cancel-every S]\n"
     "        [--lock-every S [--lock-seconds S]] [--no-check]\n"
     "  temvora-workload check DATABASE --folder DIR\n"
     "  temvora-workload sweep DATABASE --stations 1,4,16 --seconds S --folder DIR --label NAME --out FILE\n"
-    "        [--seed X] [--think-ms M]\n"
+    "        [--seed X] [--think-ms M] [--month-seconds S]\n"
     "  temvora-workload hold-lock --sqlite FILE --seconds S\n"
     "DATABASE is --sqlite FILE, or --pg-host HOST --pg-db NAME [--pg-port P] [--pg-user U]\n"
     "[--pg-password-env VAR], or --home DIR [--account-set demo|formal] (the database the\n"
@@ -50,7 +50,7 @@ const char* const Usage =
     "prints the figures; the journals, the check and the figures stay in the folder. It exits\n"
     "0 when every condition holds and no workstation crashed. sweep copies the database for\n"
     "each number of workstations, runs each for S seconds and appends the figures to FILE as\n"
-    "rows of scripts/bench-summary.sh --workload.\n";
+    "rows of scripts/bench-summary.sh --workload; it posts no month unless --month-seconds is given.\n";
 
 int usageError(const QString& message)
 {
@@ -113,13 +113,16 @@ QString readRunConfig(Options& o, RunConfig* c, bool sweep)
         return QStringLiteral("name the run's folder with --folder DIR");
     c->program = QCoreApplication::applicationFilePath();
     c->check = !o.has(QStringLiteral("--no-check"));
+    // A sweep measures the saves: the month's posting, a job of its own that holds
+    // every due asset while it runs, is left out unless its length is given.
+    c->months = !o.has(QStringLiteral("--no-months")) && (!sweep || o.has(QStringLiteral("--month-seconds")));
     return QString();
 }
 
 int run(const QStringList& args)
 {
     Options o;
-    if (!o.parse(args, runOptions(), {QStringLiteral("--no-check")}))
+    if (!o.parse(args, runOptions(), {QStringLiteral("--no-check"), QStringLiteral("--no-months")}))
         return usageError(o.error());
     RunConfig c;
     if (const QString error = readRunConfig(o, &c, false); !error.isEmpty())
@@ -226,7 +229,7 @@ int usableCores()
 int sweep(const QStringList& args)
 {
     Options o;
-    if (!o.parse(args, runOptions(), {}))
+    if (!o.parse(args, runOptions(), {QStringLiteral("--no-months")}))
         return usageError(o.error());
     RunConfig base;
     if (const QString error = readRunConfig(o, &base, true); !error.isEmpty())
