@@ -70,7 +70,7 @@ void saveBatch(benchmark::State& state, Engine engine)
             AssetRecordPtr r = NewAssetRecord();
             r->dfBarcode = QStringLiteral("NEW%1").arg(i);
             r->dfModSpec = QStringLiteral("显示器");
-            r->dfMoney = 1500 + i;
+            r->dfMoney = Money::fromCents((1500 + i) * 100);
             r->dfFixYears = 5;
             r->dfAccountDate = QStringLiteral("2024-05-06");
             r->dfUseStatus = QStringLiteral("1");

@@ -48,8 +48,18 @@ void MeasurePosting(benchmark::State& state, Connection& conn, QString period, i
 
 void MeasureSetBasedUpdate(benchmark::State& state, Connection& conn, const QString& period, int assets)
 {
-    const QString charge = QStringLiteral("(CASE WHEN fNAV > 0 AND fNAV < COALESCE(fMonthDepreciation, 0) THEN fNAV "
-                                          "ELSE COALESCE(fMonthDepreciation, 0) END)");
+    // The posting's arithmetic on the months basis: the monthly amount, what is
+    // left of the depreciable value when that is less or in the last month,
+    // never more than a positive net value.
+    const QString rest = QStringLiteral("(CAST(1 - COALESCE(fRemain, 0) AS NUMERIC) * COALESCE(fMoney, 0) - "
+                                        "COALESCE(fTotalDepreciation, 0))");
+    const QString left = QStringLiteral("(CASE WHEN %1 > 0 THEN ROUND(%1, 2) ELSE 0 END)").arg(rest);
+    const QString charge = QStringLiteral("(CASE WHEN fEndDepreciationTime <= ? OR COALESCE(fMonthDepreciation, 0) + "
+                                          "COALESCE(fTotalDepreciation, 0) > (1 - COALESCE(fRemain, 0)) * "
+                                          "COALESCE(fMoney, 0) THEN (CASE WHEN fNAV > 0 AND fNAV < %1 THEN fNAV ELSE %1 END) "
+                                          "WHEN fNAV > 0 AND fNAV < COALESCE(fMonthDepreciation, 0) THEN fNAV "
+                                          "ELSE COALESCE(fMonthDepreciation, 0) END)")
+                               .arg(left);
     const QString sql = QStringLiteral(
         "UPDATE tAssetsStock SET fNextDepreciationTime = ?, "
         "fTotalDepreciation = ROUND(COALESCE(fTotalDepreciation, 0) + %1, 2), "
@@ -58,7 +68,8 @@ void MeasureSetBasedUpdate(benchmark::State& state, Connection& conn, const QStr
         "fDepreciationEnd = CASE WHEN fEndDepreciationTime <= ? THEN '1' ELSE fDepreciationEnd END "
         "WHERE fNextDepreciationTime = ? AND (COALESCE(fUseStatus, '') <> '3' OR fQuitDate >= ?) AND "
         "(fDepreciationEnd IS NULL OR fDepreciationEnd <> '1')").arg(charge);
-    const QVariantList values = {NextMonthOf(period), period, period, conn.dialect().dateParam(ReadMonthDate(period))};
+    const QVariantList values = {NextMonthOf(period), period, period, period, period,
+                                 conn.dialect().dateParam(ReadMonthDate(period))};
     for (auto _ : state) {
         int rows = 0;
         if (!conn.begin() || !conn.exec(sql, values, &rows) || rows != assets) {

@@ -52,3 +52,8 @@ INSERT INTO T_RptSetDet (Rsd_No, Rsd_FNo, Rsd_ChineseName, Rsd_EnglishName, Rsd_
 GO
 INSERT INTO T_RptSetDet (Rsd_No, Rsd_FNo, Rsd_ChineseName, Rsd_EnglishName, Rsd_ExpressionCN, Rsd_ExpressionEN, Rsd_ClassName, Rsd_TableName, Rsd_FieldName, Rsd_FieldType, Rsd_Sn, Rsd_IsVisible, Rsd_IsUserSet, Rsd_IsEdit, Rsd_Width, Rsd_IsSelfField, Rsd_NewFormTag, Rsd_NewFormRtnClass, Rsd_DisplayMode, Rsd_ComboText, Rsd_ComboFillMode, Rsd_ComboValueType) VALUES ('D05000036-12', 'RS05000036', '备注', 'Memo', 'fMemo', 'fMemo', 'dfMemo', 'tAssetQuitDet', 'fMemo', 'string', 12, 1, 1, 0, 14, 1, '', '', 0, '', 0, 0)
 GO
+
+-- The scrapping rows carry their asset's id: the group's data scope goes
+-- through the asset's own department and category.
+UPDATE T_RptSet SET Rs_DataScope = 2 WHERE Rs_No = 'RS05000036'
+GO

@@ -96,3 +96,8 @@ INSERT INTO T_RptSetDet (Rsd_No, Rsd_FNo, Rsd_ChineseName, Rsd_EnglishName, Rsd_
 GO
 INSERT INTO T_RptSetDet (Rsd_No, Rsd_FNo, Rsd_ChineseName, Rsd_EnglishName, Rsd_ExpressionCN, Rsd_ExpressionEN, Rsd_ClassName, Rsd_TableName, Rsd_FieldName, Rsd_FieldType, Rsd_Sn, Rsd_IsVisible, Rsd_IsUserSet, Rsd_IsEdit, Rsd_Width, Rsd_IsSelfField, Rsd_NewFormTag, Rsd_NewFormRtnClass, Rsd_DisplayMode, Rsd_ComboText, Rsd_ComboFillMode, Rsd_ComboValueType) VALUES ('D05000047-10', 'RS05000047', '录入时间', 'Bill Date', 'a.fDate', 'a.fDate', 'dfDate', 'a', 'fDate', 'date', 10, 1, 1, 0, 10, 0, '', '', 0, '', 0, 0)
 GO
+
+-- The lending and return rows carry their asset's id only (the lending
+-- department is the borrower's): the group's data scope goes through the asset.
+UPDATE T_RptSet SET Rs_DataScope = 2 WHERE Rs_No IN ('RS05000015', 'RS05000018', 'RS05000047')
+GO

@@ -204,3 +204,8 @@ GO
 -- asset's department and category: the group's data scope applies to them.
 UPDATE T_RptSet SET Rs_DataScope = 1 WHERE Rs_No IN ('RS05000050', 'RS05000052', 'RS05000056')
 GO
+
+-- The transfer application's rows carry the department the asset moves to, not
+-- its own: the group's data scope goes through the asset.
+UPDATE T_RptSet SET Rs_DataScope = 2 WHERE Rs_No = 'RS05000053'
+GO

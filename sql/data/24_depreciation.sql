@@ -26,3 +26,8 @@ INSERT INTO T_RptSetDet (Rsd_No, Rsd_FNo, Rsd_ChineseName, Rsd_EnglishName, Rsd_
 GO
 INSERT INTO T_RptSetDet (Rsd_No, Rsd_FNo, Rsd_ChineseName, Rsd_EnglishName, Rsd_ExpressionCN, Rsd_ExpressionEN, Rsd_ClassName, Rsd_TableName, Rsd_FieldName, Rsd_FieldType, Rsd_Sn, Rsd_IsVisible, Rsd_IsUserSet, Rsd_IsEdit, Rsd_Width, Rsd_IsSelfField, Rsd_NewFormTag, Rsd_NewFormRtnClass, Rsd_DisplayMode, Rsd_ComboText, Rsd_ComboFillMode, Rsd_ComboValueType) VALUES ('D05000019-10', 'RS05000019', '累计折旧', 'Total Depreciation', 'ftotaldepreciation', 'ftotaldepreciation', 'dftotaldepreciation', 'v_AssetBalanceCalcu', 'fTotalDepreciation', 'double', 10, 1, 0, 0, 17, 0, '', '', 0, '', 0, 0)
 GO
+
+-- The run's rows are assets without their department and category columns: the
+-- group's data scope goes through the asset.
+UPDATE T_RptSet SET Rs_DataScope = 2 WHERE Rs_No = 'RS05000019'
+GO

@@ -26,8 +26,11 @@ CREATE TABLE T_RptSet (
     Rs_rptPaperHeight      SMALLINT DEFAULT 0,
     Rs_rptPrintOrientation SMALLINT DEFAULT 0,
     Rs_Memo                TEXT DEFAULT '',
-    -- 1: the source carries the asset's fDepartId and fStyleId, so the user
-    -- group's data scope applies to every list and report of this definition.
+    -- The user group's data scope over every list and report of this
+    -- definition: 0 none (rows that are not assets); 1 the source carries the
+    -- asset's own fDepartId and fStyleId; 2 the source carries the asset's
+    -- fAssetId only (bill lines, depreciation rows), so the scope goes through
+    -- the asset's own department and category.
     Rs_DataScope           SMALLINT NOT NULL DEFAULT 0
 )
 GO

@@ -3,7 +3,8 @@
 -- tAssetsStock keeps fAssetId as its first and fBarCode as its second column:
 -- splitting and merging copy a row column by column by position from the third
 -- on. Code columns that readers compare as text ("1", "2", "3") are text;
--- fOverState is a number. fFixYears may be fractional; fMonths is whole.
+-- fOverState is a number. fFixYears is a whole number of years and fMonths is
+-- fFixYears x 12.
 -- needs: 11_basedata.sql
 
 -- On the server the table's pages are filled half: the monthly depreciation
@@ -29,7 +30,7 @@ CREATE TABLE tAssetsStock (
     fModSpec               TEXT,
     fInvoice               TEXT,
     fRemainPrice           @MONEY DEFAULT 0,
-    fFixYears              @PG{NUMERIC(8,2)}@SQLITE{NUMERIC},
+    fFixYears              SMALLINT@SQLITE{ CHECK (fFixYears = CAST(fFixYears AS INTEGER))},
     fMonths                INTEGER,
     fRemain                @DOUBLE,
     fMonthDepreciation     @MONEY DEFAULT 0,

@@ -22,7 +22,7 @@ CREATE TABLE tAssetsStockDel (
     fModSpec               TEXT,
     fInvoice               TEXT,
     fRemainPrice           @MONEY DEFAULT 0,
-    fFixYears              @PG{NUMERIC(8,2)}@SQLITE{NUMERIC},
+    fFixYears              SMALLINT,
     fMonths                INTEGER,
     fRemain                @DOUBLE,
     fMonthDepreciation     @MONEY DEFAULT 0,

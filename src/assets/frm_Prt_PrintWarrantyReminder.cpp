@@ -46,8 +46,7 @@ const PageColumn kPageColumns[] = {
 } // namespace
 
 frm_Prt_PrintWarrantyReminder::frm_Prt_PrintWarrantyReminder(QWidget* parent)
-    : PagePreviewDialog(QStringLiteral("frm_Prt_PrintWarrantyReminder"),
-                        {{{"print", "打印"}, {"printsetup", "打印设置"}, {"exit", "退出"}}}, parent)
+    : PagePreviewDialog(QStringLiteral("frm_Prt_PrintWarrantyReminder"), PrintoutLook(false), parent)
 {
 }
 

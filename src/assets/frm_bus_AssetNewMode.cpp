@@ -1,6 +1,8 @@
 #include "assets/frm_bus_AssetNewMode.h"
 
+#include "core/Database.h"
 #include "core/Globals.h"
+#include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "core/ResText.h"
 #include "formkit/CommandButton.h"
@@ -67,6 +69,37 @@ AssetEntryOpener SetAssetEntryOpener(AssetEntryOpener opener)
 bool AssetEntryAvailable()
 {
     return currentOpener() || FormRegistry::instance().contains(kEntryForm);
+}
+
+QString MissingAssetBaseDataMessage()
+{
+    if (!MainConnection || !MainConnection->isOpen())
+        return QString();
+    const struct {
+        const char* table;
+        const char* zh;
+        const char* en;
+    } needs[] = {
+        {"tStyle", "资产类型：在“基础资料 → 资产类型”中添加", "Asset types: add them under Basic Information > Asset Types"},
+        {"tStoreSite", "存放地点：在“基础资料 → 存放地点”中添加",
+         "Storage sites: add them under Basic Information > Storage Sites"},
+        {"tDepartment", "部门：在“基础资料 → 部门”中添加", "Departments: add them under Basic Information > Departments"},
+    };
+    QStringList missing;
+    for (const auto& n : needs) {
+        const QVariant rows = MainConnection->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(n.table));
+        if (!rows.isValid())
+            return QString();
+        if (rows.toLongLong() == 0)
+            missing << QStringLiteral("    ") + QString::fromUtf8(IsEnglish ? n.en : n.zh);
+    }
+    if (missing.isEmpty())
+        return QString();
+    return (IsEnglish ? QStringLiteral("A new asset needs base data that this account set does not have yet:")
+                      : QStringLiteral("新增资产所需的基础资料还没有建立："))
+           + QLatin1Char('\n') + missing.join(QLatin1Char('\n')) + QLatin1Char('\n')
+           + (IsEnglish ? QStringLiteral("Add it first, then add the asset.")
+                        : QStringLiteral("请先添加这些基础资料，再新增资产。"));
 }
 
 qint16 AddCountFromText(const QString& text)
@@ -180,6 +213,19 @@ frm_bus_AssetNewMode::frm_bus_AssetNewMode(QWidget* parent) : QDialog(parent)
     number_->installEventFilter(this);
     updateCountBox();
     setFixedSize(sizeHint().expandedTo(QSize(300, 150)));
+
+    // On a new account set the entry form could not save what the operator
+    // types: the picker of categories would be empty, and the form, modal, keeps
+    // the menus that add them out of reach. The operator is told first.
+    const QString missing = MissingAssetBaseDataMessage();
+    if (!missing.isEmpty()) {
+        MessageRequest told;
+        told.text = missing;
+        told.icon = MsgIcon::Exclamation;
+        told.parent = parent;
+        ShowMessage(told);
+        MarkLoadFailed(this);
+    }
 }
 
 void frm_bus_AssetNewMode::updateCountBox()

@@ -38,6 +38,16 @@ bool AssetEntryAvailable();
 // number with halves to the even neighbour, and held within -32768..32767.
 qint16 AddCountFromText(const QString& text);
 
+// What a new asset cannot be saved without and an account set may not have yet
+// (a new formal set has none): its category, storage site and department, each
+// chosen from base data. The sentence the operator is told before anything is
+// typed, naming what is missing and the menu item that adds it, in the run's
+// language; empty when everything is there, or when it could not be read (the
+// entry form then reads it and says so itself).
+QString MissingAssetBaseDataMessage();
+
+// The dialog does not open on an account set without that base data: the operator
+// is told what is missing and where to add it (the window's load is marked failed).
 class frm_bus_AssetNewMode : public QDialog {
     Q_OBJECT
 public:

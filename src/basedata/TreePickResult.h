@@ -16,8 +16,11 @@ class QWidget;
 namespace temvora {
 
 // Opens the picker of the tree modally over parent with presetId preselected
-// (empty: nothing preselected) and returns how it ended.
-TreePickResult PickTreeNode(TreeKind kind, const QString& presetId, QWidget* parent = nullptr);
+// (empty: nothing preselected) and returns how it ended. A find text opens it
+// narrowed to the nodes that match (what the operator typed into the field the
+// picker fills).
+TreePickResult PickTreeNode(TreeKind kind, const QString& presetId, QWidget* parent = nullptr,
+                            const QString& findText = QString());
 
 // The tree a report column's picker key names ("RS05000012" departments,
 // "RS05000003" storage sites, "RS05000004" categories, "RS05000042" property-right

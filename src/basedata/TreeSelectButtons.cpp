@@ -2,6 +2,7 @@
 #include "basedata/TreeSelectButtons.h"
 
 #include "controls/ControlSupport.h"
+#include "formkit/FormKeys.h"
 
 #include <QLineEdit>
 #include <QToolButton>
@@ -21,12 +22,13 @@ TreeSelectButton::TreeSelectButton(TreeKind kind, const QString& name, const QSt
         setMaximumHeight(QWIDGETSIZE_MAX);
         resize(width(), Twips(360));
     }
-    connect(this, &uclButtonTextBox::ButtonClick, this, &TreeSelectButton::pick);
+    connect(this, &uclButtonTextBox::ButtonClick, this, [this] { pick(); });
+    PickOnTyping(searchButton(), [this](const QString& typed) { pick(typed); });
 }
 
-void TreeSelectButton::pick()
+void TreeSelectButton::pick(const QString& findText)
 {
-    last_ = PickTreeNode(kind_, TextID(), window());
+    last_ = PickTreeNode(kind_, TextID(), window(), findText);
     setTextID(last_.id);
     setTextName(last_.name);
 }

@@ -18,8 +18,9 @@ public:
     // The result of the last pick (Exited before the first).
     const TreePickResult& lastPick() const { return last_; }
 
-    // Opens the picker as the button does.
-    void pick();
+    // Opens the picker as the button does; typed onto the button, a text opens it
+    // narrowed by that text.
+    void pick(const QString& findText = QString());
 
 protected:
     TreeSelectButton(TreeKind kind, const QString& name, const QString& buttonName, bool fixedHeight,

@@ -4,6 +4,7 @@
 #include "basedata/CodeTree.h"
 #include "basedata/CodeTreeView.h"
 #include "core/Globals.h"
+#include "controls/PinyinInitials.h"
 #include "core/Messages.h"
 #include "formkit/EditorForm.h"
 #include "formkit/ToolbarMode.h"
@@ -12,12 +13,15 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace temvora {
 
@@ -48,6 +52,26 @@ const PickerFace kFaces[] = {
      {{"编号", "Number"}, {"分类名称", "Category"}, {"", ""}}},
 };
 
+// The find box. Opened with what the operator typed into a field, it keeps that
+// text unselected when the dialog first gives it the focus (a dialog selects the
+// text of the box it starts in), so the next key typed goes on after it.
+class FindBox : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    bool goOnTyping = false;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusInEvent(event);
+        if (goOnTyping) {
+            goOnTyping = false;
+            deselect();
+            end(false);
+        }
+    }
+};
+
 QString label(const char* const text[2])
 {
     return QString::fromUtf8(IsEnglish ? text[1] : text[0]);
@@ -55,7 +79,8 @@ QString label(const char* const text[2])
 
 } // namespace
 
-frm_Bas_TreeSelect::frm_Bas_TreeSelect(TreeKind kind, const QString& presetId, QWidget* parent)
+frm_Bas_TreeSelect::frm_Bas_TreeSelect(TreeKind kind, const QString& presetId, QWidget* parent,
+                                       const QString& findText)
     : QDialog(parent), kind_(kind)
 {
     const PickerFace& face = kFaces[int(kind)];
@@ -68,9 +93,19 @@ frm_Bas_TreeSelect::frm_Bas_TreeSelect(TreeKind kind, const QString& presetId, Q
     frame->setObjectName(QStringLiteral("Frame1"));
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setProperty("Tag", QStringLiteral("#height"));
+    auto* findCaption = new QLabel(IsEnglish ? QStringLiteral("&Find") : QStringLiteral("查找(&F)"), frame);
+    find_ = new FindBox(frame);
+    find_->setObjectName(QStringLiteral("txtFind"));
+    find_->setPlaceholderText(IsEnglish ? QStringLiteral("name or initials") : QStringLiteral("名称或拼音首字母"));
+    find_->setClearButtonEnabled(true);
+    findCaption->setBuddy(find_);
     tree_ = new CodeTreeView(frame);
+    auto* findLine = new QHBoxLayout;
+    findLine->addWidget(findCaption);
+    findLine->addWidget(find_, 1);
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(2, 2, 2, 2);
+    frameLayout->addLayout(findLine);
     frameLayout->addWidget(tree_);
 
     auto* boxes = new QGridLayout;
@@ -124,6 +159,9 @@ frm_Bas_TreeSelect::frm_Bas_TreeSelect(TreeKind kind, const QString& presetId, Q
     }
     // 2. language (the box labels were set by language above), theme, key filter
     PrepareForm(this);
+    PutToolbarInTabChain(toolbar_, {{QStringLiteral("select"), QLatin1Char('S')},
+                                    {QStringLiteral("cancel"), QLatin1Char('N')},
+                                    {QStringLiteral("exit"), QLatin1Char('X')}});
     // 3. nothing chosen yet
     setSelectEnabled(false);
 
@@ -155,7 +193,84 @@ frm_Bas_TreeSelect::frm_Bas_TreeSelect(TreeKind kind, const QString& presetId, Q
     } else {
         tree_->setCurrentItem(tree_->rootNode());
     }
-    tree_->setFocus();
+
+    // 5. the keyboard: the find box narrows, Enter and Space choose
+    connect(find_, &QLineEdit::textChanged, this, &frm_Bas_TreeSelect::narrow);
+    find_->installEventFilter(this);
+    tree_->installEventFilter(this);
+    if (findText.isEmpty()) {
+        tree_->setFocus();
+    } else {
+        find_->setText(findText);
+        static_cast<FindBox*>(find_)->goOnTyping = true;
+        find_->setFocus();
+    }
+}
+
+void frm_Bas_TreeSelect::narrow(const QString& text)
+{
+    QTreeWidgetItem* root = tree_->rootNode();
+    if (!root)
+        return;
+    const QString wanted = text.trimmed();
+    const QString initials = wanted.toUpper();
+    QTreeWidgetItem* first = nullptr;
+    // Depth first in the order the tree shows its nodes, so the first match is
+    // the topmost one; a node stays shown when it or a node below it matches.
+    const std::function<bool(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* node) {
+        const QString name = node->text(0);
+        bool own = wanted.isEmpty();
+        if (!own) {
+            auto known = initials_.constFind(node);
+            if (known == initials_.constEnd())
+                known = initials_.insert(node, PinyinInitials(name));
+            own = name.contains(wanted, Qt::CaseInsensitive) || known->startsWith(initials);
+            if (own && !first)
+                first = node;
+        }
+        bool below = false;
+        for (int i = 0; i < node->childCount(); ++i)
+            below = walk(node->child(i)) || below;
+        node->setHidden(!own && !below);
+        if (below && !wanted.isEmpty())
+            node->setExpanded(true);
+        return own || below;
+    };
+    for (int i = 0; i < root->childCount(); ++i)
+        walk(root->child(i));
+    if (first) {
+        tree_->setCurrentItem(first);
+        tree_->scrollToItem(first);
+    } else if (!wanted.isEmpty()) {
+        tree_->setCurrentItem(root);
+    }
+}
+
+bool frm_Bas_TreeSelect::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || (watched != tree_ && watched != find_))
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::NoModifier && mods != Qt::ShiftModifier)
+        return QDialog::eventFilter(watched, event);
+    const int k = key->key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if ((enter || (k == Qt::Key_Space && watched == tree_)) && mods == Qt::NoModifier) {
+        choose(); // nothing happens on a node that may not be chosen
+        return true;
+    }
+    if (watched == find_ && (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown)) {
+        QCoreApplication::sendEvent(tree_, key); // the arrows move through the nodes left
+        return true;
+    }
+    if (watched == tree_ && !key->text().isEmpty() && key->text().at(0).isPrint()) {
+        // Typing in the tree goes on in the find box, so it narrows as well.
+        find_->setFocus();
+        find_->insert(key->text());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool frm_Bas_TreeSelect::selectEnabled() const
@@ -249,9 +364,9 @@ void frm_Bas_TreeSelect::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-TreePickResult PickTreeNode(TreeKind kind, const QString& presetId, QWidget* parent)
+TreePickResult PickTreeNode(TreeKind kind, const QString& presetId, QWidget* parent, const QString& findText)
 {
-    frm_Bas_TreeSelect picker(kind, presetId, parent);
+    frm_Bas_TreeSelect picker(kind, presetId, parent, findText);
     picker.exec();
     return picker.result();
 }

@@ -97,6 +97,7 @@ void LayOutBillRecords(SpreadModel& sheet, const BillSheetKind& kind, Recordset&
             switch (v.type) {
             case Recordset::StoredCell::Null: return QString();
             case Recordset::StoredCell::Text: return QString::fromUtf8(v.text, v.size);
+            case Recordset::StoredCell::Decimal: return QString::fromLatin1(v.text, v.size);
             case Recordset::StoredCell::Integer: return QString::number(v.integer);
             case Recordset::StoredCell::Real: return Recordset::numberText(v.real);
             case Recordset::StoredCell::Other: break;

@@ -5,14 +5,12 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
-#include "formkit/CommandIcons.h"
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadPreview.h"
 #include "reportdef/PrinterDialog.h"
 
 #include <QAction>
 #include <QLabel>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 
@@ -25,19 +23,10 @@ QString frameText(const char* zh, const char* en)
     return QString::fromUtf8(IsEnglish ? en : zh);
 }
 
-PagePreviewDialog::Look printoutLook()
-{
-    return {{{"print", "打印", nullptr, PrinterPicture, "document-print"},
-             {"printsetup", "打印设置", nullptr, PrinterPicture, "document-print"},
-             {"exit", "退出", nullptr, QStyle::SP_DialogCloseButton, "application-exit"}},
-            true,
-            true};
-}
-
 } // namespace
 
 PrintFormFrame::PrintFormFrame(const QString& formName, QWidget* parent)
-    : PagePreviewDialog(formName, printoutLook(), parent)
+    : PagePreviewDialog(formName, PrintoutLook(true), parent)
 {
     auto* spacer = new QWidget(Toolbar1);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -184,25 +184,33 @@ void Form1::loadValues()
 
 bool Form1::cmdEnterClick()
 {
-    SetvaneValues v;
-    v.serverName = txtServerName->text();
-    v.userName = txtUserName->text();
-    v.password = txtUserPwd->text();
-    v.protocolIndex = cmbProtocol->currentIndex();
-    QString error;
-    if (!SaveSetvaneValues(v, iniPath_, wqPath_, &error)) {
-        ShowMessage(error, kToolTitle);
+    SetvaneRun run;
+    run.values.serverName = txtServerName->text();
+    run.values.userName = txtUserName->text();
+    run.values.password = txtUserPwd->text();
+    run.values.protocolIndex = cmbProtocol->currentIndex();
+    // Server mode makes the database before anything is written: a press that
+    // fails leaves the workstation as it was.
+    run.create = serverMode_;
+    if (serverMode_)
+        setCursor(Qt::WaitCursor);
+    const SetvaneResult result = RunSetvane(run, iniPath_, wqPath_);
+    if (serverMode_)
+        unsetCursor();
+    if (result.failed == SetvaneStep::Create) {
+        ShowMessage(result.message, kPromptTitle);
+        return false;
+    }
+    if (result.failed != SetvaneStep::None) {
+        ShowMessage(result.message, kToolTitle);
         return false;
     }
     ShowMessage(useEnglish_ ? QStringLiteral("The config is updated!") : QStringLiteral("配置已经更改!"), kPromptTitle);
     if (!serverMode_)
         return true;
-    setCursor(Qt::WaitCursor);
-    QString message;
-    const CreateOutcome outcome = CreateServerDatabase(v, iniPath_, &message);
-    unsetCursor();
-    if (outcome != CreateOutcome::Created) {
-        ShowMessage(message, kPromptTitle);
+    if (result.created != CreateOutcome::Created) {
+        // The database was there already and is left as it is.
+        ShowMessage(result.message, kPromptTitle);
         return false;
     }
     ShowMessage(useEnglish_ ? QStringLiteral("The config is updated!") : QStringLiteral("数据库配置完成!"), kPromptTitle);

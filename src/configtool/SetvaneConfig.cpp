@@ -8,8 +8,10 @@
 #include "core/ServerAddress.h"
 #include "dbsetup/DbSetup.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 namespace temvora::setvane {
 
@@ -70,20 +72,56 @@ QString ProtocolKeyForIndex(int index)
     return index == ProtocolTcpIpIndex ? QString(ProtocolTcpIp) : QString(ProtocolNamedPipe);
 }
 
+namespace {
+
+// A file's bytes as they were before a save, to put back when the save fails.
+struct FileBefore {
+    QString path;
+    bool existed = false;
+    QByteArray bytes;
+    QFile::Permissions permissions;
+
+    explicit FileBefore(const QString& p) : path(p)
+    {
+        QFile f(path);
+        existed = f.exists();
+        if (existed && f.open(QIODevice::ReadOnly))
+            bytes = f.readAll();
+        permissions = f.permissions();
+    }
+    void restore() const
+    {
+        if (!existed) {
+            QFile::remove(path);
+            return;
+        }
+        QSaveFile f(path);
+        if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+            QFile::setPermissions(path, permissions);
+    }
+};
+
+} // namespace
+
 bool SaveSetvaneValues(const SetvaneValues& values, const QString& iniPath, const QString& wqPath,
-                       QString* error)
+                       QString* error, const QString& database)
 {
     if (!PasswordFitsStoredForm(values.password)) {
         if (error)
             *error = Tr2("密码太长，无法保存！", "The password is too long to be stored!");
         return false;
     }
+    const FileBefore ini(iniPath), wq(wqPath);
     auto fail = [&](const QString& path) {
+        ini.restore();
+        wq.restore();
         if (error)
             *error = unwritten(path);
         return false;
     };
     if (!WriteIniString(IniDbServer::Section, IniDbServer::ServerName, iniPath, values.serverName))
+        return fail(iniPath);
+    if (!database.isEmpty() && !WriteIniString(IniDbServer::Section, IniDbServer::DbName, iniPath, database))
         return fail(iniPath);
     if (!WriteWqString(WqServer::Section, WqServer::UsrName, wqPath, Base64Encode(values.userName)))
         return fail(wqPath);
@@ -108,7 +146,8 @@ ConnectionSettings ServerSettingsOf(const SetvaneValues& values)
     return s;
 }
 
-CreateOutcome CreateServerDatabase(const SetvaneValues& values, const QString& iniPath, QString* message)
+CreateOutcome CreateServerDatabase(const SetvaneValues& values, const QString& iniPath, QString* message,
+                                   const QString& givenName, QString* database)
 {
     // The operator is told which step failed and what the server said; the
     // driver's full words (they may quote a script's statement) go to the log.
@@ -118,12 +157,13 @@ CreateOutcome CreateServerDatabase(const SetvaneValues& values, const QString& i
         qCWarning(lcSetvane).noquote() << shown << "|" << detail;
         return CreateOutcome::Failed;
     };
-    QString name = ReadIniString(IniDbServer::Section, IniDbServer::DbName, iniPath).trimmed();
-    if (name.isEmpty()) {
+    QString name = givenName.trimmed();
+    if (name.isEmpty())
+        name = ReadIniString(IniDbServer::Section, IniDbServer::DbName, iniPath).trimmed();
+    if (name.isEmpty())
         name = DefaultServerDatabase;
-        if (!WriteIniString(IniDbServer::Section, IniDbServer::DbName, iniPath, name))
-            return failed(unwritten(iniPath), iniPath);
-    }
+    if (database)
+        *database = name;
     if (!dbsetup::IsValidDatabaseName(name))
         return failed(Tr2("数据库名称“%1”无效：只能由英文字母、数字和下划线组成，不能以数字开头，最长63个字符。",
                           "The database name \"%1\" is not valid: it may hold only letters, digits and \"_\", may not "
@@ -184,6 +224,70 @@ CreateOutcome CreateServerDatabase(const SetvaneValues& values, const QString& i
                       "could not be removed; please remove it, then try again:\n%2")
                       .arg(name, words),
                   detail + QStringLiteral(" | ") + error);
+}
+
+QString StepName(SetvaneStep step)
+{
+    switch (step) {
+    case SetvaneStep::None: return QString();
+    case SetvaneStep::Password: return Tr2("读取密码", "read the password");
+    case SetvaneStep::Connect: return Tr2("连接数据库", "connect to the database");
+    case SetvaneStep::Create: return Tr2("建立数据库", "create the database");
+    case SetvaneStep::Write: return Tr2("写入配置文件", "write the settings");
+    }
+    return QString();
+}
+
+SetvaneResult RunSetvane(const SetvaneRun& run, const QString& iniPath, const QString& wqPath)
+{
+    SetvaneResult r;
+    auto failed = [&r](SetvaneStep step, const QString& message) {
+        r.failed = step;
+        r.message = message;
+        return r;
+    };
+    if (!PasswordFitsStoredForm(run.values.password))
+        return failed(SetvaneStep::Password, Tr2("密码太长，无法保存！", "The password is too long to be stored!"));
+    r.database = run.database.trimmed();
+    if (run.create) {
+        QString message;
+        r.created = CreateServerDatabase(run.values, iniPath, &message, run.database, &r.database);
+        r.message = message;
+        if (r.created == CreateOutcome::Failed)
+            return failed(SetvaneStep::Create, message);
+        if (r.created == CreateOutcome::Created)
+            r.message = Tr2("已在服务器“%1”上建立数据库“%2”。", "The database \"%2\" was created on the server \"%1\".")
+                            .arg(run.values.serverName, r.database);
+    } else if (run.testConnection) {
+        // The database the main program will open with these settings.
+        ConnectionSettings target = ServerSettingsOf(run.values);
+        const QString name = r.database.isEmpty() ? ReadIniString(IniDbServer::Section, IniDbServer::DbName, iniPath)
+                                                  : r.database;
+        target.database = name.trimmed().toLower();
+        QString error, code;
+        ConnectionPtr conn = Connection::open(target, &error, &code);
+        if (!conn)
+            return failed(SetvaneStep::Connect,
+                          Tr2("无法连接数据库服务器“%1”上的数据库“%2”：\n%3",
+                              "Cannot connect to the database \"%2\" on the server \"%1\":\n%3")
+                              .arg(run.values.serverName, target.database, serverWords(error, code)));
+        conn->close();
+    }
+    // DBNAME is written when it was named, or when server mode chose it.
+    const QString stored = ReadIniString(IniDbServer::Section, IniDbServer::DbName, iniPath).trimmed();
+    const QString write = r.database.isEmpty() || r.database == stored ? QString() : r.database;
+    QString error;
+    if (!SaveSetvaneValues(run.values, iniPath, wqPath, &error, write)) {
+        // What this run made goes again, so the server is as it was too.
+        if (run.create && r.created == CreateOutcome::Created) {
+            QString dropError;
+            dbsetup::DropPostgresDatabase(ServerSettingsOf(run.values), r.database, &dropError);
+        }
+        return failed(SetvaneStep::Write, error);
+    }
+    if (r.database.isEmpty())
+        r.database = stored;
+    return r;
 }
 
 } // namespace temvora::setvane

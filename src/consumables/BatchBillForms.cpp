@@ -6,7 +6,7 @@
 #include "consumables/ExpendableBillPrintout.h"
 #include "consumables/ItemBrowser.h"
 #include "consumables/stock/BatchBills.h"
-#include "consumables/stock/StockAmounts.h"
+#include "core/Fixed.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
@@ -75,7 +75,7 @@ frm_Exp_ExpendableSelectChukuOrder::frm_Exp_ExpendableSelectChukuOrder(QWidget* 
     : ItemPickerBase(QStringLiteral("frm_Exp_ExpendableSelectChukuOrder"), QStringLiteral("RS05000068"), true, parent)
 {
     browser()->withTotals = false;
-    browser()->priceDecimals = BatchPricePlaces;
+    browser()->priceDecimals = BatchPrice::places;
 }
 
 BoundStatement frm_Exp_ExpendableSelectChukuOrder::BatchListCondition(StyleNodeKind kind, const QString& id)
@@ -172,7 +172,7 @@ void BatchBillForm::layOutLines(const BoundStatement& condition)
 {
     if (!linesInCode()) {
         StockBillForm::layOutLines(condition);
-        fpSpread2->setShownDecimals(fpSpread2->findColById(QStringLiteral("dfEPrice")), BatchPricePlaces);
+        fpSpread2->setShownDecimals(fpSpread2->findColById(QStringLiteral("dfEPrice")), BatchPrice::places);
         return;
     }
     LayoutBatchBillLineGrid();
@@ -197,11 +197,11 @@ void BatchBillForm::layOutLines(const BoundStatement& condition)
         for (int c = 1; c <= cols; ++c) {
             if (c == 7)
                 lines.set(c, rs.valueAt(i, 6).isNull() ? QString()
-                                                       : QString::number(rs.valueAt(i, 6).toDouble(), 'f', BatchPricePlaces));
+                                                       : BatchPrice::fromValue(rs.valueAt(i, 6)).toString());
             else if (c == 8)
-                lines.set(c, ScaledText(StoredScaled(rs.valueAt(i, 7), QtyPlaces), QtyPlaces));
+                lines.set(c, Quantity::fromValue(rs.valueAt(i, 7)).toPlainString());
             else if (c == 9)
-                lines.set(c, QString::number(rs.valueAt(i, 8).toDouble(), 'f', 2));
+                lines.set(c, Money::fromValue(rs.valueAt(i, 8)).toString());
             else
                 lines.set(c, rs.textAt(i, c - 1));
         }
@@ -268,9 +268,9 @@ void BatchBillForm::FillExpendableBillLine(const Recordset& row, int rowIndex, i
     if (shape().kind == StockBillKind::GoodsIn)
         return; // price and quantity are typed
     const QString price =
-        ScaledText(StoredScaled(row.valueAt(rowIndex, row.indexOf(QStringLiteral("fEPrice"))), BatchPricePlaces), BatchPricePlaces);
+        BatchPrice::fromValue(row.valueAt(rowIndex, row.indexOf(QStringLiteral("fEPrice")))).toPlainString();
     const QString rest =
-        ScaledText(StoredScaled(row.valueAt(rowIndex, row.indexOf(QStringLiteral("fEQty"))), QtyPlaces), QtyPlaces);
+        Quantity::fromValue(row.valueAt(rowIndex, row.indexOf(QStringLiteral("fEQty")))).toPlainString();
     setCell(fpSpread2, QStringLiteral("dfEPrice"), gridRow, price);
     setCell(fpSpread2, QStringLiteral("dfESID"), gridRow, v("fESID"));
     switch (shape().kind) {
@@ -322,13 +322,11 @@ void BatchBillForm::RecalcExpendableLineMoney()
         StockBillForm::RecalcExpendableLineMoney();
         return;
     }
-    const auto price = ParseScaled(txtfEPrice->text(), 3, true);
-    const auto qty = ParseScaled(txtfEQty->text(), QtyPlaces, true);
+    const std::optional<BatchPrice> price = BatchPrice::parse(txtfEPrice->text());
+    const std::optional<Quantity> qty = Quantity::parse(txtfEQty->text());
     if (price && qty) {
-        // Exact: 1/10,000,000 units rounded to the cent, halves away from zero.
-        const __int128 product = __int128(*price) * *qty;
-        const __int128 cents = product >= 0 ? (product + 50000) / 100000 : -((-product + 50000) / 100000);
-        txtfEMoney->setText(QString::number(double(qint64(cents)) / 100.0, 'f', 2));
+        // Exact: the product rounded once to the cent, halves away from zero.
+        txtfEMoney->setText(price->timesTo<Money::places>(*qty).toString());
     } else {
         txtfEMoney->setText(
             QString::number(batchLeadingNumber(txtfEPrice->text()) * batchLeadingNumber(txtfEQty->text()), 'f', 2));

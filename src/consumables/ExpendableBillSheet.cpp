@@ -1,7 +1,7 @@
 // The formal sheet of a batch-model goods-in or issue bill (see the header).
 #include "consumables/ExpendableBillSheet.h"
 
-#include "consumables/stock/StockAmounts.h"
+#include "core/Fixed.h"
 #include "core/Connection.h"
 #include "grid/CellFormat.h"
 #include "grid/SpreadModel.h"
@@ -69,19 +69,6 @@ const BillSheetKind& expendableKind()
 constexpr int kExpendableCols = 8;
 constexpr int kExpendableMoneyCol = 8;  // the amount, the one column the total row sums
 
-QString scaledFixedText(qint64 value, int places)
-{
-    qint64 scale = 1;
-    for (int i = 0; i < places; ++i)
-        scale *= 10;
-    const bool minus = value < 0;
-    const quint64 magnitude = minus ? quint64(-value) : quint64(value);
-    QString text = QString::number(magnitude / quint64(scale));
-    if (places > 0)
-        text += u'.' + QString::number(magnitude % quint64(scale)).rightJustified(places, u'0');
-    return minus && magnitude != 0 ? u'-' + text : text;
-}
-
 // The line rows, written as one block; the total is the sum of the amounts as
 // printed, in whole cents.
 void layOutExpendableLines(SpreadModel& sheet, const Recordset& lines, BillLayout& layout)
@@ -98,7 +85,7 @@ void layOutExpendableLines(SpreadModel& sheet, const Recordset& lines, BillLayou
     GridBlock block;
     block.cols = kExpendableCols;
     block.texts.reserve(size_t(lines.recordCount()) * size_t(kExpendableCols));
-    qint64 totalCents = 0;
+    Money total;
     for (int i = 0; i < lines.recordCount(); ++i) {
         const int serial = i + 1;
         const QVariant amount = money < 0 ? QVariant() : lines.valueAt(i, money);
@@ -106,7 +93,7 @@ void layOutExpendableLines(SpreadModel& sheet, const Recordset& lines, BillLayou
         if (amountText.isEmpty())
             layout.emptyValues << QStringLiteral("第%1行").arg(serial);
         else
-            totalCents += StoredScaled(amount, 2);
+            total += Money::fromValue(amount);
         const QVariant q = qty < 0 ? QVariant() : lines.valueAt(i, qty);
         block.texts.push_back(QString::number(serial));
         block.texts.push_back(stored(i, no));
@@ -114,7 +101,7 @@ void layOutExpendableLines(SpreadModel& sheet, const Recordset& lines, BillLayou
         block.texts.push_back(stored(i, model));
         block.texts.push_back(stored(i, unit));
         block.texts.push_back(ExpendableFixedText(price < 0 ? QVariant() : lines.valueAt(i, price), 3));
-        block.texts.push_back(q.isNull() ? QString() : ScaledText(StoredScaled(q, QtyPlaces), QtyPlaces));
+        block.texts.push_back(q.isNull() ? QString() : Quantity::fromValue(q).toPlainString());
         block.texts.push_back(amountText);
         ++block.rows;
     }
@@ -127,7 +114,7 @@ void layOutExpendableLines(SpreadModel& sheet, const Recordset& lines, BillLayou
     const int row = AppendBillSheetRow(sheet, ExpendableLineHeight);
     sheet.setText(1, row, QStringLiteral("合计"));
     AlignBillCell(sheet, 1, row, HAlign::Center);
-    sheet.setText(kExpendableMoneyCol, row, scaledFixedText(totalCents, 2));
+    sheet.setText(kExpendableMoneyCol, row, total.toString());
     sheet.addCellSpan(1, row, kExpendableMoneyCol - 1, 1);
 }
 
@@ -147,7 +134,7 @@ QString ExpendableFixedText(const QVariant& value, int places)
 {
     if (!value.isValid() || value.isNull())
         return QString();
-    return scaledFixedText(StoredScaled(value, places), places);
+    return fixed::UnitsText(fixed::StoredUnits(value, places), places, false);
 }
 
 QString ExpendableRukuBillLine(const QString& buyer, const QString& date, const QString& billId)

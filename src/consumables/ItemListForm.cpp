@@ -9,6 +9,7 @@
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "formkit/EditorForm.h"
+#include "formkit/FormKeys.h"
 #include "formkit/GridTheme.h"
 #include "formkit/ToolbarMode.h"
 #include "grid/ExcelExport.h"
@@ -63,6 +64,10 @@ ItemListForm::ItemListForm(StockModel model, QWidget* parent) : QWidget(parent),
         ShowError(MainConnection ? error : QStringLiteral("No database connection"), QString(), this);
     if (MainConnection)
         ApplyOperateAuth(this, QStringLiteral("mnuExpendable"));
+    ShowKeysInToolTips(Toolbar1, {{QStringLiteral("add"), CtrlKey(Qt::Key_Insert)},
+                                  {QStringLiteral("update"), PlainKey(Qt::Key_F2)},
+                                  {QStringLiteral("delete"), CtrlKey(Qt::Key_Delete)},
+                                  {QStringLiteral("exit"), CtrlKey(Qt::Key_End)}});
     SetGridTheme(browser_->fpSpread1);
 
     connect(Toolbar1, &QToolBar::actionTriggered, this,
@@ -76,9 +81,8 @@ ItemListForm::ItemListForm(StockModel model, QWidget* parent) : QWidget(parent),
         if (row > 0 && buttonShown(QStringLiteral("update")))
             updateItem();
     });
-    // The tree and the grid use some of these keys themselves: the list sees them first.
-    browser_->TreeView1->installEventFilter(this);
-    browser_->fpSpread1->installEventFilter(this);
+    // The tree, the grid and the boxes use some of these keys themselves: the list sees them first.
+    PreviewFormKeys(this, [this](QKeyEvent* event) { return handleKey(event); });
 }
 
 bool ItemListForm::handleKey(QKeyEvent* event)
@@ -100,19 +104,6 @@ bool ItemListForm::handleKey(QKeyEvent* event)
     if (buttonShown(button))
         Toolbar1_ButtonClick(button);
     return true;
-}
-
-bool ItemListForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event)))
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
-
-void ItemListForm::keyPressEvent(QKeyEvent* event)
-{
-    if (!handleKey(event))
-        QWidget::keyPressEvent(event);
 }
 
 SpreadGrid* ItemListForm::grid() const

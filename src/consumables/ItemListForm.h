@@ -45,10 +45,6 @@ public:
     // The editor opened last (nullptr once it has closed).
     QWidget* lastEditor() const { return lastEditor_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     bool handleKey(QKeyEvent* event);
     bool buttonShown(const QString& key) const;

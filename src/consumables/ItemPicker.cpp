@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "formkit/FormKeys.h"
 #include "formkit/EditorForm.h"
 #include "formkit/GridTheme.h"
 #include "formkit/WindowFit.h"
@@ -67,6 +68,10 @@ void ItemPickerBase::opening()
     opened_ = true;
     browser_->layOutEmpty();
     PrepareForm(this);
+    // By keyboard: Tab reaches the two buttons (after the captions took the run's
+    // language), Enter on a row confirms.
+    PutToolbarInTabChain(Toolbar1, {{QStringLiteral("select"), QLatin1Char('O')}, {QStringLiteral("exit"), QLatin1Char('X')}});
+    ChooseOnEnter(browser_->fpSpread1, [this] { confirm(); });
     QString error;
     if (!MainConnection
         || !LoadExpendableStyleTree(browser_->TreeView1, *MainConnection, StyleOrder::ById, false, batchItems_, &error))

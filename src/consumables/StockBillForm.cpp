@@ -3,7 +3,7 @@
 
 #include "basedata/TreeSelectButtons.h"
 #include "consumables/ItemPicker.h"
-#include "consumables/stock/StockAmounts.h"
+#include "core/Fixed.h"
 #include "controls/ProgressSession.h"
 #include "controls/TAVIXuclDataSelect.h"
 #include "controls/uclKeeperSelect.h"
@@ -80,13 +80,10 @@ double leadingNumberOf(const QString& text)
 // when both texts are decimals of the boxes' places.
 QString productText(const QString& price, const QString& qty)
 {
-    const auto p = ParseScaled(price, PricePlaces, true);
-    const auto q = ParseScaled(qty, QtyPlaces, true);
-    if (p && q) {
-        const __int128 product = __int128(*p) * *q; // 6 places
-        const qint64 v = qint64(product);
-        return ScaledText(v, PricePlaces + QtyPlaces);
-    }
+    const std::optional<Money> p = Money::parse(price);
+    const std::optional<Quantity> q = Quantity::parse(qty);
+    if (p && q)
+        return p->timesTo<Money::places + Quantity::places>(*q).toPlainString();
     return QString::number(leadingNumberOf(price) * leadingNumberOf(qty), 'g', 15);
 }
 
@@ -874,13 +871,11 @@ void StockBillForm::FillExpendableBillLine(const Recordset& item, int itemRow, i
     setCell(fpSpread2, QStringLiteral("dfEName"), gridRow, v("fEName"));
     setCell(fpSpread2, QStringLiteral("dfESpecMod"), gridRow, v("fESpecMod"));
     setCell(fpSpread2, QStringLiteral("dfEUnit"), gridRow, v("fEUnit"));
-    const QString price = ScaledText(StoredScaled(item.valueAt(itemRow, item.indexOf(QStringLiteral("fEPrice"))),
-                                                  PricePlaces),
-                                     PricePlaces);
+    const QString price = Money::fromValue(item.valueAt(itemRow, item.indexOf(QStringLiteral("fEPrice")))).toPlainString();
     setCell(fpSpread2, QStringLiteral("dfEPrice"), gridRow, price);
     if (shape_.isCount()) {
         const QString stock =
-            ScaledText(StoredScaled(item.valueAt(itemRow, item.indexOf(QStringLiteral("fEQty"))), QtyPlaces), QtyPlaces);
+            Quantity::fromValue(item.valueAt(itemRow, item.indexOf(QStringLiteral("fEQty")))).toPlainString();
         setCell(fpSpread2, QStringLiteral("dfEOldQty"), gridRow, stock);
         setCell(fpSpread2, QStringLiteral("dfENewQty"), gridRow, stock);
         setCell(fpSpread2, QStringLiteral("dfEDifQty"), gridRow, QStringLiteral("0"));

@@ -1,8 +1,11 @@
 // Program folder resolution.
 #include "core/AppPaths.h"
 
+#include "core/ConfigFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace temvora {
@@ -22,18 +25,48 @@ const QStringList& lowerCaseFolders()
                                       QStringLiteral("sql"), QStringLiteral("tools")};
     return names;
 }
+
+// Whether the executable's folder is a home: asked once, the folder does not move.
+bool executableFolderIsHome()
+{
+    static const bool home = QFileInfo(QCoreApplication::applicationDirPath() + QLatin1Char('/') + BarCodeIniName).isFile();
+    return home;
+}
+
 } // namespace
+
+HomeSource ProgramFolderSource()
+{
+    if (!folderOverride().isEmpty())
+        return HomeSource::Override;
+    if (!qEnvironmentVariable("TEMVORA_HOME").isEmpty())
+        return HomeSource::Environment;
+    // Without an application (a plain tool) the working folder stands for it.
+    if (!QCoreApplication::instance() || executableFolderIsHome())
+        return HomeSource::ExecutableFolder;
+    return HomeSource::UserHome;
+}
+
+QString UserHomeFolder()
+{
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QLatin1String("/.local/share");
+    return QDir::cleanPath(base + QLatin1String("/temvora"));
+}
 
 QString ProgramFolder()
 {
-    if (!folderOverride().isEmpty())
-        return folderOverride();
-    const QString env = qEnvironmentVariable("TEMVORA_HOME");
-    if (!env.isEmpty())
-        return QDir::cleanPath(QDir(env).absolutePath());
-    if (QCoreApplication::instance())
-        return QDir::cleanPath(QCoreApplication::applicationDirPath());
-    return QDir::cleanPath(QDir::currentPath());
+    switch (ProgramFolderSource()) {
+    case HomeSource::Override: return folderOverride();
+    case HomeSource::Environment: return QDir::cleanPath(QDir(qEnvironmentVariable("TEMVORA_HOME")).absolutePath());
+    case HomeSource::ExecutableFolder:
+        if (QCoreApplication::instance())
+            return QDir::cleanPath(QCoreApplication::applicationDirPath());
+        return QDir::cleanPath(QDir::currentPath());
+    case HomeSource::UserHome: return UserHomeFolder();
+    }
+    return UserHomeFolder();
 }
 
 void SetProgramFolder(const QString& folder)

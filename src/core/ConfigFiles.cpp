@@ -183,10 +183,12 @@ QString ProtectPassword(const QString& plain, bool* ok)
     return Base64EncodeBytes(out);
 }
 
-QString UnprotectPassword(const QString& stored, bool* legacy)
+QString UnprotectPassword(const QString& stored, bool* legacy, bool* unreadable)
 {
     if (legacy)
         *legacy = false;
+    if (unreadable)
+        *unreadable = false;
     if (stored.isEmpty())
         return QString();
     // The protected form is always written in the canonical coding.
@@ -200,8 +202,11 @@ QString UnprotectPassword(const QString& stored, bool* legacy)
         return Base64Decode(stored);
     }
     Key key;
-    if (!sodiumReady() || loadKey(PasswordKeyFilePath(), &key) != KeyState::Ok)
+    if (!sodiumReady() || loadKey(PasswordKeyFilePath(), &key) != KeyState::Ok) {
+        if (unreadable)
+            *unreadable = true;
         return QString();
+    }
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype cipherLen = bytes.size() - 4 - kNonceBytes;
     QByteArray plain(cipherLen - kMacBytes, '\0');
@@ -211,12 +216,14 @@ QString UnprotectPassword(const QString& stored, bool* legacy)
                                    p + 4, key.bytes) == 0;
     const QString result = opened ? QString::fromUtf8(plain) : QString();
     sodium_memzero(plain.data(), size_t(plain.size()));
+    if (unreadable)
+        *unreadable = !opened;
     return result;
 }
 
-QString ReadServerPassword(const QString& wqPath)
+QString ReadServerPassword(const QString& wqPath, bool* unreadable)
 {
-    return UnprotectPassword(ReadIniString(WqServer::Section, WqServer::UsrPwd, wqPath));
+    return UnprotectPassword(ReadIniString(WqServer::Section, WqServer::UsrPwd, wqPath), nullptr, unreadable);
 }
 
 bool WriteServerPassword(const QString& wqPath, const QString& password)

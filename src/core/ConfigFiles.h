@@ -128,15 +128,17 @@ bool PasswordFitsStoredForm(const QString& plain);
 // The password that a stored value holds. The protected form is opened with the
 // machine key; any other value is an older file's plain Base64 coding and is
 // decoded (*legacy set). A protected value that the key does not open (the file
-// came from another machine, or the key was replaced) reads as empty text.
-QString UnprotectPassword(const QString& stored, bool* legacy = nullptr);
+// came from another machine, or the key was replaced) reads as empty text, with
+// *unreadable set.
+QString UnprotectPassword(const QString& stored, bool* legacy = nullptr, bool* unreadable = nullptr);
 
 // USRPWD of section SERVER of the file at wqPath, unprotected. A password still
 // stored in the old plain coding is read as it is and the file left alone: the
 // sealed form opens only with this machine's key, so sealing it on a read would
 // leave every other workstation of a shared program folder with an empty
 // password. It is sealed when the operator saves the settings (WriteServerPassword).
-QString ReadServerPassword(const QString& wqPath);
+// *unreadable: a sealed password this user's key does not open.
+QString ReadServerPassword(const QString& wqPath, bool* unreadable = nullptr);
 // Stores password protected under USRPWD of the file at wqPath (owner-only file).
 bool WriteServerPassword(const QString& wqPath, const QString& password);
 

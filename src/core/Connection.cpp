@@ -2,6 +2,7 @@
 #include "core/Connection.h"
 
 #include "core/Globals.h"
+#include "core/Log.h"
 #include "core/RawStatement.h"
 
 #include <QAtomicInt>
@@ -289,6 +290,13 @@ ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* erro
             startPostgresSession(db);
     }
     if (!err.isEmpty()) {
+        qCWarning(lcDb).noquote() << QStringLiteral("cannot open %1%2: %3")
+                                         .arg(settings.engine == Engine::Sqlite ? settings.sqliteFile
+                                                                                : QStringLiteral("%1 on %2:%3 as %4")
+                                                                                      .arg(settings.database, settings.host)
+                                                                                      .arg(settings.port)
+                                                                                      .arg(settings.user),
+                                              code.isEmpty() ? QString() : QStringLiteral(" (SQLSTATE %1)").arg(code), err);
         if (error)
             *error = err;
         if (errorCode)
@@ -311,6 +319,13 @@ void Connection::setError(const QSqlError& e, bool mayReconnect)
     if (lastFault_ == DbFault::ConnectionLost && mayReconnect)
         connectionLost();
     lastError_ = DbFaultMessage(lastFault_, lastDriverError_);
+    qCWarning(lcDb).noquote() << QStringLiteral("statement failed%1: %2")
+                                     .arg(lastErrorCode_.isEmpty() ? QString()
+                                                                   : QStringLiteral(" (%1 %2)")
+                                                                         .arg(isPostgres() ? QStringLiteral("SQLSTATE")
+                                                                                           : QStringLiteral("SQLite code"),
+                                                                              lastErrorCode_),
+                                          lastDriverError_);
     if (lastFault_ == DbFault::ReadOnly && !unwritableJournals_.isEmpty())
         lastError_ += QLatin1Char('\n')
                     + Tr2("数据库文件旁的日志文件不能写入：%1。请在没有工作站使用数据库时删除这些文件，然后重新登录。",
@@ -642,7 +657,8 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
         // No row is a plain empty answer; a read that stopped on an error is not.
         if (!row && q->lastError().type() != QSqlError::NoError)
             setError(q->lastError(), false);
-        const QVariant v = row ? q->value(0) : QVariant();
+        const Recordset::ExactNumerics exact(*q);
+        const QVariant v = row ? exact.value(0) : QVariant();
         q->finish();
         return v;
     }
@@ -655,7 +671,8 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
             setError(q.lastError());
         return {};
     }
-    return q.value(0);
+    const Recordset::ExactNumerics exact(q);
+    return exact.value(0);
 }
 
 bool Connection::execRaw(const QString& sql)

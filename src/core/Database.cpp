@@ -38,11 +38,10 @@ void BuildConnectionSettings()
     DatabaseSettings = s;
 }
 
-bool OpenMainConnection()
+bool OpenMainConnection(QString* error, QString* errorCode)
 {
     MainConnection.reset();
-    QString error;
-    MainConnection = Connection::open(DatabaseSettings, &error);
+    MainConnection = Connection::open(DatabaseSettings, error, errorCode);
     return MainConnection != nullptr;
 }
 
@@ -58,8 +57,9 @@ bool OpenTempConnection()
     QString error;
     TempConnection = Connection::open(DatabaseSettings, &error);
     if (!TempConnection) {
-        ShowMessage(QStringLiteral("数据库连接超时！请检查网络配置。"), QStringLiteral("提示"),
-                    MsgIcon::Critical, MsgButtons::Ok);
+        // What the server or the library said goes under the sentence.
+        ShowMessage({.text = QStringLiteral("数据库连接超时！请检查网络配置。"), .title = QStringLiteral("提示"),
+                     .icon = MsgIcon::Critical, .detail = error});
         return false;
     }
     return true;

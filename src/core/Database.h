@@ -23,8 +23,9 @@ class QListWidget;
 namespace temvora {
 
 // --- connections -------------------------------------------------------------
-// Opens a fresh MainConnection; false (and no message) when it cannot be opened.
-bool OpenMainConnection();
+// Opens a fresh MainConnection; false (and no message) when it cannot be opened,
+// with what the opening said and the server's code of it.
+bool OpenMainConnection(QString* error = nullptr, QString* errorCode = nullptr);
 void CloseMainConnection();
 // Opens a fresh TempConnection. On failure the operator sees
 // "数据库连接超时！请检查网络配置。" and the job fails (the program goes on, so

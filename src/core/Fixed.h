@@ -3,8 +3,9 @@
 // or quantity runs on these, so sums and shares come out as the decimal
 // arithmetic gives them (14 x 158.33 is 2216.62; 1 x 1.00 + 1 x 1.01 over 2 is
 // 1.005, which rounds to 1.01) and both engines store the same figures. Every
-// rounding is half away from zero. Binary doubles stay only where the database
-// hands a value over or a value is shown as stored.
+// rounding is half away from zero. A binary double stands only where the file
+// database hands a value over: it is taken as the decimal it stands for (its
+// shortest text), so an amount the double keeps comes out as it went in.
 #pragma once
 
 #include <QString>
@@ -49,9 +50,27 @@ qint64 TextUnits(QStringView text, int places);
 // The same of a text, nullopt when it reads as no number.
 std::optional<qint64> ReadUnits(QStringView text, int places);
 qint64 DoubleUnits(double value, int places); // non-finite is 0
+// The double nearest an amount (a binary double can hold no more).
+double UnitsDouble(qint64 units, int places);
+// The decimal a double stands for, as plain text (no exponent, no trailing zeros,
+// "0" for zero and for what is no finite number): its fifteen-digit text where
+// that reads back as it, so the noise of a binary sum never shows (0.1 + 0.2 is
+// "0.3"); else its shortest text that reads back as it, where that has at most six
+// decimals (12345678901234.56, which fifteen digits would cut to
+// 12345678901234.6); else the fifteen-digit text.
+QString DoubleText(double value);
+// Whether the double nearest an amount stands for that amount (DoubleUnits and
+// DoubleText give it back): what a column of binary doubles keeps exactly.
+bool DoubleKeeps(qint64 units, int places);
+// The double of a plain decimal text ("-12.50") when that double stands for the
+// text's value exactly, else nullopt (more digits than a double holds, or no
+// plain decimal).
+std::optional<double> KeptDouble(QLatin1StringView decimal);
 // "158.33" (every place written) or, plain, "2.5" (trailing zeros dropped, "0"
 // for zero, never "-0").
 QString UnitsText(qint64 units, int places, bool plain);
+// The same of a sum or product past what 64 bits hold (a column's total).
+QString WideUnitsText(__int128 units, int places, bool plain);
 
 } // namespace fixed
 
@@ -94,8 +113,13 @@ public:
     {
         return units_;
     }
-    double toDouble() const { return double(units_) / double(scale); }
-    QVariant toValue() const { return QVariant(toDouble()); }
+    double toDouble() const { return fixed::UnitsDouble(units_, Places); }
+    // The value an amount is bound as in a statement: its exact decimal text,
+    // which both engines take into a numeric column as the amount (a double
+    // would lose the cents of an amount beyond fifteen digits on the server).
+    QVariant toValue() const { return QVariant(toString()); }
+    // Whether a column of binary doubles (the file database) keeps this amount.
+    bool keptByDouble() const { return fixed::DoubleKeeps(units_, Places); }
     QString toString() const { return fixed::UnitsText(units_, Places, false); }
     QString toPlainString() const { return fixed::UnitsText(units_, Places, true); }
 
@@ -114,6 +138,15 @@ public:
     Fixed times(Fixed<Q> quantity) const
     {
         return Fixed(fixed::DivideRounded(__int128(units_) * quantity.units(), Fixed<Q>::scale));
+    }
+    // The same product to To places, rounded once (a three-place price times a
+    // quantity, to the cent).
+    template <int To, int Q>
+    Fixed<To> timesTo(Fixed<Q> quantity) const
+    {
+        static_assert(Places + Q >= To, "a product has the places of its factors");
+        return Fixed<To>::fromUnits(
+            fixed::DivideRounded(__int128(units_) * quantity.units(), fixed::PowerOfTen(Places + Q - To)));
     }
     // part / whole of this amount (part and whole in any one unit), to this many
     // places; whole 0 gives 0.

@@ -43,7 +43,7 @@ struct IniText {
     bool utf8 = false;
 };
 
-bool isBlank(char c)
+bool isIniBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -61,7 +61,7 @@ bool isCleanText(const QByteArray& b, int from, int to, bool utf8)
 {
     for (int i = from; i < to; ++i) {
         const quint8 c = quint8(b[i]);
-        if ((c < 0x20 && !isBlank(char(c))) || c == 0x7F)
+        if ((c < 0x20 && !isIniBlank(char(c))) || c == 0x7F)
             return false;
     }
     if (utf8) {
@@ -87,9 +87,9 @@ bool isCleanText(const QByteArray& b, int from, int to, bool utf8)
 
 void trim(const QByteArray& b, int& from, int& to)
 {
-    while (from < to && isBlank(b[from]))
+    while (from < to && isIniBlank(b[from]))
         ++from;
-    while (to > from && isBlank(b[to - 1]))
+    while (to > from && isIniBlank(b[to - 1]))
         --to;
 }
 

@@ -1,10 +1,14 @@
 // Default message handler: a modal QMessageBox.
 #include "core/MessageHook.h"
 
+#include "core/Log.h"
+#include "core/MessageIcons.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -53,11 +57,17 @@ QWidget* ownerOfBox(QWidget* parent)
 class CentredBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
+    MsgIcon picture = MsgIcon::None;
 
 protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
+        // The picture is drawn for the screen the box is shown on; the style's
+        // would be its one small bitmap enlarged.
+        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")); label && picture != MsgIcon::None)
+            label->setPixmap(MessageIconPixmap(picture, style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this),
+                                               devicePixelRatioF()));
         if (QWidget* owner = parentWidget(); owner && owner->window()->isVisible()) {
             const QRect frame = frameGeometry();
             move(pos() + owner->window()->frameGeometry().center() - frame.center());
@@ -69,6 +79,8 @@ MsgResult defaultHandler(const MessageRequest& r)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         std::fprintf(stderr, "[%s] %s\n", r.title.toLocal8Bit().constData(), r.text.toLocal8Bit().constData());
+        if (!r.detail.isEmpty())
+            std::fprintf(stderr, "  %s\n", r.detail.toLocal8Bit().constData());
         return FirstButton(r.buttons);
     }
     CentredBox box(ownerOfBox(r.parent));
@@ -82,6 +94,9 @@ MsgResult defaultHandler(const MessageRequest& r)
     shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n")).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setText(shown);
+    if (!r.detail.isEmpty())
+        box.setInformativeText(r.detail);
+    box.picture = r.icon;
     switch (r.icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
@@ -183,6 +198,18 @@ MessageHandler& handlerSlot()
 
 MsgResult ShowMessage(const MessageRequest& request)
 {
+    if (lcUi().isInfoEnabled()) {
+        QString line = QStringLiteral("box [%1] %2").arg(request.title.isEmpty() ? AppTitle : request.title, request.text);
+        if (!request.detail.isEmpty())
+            line += QStringLiteral("\n") + request.detail;
+        // A list of thousands of items is only started in the log.
+        constexpr int kLoggedLines = 20;
+        for (const QString& item : request.lines.mid(0, kLoggedLines))
+            line += QStringLiteral("\n") + item;
+        if (request.lines.size() > kLoggedLines)
+            line += QStringLiteral("\n(+%1)").arg(request.lines.size() - kLoggedLines);
+        qCInfo(lcUi).noquote() << line;
+    }
     const MessageHandler& h = handlerSlot();
     return h ? h(request) : defaultHandler(request);
 }

@@ -28,12 +28,16 @@ struct MessageRequest {
     // Lines shown under the text in a scrollable list of bounded height, so a
     // box about thousands of items still fits the screen with its buttons.
     QStringList lines;
+    // A line under the text that says what the text is about (a path, the
+    // server's own words), shown smaller.
+    QString detail;
 };
 
 using MessageHandler = std::function<MsgResult(const MessageRequest&)>;
 
 // Shows a box through the installed handler (a modal QMessageBox by default; with
 // no QApplication the text goes to standard error and the first button answers).
+// Every box is also written to the log (core/Log.h), with its detail and lines.
 MsgResult ShowMessage(const MessageRequest& request);
 MsgResult ShowMessage(const QString& text, const QString& title = AppTitle,
                       MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok);

@@ -4,6 +4,7 @@
 #include "core/Fixed.h"
 #include "core/Recordset.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -159,6 +160,19 @@ double LeadingNumber(const QVariant& value)
     return LeadingNumber(value.toString());
 }
 
+std::optional<double> ExactNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (!IsNumeric(t))
+        return std::nullopt;
+    if (t.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+        const double v = t.toDouble();
+        return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+    }
+    const QByteArray digits = (t.startsWith(QLatin1Char('+')) ? t.mid(1) : t).toLatin1();
+    return fixed::KeptDouble(QLatin1StringView(digits));
+}
+
 bool IsNumeric(const QString& text)
 {
     const QString t = text.trimmed();
@@ -206,18 +220,74 @@ double SummandOf(QUtf8StringView text)
 
 QString FormatTwoDecimals(const QString& text)
 {
-    if (!IsNumeric(text))
-        return text;
-    // Exactly, as the amount reads ("2.675" is 2.68, "1.0049999999" 1.00), where it fits
-    // the money type; a figure beyond it by its binary value.
-    const double value = text.trimmed().toDouble();
-    if (std::fabs(value) < 1e15)
-        if (const std::optional<Money> money = Money::read(text))
-            return money->toString();
-    QString s = QString::number(roundTwoDecimals(value), 'f', 2);
-    if (s == QLatin1String("-0.00"))
-        s = QStringLiteral("0.00");
-    return s;
+    return DecimalPlacesText(text, 2).value_or(text);
+}
+
+std::optional<QString> DecimalPlacesText(QStringView text, int places, bool grouped)
+{
+    places = std::clamp(places, 0, 30);
+    const QStringView t = text.trimmed();
+    if (t.isEmpty() || numericPrefix(t.data(), t.size(), 0) != t.size())
+        return std::nullopt;
+    // Split into sign, whole digits and fraction digits; an exponent form goes by
+    // its value, written out plainly first.
+    QString plain;
+    QStringView digits = t;
+    for (QChar c : t)
+        if (c == u'e' || c == u'E') {
+            const double v = t.toString().toDouble();
+            if (!std::isfinite(v))
+                return std::nullopt;
+            plain = QString::number(v, 'f', std::max(places + 1, 0));
+            digits = plain;
+            break;
+        }
+    bool negative = false;
+    if (!digits.isEmpty() && (digits.front() == u'-' || digits.front() == u'+')) {
+        negative = digits.front() == u'-';
+        digits = digits.sliced(1);
+    }
+    const qsizetype point = digits.indexOf(u'.');
+    QStringView whole = point < 0 ? digits : digits.first(point);
+    const QStringView fraction = point < 0 ? QStringView() : digits.sliced(point + 1);
+    while (whole.size() > 1 && whole.front() == u'0')
+        whole = whole.sliced(1);
+    // The kept digits, rounded up by the first dropped one: a carry runs left.
+    std::string kept;
+    kept.reserve(size_t(whole.size() + places + 1));
+    kept.push_back('0'); // room for a carry out of the first digit
+    for (QChar c : whole)
+        kept.push_back(char(c.unicode()));
+    if (whole.isEmpty())
+        kept.push_back('0');
+    for (int i = 0; i < places; ++i)
+        kept.push_back(i < fraction.size() ? char(fraction[i].unicode()) : '0');
+    if (fraction.size() > places && fraction[places] >= u'5') {
+        size_t i = kept.size();
+        while (kept[--i] == '9')
+            kept[i] = '0';
+        ++kept[i];
+    }
+    const size_t wholeEnd = kept.size() - size_t(places);
+    size_t first = 0;
+    while (first + 1 < wholeEnd && kept[first] == '0')
+        ++first;
+    const bool zero = std::all_of(kept.begin(), kept.end(), [](char c) { return c == '0'; });
+    QString out;
+    out.reserve(qsizetype(kept.size() * 2));
+    if (negative && !zero)
+        out += u'-';
+    for (size_t i = first; i < wholeEnd; ++i) {
+        if (grouped && i > first && (wholeEnd - i) % 3 == 0)
+            out += u',';
+        out += QLatin1Char(kept[i]);
+    }
+    if (places > 0) {
+        out += u'.';
+        for (size_t i = wholeEnd; i < kept.size(); ++i)
+            out += QLatin1Char(kept[i]);
+    }
+    return out;
 }
 
 QString PlainNumber(double value)

@@ -24,6 +24,11 @@ double LeadingNumber(const QVariant& value);
 QString LeadingNumberDigits(const QString& text);
 // Whether the whole text (blanks around it allowed) reads as a number.
 bool IsNumeric(const QString& text);
+// The double a number's text is, where it stands for the text exactly: what a
+// spreadsheet cell may hold as a number without changing it. A plain decimal of
+// more digits than a double keeps (9999999999999999.99) gives nullopt, as does a
+// text that is no number; an exponent form goes by its value.
+std::optional<double> ExactNumber(const QString& text);
 // Whether a value holds a number of an integer or floating type (a Boolean, a
 // text or a date holds none).
 bool IsNumberValue(const QVariant& value);
@@ -35,6 +40,12 @@ std::optional<qint16> ToInt16(double value);
 // Text formatted with "0.00": a text that reads as a number becomes that number
 // with two decimals (halves away from zero); any other text stays as it was.
 QString FormatTwoDecimals(const QString& text);
+// A number's text with places decimals (halves away from zero): a plain decimal
+// text exactly, however many digits it has (9999999999999999.99 stays itself,
+// where a double makes it 1E16), an exponent form by its value; whole digits in
+// groups of three with "," when grouped; never "-0". nullopt when the text (blanks
+// around it allowed) is no number.
+std::optional<QString> DecimalPlacesText(QStringView text, int places, bool grouped = false);
 // What a cell adds to a sum: a text that reads as a number counts as that number
 // rounded to two decimals (as FormatTwoDecimals writes it), any other text by its
 // leading number. One pass over the text, for sums over many rows.
@@ -43,7 +54,7 @@ double SummandOf(const QString& text);
 double SummandOf(QUtf8StringView text);
 
 // A number as plain decimal text: no thousands separators, no exponent, no
-// trailing zeros, at most 15 significant digits.
+// trailing zeros; the decimal the double stands for (fixed::DoubleText).
 QString PlainNumber(double value);
 
 } // namespace temvora

@@ -3,6 +3,7 @@
 // numbers, the same texts of dates), so a reader sees no difference but the time.
 #include "core/Connection.h"
 #include "core/RawStatement.h"
+#include "core/Fixed.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -250,10 +251,22 @@ bool isIsoDate(const char* s, int len)
 }
 
 // A number of the server's text as the driver reads it: whole numbers as
-// integers, the others as doubles; not-a-number and infinities as 0.
+// integers, the others as doubles; not-a-number and infinities as 0. A NUMERIC
+// no double stands for exactly stays its text (a number all the same), so an
+// amount of eighteen digits is read as it is stored.
 void readNumber(Oid type, const char* s, int len, RawCell* c)
 {
     c->kind = RawCell::NumberKind;
+    if (type == NumericOid && len > 15) {
+        if (const std::optional<double> kept = fixed::KeptDouble(QLatin1StringView(s, len))) {
+            c->type = RawCell::Real;
+            c->real = *kept;
+            return;
+        }
+        double d = 0;
+        if (std::from_chars(s, s + len, d).ec == std::errc() && std::isfinite(d))
+            return; // the text as set
+    }
     const bool whole = type == Int8Oid || type == Int2Oid || type == Int4Oid || type == OidOid;
     if (whole ? std::from_chars(s, s + len, c->integer).ec == std::errc()
               : std::from_chars(s, s + len, c->real).ec == std::errc()) {

@@ -13,7 +13,8 @@
 
 namespace temvora {
 
-// One value of a row, valid while the row is handed over.
+// One value of a row, valid while the row is handed over. A server's NUMERIC that
+// no double stands for exactly is a Text of NumberKind: its exact digits.
 struct RawCell {
     enum Type : quint8 { Null, Integer, Real, Text };
     // What the column holds, as QtSql would tell it by the value's type.

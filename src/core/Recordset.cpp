@@ -2,9 +2,12 @@
 #include "core/Recordset.h"
 
 #include "core/ChunkStore.h"
+#include "core/Fixed.h"
 #include "core/RawRows.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringEncoder>
@@ -31,6 +34,8 @@ namespace temvora {
 //                                  time desc (local or UTC)
 //   Bool                           1 byte
 //   Other                          uint32 index into others (any other type)
+//   Decimal                        length and the ASCII digits of a server's
+//                                  NUMERIC that no double stands for exactly
 // Payloads are unaligned and read with memcpy. Rows lie whole in the chunks of a
 // ChunkStore.
 
@@ -38,7 +43,7 @@ namespace {
 
 enum Tag : unsigned char {
     TInvalid, TNull, TEmptyText, TAscii, TUtf8, TBytes, TInt32, TUInt32, TTime,
-    TInt64, TUInt64, TDouble, TDate, TDateTime, TBool, TOther
+    TInt64, TUInt64, TDouble, TDate, TDateTime, TBool, TOther, TDecimal
 };
 
 // One row's values while they are encoded: appending never zero-fills (as a
@@ -191,8 +196,9 @@ constexpr unsigned char kPayload[] = {
     13,             // TDateTime
     1,              // TBool
     4,              // TOther
+    kLengthFollows, // TDecimal
 };
-static_assert(sizeof(kPayload) == TOther + 1);
+static_assert(sizeof(kPayload) == TDecimal + 1);
 
 Q_ALWAYS_INLINE void skip(const char*& p)
 {
@@ -235,6 +241,51 @@ void Recordset::setFields(const QStringList& names)
     }
 }
 
+namespace {
+void putNumeric(RowBuffer& out, const char* v, int len);
+} // namespace
+
+Recordset::ExactNumerics::ExactNumerics(QSqlQuery& query)
+    : query_(query)
+    , policy_(int(query.numericalPrecisionPolicy()))
+{
+    // The server's driver reads a value's text as it is asked for the value, so
+    // the setting holds for a query already run.
+    if (!query.driver() || query.driver()->dbmsType() != QSqlDriver::PostgreSQL)
+        return;
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    const QSqlRecord rec = query.record();
+    numeric_.assign(size_t(rec.count()), 0);
+    for (int c = 0; c < rec.count(); ++c)
+        numeric_[size_t(c)] = rec.field(c).metaType().id() == QMetaType::Double;
+}
+
+Recordset::ExactNumerics::~ExactNumerics()
+{
+    query_.setNumericalPrecisionPolicy(QSql::NumericalPrecisionPolicy(policy_));
+}
+
+QVariant Recordset::ExactNumerics::value(int column) const
+{
+    const QVariant v = query_.value(column);
+    if (!isNumeric(column) || v.typeId() != QMetaType::QString || v.isNull())
+        return v;
+    const QByteArray digits = v.toString().toLatin1();
+    return numericValue(QLatin1StringView(digits));
+}
+
+QVariant Recordset::numericValue(QLatin1StringView text)
+{
+    RowBuffer out;
+    putNumeric(out, text.data(), int(text.size()));
+    const char* p = out.data();
+    const Tag tag = Tag(static_cast<unsigned char>(*p++));
+    if (tag == TDouble)
+        return take<double>(p);
+    const quint32 n = takeLength(p);
+    return QString::fromLatin1(p, qsizetype(n));
+}
+
 Recordset Recordset::fromQuery(QSqlQuery& query)
 {
     Recordset rs;
@@ -249,6 +300,7 @@ Recordset Recordset::fromQuery(QSqlQuery& query)
     }
     if (!query.isSelect())
         return rs;
+    const ExactNumerics exact(query);
 
     const int hint = query.size(); // -1 when the driver cannot tell
     auto store = std::make_shared<Store>();
@@ -269,6 +321,11 @@ Recordset Recordset::fromQuery(QSqlQuery& query)
             if (v.isNull()) {
                 out.push_back(char(TNull));
                 put<qint32>(out, qint32(type));
+                continue;
+            }
+            if (type == QMetaType::QString && exact.isNumeric(c)) {
+                const QByteArray digits = static_cast<const QString*>(v.constData())->toLatin1();
+                putNumeric(out, digits.constData(), int(digits.size()));
                 continue;
             }
             switch (type) {
@@ -363,7 +420,7 @@ Recordset Recordset::fromQuery(QSqlQuery& query)
 
 namespace {
 
-enum class ServerKind : unsigned char { Int32, Int64, Bool, Double, Text, Date, DateTime, Bytes };
+enum class ServerKind : unsigned char { Int32, Int64, Bool, Double, Numeric, Text, Date, DateTime, Bytes };
 
 bool serverKind(quint32 type, ServerKind* kind, QMetaType::Type* nullType)
 {
@@ -373,8 +430,8 @@ bool serverKind(quint32 type, ServerKind* kind, QMetaType::Type* nullType)
     case Int8Oid: *kind = ServerKind::Int64; *nullType = QMetaType::LongLong; return true;
     case BoolOid: *kind = ServerKind::Bool; *nullType = QMetaType::Bool; return true;
     case Float4Oid:
-    case Float8Oid:
-    case NumericOid: *kind = ServerKind::Double; *nullType = QMetaType::Double; return true;
+    case Float8Oid: *kind = ServerKind::Double; *nullType = QMetaType::Double; return true;
+    case NumericOid: *kind = ServerKind::Numeric; *nullType = QMetaType::Double; return true;
     case TextOid:
     case VarcharOid:
     case BpcharOid:
@@ -441,6 +498,38 @@ Q_ALWAYS_INLINE bool plainDecimal(const char* v, int len, double* out)
     const double value = decimals > 0 ? double(digits) / kTens[decimals] : double(digits);
     *out = negative ? -value : value;
     return true;
+}
+
+// The server's word for a value that is no finite number, as the driver reads it.
+double notANumber(const char* v, int len)
+{
+    const QLatin1StringView word(v, len);
+    return word == QLatin1StringView("NaN")        ? qQNaN()
+           : word == QLatin1StringView("Infinity")  ? qInf()
+           : word == QLatin1StringView("-Infinity") ? -qInf()
+                                                     : 0.0;
+}
+
+// A NUMERIC of the server's text: a double where one stands for it exactly (every
+// amount of fifteen digits, most of sixteen), else its exact digits, so an amount
+// of eighteen reaches the program as it is stored.
+void putNumeric(RowBuffer& out, const char* v, int len)
+{
+    double d = 0;
+    if (!plainDecimal(v, len, &d)) {
+        if (const std::optional<double> kept = fixed::KeptDouble(QLatin1StringView(v, len))) {
+            d = *kept;
+        } else if (std::from_chars(v, v + len, d).ec == std::errc() && std::isfinite(d)) {
+            out.push_back(char(TDecimal));
+            putLength(out, quint32(len));
+            out.append(v, size_t(len));
+            return;
+        } else {
+            d = notANumber(v, len);
+        }
+    }
+    out.push_back(char(TDouble));
+    put<double>(out, d);
 }
 
 // "yyyy-MM-dd" at the start of s.
@@ -542,16 +631,13 @@ void Recordset::ServerFill::row(const char* const* values, const int* lengths)
             out.push_back(char(TBool));
             out.push_back(char(v[0] == 't' ? 1 : 0));
             break;
+        case ServerKind::Numeric:
+            putNumeric(out, v, len);
+            break;
         case ServerKind::Double: {
             double d = 0;
-            if (!plainDecimal(v, len, &d) && std::from_chars(v, v + len, d).ec != std::errc()) {
-                // The server's words for what is no finite number.
-                const QLatin1StringView word(v, len);
-                d = word == QLatin1StringView("NaN")       ? qQNaN()
-                    : word == QLatin1StringView("Infinity")  ? qInf()
-                    : word == QLatin1StringView("-Infinity") ? -qInf()
-                                                              : 0.0;
-            }
+            if (!plainDecimal(v, len, &d) && std::from_chars(v, v + len, d).ec != std::errc())
+                d = notANumber(v, len);
             out.push_back(char(TDouble));
             put<double>(out, d);
             break;
@@ -758,6 +844,7 @@ QVariant Recordset::decode(const char*& p) const
     }
     case TBool: return bool(*p++ != 0);
     case TOther: return store_->others[take<quint32>(p)];
+    case TDecimal: { const quint32 n = takeLength(p); p += n; return QString::fromLatin1(p - n, qsizetype(n)); }
     }
     return {};
 }
@@ -856,6 +943,15 @@ void Recordset::rowCells(int row, StoredCell* out) const
             cell.type = StoredCell::Real;
             cell.real = take<double>(p);
             break;
+        case TDecimal: {
+            ++p;
+            const quint32 n = takeLength(p);
+            cell.type = StoredCell::Decimal;
+            cell.text = p;
+            cell.size = qint32(n);
+            p += n;
+            break;
+        }
         case TInvalid:
         case TNull:
             cell.type = StoredCell::Null;
@@ -935,21 +1031,7 @@ QString Recordset::toText(const QVariant& v)
 
 QString Recordset::numberText(double d)
 {
-    if (!std::isfinite(d) || d == 0)
-        return QStringLiteral("0");
-    if (d == std::floor(d) && std::fabs(d) < 1e15)
-        return QString::number(qint64(d));
-    const int magnitude = int(std::floor(std::log10(std::fabs(d))));
-    QString t = QString::number(d, 'f', std::clamp(14 - magnitude, 0, 15));
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-    }
-    if (t == QLatin1String("-0"))
-        t = QStringLiteral("0");
-    return t;
+    return fixed::DoubleText(d);
 }
 
 QString Recordset::text(int column) const

@@ -23,14 +23,39 @@ class Recordset {
 public:
     Recordset() = default;
 
-    // Reads every remaining row of an executed query.
+    // Reads every remaining row of an executed query. A NUMERIC of the server
+    // comes as the direct read gives it (see ServerFill).
     static Recordset fromQuery(QSqlQuery& query);
+    // While it lives, the server's driver gives every NUMERIC of the executed
+    // query as its exact text (the query's own setting comes back after), and
+    // value() gives it as the direct read does; on SQLite it changes nothing.
+    class ExactNumerics {
+    public:
+        explicit ExactNumerics(QSqlQuery& query);
+        ~ExactNumerics();
+        ExactNumerics(const ExactNumerics&) = delete;
+        ExactNumerics& operator=(const ExactNumerics&) = delete;
+        // Value column of the query's current row.
+        QVariant value(int column) const;
+        bool isNumeric(int column) const { return column >= 0 && column < int(numeric_.size()) && numeric_[size_t(column)]; }
+
+    private:
+        QSqlQuery& query_;
+        int policy_;
+        std::vector<char> numeric_; // the columns given as text
+    };
+    // A NUMERIC given as its text: a double where one stands for the text's
+    // value exactly, else the text itself (a plain decimal of more digits than a
+    // double holds); the server's words for what is no finite number as doubles.
+    static QVariant numericValue(QLatin1StringView text);
     // Fills a result from a server's text of each value (PostgreSQL's libpq),
     // giving every value as QtSql's driver would have given it: the same types,
     // values and typed nulls. It takes the column types whose values it can give
     // that way exactly (whole numbers, truth values, numbers with decimals, texts,
     // dates, time stamps, binary); start() refuses a result with any other, so it
-    // is read through QtSql whole.
+    // is read through QtSql whole. A NUMERIC comes as a double where a double
+    // stands for it exactly, and as its exact text where none does (an amount of
+    // eighteen digits), so no amount is changed on its way in.
     class ServerFill {
     public:
         ServerFill();
@@ -122,8 +147,10 @@ public:
     // One value of a row as it lies in the result set, valid while it lives:
     // texts as their UTF-8 bytes, whole numbers and doubles as numbers; Other for
     // a value of any other kind, which valueAt gives.
+    // A Decimal is a server's NUMERIC that no double stands for: its exact
+    // digits in text and size.
     struct StoredCell {
-        enum Type : quint8 { Null, Integer, Real, Text, Other };
+        enum Type : quint8 { Null, Integer, Real, Text, Decimal, Other };
         Type type = Null;
         qint64 integer = 0;
         double real = 0;
@@ -141,10 +168,11 @@ public:
     // Turns any stored value into its day (see date()): a date as it is, a time
     // stamp's day, a text's leading "yyyy-MM-dd"; an invalid day for a null value.
     static QDate toDate(const QVariant& v);
-    // The plain text of a number: at most 15 significant digits, all a double holds
-    // for certain, so an amount reads as it was stored and never as the noise of
-    // its binary form (282.275, not 282.27500000000003); no exponent, no trailing
-    // zeros; "0" for what is no finite number.
+    // The plain text of a number: the decimal the double stands for
+    // (fixed::DoubleText), so an amount reads as it was stored, every digit the
+    // double keeps (12345678901234.56), and never as the noise of its binary form
+    // (282.275, not 282.27500000000003); no exponent, no trailing zeros; "0" for
+    // what is no finite number.
     static QString numberText(double value);
 
 private:

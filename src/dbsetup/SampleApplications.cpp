@@ -1,11 +1,14 @@
 // Applications of the demonstration register: for each kind (scrapping, lending,
-// transfer, repair) one submitted, one audited and one executed application. The
-// executed ones name the bills the other samples wrote (a closed scrapping bill,
-// a transfer bill, a lending bill, open repair records), and those bills name
-// them back where the bill has a place for it (the scrapping bill's fMemo). Runs
-// inside the sample data's transaction, after the bills, lending and repairs.
+// transfer, repair) one submitted, one audited and one executed application. Each
+// executed one is what made a bill the other samples wrote (a closed scrapping
+// bill, a transfer bill, a lending bill, open repair records): filed no later
+// than that bill, with the bill's assets and what the execution takes from the
+// application (disposal mode, department, dates, shops), and the bill names it
+// back where it has a place for it (the scrapping bill's fMemo). Runs inside the
+// sample data's transaction, after the bills, lending and repairs.
 #include "dbsetup/DbSetup.h"
 
+#include "core/Recordset.h"
 #include "core/SerialNumbers.h"
 
 #include <QDate>
@@ -56,6 +59,12 @@ struct SampleApplyWriter {
     }
 };
 
+// The day an executed application was filed on: a few days before its bill.
+QDate filedBefore(const QDate& billDay)
+{
+    return billDay.addDays(-3);
+}
+
 } // namespace
 
 bool AddSampleApplications(Connection& conn, const QDate& today, QString* error)
@@ -87,18 +96,24 @@ bool AddSampleApplications(Connection& conn, const QDate& today, QString* error)
                      || w.failed()))
                 return false;
     }
+    // The executed one is the last closed bill's own: filed and audited before
+    // that bill, its mode and assets those the bill's save scrapped, each asset
+    // at the residual value the bill took from it.
     const Recordset quit = conn.query(QStringLiteral("SELECT fID, fQuitId, fDate FROM tAssetQuit WHERE fIsOver = 1 ORDER BY fID"));
     if (quit.isOpen() && quit.recordCount() > 0) {
-        const QString bill = quit.textAt(0, 0);
+        const int last = quit.recordCount() - 1;
+        const QString bill = quit.textAt(last, 0);
         if (!w.number("tAssetQuitApply", &id)
-            || !w.header("tAssetQuitApply", id, today.addDays(-40), QStringLiteral("2"), bill, QStringLiteral("年度报废"),
-                         QStringLiteral(", fQuitId"), {quit.textAt(0, 1)})
+            || !w.header("tAssetQuitApply", id, filedBefore(Recordset::toDate(quit.valueAt(last, 2))), QStringLiteral("2"),
+                         bill, QStringLiteral("资产处置"), QStringLiteral(", fQuitId"), {quit.textAt(last, 1)})
             || !(conn.exec(QStringLiteral("UPDATE tAssetQuit SET fMemo = ? WHERE fID = ?"), {id, bill}) || w.failed()))
             return false;
-        for (const QString& asset : w.column(QStringLiteral("SELECT fAssetId FROM tAssetQuitDet WHERE fFID = ? ORDER BY fID"), {bill}))
+        const Recordset rows = conn.query(QStringLiteral("SELECT fAssetId, fCost FROM tAssetQuitDet WHERE fFID = ? ORDER BY fID"),
+                                          {bill});
+        for (int r = 0; r < rows.recordCount(); ++r)
             if (!w.number("tAssetQuitApplyDet", &row)
-                || !(conn.exec(QStringLiteral("INSERT INTO tAssetQuitApplyDet (fID, fFID, fAssetId, fCost) VALUES (?, ?, ?, 0)"),
-                               {row, id, asset})
+                || !(conn.exec(QStringLiteral("INSERT INTO tAssetQuitApplyDet (fID, fFID, fAssetId, fCost) VALUES (?, ?, ?, ?)"),
+                               {row, id, rows.textAt(r, 0), rows.valueAt(r, 1)})
                      || w.failed()))
                 return false;
     }
@@ -122,7 +137,8 @@ bool AddSampleApplications(Connection& conn, const QDate& today, QString* error)
     if (lend.isOpen() && lend.recordCount() > 0) {
         const QString bill = lend.textAt(0, 0);
         if (!w.number("tAssetLendApply", &id)
-            || !w.header("tAssetLendApply", id, today.addDays(-20), QStringLiteral("2"), bill, QStringLiteral("会议借用")))
+            || !w.header("tAssetLendApply", id, filedBefore(Recordset::toDate(lend.valueAt(0, 1))), QStringLiteral("2"), bill,
+                         QStringLiteral("会议借用")))
             return false;
         const Recordset rows = conn.query(QStringLiteral("SELECT fAssetId FROM tLendReport WHERE fLendList = ? ORDER BY fID"), {bill});
         for (int r = 0; r < rows.recordCount(); ++r)
@@ -157,14 +173,17 @@ bool AddSampleApplications(Connection& conn, const QDate& today, QString* error)
                      || w.failed()))
                 return false;
     }
-    // The first bill made after the application was filed carries it out.
-    const Recordset move = conn.query(QStringLiteral("SELECT fID, fDepartId FROM tAssetMove WHERE fMoveDate >= ? "
+    // The executed one is the first transfer bill of the last fifty days, which its
+    // execution made: the bill moves on the day the application was filed, to its
+    // department.
+    const Recordset move = conn.query(QStringLiteral("SELECT fID, fDepartId, fMoveDate FROM tAssetMove WHERE fMoveDate >= ? "
                                                      "ORDER BY fMoveDate, fID"),
                                       {today.addDays(-50).toString(QStringLiteral("yyyy-MM-dd"))});
     if (move.isOpen() && move.recordCount() > 0) {
         const QString bill = move.textAt(0, 0);
+        const QDate moved = Recordset::toDate(move.valueAt(0, 2));
         if (!w.number("tAssetMoveApply", &id)
-            || !w.header("tAssetMoveApply", id, today.addDays(-50), QStringLiteral("2"), bill, QStringLiteral("办公室搬迁"),
+            || !w.header("tAssetMoveApply", id, moved, QStringLiteral("2"), bill, QStringLiteral("办公室搬迁"),
                          QStringLiteral(", fDepartId"), {move.textAt(0, 1)}))
             return false;
         for (const QString& asset : w.column(QStringLiteral("SELECT fAssetId FROM tMoveList WHERE fFID = ? ORDER BY fID"), {bill}))
@@ -174,7 +193,7 @@ bool AddSampleApplications(Connection& conn, const QDate& today, QString* error)
                                               "fMoveDate) SELECT ?, ?, fAssetId, fDepartId, fOldDepartId, fSiteId, fOldSiteId, "
                                               "fKeeperId, fOldKeeperId, fActiveUserId, fOldActiveUserId, ? FROM tMoveList "
                                               "WHERE fFID = ? AND fAssetId = ?"),
-                               {row, id, d.dateParam(today.addDays(-50)), bill, asset})
+                               {row, id, d.dateParam(moved), bill, asset})
                      || w.failed()))
                 return false;
     }
@@ -192,16 +211,20 @@ bool AddSampleApplications(Connection& conn, const QDate& today, QString* error)
                      || w.failed()))
                 return false;
     }
-    const Recordset open = conn.query(QStringLiteral("SELECT fID, fAssetId, fShop FROM tRepair WHERE fResult = '0' ORDER BY fID"));
+    // The executed one made the open repair records of the latest repair day: one
+    // a row, dated the day the application was filed, its shop and fault the row's.
+    const Recordset open = conn.query(QStringLiteral("SELECT fID, fAssetId, fShop, fRemark, fRepairDate FROM tRepair "
+                                                     "WHERE fResult = '0' ORDER BY fRepairDate DESC, fID"));
     if (open.isOpen() && open.recordCount() > 0) {
+        const QDate day = Recordset::toDate(open.valueAt(0, 4));
         if (!w.number("tAssetRepairApply", &id)
-            || !w.header("tAssetRepairApply", id, today.addDays(-3), QStringLiteral("2"), QString(), QStringLiteral("定期检修")))
+            || !w.header("tAssetRepairApply", id, day, QStringLiteral("2"), QString(), QStringLiteral("定期检修")))
             return false;
-        for (int r = 0; r < open.recordCount(); ++r)
+        for (int r = 0; r < open.recordCount() && Recordset::toDate(open.valueAt(r, 4)) == day; ++r)
             if (!w.number("tAssetRepairApplyDet", &row)
                 || !(conn.exec(QStringLiteral("INSERT INTO tAssetRepairApplyDet (fID, fFID, fAssetId, fShop, fMemo, fBillId) "
-                                              "VALUES (?, ?, ?, ?, '定期检修', ?)"),
-                               {row, id, open.textAt(r, 1), open.textAt(r, 2), open.textAt(r, 0)})
+                                              "VALUES (?, ?, ?, ?, ?, ?)"),
+                               {row, id, open.textAt(r, 1), open.textAt(r, 2), open.textAt(r, 3), open.textAt(r, 0)})
                      || w.failed()))
                 return false;
     }

@@ -10,6 +10,7 @@
 #include "core/TableRow.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <cmath>
 
 namespace temvora::dbsetup {
@@ -108,10 +109,12 @@ bool AddSampleSplitAndMerge(Connection& conn, const QDate& today, QString* error
                                                    rows[2].text(QStringLiteral("fBarCode")), date));
     if (!InsertTableRow(conn, QStringLiteral("tAssetsStock"), merged, error))
         return false;
+    // The sources leave the books as the merge takes them out: the quit date and
+    // time, their depreciation state and disposal mode as they were.
     for (size_t i = 1; i < 3; ++i) {
-        if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3', fOverState = 2, fQuitDate = ?, "
+        if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3', fQuitDate = ?, "
                                       "fRemark = ? WHERE fAssetId = ?"),
-                       {conn.dialect().dateParam(today),
+                       {conn.dialect().dateTimeParam(QDateTime(today, QTime(9, 30))),
                         rows[i].text(QStringLiteral("fRemark")) + QStringLiteral("资产合并后报废，合并后资产条码为")
                             + merged.text(QStringLiteral("fBarCode")),
                         rows[i].get(QStringLiteral("fAssetId"))})) {

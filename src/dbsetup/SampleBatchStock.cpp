@@ -6,7 +6,7 @@
 #include "dbsetup/DbSetup.h"
 
 #include "consumables/stock/BatchBills.h"
-#include "consumables/stock/StockAmounts.h"
+#include "core/Fixed.h"
 #include "consumables/stock/StockBillStore.h"
 
 #include <QDate>
@@ -23,7 +23,7 @@ struct SampleBatch {
     QString id;
     QString itemNo;
     QString price;
-    qint64 qty = 0; // 1/10000
+    Quantity qty;
 };
 
 // The item's batches with stock, oldest first.
@@ -37,8 +37,8 @@ std::vector<SampleBatch> sampleBatchesOf(Connection& conn, const QString& itemNo
                         SampleBatch b;
                         b.id = q.value(0).toString();
                         b.itemNo = itemNo;
-                        b.price = ScaledText(StoredScaled(q.value(1), 3), 3);
-                        b.qty = StoredScaled(q.value(2), QtyPlaces);
+                        b.price = BatchPrice::fromValue(q.value(1)).toPlainString();
+                        b.qty = Quantity::fromValue(q.value(2));
                         batches.push_back(b);
                     }
                     return true;
@@ -46,14 +46,14 @@ std::vector<SampleBatch> sampleBatchesOf(Connection& conn, const QString& itemNo
     return batches;
 }
 
-StockBillLine sampleBatchLine(const SampleBatch& b, qint64 qty)
+StockBillLine sampleBatchLine(const SampleBatch& b, Quantity qty)
 {
     StockBillLine line;
     line.itemNo = b.itemNo;
     line.itemName = b.itemNo;
     line.batchId = b.id;
     line.price = b.price;
-    line.qty = ScaledText(qty, QtyPlaces);
+    line.qty = qty.toPlainString();
     return line;
 }
 
@@ -119,7 +119,7 @@ bool AddSampleBatchStock(Connection& conn, const QDate& today, QString* error)
             StockBillLine line;
             line.itemNo = items[n];
             line.itemName = items[n];
-            line.price = ScaledText(1500 + n * 375 + month * 125, 3); // 1.500, 1.875, ... three places
+            line.price = BatchPrice::fromUnits(1500 + n * 375 + month * 125).toPlainString(); // 1.5, 1.875, ...
             line.qty = QString::number(20 + 10 * ((n + month) % 4));
             in.push_back(line);
         }
@@ -135,7 +135,7 @@ bool AddSampleBatchStock(Connection& conn, const QDate& today, QString* error)
                 continue;
             out.push_back(sampleBatchLine(batches[0], batches[0].qty));
             if (batches.size() > 1)
-                out.push_back(sampleBatchLine(batches[1], std::min<qint64>(batches[1].qty, 50000)));
+                out.push_back(sampleBatchLine(batches[1], std::min(batches[1].qty, Quantity::fromText(u"5"))));
         }
         if (!out.empty()
             && !saveAndPost(StockBillKind::Issue, base.addDays(15), QStringLiteral("按批次领用"), out, true))
@@ -145,7 +145,7 @@ bool AddSampleBatchStock(Connection& conn, const QDate& today, QString* error)
     const std::vector<SampleBatch> first = sampleBatchesOf(conn, items.last());
     if (!first.empty()) {
         if (!saveAndPost(StockBillKind::Scrap, today.addDays(-20), QStringLiteral("破损报废"),
-                         {sampleBatchLine(first[0], 10000)}, true))
+                         {sampleBatchLine(first[0], Quantity::fromText(u"1"))}, true))
             return false;
     }
     std::vector<StockBillLine> counted;
@@ -153,10 +153,11 @@ bool AddSampleBatchStock(Connection& conn, const QDate& today, QString* error)
         const std::vector<SampleBatch> batches = sampleBatchesOf(conn, no);
         if (batches.empty())
             continue;
-        StockBillLine line = sampleBatchLine(batches[0], 0);
+        StockBillLine line = sampleBatchLine(batches[0], Quantity());
         line.qty.clear();
-        line.oldQty = ScaledText(batches[0].qty, QtyPlaces);
-        line.newQty = ScaledText(std::max<qint64>(0, batches[0].qty + (counted.empty() ? -10000 : 10000)), QtyPlaces);
+        const Quantity one = Quantity::fromText(u"1");
+        line.oldQty = batches[0].qty.toPlainString();
+        line.newQty = std::max(Quantity(), batches[0].qty + (counted.empty() ? -one : one)).toPlainString();
         counted.push_back(line);
     }
     if (!counted.empty() && !saveAndPost(StockBillKind::Count, today.addDays(-10), QStringLiteral("月末盘点"), counted, true))
@@ -164,7 +165,7 @@ bool AddSampleBatchStock(Connection& conn, const QDate& today, QString* error)
     // An issue bill of today, saved and not posted.
     const std::vector<SampleBatch> open = sampleBatchesOf(conn, items.value(2));
     return open.empty()
-           || saveAndPost(StockBillKind::Issue, today, QStringLiteral("待登帐领用"), {sampleBatchLine(open[0], 10000)},
+           || saveAndPost(StockBillKind::Issue, today, QStringLiteral("待登帐领用"), {sampleBatchLine(open[0], Quantity::fromText(u"1"))},
                           false);
 }
 

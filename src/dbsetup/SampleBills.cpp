@@ -1,11 +1,13 @@
 // Scrapping and transfer bills of the demonstration register: the register's
-// scrapped assets on one closed scrapping bill, an open bill with three assets
-// not yet ticked, and three transfer bills over the last two months, so the
-// bill lists, editors and the asset cards' history have something real to show.
+// scrapped assets on the closed scrapping bills that scrapped them (one a day and
+// disposal mode), an open bill with three assets not yet ticked, and three
+// transfer bills over the last two months, so the bill lists, editors and the
+// asset cards' history have something real to show.
 // Runs inside the sample data's transaction, after the register is written.
 #include "dbsetup/DbSetup.h"
 #include "core/Fixed.h"
 
+#include "core/Recordset.h"
 #include "core/SerialNumbers.h"
 
 #include <QDate>
@@ -29,8 +31,10 @@ QString iso(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 bool AddSampleBills(Connection& conn, const QDate& today, QString* error)
 {
+    // In the order the scrapping bills were written: by day, then disposal mode.
     const Recordset scrapped = conn.query(QStringLiteral(
-        "SELECT fAssetId, fMoney FROM tAssetsStock WHERE fUseStatus = '3' ORDER BY fAssetId"));
+        "SELECT fAssetId, fMoney, fQuitId, fQuitDate FROM tAssetsStock WHERE fUseStatus = '3' ORDER BY %1, fQuitId, "
+        "fAssetId").arg(conn.dialect().dateText(QStringLiteral("fQuitDate"))));
     const Recordset inUse = conn.query(QStringLiteral(
         "SELECT fAssetId, fDepartId, fStoreSiteId, fKeeperId, fActiveUserId FROM tAssetsStock WHERE fUseStatus = '1' "
         "AND fAssetType = '1' AND fStatusFlag <> '2' ORDER BY fAssetId"));
@@ -53,20 +57,25 @@ bool AddSampleBills(Connection& conn, const QDate& today, QString* error)
                             {row, bill, assetId, cost, tick, memo});
     };
 
-    // The closed bill that scrapped the register's scrapped assets.
-    QString closed;
-    if (scrapped.recordCount() > 0) {
-        if (!number("tAssetQuit", &closed)
-            || !conn.exec(QStringLiteral("INSERT INTO tAssetQuit (fID, fQuitId, fDate, fUserId, fUserName, fAuditorId, "
-                                         "fMemo, fIsOver) VALUES (?, '0000000001', ?, 'admin', ?, 'admin', ?, 1)"),
-                          {closed, iso(today.addMonths(-3)), QStringLiteral("系统管理员"), QStringLiteral("年度报废")}))
-            return fail(conn, error);
-        // A residual value of 5 % of the asset's value, in whole cents as every amount is kept.
-        for (int r = 0; r < scrapped.recordCount(); ++r) {
-            const double residual = Money::fromValue(scrapped.valueAt(r, 1)).share(5, 100).toDouble();
-            if (!addRow(closed, scrapped.textAt(r, 0), residual, 1, QStringLiteral("新增")))
+    // Each scrapped asset on the closed bill that scrapped it: one bill for the
+    // assets scrapped on one day with one disposal mode, dated that day, its mode
+    // theirs, as a scrapping bill saved that day leaves them.
+    QString closed, closedKey;
+    for (int r = 0; r < scrapped.recordCount(); ++r) {
+        const QString day = iso(Recordset::toDate(scrapped.valueAt(r, 3)));
+        const QString mode = scrapped.textAt(r, 2);
+        if (closed.isEmpty() || closedKey != day + QLatin1Char('|') + mode) {
+            closedKey = day + QLatin1Char('|') + mode;
+            if (!number("tAssetQuit", &closed)
+                || !conn.exec(QStringLiteral("INSERT INTO tAssetQuit (fID, fQuitId, fDate, fUserId, fUserName, fAuditorId, "
+                                             "fMemo, fIsOver) VALUES (?, ?, ?, 'admin', ?, 'admin', ?, 1)"),
+                              {closed, mode, day, QStringLiteral("系统管理员"), QStringLiteral("资产处置")}))
                 return fail(conn, error);
         }
+        // A residual value of 5 % of the asset's value, in whole cents as every amount is kept.
+        const double residual = Money::fromValue(scrapped.valueAt(r, 1)).share(5, 100).toDouble();
+        if (!addRow(closed, scrapped.textAt(r, 0), residual, 1, QStringLiteral("新增")))
+            return fail(conn, error);
     }
     // An open bill: three assets chosen, none ticked yet.
     QString open;

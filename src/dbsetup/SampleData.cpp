@@ -288,7 +288,7 @@ const std::vector<Category>& categories()
         {"C4", "", "04", u"生产设备", u"台", "10", "0.05", "SC", 0, 0, 0, {}, {}, {}},
         {"C41", "C4", "0401", u"机床", u"台", "10", "0.05", "JC", 4, 50000, 400000,
          {u"数控车床", u"立式铣床", u"台式钻床"}, {"CK6140", "XK7132", "Z4116"}, {}, "D5", "S31"},
-        {"C42", "C4", "0402", u"检测仪器", u"台", "6.5", "0.05", "t-", 6, 500, 30000,
+        {"C42", "C4", "0402", u"检测仪器", u"台", "6", "0.05", "t-", 6, 500, 30000,
          {u"数字万用表", u"示波器", u"温湿度记录仪"}, {"DM-3058", "OS-1104", "TH-20"}, {}, "D511", "S31", true},
     };
     return c;
@@ -756,9 +756,10 @@ bool SampleBuilder::writeAssets()
                         const QVariantList& shared, const QStringList& ext, const QString& batchNo) -> QString {
         const QString id = serials_.next(QStringLiteral("tAssetsStock"));
         const QString barcode = nextBarcode(QLatin1String(cat.key));
-        const double years = QString::fromLatin1(cat.fixYears).toDouble();
+        // A life is whole years, its months years x 12, as the asset form keeps it.
+        const int years = QString::fromLatin1(cat.fixYears).toInt();
         const double rate = QString::fromLatin1(cat.remain).toDouble();
-        const int months = int(std::lround(years * 12));
+        const int months = years * 12;
         const Money value = Money::fromDouble(money);
         const Money monthly = MonthlyDepreciation(value, rate, months);
         const QDate account = b.accountDate;
@@ -796,9 +797,11 @@ bool SampleBuilder::writeAssets()
         const QDate end = account.addMonths(months);
         const QDate until = quitDate.isValid() ? std::min(quitDate.addMonths(1), today_) : today_;
         const int done = std::clamp(monthsBetween(start, until), 0, months);
+        // The last month of the life takes what the monthly amounts leave of the
+        // depreciable value, so an ended life has charged all of it.
         const Money depreciable = DepreciableValue(value, rate);
-        const Money total = std::min(depreciable, Money::fromCents(monthly.cents() * done));
         const bool ended = months > 0 && done >= months;
+        const Money total = ended ? depreciable : std::min(depreciable, Money::fromCents(monthly.cents() * done));
         const QString next = monthText(start.addMonths(done));
         const QDate endMarked = start.addMonths(months);
         if (ended && overState == 0)
@@ -813,7 +816,10 @@ bool SampleBuilder::writeAssets()
             << years << months << rate << monthly.toDouble() << total.toDouble()
             << QStringLiteral("PZ%1-%2").arg(account.toString(QStringLiteral("yyyyMM"))).arg(rng_.between(1, 300), 3, 10, QLatin1Char('0'))
             << QStringLiteral("1") << date(account) << (money >= 2000 ? QStringLiteral("1") : QStringLiteral("0"))
-            << parentId << assetType << service << 365 << useStatus << quitId << date(quitDate) << QStringLiteral("1")
+            << parentId << assetType << service << 365 << useStatus << quitId
+            << (quitDate.isValid() ? conn_.dialect().dateTimeParam(QDateTime(quitDate, QTime(9 + written % 8, written * 7 % 60)))
+                                   : nullText())
+            << QStringLiteral("1")
             << QStringLiteral("admin") << adminName << date(account) << QString()
             << (ended ? QStringLiteral("1") : QStringLiteral("0")) << monthText(start) << next << monthText(end)
             << (ended ? date(QDate(endMarked.year(), endMarked.month(), 1)) : nullText()) << overState << batchNo << 0.0;

@@ -58,8 +58,9 @@ bool AddSamplePostedMonths(Connection& conn, const QDate& today, bool withMonthR
     if (!withMonthRows)
         return true;
 
-    // Month k of an asset (1 = its first month) charged the monthly amount, the
-    // last one only what was left of its depreciable value.
+    // Month k of an asset (1 = its first month) charged the monthly amount, never
+    // beyond its depreciable value; the last month of its life all that the
+    // monthly amounts left of it.
     const Recordset rs = conn.query(QStringLiteral(
         "SELECT fAssetId, fMoney, fRemain, fMonths, fMonthDepreciation, fTotalDepreciation, fNAV, "
         "fStartDepreciationTime, fDepreciationSn FROM tAssetsStock WHERE fDepreciationSn > 0 ORDER BY fAssetId"));
@@ -74,7 +75,8 @@ bool AddSamplePostedMonths(Connection& conn, const QDate& today, bool withMonthR
         const int done = int(rs.valueAt(r, 8).toLongLong());
         const qint64 monthly = postedCents(rs.valueAt(r, 4));
         const qint64 depreciable = postedCents(rs.valueAt(r, 5)) + postedCents(rs.valueAt(r, 6));
-        auto totalAfter = [&](int k) { return std::min(qint64(k) * monthly, depreciable); };
+        const int life = int(rs.valueAt(r, 3).toLongLong());
+        auto totalAfter = [&](int k) { return life > 0 && k >= life ? depreciable : std::min(qint64(k) * monthly, depreciable); };
         for (int k = std::max(1, postedMonthsBetween(start, oldest) + 1); k <= done; ++k) {
             const QDate m = start.addMonths(k - 1);
             if (!conn.exec(insert, {m.toString(QStringLiteral("yyyy-MM")), rs.valueAt(r, 0), rs.valueAt(r, 1),

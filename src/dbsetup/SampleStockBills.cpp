@@ -5,7 +5,7 @@
 // today.
 #include "dbsetup/DbSetup.h"
 
-#include "consumables/stock/StockAmounts.h"
+#include "core/Fixed.h"
 #include "consumables/stock/StockBillStore.h"
 #include "consumables/stock/StockPosting.h"
 
@@ -20,7 +20,7 @@ namespace {
 struct SampleStockItem {
     QString no;
     QString name;
-    qint64 basePrice = 0; // cents
+    Money basePrice;
 };
 
 // A small fixed sequence, so every build of the demonstration set is the same.
@@ -49,16 +49,14 @@ QStringList sampleIds(Connection& conn, const QString& sql)
 
 QString sampleStockOf(Connection& conn, const QString& no)
 {
-    return ScaledText(StoredScaled(conn.scalar(QStringLiteral("SELECT fEQty FROM tExpendable WHERE fENo = ?"), {no}),
-                                   QtyPlaces),
-                      QtyPlaces);
+    return Quantity::fromValue(conn.scalar(QStringLiteral("SELECT fEQty FROM tExpendable WHERE fENo = ?"), {no}))
+        .toPlainString();
 }
 
 QString samplePriceOf(Connection& conn, const QString& no)
 {
-    return ScaledText(StoredScaled(conn.scalar(QStringLiteral("SELECT fEPrice FROM tExpendable WHERE fENo = ?"), {no}),
-                                   PricePlaces),
-                      PricePlaces);
+    return Money::fromValue(conn.scalar(QStringLiteral("SELECT fEPrice FROM tExpendable WHERE fENo = ?"), {no}))
+        .toPlainString();
 }
 
 } // namespace
@@ -71,7 +69,7 @@ bool AddSampleStockBills(Connection& conn, const QDate& today, QString* error)
             SampleStockItem item;
             item.no = q.value(0).toString();
             item.name = q.value(1).toString();
-            item.basePrice = 150 + qint64(items.size() % 20) * 85 + qint64(items.size() % 7) * 1250;
+            item.basePrice = Money::fromCents(150 + qint64(items.size() % 20) * 85 + qint64(items.size() % 7) * 1250);
             items.push_back(item);
         }
         return true;
@@ -133,8 +131,8 @@ bool AddSampleStockBills(Connection& conn, const QDate& today, QString* error)
             StockBillLine line;
             line.itemNo = item.no;
             line.itemName = item.name;
-            const qint64 cents = item.basePrice * (90 + dice.below(21)) / 100;
-            line.price = ScaledText(cents, PricePlaces);
+            // 90 to 110 per cent of the base price, the fraction of a cent dropped.
+            line.price = Money::fromCents(item.basePrice.cents() * (90 + dice.below(21)) / 100).toPlainString();
             line.qty = QString::number(10 + 5 * dice.below(19));
             if (i == 2)
                 line.qty += QStringLiteral(".5");
@@ -147,14 +145,15 @@ bool AddSampleStockBills(Connection& conn, const QDate& today, QString* error)
         const int first = dice.below(int(items.size()));
         for (int i = 0; i < int(items.size()) && int(lines.size()) < count; ++i) {
             const SampleStockItem& item = items[size_t((first + i * 5) % int(items.size()))];
-            const qint64 stock = *ParseScaled(sampleStockOf(conn, item.no), QtyPlaces);
-            if (stock < 20000)
+            const Quantity stock = Quantity::fromText(sampleStockOf(conn, item.no));
+            const Quantity two = Quantity::fromText(u"2");
+            if (stock < two)
                 continue;
             StockBillLine line;
             line.itemNo = item.no;
             line.itemName = item.name;
             line.price = samplePriceOf(conn, item.no);
-            line.qty = QString::number(1 + dice.below(int(stock / 20000)));
+            line.qty = QString::number(1 + dice.below(int(stock.units() / two.units())));
             lines.push_back(line);
         }
         return lines;
@@ -182,8 +181,9 @@ bool AddSampleStockBills(Connection& conn, const QDate& today, QString* error)
             std::vector<StockBillLine> lines = outLines(3);
             for (size_t i = 0; i < lines.size(); ++i) {
                 lines[i].oldQty = sampleStockOf(conn, lines[i].itemNo);
-                const qint64 book = *ParseScaled(lines[i].oldQty, QtyPlaces);
-                lines[i].newQty = ScaledText(book + (i == 0 ? 10000 : -10000), QtyPlaces);
+                const Quantity book = Quantity::fromText(lines[i].oldQty);
+                const Quantity one = Quantity::fromText(u"1");
+                lines[i].newQty = (book + (i == 0 ? one : -one)).toPlainString();
             }
             const QDate countDate = base.addDays(27);
             if (!save(StockBillKind::Count, countDate, QStringLiteral("半年盘点"), lines, &id)

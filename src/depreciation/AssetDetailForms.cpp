@@ -105,22 +105,32 @@ ReportTreeMember browseMember()
     return m;
 }
 
+// The end-of-depreciation month is what the list is about, so its column is
+// headed as the date the asset falls due, the same in both languages and in every
+// state of the grid: empty at the start, after a search of either kind.
+void headWillQuitDateColumn(SpreadGrid& grid)
+{
+    const int col = grid.findColById(QStringLiteral("dfenddepreciationtime"));
+    if (col > 0)
+        grid.setHeaderText(col, QStringLiteral("待报废日期"));
+}
+
 // The empty grid with the definition's columns.
 void layOutWillQuitGrid(SpreadGrid& grid)
 {
     ReportFillOptions o;
     FillGridFromReportSet(grid, QString::fromLatin1(WillQuitKey), QStringLiteral(" where 1=2"), o);
+    headWillQuitDateColumn(grid);
 }
 
 // Fills the grid from the definition and the where part; the statement run, or an
 // empty one after a failure (which the fill has shown).
-BoundStatement fillWillQuitGrid(SpreadGrid& grid, const BoundStatement& where, bool dateHeader)
+BoundStatement fillWillQuitGrid(SpreadGrid& grid, const BoundStatement& where)
 {
     ReportFillOptions o;
     o.totals = true;
     const ReportFillResult r = FillGridFromReportSet(grid, QString::fromLatin1(WillQuitKey), where, o);
-    if (dateHeader && grid.maxCols() > 1)
-        grid.setHeaderText(grid.maxCols() - 1, QStringLiteral("待报废日期"));
+    headWillQuitDateColumn(grid);
     return r.ok ? r.bound() : BoundStatement();
 }
 
@@ -293,7 +303,7 @@ void frm_Rpt_WillQuitBrowse::nodeClicked(const QString&, const QString& idPath)
     const BoundStatement where = WillQuitBrowseWhere(r);
     runBusy(1, [&](const RowStep&) {
         state_.WhereText = where;
-        state_.LastQuery = fillWillQuitGrid(*fpSpread1, where, true);
+        state_.LastQuery = fillWillQuitGrid(*fpSpread1, where);
         searchedFirst_ = r.first;
         searchedLast_ = r.last;
     });
@@ -395,10 +405,10 @@ frm_Rpt_WillQuit::frm_Rpt_WillQuit(QWidget* parent) : QWidget(parent)
     resize(980, 640);
 }
 
-void frm_Rpt_WillQuit::fill(const BoundStatement& where, bool panelSearch)
+void frm_Rpt_WillQuit::fill(const BoundStatement& where)
 {
     state_.WhereText = where;
-    state_.LastQuery = fillWillQuitGrid(*fpSpread1, where, panelSearch);
+    state_.LastQuery = fillWillQuitGrid(*fpSpread1, where);
     searched_ = true;
     if (QAction* label = ToolbarButton(Toolbar2, QStringLiteral("PrintLabel")))
         label->setEnabled(true);
@@ -415,7 +425,7 @@ void frm_Rpt_WillQuit::imgSearch_Click()
     if (!c.error.isEmpty())
         ShowError(c.error, QString(), this);
     else
-        fill(WillQuitPanelWhere(c.statement), true);
+        fill(WillQuitPanelWhere(c.statement));
     unsetCursor();
     imgSearch->setEnabled(true);
 }
@@ -428,7 +438,7 @@ void frm_Rpt_WillQuit::imgAdvance_Click()
     dialog->inPPrptSetID = QString::fromLatin1(WillQuitKey);
     if (!runAdvanced(*dialog) || dialog->outPPIsCancel)
         return;
-    fill(WillQuitAdvancedWhere(dialog->outPPCondition), false);
+    fill(WillQuitAdvancedWhere(dialog->outPPCondition));
 }
 
 QString frm_Rpt_WillQuit::printHeaderMiddle() const

@@ -104,7 +104,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void fill(const BoundStatement& where, bool panelSearch);
+    void fill(const BoundStatement& where);
     WillQuitState state_;
     bool searched_ = false;
 };

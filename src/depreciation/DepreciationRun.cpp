@@ -29,8 +29,9 @@ int monthNumber(const QDate& first) { return first.year() * 12 + first.month(); 
 class MonthSql {
 public:
     // Where the back-fill stands: the posting writes it before it charges the
-    // month, so its net value is the stored one; the calculation only shows it,
-    // so its net value is the one the back-fill will leave.
+    // month, so its net value and accumulated depreciation are the stored ones;
+    // the calculation only shows it, so they are the ones the back-fill will
+    // leave.
     enum BackFill { Written, Shown };
 
     MonthSql(const Dialect& dialect, const QString& period, DepreciationBasis basis, BackFill backFill = Written)
@@ -47,20 +48,26 @@ public:
                               {MonthText(first_.addMonths(-2))});
     }
 
+    // What the whole life charges: (1 - rate) x value to the cent, nothing for a
+    // rate of 1 or more. The rate goes through NUMERIC so that the server rounds
+    // the decimal product, as the register's writers do (950.095 is 950.10); the
+    // file database rounds its double at the digits it shows, which agrees.
+    static QString depreciable()
+    {
+        return QStringLiteral("(CASE WHEN COALESCE(fRemain, 0) < 1 THEN ROUND(CAST(1 - COALESCE(fRemain, 0) AS NUMERIC) "
+                              "* COALESCE(fMoney, 0), 2) ELSE 0 END)");
+    }
+
     // The months the back-fill gives: each month between the booking month and
     // the month, at most the life in months (an asset booked longer ago than its
     // life gets its whole life, not more).
     BoundStatement backFillMonths() const
     {
-        const QString account = d_.monthText(QStringLiteral("fAccountDate"));
-        const QString months = QStringLiteral("(%1 - (CAST(SUBSTR(%2, 1, 4) AS INTEGER) * 12 + "
-                                              "CAST(SUBSTR(%2, 6, 2) AS INTEGER)) - 1)")
-                                   .arg(d_.typedParam(QStringLiteral("INTEGER")), account);
-        const int number = monthNumber(first_);
+        const QString months = monthsBefore().text;
         return BoundStatement(QStringLiteral("(CASE WHEN fMonths IS NOT NULL AND fMonths < %1 THEN "
                                              "(CASE WHEN fMonths > 0 THEN fMonths ELSE 0 END) ELSE %1 END)")
                                   .arg(months),
-                              {number, number});
+                              monthsBefore().values + monthsBefore().values);
     }
 
     // The back-fill gives the whole life: the month is past the asset's end,
@@ -70,29 +77,35 @@ public:
         return BoundStatement(QStringLiteral("(fMonths > 0 AND ")).append(backFillMonths()).append(QStringLiteral(" >= fMonths)"));
     }
 
-    // The back-fill: one monthly amount for each of its months. A sum of cent
-    // amounts is a cent amount; ROUND only takes away what binary doubles add to
-    // it on the file database and changes no cent.
+    // The back-fill: one monthly amount for each of its months, never beyond the
+    // depreciable value, and the whole of it when the months are the whole life
+    // (its last month takes what the rounded monthly amounts leave, as the run's
+    // last month does). A sum of cent amounts is a cent amount; ROUND only takes
+    // away what binary doubles add to it on the file database and changes no cent.
     BoundStatement backFillAmount() const
     {
-        return BoundStatement(QStringLiteral("ROUND(")).append(backFillMonths()).append(QStringLiteral(
-            " * COALESCE(fMonthDepreciation, 0), 2)"));
+        BoundStatement amount(QStringLiteral("ROUND("));
+        amount.append(backFillMonths()).append(QStringLiteral(" * COALESCE(fMonthDepreciation, 0), 2)"));
+        BoundStatement s(QStringLiteral("(CASE WHEN "));
+        s.append(lifeBackFilled()).append(QStringLiteral(" THEN ") + depreciable() + QStringLiteral(" WHEN "));
+        s.append(amount).append(QStringLiteral(" > ") + depreciable() + QStringLiteral(" THEN ") + depreciable());
+        s.append(QStringLiteral(" ELSE ")).append(amount).append(QStringLiteral(" END)"));
+        return s;
     }
 
     // The net value is still the one the asset was entered with, (1 - rate) x
     // value to the cent, and the back-fill gives it something: the back-fill
-    // then also takes its amount from the net value and its months from the
-    // months left, so that accumulated and net value add up to the depreciable
-    // value. Either cent of a half counts, which binary doubles cannot tell
-    // apart; a net value that differs (one an imported sheet gave) is the
-    // sheet's and stays.
+    // then also takes its amount from the net value, so that accumulated and
+    // net value add up to the depreciable value. Either cent of a half counts,
+    // which binary doubles cannot tell apart; a net value that differs (one an
+    // imported sheet gave) is the sheet's and stays.
     static QString netValueAtEntry()
     {
         return QStringLiteral("(fMonthDepreciation > 0 AND ABS(fNAV - (1 - COALESCE(fRemain, 0)) * fMoney) < 0.0051)");
     }
 
-    // The net value and the months left once the back-fill is written (from the
-    // values before it), neither below 0.
+    // The net value once the back-fill is written (from the values before it),
+    // not below 0.
     BoundStatement netValueAfterBackFill() const
     {
         BoundStatement s(QStringLiteral("(CASE WHEN ") + netValueAtEntry() + QStringLiteral(" THEN (CASE WHEN fNAV > "));
@@ -100,26 +113,39 @@ public:
         s.append(QStringLiteral(", 2) ELSE 0 END) ELSE fNAV END)"));
         return s;
     }
+
+    // The months left once the back-fill is written: never more than the life
+    // has left from the month on (its months less those before the month). An
+    // asset entered with its whole life loses the back-filled months; one whose
+    // writer counted its months left from the month already (the template
+    // import does) keeps them.
     BoundStatement monthsLeftAfterBackFill() const
     {
-        BoundStatement s(QStringLiteral("(CASE WHEN ") + netValueAtEntry() + QStringLiteral(" AND fRemainMonth > "));
-        s.append(backFillMonths()).append(QStringLiteral(" THEN fRemainMonth - ")).append(backFillMonths());
-        s.append(QStringLiteral(" WHEN ") + netValueAtEntry()
-                 + QStringLiteral(" AND fRemainMonth > 0 THEN 0 ELSE fRemainMonth END)"));
+        BoundStatement lifeLeft(QStringLiteral("(fMonths - "));
+        lifeLeft.append(monthsBefore()).append(QStringLiteral(")"));
+        BoundStatement s(QStringLiteral("(CASE WHEN fRemainMonth > 0 AND fMonths IS NOT NULL AND fRemainMonth > "));
+        s.append(lifeLeft).append(QStringLiteral(" THEN (CASE WHEN ")).append(lifeLeft);
+        s.append(QStringLiteral(" > 0 THEN ")).append(lifeLeft).append(QStringLiteral(" ELSE 0 END) ELSE fRemainMonth END)"));
         return s;
     }
 
-    // The amount charged: the stored monthly amount, or what is left of a
-    // positive net value when that is less. Where the back-fill is only shown,
-    // an asset that takes it is charged from the net value it will leave; the
-    // others, most of a register, from the stored one as in the posting.
+    // The amount charged for the month. On the months basis the stored monthly
+    // amount, but never more than what is left of the depreciable value after
+    // the accumulated depreciation; on the net-value basis the monthly amount,
+    // or the net value left when that is less. The last month of the life (the
+    // one whose posting sets the end mark) takes all that is left, more or less
+    // than the monthly amount, so the life charges its depreciable value
+    // exactly and leaves nothing for a month after it. On either basis a
+    // positive net value is never charged below 0. Where the back-fill is only
+    // shown, an asset that takes it is charged from what it will leave; the
+    // others, most of a register, from the stored values as in the posting.
     BoundStatement charge() const
     {
         if (backFill_ == Written)
-            return chargeOf(QStringLiteral("fNAV"));
+            return chargeOf(storedNav(), storedTotal());
         BoundStatement s(QStringLiteral("(CASE WHEN "));
-        s.append(backFillDue()).append(QStringLiteral(" THEN ")).append(chargeOf(netValueAfterBackFill()));
-        s.append(QStringLiteral(" ELSE ")).append(chargeOf(QStringLiteral("fNAV"))).append(QStringLiteral(" END)"));
+        s.append(backFillDue()).append(QStringLiteral(" THEN ")).append(chargeOf(netValueAfterBackFill(), backFillAmount()));
+        s.append(QStringLiteral(" ELSE ")).append(chargeOf(storedNav(), storedTotal())).append(QStringLiteral(" END)"));
         return s;
     }
 
@@ -130,9 +156,9 @@ public:
     {
         BoundStatement s(QStringLiteral("(CASE WHEN "));
         s.append(backFillDue()).append(QStringLiteral(" THEN ROUND(")).append(backFillAmount());
-        s.append(QStringLiteral(" + ")).append(chargeOf(netValueAfterBackFill()));
+        s.append(QStringLiteral(" + ")).append(chargeOf(netValueAfterBackFill(), backFillAmount()));
         s.append(QStringLiteral(", 2) ELSE ROUND(COALESCE(fTotalDepreciation, 0) + "));
-        s.append(chargeOf(QStringLiteral("fNAV"))).append(QStringLiteral(", 2) END)"));
+        s.append(chargeOf(storedNav(), storedTotal())).append(QStringLiteral(", 2) END)"));
         return s;
     }
 
@@ -164,13 +190,50 @@ private:
     DepreciationBasis basis_;
     BackFill backFill_;
 
-    static BoundStatement chargeOf(const BoundStatement& netValue)
+    static BoundStatement storedNav() { return BoundStatement(QStringLiteral("fNAV")); }
+    static BoundStatement storedTotal() { return BoundStatement(QStringLiteral("COALESCE(fTotalDepreciation, 0)")); }
+
+    // The charge of an asset that starts the month with this net value and
+    // accumulated depreciation. Most rows of a month take the monthly amount:
+    // they are told by comparing it with the unrounded rest of the depreciable
+    // value, and only the few that take the rest round it.
+    BoundStatement chargeOf(const BoundStatement& nav, const BoundStatement& opening) const
     {
+        const QString monthly = QStringLiteral("COALESCE(fMonthDepreciation, 0)");
+        const BoundStatement last(QStringLiteral("fEndDepreciationTime <= ?"), {MonthText(first_)});
         BoundStatement s(QStringLiteral("(CASE WHEN "));
-        s.append(netValue).append(QStringLiteral(" > 0 AND ")).append(netValue);
-        s.append(QStringLiteral(" < COALESCE(fMonthDepreciation, 0) THEN ")).append(netValue);
-        s.append(QStringLiteral(" ELSE COALESCE(fMonthDepreciation, 0) END)"));
+        if (basis_ == DepreciationBasis::NetValue) {
+            s.append(nav).append(QStringLiteral(" > 0 AND (")).append(nav).append(QStringLiteral(" < ") + monthly);
+            s.append(QStringLiteral(" OR ")).append(last).append(QStringLiteral(") THEN ")).append(nav);
+            s.append(QStringLiteral(" ELSE ") + monthly + QStringLiteral(" END)"));
+            return s;
+        }
+        BoundStatement rest(QStringLiteral("(CAST(1 - COALESCE(fRemain, 0) AS NUMERIC) * COALESCE(fMoney, 0) - "));
+        rest.append(opening).append(QStringLiteral(")"));
+        BoundStatement left(QStringLiteral("(CASE WHEN "));
+        left.append(rest).append(QStringLiteral(" > 0 THEN ROUND(")).append(rest).append(QStringLiteral(", 2) ELSE 0 END)"));
+        // The monthly amount passes the rest: the comparison in binary doubles
+        // decides no cent (where they are that close the rest rounds to the
+        // monthly amount) and costs the server no exact product.
+        s.append(last).append(QStringLiteral(" OR ") + monthly + QStringLiteral(" + ")).append(opening);
+        s.append(QStringLiteral(" > (1 - COALESCE(fRemain, 0)) * COALESCE(fMoney, 0)"));
+        s.append(QStringLiteral(" THEN (CASE WHEN ")).append(nav).append(QStringLiteral(" > 0 AND ")).append(nav);
+        s.append(QStringLiteral(" < ")).append(left).append(QStringLiteral(" THEN ")).append(nav);
+        s.append(QStringLiteral(" ELSE ")).append(left).append(QStringLiteral(" END) WHEN ")).append(nav);
+        s.append(QStringLiteral(" > 0 AND ")).append(nav).append(QStringLiteral(" < ") + monthly + QStringLiteral(" THEN "));
+        s.append(nav).append(QStringLiteral(" ELSE ") + monthly + QStringLiteral(" END)"));
         return s;
+    }
+
+    // The months from the one after the booking month up to the one before the
+    // month.
+    BoundStatement monthsBefore() const
+    {
+        const QString account = d_.monthText(QStringLiteral("fAccountDate"));
+        return BoundStatement(QStringLiteral("(%1 - (CAST(SUBSTR(%2, 1, 4) AS INTEGER) * 12 + "
+                                             "CAST(SUBSTR(%2, 6, 2) AS INTEGER)) - 1)")
+                                  .arg(d_.typedParam(QStringLiteral("INTEGER")), account),
+                              {monthNumber(first_)});
     }
 };
 
@@ -489,18 +552,16 @@ DepreciationPostResult DepreciationRun::post(const QString& userId, const QStrin
     // ones the rows were written for; on the server another workstation may
     // have booked or changed one between the two statements, which the count
     // and, there, the sum of the new totals tell.
-    // With the back-fill written the charge reads the stored net value and
-    // binds nothing.
-    const QString charge = sql.charge().text;
+    const BoundStatement charge = sql.charge();
     BoundStatement advance(QStringLiteral("UPDATE tAssetsStock SET fNextDepreciationTime = ?, "
-                                          "fTotalDepreciation = ROUND(COALESCE(fTotalDepreciation, 0) + %1, 2), "
-                                          "fNAV = CASE WHEN fNAV > 0 THEN ROUND(fNAV - %1, 2) ELSE fNAV END, "
-                                          "fRemainMonth = CASE WHEN fRemainMonth > 0 THEN fRemainMonth - 1 "
-                                          "ELSE fRemainMonth END, "
-                                          "fDepreciationEnd = CASE WHEN fEndDepreciationTime <= ? THEN '1' "
-                                          "ELSE fDepreciationEnd END WHERE ")
-                               .arg(charge),
-                           {NextMonthOf(sql.month()), sql.month()});
+                                          "fTotalDepreciation = ROUND(COALESCE(fTotalDepreciation, 0) + "),
+                           {NextMonthOf(sql.month())});
+    advance.append(charge).append(QStringLiteral(", 2), fNAV = CASE WHEN fNAV > 0 THEN ROUND(fNAV - "));
+    advance.append(charge).append(QStringLiteral(", 2) ELSE fNAV END, "
+                                                 "fRemainMonth = CASE WHEN fRemainMonth > 0 THEN fRemainMonth - 1 "
+                                                 "ELSE fRemainMonth END, fDepreciationEnd = CASE WHEN "));
+    advance.append(BoundStatement(QStringLiteral("fEndDepreciationTime <= ?"), {sql.month()}));
+    advance.append(QStringLiteral(" THEN '1' ELSE fDepreciationEnd END WHERE "));
     advance.append(sql.due());
     int advanced = 0;
     std::optional<Money> advancedTotal;

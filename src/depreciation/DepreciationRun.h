@@ -10,15 +10,20 @@
 //   - an asset is due in month P when its next month is P, it is not scrapped
 //     before P (fQuitDate on or after the first day of P), and on the months basis
 //     its depreciation has not ended, on the net-value basis its fNAV is above 0;
-//   - it is charged its stored monthly amount, but never more than what is left
-//     of a positive fNAV, so the last month takes the rest and no net value falls
-//     below 0;
+//   - it is charged its stored monthly amount, but on the months basis never
+//     more than what is left of its depreciable value ((1 - rate) x value) after
+//     its accumulated depreciation, on the net-value basis never more than its
+//     fNAV, and on either never more than a positive fNAV; the last month of its
+//     life (the month whose posting sets its end mark) takes all that is left,
+//     more or less than the monthly amount, so that the charges of a life add up
+//     to its depreciable value and no month after it charges anything;
 //   - an asset whose accumulated depreciation is 0 or empty and that was booked
 //     two or more months before P first receives the months between its booking
-//     and P (at most its life in months): the back-fill, which the calculation
-//     shows and only the posting writes; an asset whose net value is still its
-//     entry value ((1 - rate) x value) has the back-fill taken from that net
-//     value and its months from its months left (neither below 0), so that
+//     and P (at most its life in months, never more than its depreciable value,
+//     and all of it for a whole life): the back-fill, which the calculation
+//     shows and only the posting writes; its months left become at most what
+//     its life has left from P; an asset whose net value is still its entry
+//     value has the back-fill taken from that net value too, so that
 //     accumulated and net value add up to the depreciable value, and is charged
 //     in P from what is then left; one given its whole life so has its end
 //     mark set with it and is past its life in P;

@@ -363,8 +363,6 @@ void frm_Rpt_AssetAddDecReport::BuildAddDecHeader(SpreadGrid& grid, bool keepRow
     const QStringList four = {QStringLiteral("期初"), QStringLiteral("增加"), QStringLiteral("减少"), QStringLiteral("期末")};
     setHeaderGroup(grid, 7, 4, QStringLiteral("累计折旧"), four);
     setHeaderGroup(grid, 11, 4, QStringLiteral("净值"), four);
-    // "在建工程转入" is wider than its column: the captions' row holds it in two lines.
-    grid.setRowHeight(SpreadHeader + 1, 2 * grid.sheet().defaultRowHeight());
     const double widths[] = {15, 10, 9, 9, 8, 10, 9, 8, 8, 9, 9, 8, 8, 9};
     for (int c = 1; c <= 14; ++c) {
         grid.setColWidth(c, widths[c - 1]);
@@ -374,6 +372,9 @@ void frm_Rpt_AssetAddDecReport::BuildAddDecHeader(SpreadGrid& grid, bool keepRow
             grid.sheet().setValueKind(c, ValueKind::Number); // amounts, exported as numbers
         }
     }
+    // A caption wider than its column ("在建工程转入") widens it, on screen and on
+    // paper: broken over two lines it would read as two terms.
+    grid.widenColumnsToContent();
 }
 
 QString frm_Rpt_AssetAddDecReport::printHeaderMiddle() const

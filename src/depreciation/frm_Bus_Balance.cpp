@@ -5,6 +5,7 @@
 #include "controls/uclProgressWithCaption.h"
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/Log.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "core/ResText.h"
@@ -293,9 +294,11 @@ bool frm_Bus_Balance::CalculateDepreciation()
         session.keepAlive();
     }
     if (!ok) {
+        qCWarning(lcPosting).noquote() << QStringLiteral("depreciation of %1 failed: %2").arg(period_, error);
         ShowError(error, QString(), this);
         return false;
     }
+    qCInfo(lcPosting).noquote() << QStringLiteral("depreciation of %1 calculated: %2 lines").arg(period_).arg(run_->lineCount());
     inform(this, Tr2("提计完成！", "finished!"));
     return true;
 }

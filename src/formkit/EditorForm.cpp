@@ -1,10 +1,11 @@
-// The editor-form mode machine, its toolbar and keyboard, and the one keyboard
-// preview that gives every editor form its keys before the focused field sees them.
+// The editor-form mode machine, its toolbar and its keys, which the form sees
+// before the focused field does (FormKeys.h).
 #include "formkit/EditorForm.h"
 
 #include "core/Messages.h"
 #include "core/ResText.h"
 #include "formkit/ControlsByTag.h"
+#include "formkit/FormKeys.h"
 #include "formkit/KeyFilter.h"
 #include "formkit/Theme.h"
 
@@ -15,7 +16,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -27,50 +27,6 @@ namespace {
 
 const QString EnabledWord = QStringLiteral("|enabled|");
 const QString TempWord = QStringLiteral("|temp|");
-
-// The keyboard preview: an application event filter that hands each key press to
-// the editor form holding the focused control, before the control sees it (a line
-// edit would otherwise take Ctrl+Insert, Ctrl+Delete and Ctrl+End for itself).
-class KeyPreview : public QObject {
-public:
-    static KeyPreview& instance()
-    {
-        static KeyPreview* preview = [] {
-            auto* p = new KeyPreview;
-            qApp->installEventFilter(p);
-            return p;
-        }();
-        return *preview;
-    }
-
-    void add(QWidget* form, EditorForm* kit) { forms_.insert(form, kit); }
-    void remove(QWidget* form) { forms_.remove(form); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress || forms_.isEmpty())
-            return false;
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (!w)
-            return false;
-        // Only the first receiver: the event then travels up the parents, and the
-        // filter would see it again at each of them.
-        QWidget* focus = QApplication::focusWidget();
-        if (focus ? w != focus : !w->isWindow())
-            return false;
-        for (QWidget* p = w; p; p = p->parentWidget()) {
-            if (EditorForm* kit = forms_.value(p))
-                return kit->handleKey(static_cast<QKeyEvent*>(event));
-            if (p->isWindow())
-                break;
-        }
-        return false;
-    }
-
-private:
-    QHash<QWidget*, EditorForm*> forms_;
-};
 
 // Fields where Enter moves on to the next field; multi-line boxes, grids and
 // buttons keep Enter for themselves.
@@ -98,15 +54,35 @@ EditorForm::EditorForm(QWidget* form, QToolBar* toolbar, KeySet keys)
     PrepareForm(form);
     SetControlsByTag(form_, TagEnable, EnabledWord, false);
     SetToolbarMode(toolbar_, mode_);
-    if (toolbar_)
+    if (toolbar_) {
         connect(toolbar_, &QToolBar::actionTriggered, this, &EditorForm::buttonClicked);
+        std::vector<std::pair<QString, FormKey>> shown;
+        if (keys_ != KeySet::None) {
+            shown = {{QStringLiteral("add"), CtrlKey(Qt::Key_Insert)},
+                     {QStringLiteral("update"), PlainKey(Qt::Key_F2)},
+                     {QStringLiteral("delete"), CtrlKey(Qt::Key_Delete)},
+                     {QStringLiteral("exit"), CtrlKey(Qt::Key_End)}};
+            if (keys_ == KeySet::CodeTable)
+                shown.push_back({QStringLiteral("save"), CtrlKey(Qt::Key_Return)});
+            if (escCancels_)
+                shown.push_back({QStringLiteral("cancel"), PlainKey(Qt::Key_Escape)});
+        }
+        ShowKeysInToolTips(toolbar_, shown);
+    }
     form_->installEventFilter(this);
-    KeyPreview::instance().add(form_, this);
+    PreviewFormKeys(form_, [this](QKeyEvent* event) { return handleKey(event); });
 }
 
 EditorForm::~EditorForm()
 {
-    KeyPreview::instance().remove(form_);
+    StopPreviewingFormKeys(form_);
+}
+
+void EditorForm::setEscapeCancels(bool on)
+{
+    escCancels_ = on;
+    if (QAction* cancel = ToolbarButton(toolbar_, QStringLiteral("cancel")); cancel && !on)
+        cancel->setToolTip(QString()); // back to the caption alone
 }
 
 bool EditorForm::setMode(int mode)

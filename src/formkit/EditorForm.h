@@ -7,7 +7,8 @@
 //    a new record, the toolbar set by the mode table;
 //  - turns toolbar clicks and the editor keys into mode changes: Ctrl+Insert add,
 //    F2 edit, Ctrl+Enter save (code tables only), Esc cancel, Ctrl+Delete delete,
-//    Ctrl+End exit, each only while its toolbar button is usable;
+//    Ctrl+End exit, each only while its toolbar button is usable, whatever field
+//    has the focus (FormKeys.h), each key shown in its button's tool tip;
 //  - moves the focus to the next field on Enter;
 //  - asks before a close drops a record being added or edited.
 //
@@ -84,7 +85,7 @@ public:
     // Enter moves to the next field (on by default).
     void setEnterMovesFocus(bool on) { enterMovesFocus_ = on; }
     // Esc cancels while adding or editing (on by default; some bill windows leave it out).
-    void setEscapeCancels(bool on) { escCancels_ = on; }
+    void setEscapeCancels(bool on);
     // A close while adding or editing asks ConfirmCancel first (on by default).
     void setConfirmCloseWhileEditing(bool on) { confirmClose_ = on; }
 

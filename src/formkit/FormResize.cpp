@@ -124,10 +124,43 @@ bool FormResizer::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-AnchorResizer::AnchorResizer(QWidget* form) : FormResizer(form), sizer_(form->width(), form->height()) {}
+AnchorResizer::AnchorResizer(QWidget* form)
+    : FormResizer(form), sizer_(form->width(), form->height()), design_(form->size())
+{
+}
+
+QSize AnchorResizer::leastSize() const
+{
+    // A stretching control gives up its size down to what it needs itself, and
+    // never below a few lines of a list.
+    constexpr int Least = 60;
+    int spareWidth = design_.width();
+    int spareHeight = design_.height();
+    bool stretchesWidth = false;
+    bool stretchesHeight = false;
+    for (const QWidget* w : form_->findChildren<QWidget*>()) {
+        if (w->isWindow() || isLine(w) || placedByLayout(w))
+            continue;
+        const Anchors a = AnchorsOf(w->property("Tag").toString());
+        const QSize need = w->minimumSizeHint().expandedTo(w->minimumSize()).expandedTo(QSize(Least, Least));
+        if (a.width) {
+            stretchesWidth = true;
+            spareWidth = std::min(spareWidth, std::max(0, w->width() - need.width()));
+        }
+        if (a.height) {
+            stretchesHeight = true;
+            spareHeight = std::min(spareHeight, std::max(0, w->height() - need.height()));
+        }
+    }
+    return QSize(design_.width() - (stretchesWidth ? spareWidth : 0),
+                 design_.height() - (stretchesHeight ? spareHeight : 0));
+}
 
 void AnchorResizer::apply(const QSize& size)
 {
+    // Growth is counted from the form's minimum size: the design size, or less
+    // where a small screen lowered it.
+    sizer_.setFloor(form_->minimumWidth(), form_->minimumHeight());
     const AnchorSizer::Growth g = sizer_.NewResize(size.width(), size.height());
     if (g.ignored || (g.dW == 0 && g.dH == 0))
         return;
@@ -148,6 +181,11 @@ ProportionalResizer::ProportionalResizer(QWidget* form) : FormResizer(form), bas
         const double pt = w->font().pointSizeF();
         stored_.push_back({w, w->geometry(), pt > 0 ? pt : 0.0, qobject_cast<QComboBox*>(w) != nullptr});
     }
+}
+
+QSize ProportionalResizer::leastSize() const
+{
+    return base_ * 3 / 4;
 }
 
 void ProportionalResizer::apply(const QSize& size)

@@ -41,6 +41,13 @@ public:
     // Growth of the form since the last call, neither size counted below the floor;
     // remembers the new size.
     Growth NewResize(int newWidth, int newHeight);
+    // Sets the floor below which growth is never counted (the design size, until a
+    // screen too small for it lowers the form's minimum).
+    void setFloor(int width, int height)
+    {
+        minWidth_ = width;
+        minHeight_ = height;
+    }
 
     int PPOldWidth;
     int PPOldHeight;
@@ -68,6 +75,11 @@ void SetDesignSize(QWidget* form, const QSize& design);
 // form's size when the resizer is made is its design size and its minimum size.
 class FormResizer : public QObject {
     Q_OBJECT
+public:
+    // The least size the form can take on a screen too small for its design size
+    // with its controls still whole and apart.
+    virtual QSize leastSize() const = 0;
+
 protected:
     explicit FormResizer(QWidget* form);
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,14 +89,19 @@ protected:
 
 // Moves and stretches the anchored controls of form (those not placed by a layout)
 // whenever the form is resized.
+// The form's minimum size is the floor of the anchors: the design size, unless a
+// small screen lowered it, down to leastSize(): what the stretching controls
+// ("#height", "#width") can give up and keep a useful size.
 class AnchorResizer : public FormResizer {
     Q_OBJECT
 public:
     explicit AnchorResizer(QWidget* form);
+    QSize leastSize() const override;
 
 private:
     void apply(const QSize& size) override;
     AnchorSizer sizer_;
+    QSize design_;
 };
 
 // Scales every control of form (those not placed by a layout) and its font with the
@@ -94,6 +111,8 @@ class ProportionalResizer : public FormResizer {
     Q_OBJECT
 public:
     explicit ProportionalResizer(QWidget* form);
+    // Three quarters of the design size: the texts still read at that scale.
+    QSize leastSize() const override;
 
 private:
     struct Stored {

@@ -4,13 +4,18 @@
 #include "formkit/KeyFilter.h"
 
 #include "core/Gbk.h"
+#include "core/Globals.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QValidator>
 
 namespace temvora {
@@ -36,6 +41,42 @@ bool charAccepted(InputClass cls, QChar c)
 QString dataFieldOf(const QWidget* w) { return w->property("DataField").toString(); }
 int maxBytesOf(const QWidget* w) { return w->property("MaxLength").toInt(); }
 
+// Says in the status line of the main window (the one the field's window belongs
+// to, else the program's) that a paste was cut; without a main window, beside
+// the field.
+void tellCut(QWidget* field, int maxBytes)
+{
+    const QString text = IsEnglish
+                           ? QStringLiteral("This field holds at most %1 bytes: the pasted text was cut to fit.").arg(maxBytes)
+                           : QStringLiteral("该栏最多 %1 个字节，粘贴的内容已截断。").arg(maxBytes);
+    QStatusBar* bar = nullptr;
+    for (QWidget* w = field; w && !bar; w = w->parentWidget())
+        if (auto* main = qobject_cast<QMainWindow*>(w))
+            bar = main->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<QMainWindow*>(top); !bar && main && main->isVisible())
+            bar = main->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (bar)
+        bar->showMessage(text, 10000);
+    else
+        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), text, field);
+}
+
+// The edit a box takes in place of one refused for its length; nothing when the
+// edit is refused whole. A paste of more than one character that had to be cut
+// (or could not be taken at all) is told.
+std::optional<FittedEdit> fitted(QWidget* field, int maxBytes, const QString& before, const QString& after)
+{
+    std::optional<FittedEdit> fit = FitEditToLimit(dataFieldOf(field), maxBytes, before, after);
+    if (!fit)
+        return std::nullopt;
+    if (fit->offered > 1)
+        tellCut(field, maxBytes);
+    if (fit->text == before)
+        return std::nullopt;
+    return fit;
+}
+
 // Judges line-edit changes. Text a program sets (setText, a combo box changing its
 // item) is recognised by the empty undo history that such a set leaves, and is
 // never refused: a refused set would leave the line edit believing its input
@@ -49,12 +90,20 @@ public:
         connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { last_ = t; });
     }
 
-    State validate(QString& input, int&) const override
+    State validate(QString& input, int& pos) const override
     {
         if (input == last_ || !edit_->isUndoAvailable())
             return Acceptable;
         const int maxBytes = lengthLimit_ ? maxBytesOf(control_) : 0;
-        return FilterKeyPress(dataFieldOf(control_), maxBytes, last_, input) ? Acceptable : Invalid;
+        if (FilterKeyPress(dataFieldOf(control_), maxBytes, last_, input))
+            return Acceptable;
+        // The line edit takes a changed input as its text.
+        const std::optional<FittedEdit> fit = fitted(control_, maxBytes, last_, input);
+        if (!fit)
+            return Invalid;
+        input = fit->text;
+        pos = fit->cursor;
+        return Acceptable;
     }
 
 private:
@@ -92,8 +141,12 @@ private:
             last_ = now;
             return;
         }
+        int cursor = qMin(lastCursor_, int(last_.size()));
+        if (const std::optional<FittedEdit> fit = fitted(edit_, maxBytesOf(edit_), last_, now)) {
+            last_ = fit->text;
+            cursor = fit->cursor;
+        }
         restoring_ = true;
-        const int cursor = qMin(lastCursor_, int(last_.size()));
         edit_->setPlainText(last_);
         QTextCursor c = edit_->textCursor();
         c.setPosition(cursor);
@@ -132,30 +185,67 @@ InputClass InputClassOf(const QString& dataField)
     }
 }
 
-bool FilterKeyPress(const QString& dataField, int maxBytes, const QString& before, const QString& after)
-{
-    // The inserted part: what lies between the common beginning and the common end.
-    const qsizetype limit = qMin(before.size(), after.size());
+namespace {
+
+// What an edit inserts: the part between the common beginning and the common end
+// of the texts before and after it.
+struct Insertion {
     qsizetype prefix = 0;
-    while (prefix < limit && before.at(prefix) == after.at(prefix))
-        ++prefix;
     qsizetype suffix = 0;
-    while (suffix < limit - prefix && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
-        ++suffix;
-    const QString inserted = after.mid(prefix, after.size() - prefix - suffix);
-    if (inserted.isEmpty())
-        return true; // a deletion
+    QString text;
+};
 
-    if (maxBytes > 0 && GbkLength(after) > maxBytes)
-        return false;
+Insertion insertionOf(const QString& before, const QString& after)
+{
+    Insertion in;
+    const qsizetype limit = qMin(before.size(), after.size());
+    while (in.prefix < limit && before.at(in.prefix) == after.at(in.prefix))
+        ++in.prefix;
+    while (in.suffix < limit - in.prefix
+           && before.at(before.size() - 1 - in.suffix) == after.at(after.size() - 1 - in.suffix))
+        ++in.suffix;
+    in.text = after.mid(in.prefix, after.size() - in.prefix - in.suffix);
+    return in;
+}
 
+bool charactersAccepted(const QString& dataField, const QString& inserted, const QString& after)
+{
     const InputClass cls = InputClassOf(dataField);
     for (QChar c : inserted)
         if (!charAccepted(cls, c))
             return false;
-    if (cls == InputClass::Decimal && inserted.contains(QLatin1Char('.')) && after.count(QLatin1Char('.')) > 1)
+    return !(cls == InputClass::Decimal && inserted.contains(QLatin1Char('.')) && after.count(QLatin1Char('.')) > 1);
+}
+
+} // namespace
+
+bool FilterKeyPress(const QString& dataField, int maxBytes, const QString& before, const QString& after)
+{
+    const Insertion in = insertionOf(before, after);
+    if (in.text.isEmpty())
+        return true; // a deletion
+    if (maxBytes > 0 && GbkLength(after) > maxBytes)
         return false;
-    return true;
+    return charactersAccepted(dataField, in.text, after);
+}
+
+std::optional<FittedEdit> FitEditToLimit(const QString& dataField, int maxBytes, const QString& before,
+                                         const QString& after)
+{
+    if (maxBytes <= 0 || GbkLength(after) <= maxBytes)
+        return std::nullopt;
+    const Insertion in = insertionOf(before, after);
+    if (in.text.isEmpty() || !charactersAccepted(dataField, in.text, after))
+        return std::nullopt;
+    const QString head = after.left(in.prefix);
+    const QString tail = after.right(in.suffix);
+    const QString kept = GbkLeft(in.text, maxBytes - GbkLength(head) - GbkLength(tail));
+    FittedEdit fitted;
+    fitted.text = head + kept + tail;
+    fitted.cursor = int(head.size() + kept.size());
+    fitted.offered = int(in.text.size());
+    fitted.kept = int(kept.size());
+    return fitted;
 }
 
 void InstallKeyFilter(QWidget* control)
@@ -174,9 +264,13 @@ void InstallKeyFilter(QWidget* control)
             return;
         combo->setValidator(new KeyFilterValidator(combo, combo->lineEdit(), false));
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
+        // Tab moves on to the next field from a multi-line box too, so a form is
+        // worked through by keyboard; a remark never holds a typed tab.
+        plain->setTabChangesFocus(true);
         if (!hasFilter(plain))
             new TextEditGuard<QPlainTextEdit>(plain);
     } else if (auto* rich = qobject_cast<QTextEdit*>(control)) {
+        rich->setTabChangesFocus(true);
         if (!hasFilter(rich))
             new TextEditGuard<QTextEdit>(rich);
     }

@@ -13,10 +13,14 @@
 //
 // A deletion always passes. With a MaxLength above 0, an edit whose result is
 // longer than that many GBK bytes is refused, so a double-byte character that would
-// pass the limit by one byte is refused too. Text a program sets is not filtered.
+// pass the limit by one byte is refused too. A box takes such an edit cut instead
+// (FitEditToLimit): the inserted text up to the last character that fits, so a
+// long paste leaves its beginning, and the status line says it was cut. Text a
+// program sets is not filtered.
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -37,8 +41,22 @@ InputClass InputClassOf(const QString& dataField);
 // field and byte limit (0 or less: no limit).
 bool FilterKeyPress(const QString& dataField, int maxBytes, const QString& before, const QString& after);
 
+// An edit that FilterKeyPress refuses only for its length, cut to the limit: the
+// inserted text keeps its beginning up to the last character that fits. cursor
+// is where the cut insert ends. Nothing when the edit passes as it is or is
+// refused for a character its class does not take.
+struct FittedEdit {
+    QString text;
+    int cursor = 0;
+    int offered = 0; // characters the edit inserted
+    int kept = 0;    // of them, what fits
+};
+std::optional<FittedEdit> FitEditToLimit(const QString& dataField, int maxBytes, const QString& before,
+                                         const QString& after);
+
 // Puts the filter on one control: a QLineEdit, an editable QComboBox, a
-// QPlainTextEdit or a QTextEdit (combo boxes have no length limit). The control's
+// QPlainTextEdit or a QTextEdit (combo boxes have no length limit; Tab leaves a
+// multi-line box for the next field). The control's
 // "DataField" and "MaxLength" are read at every edit, so a form may change them
 // later. Other controls are left alone; installing twice is harmless.
 void InstallKeyFilter(QWidget* control);

@@ -178,6 +178,8 @@ void SetButtonToolbarLook(QToolBar* toolbar)
         "QToolButton:hover { border-color: #3d6aa8;"
         " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e4ecf7); }"
         "QToolButton:pressed { background: #b9c8de; }"
+        // A button reached by Tab shows where the focus is.
+        "QToolButton:focus { border-color: #1f4f96; background: #d5e3f7; }"
         "QToolButton:disabled { color: #9a9a9a; border-color: #b8c2d0; background: #e6eaf0; }"
         // The overflow arrow of a narrow bar stays the bar's own small arrow.
         "QToolBarExtension { border: none; background: transparent; padding: 0; min-width: 0; }")

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QToolBar>
+#include <QWidget>
 
 namespace temvora {
 
@@ -102,6 +103,21 @@ QAction* AddToolbarButton(QToolBar* toolbar, const QString& key, const QString& 
     if (!toolbar->property("handPointer").toBool())
         SetButtonToolbarLook(toolbar);
     return a;
+}
+
+void PutToolbarInTabChain(QToolBar* toolbar, const std::vector<std::pair<QString, QChar>>& accessKeys)
+{
+    if (!toolbar)
+        return;
+    for (const auto& [key, letter] : accessKeys) {
+        // The caption a tool button shows is the action's icon text, which keeps
+        // the ampersand that makes the letter an access key.
+        if (QAction* a = ToolbarButton(toolbar, key); a && !a->iconText().contains(QLatin1Char('&')))
+            a->setIconText(QStringLiteral("%1(&%2)").arg(a->iconText(), letter));
+    }
+    for (QAction* a : toolbar->actions())
+        if (QWidget* button = toolbar->widgetForAction(a); button && !a->isSeparator())
+            button->setFocusPolicy(Qt::TabFocus);
 }
 
 void AddStandardButtons(QToolBar* toolbar, const QStringList& keys)

@@ -5,8 +5,11 @@
 // the mode only enables or disables them, so a hidden button stays hidden.
 #pragma once
 
+#include <QChar>
 #include <QString>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QToolBar;
@@ -62,5 +65,12 @@ QAction* AddToolbarButton(QToolBar* toolbar, const QString& key, const QString& 
 // "保存"[30403], "cancel" "取消"[30404], "delete" "删除"[30405], "exit" "退出"[30406],
 // "print" "打印"[30412], "view" "查询"[30411], "excel" "Excel", "checkin" "登帐").
 void AddStandardButtons(QToolBar* toolbar, const QStringList& keys);
+
+// Puts the toolbar's buttons into the Tab chain of their window (a toolbar's
+// buttons take no focus of their own) and gives the buttons named by key an
+// access key: the caption shows "(letter)" with the letter underlined and
+// Alt+letter presses the button. For the small dialogs whose only commands are a
+// toolbar, so they can be worked from the keyboard alone.
+void PutToolbarInTabChain(QToolBar* toolbar, const std::vector<std::pair<QString, QChar>>& accessKeys = {});
 
 } // namespace temvora

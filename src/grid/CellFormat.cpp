@@ -1,6 +1,8 @@
 // Cell formats: merging overrides and showing stored texts.
 #include "grid/CellFormat.h"
 
+#include "core/NumberText.h"
+
 #include <QFontMetricsF>
 #include <QLocale>
 #include <algorithm>
@@ -30,18 +32,9 @@ QString CellFormat::displayText(const QString& stored) const
 {
     if (!isNumeric() || stored.isEmpty())
         return stored;
-    bool ok = false;
-    const double v = stored.trimmed().toDouble(&ok);
-    if (!ok)
-        return stored;
     const int places = type == CellType::Currency ? 2 : decimals;
     const bool groups = type == CellType::Currency || thousands;
-    QLocale c = QLocale::c();
-    if (!groups)
-        c.setNumberOptions(QLocale::OmitGroupSeparator);
-    else
-        c.setNumberOptions(QLocale::DefaultNumberOptions);
-    return c.toString(v, 'f', places);
+    return DecimalPlacesText(stored, places, groups).value_or(stored);
 }
 
 HAlign CellFormat::effectiveHAlign() const

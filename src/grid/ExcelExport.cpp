@@ -5,6 +5,7 @@
 #include "core/Gbk.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
+#include "core/NumberText.h"
 #include "core/Recordset.h"
 #include "grid/SaveFileDialog.h"
 #include "grid/WorkbookWriter.h"
@@ -193,8 +194,10 @@ std::vector<ExportColumn> MapExportColumns(const QStringList& fieldNames, const 
     }
     const auto list = stepLists().find(code);
     if (list == stepLists().end()) {
+        // A definition without a list of its own is headed as its grid is: by
+        // each column's caption in the run's language, never by its raw id.
         for (int i = 0; i < fieldNames.size(); ++i)
-            out.push_back({i, fieldNames[i]});
+            out.push_back({i, definitionCaptions.value(fieldNames[i].trimmed().toLower(), fieldNames[i])});
         return out;
     }
     // Columns the list takes out of the select list are left out of the workbook.
@@ -359,11 +362,13 @@ ExportOutcome WriteExportWorkbook(Connection& db, const BoundStatement& statemen
                 book.writeDateTime(r + 1, out, v.toDateTime());
                 shown = QStringLiteral("yyyy-mm-dd hh:mm:ss");
             } else if (isNumericType(v.typeId()) || (isNumericType(fieldTypes[size_t(f)]) && v.canConvert<double>())) {
-                bool ok = false;
-                const double d = v.toDouble(&ok);
+                // A server's amount of more digits than a double keeps comes as
+                // its text, and goes out as that text.
                 shown = Recordset::toText(v);
-                if (ok)
-                    book.writeNumber(r + 1, out, d);
+                const std::optional<double> d = isNumericType(v.typeId()) ? std::optional<double>(v.toDouble())
+                                                                          : ExactNumber(shown);
+                if (d)
+                    book.writeNumber(r + 1, out, *d);
                 else
                     book.writeText(r + 1, out, shown);
             } else {

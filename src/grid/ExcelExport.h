@@ -30,8 +30,8 @@ struct ExportColumn {
 
 // The caption plan for a result with these column names under a report code.
 // A column the rewrite list leaves with its raw name (a column the list grid
-// hides) takes its caption from definitionCaptions (lower-case column id ->
-// caption) when it has one there.
+// hides), and every column of a code without a rewrite list, takes its caption
+// from definitionCaptions (lower-case column id -> caption) when it has one there.
 std::vector<ExportColumn> MapExportColumns(const QStringList& fieldNames, const QString& reportCode,
                                            const QHash<QString, QString>& definitionCaptions = {});
 

@@ -4,19 +4,19 @@
 #include "grid/SpreadModel.h"
 #include "grid/WorkbookWriter.h"
 
+#include "core/NumberText.h"
+
 #include <QRegularExpression>
 
 namespace temvora {
 
 namespace {
 
+// A cell goes out as a number only where the number is its text: an amount of
+// more digits than a spreadsheet's double keeps goes out as its text.
 std::optional<double> numberOf(const QString& text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (ok)
-        return v;
-    return std::nullopt;
+    return ExactNumber(text);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleValidator>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -20,6 +21,20 @@ namespace {
 bool checkBoxesClickable(OperationMode mode)
 {
     return mode == OperationMode::Normal || mode == OperationMode::RowMode;
+}
+
+// A text of several lines in a cell whose row holds fewer shows on one line, each
+// line break marked, instead of spilling out of its row over the rows beside it.
+QString fittedToRow(const QString& text, const QFont& font, int rowHeight)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString one = text;
+    one.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const qsizetype lines = one.count(QLatin1Char('\n')) + 1;
+    if (lines * QFontMetrics(font).lineSpacing() <= rowHeight)
+        return text;
+    return one.replace(QLatin1Char('\n'), QChar(0x21B5));
 }
 
 } // namespace
@@ -70,7 +85,8 @@ void SpreadDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
         const SpreadModel& sheet = grid_->sheet();
         const bool wrap = sheet.cellFormat(index.column(), index.row() + 1).wrap;
         const QRect textRect = r.adjusted(2, 0, -2, 0);
-        const QString shown = index.data(Qt::DisplayRole).toString();
+        const QString data = index.data(Qt::DisplayRole).toString();
+        const QString shown = wrap ? data : fittedToRow(data, p->font(), textRect.height());
         // A number cannot wrap and must not be cut: it shrinks to its cell instead.
         if (IsNumberText(shown))
             p->setFont(FitNumberFont(p->font(), shown, textRect.width()));

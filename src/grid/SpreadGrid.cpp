@@ -28,6 +28,10 @@ SpreadGrid::SpreadGrid(QWidget* parent)
     setModel(model_);
     delegate_ = new SpreadDelegate(this);
     setItemDelegate(delegate_);
+    // Tab goes on to the form's next control, as from every other field, so the
+    // keyboard never stays caught in a grid; the arrows move between cells, and
+    // Tab in a cell being edited still goes on to the next cell.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -147,6 +151,50 @@ private:
     std::vector<Measured> measured_;
 };
 
+// The least width that shows heading whole in lines lines: wrapped between its
+// words (blanks and line breaks part them; a run of Chinese characters is one
+// term and stays whole), never inside one.
+double headingWidth(const QFontMetricsF& metrics, const QString& heading, int lines)
+{
+    const QStringList paragraphs = heading.split(QLatin1Char('\n'));
+    std::vector<std::vector<double>> words;
+    double widest = 0;
+    double whole = 0;
+    for (const QString& paragraph : paragraphs) {
+        std::vector<double>& sizes = words.emplace_back();
+        for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            sizes.push_back(metrics.horizontalAdvance(word));
+            widest = std::max(widest, sizes.back());
+        }
+        whole = std::max(whole, metrics.horizontalAdvance(paragraph.trimmed()));
+    }
+    const double blank = metrics.horizontalAdvance(QLatin1Char(' '));
+    const auto linesAt = [&](double width) {
+        int n = 0;
+        for (const std::vector<double>& sizes : words) {
+            ++n;
+            double used = -1;
+            for (double w : sizes) {
+                if (used >= 0 && used + blank + w > width) {
+                    ++n;
+                    used = w;
+                } else {
+                    used = used < 0 ? w : used + blank + w;
+                }
+            }
+        }
+        return n;
+    };
+    if (lines <= 1 || linesAt(widest) <= lines)
+        return lines <= 1 ? whole : widest;
+    double low = widest, high = whole;
+    for (int step = 0; step < 20 && high - low > 0.5; ++step) {
+        const double mid = (low + high) / 2;
+        (linesAt(mid) <= lines ? high : low) = mid;
+    }
+    return high;
+}
+
 } // namespace
 
 void SpreadGrid::widenColumnsToContent(double maxTextUnits)
@@ -182,6 +230,23 @@ void SpreadGrid::widenColumnsToContent(double maxTextUnits)
                 best.pop_back();
         }
     });
+    // A heading shows whole, on no more lines than its header row holds: the
+    // captions' row, where its cell spans no other column.
+    const int captionRow = model_->colHeaderRows() - 1;
+    const QFont headerFont = style_.headerFont.family().isEmpty() ? model_->defaultFont() : style_.headerFont;
+    const QFontMetricsF headerMetrics(headerFont);
+    const int headerLines =
+        captionRow < 0 ? 0
+                       : std::max(1, int((header_->headerRowPixels(captionRow) - 2) / headerMetrics.lineSpacing()));
+    const auto headingUnits = [&](int c) {
+        if (captionRow < 0 || !model_->colHeadersVisible())
+            return 0.0;
+        const int address = SpreadHeader + captionRow;
+        if (const auto span = model_->spanAt(c, address); span && span->cols > 1)
+            return 0.0;
+        const QString heading = model_->text(c, address).trimmed();
+        return heading.isEmpty() ? 0.0 : (headingWidth(headerMetrics, heading, headerLines) + Pad) / unit;
+    };
     ShownWidths shown;
     for (size_t k = 0; k < cols.size(); ++k) {
         const int c = cols[k];
@@ -196,6 +261,7 @@ void SpreadGrid::widenColumnsToContent(double maxTextUnits)
         double wanted = (widest + Pad) / unit;
         if (!numbers)
             wanted = std::min(wanted, std::max(current, maxTextUnits));
+        wanted = std::max(wanted, headingUnits(c));
         if (wanted > current)
             model_->setColWidth(c, std::ceil(wanted * 2) / 2);
     }

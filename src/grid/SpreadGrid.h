@@ -128,7 +128,9 @@ public:
     // data rows, a totals row included) to fit them, and the row-header column to
     // its last row's number. A column that shows numbers
     // grows as far as its widest number needs; a text column to at most
-    // maxTextUnits. Nothing is ever narrowed.
+    // maxTextUnits. A column's heading shows whole whatever its width: wrapped
+    // between words on as many lines as the captions' row holds, never inside a
+    // word or a term. Nothing is ever narrowed.
     void widenColumnsToContent(double maxTextUnits = 40);
     bool colHeadersVisible() const { return model_->colHeadersVisible(); }
     void setColHeadersVisible(bool on) { model_->setColHeadersVisible(on); }

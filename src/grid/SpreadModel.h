@@ -222,6 +222,9 @@ public:
     // after the other rows whatever the order.
     void sortRows(int keyCol, SortIndicator order, int firstRow = 1, int lastRow = -1);
     static bool isTotalsRowText(const QString& text);
+    // Whether a row is a totals row: one of its first cells (columns 0..3) holds
+    // a totals text.
+    bool isTotalsRow(int row) const;
 
     // --- filling and copying --------------------------------------------------------------
     enum class BindHeaders { Keep, FromResult };
@@ -394,9 +397,11 @@ private:
     RawRead fillRaw(Connection& conn, const BoundStatement& statement, const FillPlan& plan);
     // Loads rows from next(values), which gives one row's values or leaves values
     // empty at the end, and returns false on a failed read. keepOnFailure: the
-    // rows read before a failed read stay.
+    // rows read before a failed read stay. numericTexts[f] marks a field whose
+    // texts are numbers (a server's amount of more digits than a double keeps).
     template <class NextRow>
-    bool loadRows(const QStringList& names, const FillPlan& plan, int sizeHint, bool keepOnFailure, NextRow&& next);
+    bool loadRows(const QStringList& names, const FillPlan& plan, int sizeHint, bool keepOnFailure, NextRow&& next,
+                  const std::vector<char>& numericTexts = {});
     bool readQuery(QSqlQuery& query, const FillPlan& plan, bool keepOnFailure, QString* error);
     void announceRows(RowTable&& rows, std::unique_ptr<ChunkStore> store);
     Row* rowAt(int row);

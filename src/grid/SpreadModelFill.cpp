@@ -22,7 +22,8 @@ using namespace rowpack;
 namespace {
 
 // A number read as a double as the grid's text, at out (DoubleTextSize bytes),
-// giving the end: whole numbers without a point, others with at most ten
+// giving the end: whole numbers without a point, others as the shortest text
+// that reads back as them where that has at most ten decimals, else with ten
 // decimals, correctly rounded, without trailing zeros; what is not a number as 0.
 constexpr size_t DoubleTextSize = 400;
 
@@ -35,10 +36,9 @@ char* putDoubleText(char* out, double d)
     }
     if (d == std::floor(d) && std::fabs(d) < 1e15)
         return std::to_chars(out, limit, qint64(d)).ptr;
-    // Below 2^19 a double's spacing is under 1e-10, so a shortest form with at
-    // most ten decimals is that rounding already, and much cheaper to find.
+    // Amounts are mostly whole cents: then that is the text. (Below 2^19 the
+    // cents read back exactly; a double's spacing is under 1e-10 there.)
     if (std::fabs(d) < 524288.0) {
-        // Amounts are mostly whole cents: then that is the text.
         const qint64 cents = std::llround(d * 100);
         if (double(cents) / 100.0 == d) {
             char digits[24];
@@ -59,12 +59,14 @@ char* putDoubleText(char* out, double d)
                 *p++ = end[-1];
             return p;
         }
-        const auto shortest = std::to_chars(out, limit, d, std::chars_format::fixed);
-        if (shortest.ec == std::errc()) {
-            const char* point = std::find(out, shortest.ptr, '.');
-            if (shortest.ptr - point <= 11)
-                return shortest.ptr;
-        }
+    }
+    // Else the shortest text, the decimal the double stands for (an amount of
+    // sixteen digits stays whole), where it has at most ten decimals.
+    const auto shortest = std::to_chars(out, limit, d, std::chars_format::fixed);
+    if (shortest.ec == std::errc()) {
+        const char* point = std::find(out, shortest.ptr, '.');
+        if (shortest.ptr - point <= 11)
+            return shortest.ptr;
     }
     // Ten decimals, correctly rounded, without trailing zeros (std::to_chars gives
     // the digits QString::number(d, 'f', 10) gives, without its cost).
@@ -270,7 +272,7 @@ bool SpreadModel::endLoad(Load& load, const QStringList& names, const FillPlan& 
 
 template <class NextRow>
 bool SpreadModel::loadRows(const QStringList& names, const FillPlan& plan, int sizeHint, bool keepOnFailure,
-                           NextRow&& next)
+                           NextRow&& next, const std::vector<char>& numericTexts)
 {
     Load load;
     beginLoad(load, names, plan, sizeHint);
@@ -305,7 +307,10 @@ bool SpreadModel::loadRows(const QStringList& names, const FillPlan& plan, int s
                 view = slotText;
             }
             if (!known[f])
-                noteKind(load, f, kindOfType(type));
+                noteKind(load, f,
+                         type == QMetaType::QString && size_t(f) < numericTexts.size() && numericTexts[size_t(f)]
+                             ? ValueKind::Number
+                             : kindOfType(type));
         }
         load.out->emplace_back();
         load.out->back().packed = packViews(views, load.scratch, *load.store);
@@ -437,6 +442,9 @@ void SpreadModel::bindRecordset(const Recordset& rs, BindHeaders headers)
             case Recordset::StoredCell::Text:
                 cell = {c.text, c.size};
                 return ValueKind::Text;
+            case Recordset::StoredCell::Decimal:
+                cell = {c.text, c.size};
+                return ValueKind::Number;
             case Recordset::StoredCell::Other: {
                 const QVariant v = rs.valueAt(r, f);
                 if (!v.isValid() || v.isNull())
@@ -470,6 +478,10 @@ bool SpreadModel::readQuery(QSqlQuery& query, const FillPlan& plan, bool keepOnF
     for (int c = 0; c < rec.count(); ++c)
         names << rec.fieldName(c);
     const int cols = int(names.size());
+    const Recordset::ExactNumerics exact(query);
+    std::vector<char> numeric(size_t(cols), 0);
+    for (int c = 0; c < cols; ++c)
+        numeric[size_t(c)] = exact.isNumeric(c);
     const bool ok = loadRows(names, plan, query.size(), keepOnFailure, [&](std::vector<QVariant>& values) {
         if (!query.isSelect() || !query.next()) {
             values.clear();
@@ -478,9 +490,9 @@ bool SpreadModel::readQuery(QSqlQuery& query, const FillPlan& plan, bool keepOnF
         values.resize(size_t(cols));
         QVariant* const row = values.data();
         for (int c = 0; c < cols; ++c)
-            row[c] = query.value(c);
+            row[c] = exact.value(c);
         return true;
-    });
+    }, numeric);
     if (!ok && error) {
         const QSqlError e = query.lastError();
         *error = e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText().trimmed();

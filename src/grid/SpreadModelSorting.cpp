@@ -35,6 +35,16 @@ bool SpreadModel::isTotalsRowText(const QString& text)
     return t == u"合计" || t == u"总计";
 }
 
+bool SpreadModel::isTotalsRow(int row) const
+{
+    if (row < 1 || row > maxRows())
+        return false;
+    for (int c = 0; c <= std::min(3, maxCols()); ++c)
+        if (isTotalsRowText(text(c, row)))
+            return true;
+    return false;
+}
+
 namespace {
 
 // Whether any of the first cells (0..last) of a packed row can hold a totals text:

@@ -1,6 +1,8 @@
 // The grid's cell texts: reading and writing them one at a time, by row, by
 // column, as shown, and the hidden tags of the cells.
 #include "grid/SpreadModel.h"
+
+#include "core/NumberText.h"
 #include "grid/SpreadRowPacking.h"
 
 #include <QLocale>
@@ -224,12 +226,8 @@ QString SpreadModel::displayText(int col, int row) const
     if (f.isNumeric())
         return f.displayText(t);
     const int places = validCol(col) ? columns_[size_t(col)].shownDecimals : -1;
-    if (places >= 0 && (f.type == CellType::Edit || f.type == CellType::StaticText)) {
-        bool ok = false;
-        const double v = t.trimmed().toDouble(&ok);
-        if (ok && std::isfinite(v))
-            return QLocale::c().toString(v, 'f', places).remove(QLatin1Char(','));
-    }
+    if (places >= 0 && (f.type == CellType::Edit || f.type == CellType::StaticText))
+        return DecimalPlacesText(t, places).value_or(t);
     return t;
 }
 

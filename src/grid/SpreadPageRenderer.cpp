@@ -302,10 +302,7 @@ void SpreadPageRenderer::layout()
     if (rowPages_.size() >= 2) {
         Range& last = rowPages_.back();
         Range& previous = rowPages_[rowPages_.size() - 2];
-        const int totalsRow = rows_[size_t(last.first)];
-        bool isTotals = false;
-        for (int c = 0; c <= std::min(3, sheet_.maxCols()) && !isTotals; ++c)
-            isTotals = SpreadModel::isTotalsRowText(sheet_.text(c, totalsRow));
+        const bool isTotals = sheet_.isTotalsRow(rows_[size_t(last.first)]);
         const int above = rows_[size_t(previous.last)];
         bool joined = false;
         for (const CellSpan& span : sheet_.bodySpans())

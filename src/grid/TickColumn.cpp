@@ -36,7 +36,13 @@ void SetAllTicks(SpreadGrid& grid, int col, bool ticked)
 {
     if (!HasTickColumn(grid, col))
         return;
-    grid.sheet().setColumnText(col, ticked ? QStringLiteral("1") : QString());
+    SpreadModel& sheet = grid.sheet();
+    sheet.setColumnText(col, ticked ? QStringLiteral("1") : QString());
+    // A totals row is no asset to choose: it stays after the rows (sorting keeps
+    // it there), so only the last rows can be one.
+    if (ticked)
+        for (int r = sheet.maxRows(); r >= 1 && sheet.isTotalsRow(r); --r)
+            sheet.setText(col, r, QString());
 }
 
 bool IsTicked(const SpreadGrid& grid, int col, int row)

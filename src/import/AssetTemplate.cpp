@@ -155,7 +155,7 @@ QString TemplatePhotoPath(const SheetData& sheet, int row, int column, const QSt
         } else if (url.scheme().isEmpty() || url.scheme().size() == 1) {
             path = link; // a plain path (a one-letter "scheme" is a drive)
         } else {
-            *problem = QStringLiteral("照片链接不是文件");
+            *problem = Tr2("照片链接不是文件", "The photo link names no file");
             return QString();
         }
     } else {
@@ -168,11 +168,11 @@ QString TemplatePhotoPath(const SheetData& sheet, int row, int column, const QSt
         path = QDir(workbookFolder).filePath(path);
     qint64 size = 0;
     if (!QFileInfo::exists(path))
-        *problem = QStringLiteral("照片找不到");
+        *problem = Tr2("照片找不到", "The photo cannot be found");
     else if (!isRegularFile(path, &size))
-        *problem = QStringLiteral("照片不是普通文件");
+        *problem = Tr2("照片不是普通文件", "The photo is not a regular file");
     else if (size >= PhotoLimitBytes)
-        *problem = QStringLiteral("照片超过10 MB");
+        *problem = Tr2("照片超过10 MB", "The photo is larger than 10 MB");
     return path;
 }
 
@@ -182,7 +182,8 @@ namespace {
 
 QString missingHeadersText(const QStringList& missing)
 {
-    return QStringLiteral("工作表缺少导入所需的列：'%1'").arg(missing.join(QStringLiteral("'、'")));
+    return Tr2("工作表缺少导入所需的列：'%1'", "The sheet lacks columns the import needs: '%1'")
+        .arg(missing.join(Tr2("'、'", "', '")));
 }
 
 // The amounts of data row r as the import stores them, each per asset: the
@@ -211,6 +212,8 @@ TemplateAmounts templateAmounts(const SheetData& sheet, const TemplateLayout& la
             *into = a.value;
         else
             out.faults << ImportAmountFaultText(quoted(column), a.fault);
+        if (a.ok() && options.amountsAsDoubles && !a.value.keptByDouble())
+            out.faults << ImportAmountInexactText(quoted(column));
     };
     read(C::Money, false, &out.money);
     read(C::MonthDepreciation, false, &out.monthly);
@@ -242,13 +245,13 @@ QStringList templateRowFaults(const SheetData& sheet, const TemplateLayout& layo
     };
     for (const Presence& p : presence)
         if (cell(sheet, layout, p.column, r).isEmpty())
-            faults << QString::fromUtf8(p.message);
+            faults << ImportEmptyCellText(p.message);
 
     // The values the import converts.
     auto testDate = [&](C column) {
         const QString t = cell(sheet, layout, column, r);
         if (!t.isEmpty() && !ParseImportDate(t))
-            faults << quoted(column) + QStringLiteral(" 不是日期");
+            faults << ImportNotDateText(quoted(column));
     };
     testDate(C::AccountDate);
     if (v12)
@@ -262,15 +265,18 @@ QStringList templateRowFaults(const SheetData& sheet, const TemplateLayout& layo
         bool found = false;
         LeadingImportNumber(t, &found);
         if (!t.trimmed().isEmpty() && !found)
-            faults << quoted(column) + QStringLiteral(" 不是数字");
+            faults << ImportNotNumberText(quoted(column));
+        else if (column == C::Years && found && !ImportLifeYears(LeadingImportAmount(t)))
+            faults << ImportLifeFaultText(quoted(column));
     }
     const QString quantity = cell(sheet, layout, C::Quantity, r);
     if (!quantity.isEmpty()) {
         const std::optional<qint64> q = ParseImportWholeNumber(quantity);
         if (!q)
-            faults << QStringLiteral("'资产数量' 不是整数");
+            faults << Tr2("'资产数量' 不是整数", "'资产数量' is not a whole number");
         else if (*q < 0 || (options.split && *q < 1))
-            faults << (options.split ? QStringLiteral("'资产数量' 必须大于0") : QStringLiteral("'资产数量' 不能为负数"));
+            faults << (options.split ? Tr2("'资产数量' 必须大于0", "'资产数量' must be greater than 0")
+                                     : Tr2("'资产数量' 不能为负数", "'资产数量' cannot be negative"));
     }
     if (layout.column(C::Photo) > 0) {
         QString problem;
@@ -325,7 +331,7 @@ std::optional<bool> CheckMonthNotDepreciated(Connection& conn, QString* error)
 {
     const std::optional<QDateTime> now = GetServerNow(conn);
     if (!now) {
-        *error = conn.lastError().isEmpty() ? QStringLiteral("无法读取服务器时间。") : conn.lastError();
+        *error = conn.lastError().isEmpty() ? Tr2("无法读取服务器时间。", "The server's time cannot be read.") : conn.lastError();
         return std::nullopt;
     }
     const std::optional<QString> last = GetLastBalanceMonth(conn, error);
@@ -350,7 +356,7 @@ ImportClock ReadImportClock(Connection& conn, bool testMonth)
     const std::optional<QString> lastPosted = GetLastBalanceMonth(conn, &clock.error);
     if (!now || !lastPosted) {
         if (clock.error.isEmpty())
-            clock.error = QStringLiteral("无法读取服务器时间。");
+            clock.error = Tr2("无法读取服务器时间。", "The server's time cannot be read.");
         return clock;
     }
     clock.result = ImportClock::Ready;
@@ -366,12 +372,19 @@ QString ImportRowFaultText(int sheetRow, const QString& message)
     return Tr2("Excel第%1行：%2", "Excel row %1: %2").arg(QString::number(sheetRow), message);
 }
 
-QString ImportRowFaultText(int sheetRow, const QString& assetNumber, const QString& message)
+QString ImportRowFaultText(int sheetRow, const QString& keyHeader, const QString& key, const QString& message)
 {
-    if (assetNumber.trimmed().isEmpty())
+    if (key.trimmed().isEmpty())
         return ImportRowFaultText(sheetRow, message);
-    return Tr2("Excel第%1行（资产编号 %2）：%3", "Excel row %1 (asset number %2): %3")
-        .arg(QString::number(sheetRow), assetNumber, message);
+    return Tr2("Excel第%1行（%2 %3）：%4", "Excel row %1 ('%2' %3): %4")
+        .arg(QString::number(sheetRow), keyHeader, key, message);
+}
+
+QString ImportKeyedFaultText(const QString& keyHeader, const QString& key, const QString& message)
+{
+    if (key.trimmed().isEmpty())
+        return message;
+    return Tr2("%1 %2：%3", "'%1' %2: %3").arg(keyHeader, key, message);
 }
 
 QString ImportDatabaseFaultText(const QString& databaseText)
@@ -495,7 +508,7 @@ public:
         bool fits = false;
         const QString id = FormatSerialNo(prefix_, length_, year_, ++counter_, &fits);
         if (!fits)
-            *error = QStringLiteral("资产编号长度不足以容纳前缀和年份！");
+            *error = Tr2("资产编号长度不足以容纳前缀和年份！", "The asset number is too short for its prefix and the year!");
         assetDirty_ = true;
         return fits ? id : QString();
     }
@@ -599,7 +612,7 @@ struct TemplateRowValues {
     QDate accountDate;
     std::optional<QDate> orderDate;
     TemplateAmounts amounts;
-    Fixed<2> years; // the register keeps two places
+    int years = 0; // whole years, as the register keeps them
     qint64 months = 0;
     double rate = 0;
     QString nextMonth;
@@ -685,29 +698,15 @@ private:
     {
         const TemplateLayout current = ReadTemplateLayout(sheet_);
         if (current.version != layout_.version || current.columnMap != layout_.columnMap)
-            return stopped(QStringLiteral("工作表的表头与检查时不同，请重新检查！"));
+            return stopped(Tr2("工作表的表头与检查时不同，请重新检查！",
+                               "The sheet's headings differ from those it was checked with: check it again!"));
         if (const QStringList missing = MissingTemplateHeaders(layout_); !missing.isEmpty())
             return stopped(missingHeadersText(missing));
         for (int r = 1; r <= rows_; ++r) {
             if (const QStringList faults = templateRowFaults(sheet_, layout_, options_, folder_, r); !faults.isEmpty())
                 return rowStopped(faults.first(), r);
-            if (const QString inexact = inexactAmount(r); !inexact.isEmpty())
-                return rowStopped(inexact, r);
         }
         return true;
-    }
-    QString inexactAmount(int r) const
-    {
-        if (conn_.isPostgres())
-            return QString(); // the server keeps every amount the columns hold
-        const TemplateAmounts a = templateAmounts(sheet_, layout_, options_, r);
-        const std::pair<C, Money> amounts[] = {{C::Money, a.money},          {C::MonthDepreciation, a.monthly},
-                                               {C::TotalDepreciation, a.total}, {C::RemainPrice, a.remainPrice},
-                                               {C::Nav, a.nav}};
-        for (const auto& [column, amount] : amounts)
-            if (!StoresExactly(conn_, amount))
-                return ImportAmountInexactText(quoted(column));
-        return QString();
     }
     // The category-code question comes before the transaction, so no answer is
     // ever awaited while the database is locked.
@@ -751,7 +750,9 @@ private:
         if (!extendColumns(r, &v.extend, &lacking))
             return Step::Failed;
         if (!lacking.isEmpty())
-            return skip(r, text(C::StyleName, r) + QStringLiteral(" 类型中未能找到扩展属性'%1'，请先添加!").arg(lacking));
+            return skip(r, Tr2("%1 类型中未能找到扩展属性'%2'，请先添加!",
+                               "The category %1 has no extended attribute '%2': add it first!")
+                               .arg(text(C::StyleName, r), lacking));
         const std::optional<QString> styleId = family_.CreateStyleNo(text(C::StyleCode, r), text(C::StyleName, r));
         if (!styleId)
             return dbFailedAt(family_.lastError());
@@ -769,7 +770,8 @@ private:
             const QString assetId = barcode.isEmpty() ? QString() : numbers_.nextAssetId(&error);
             if (assetId.isEmpty())
                 return dbFailedAt(error);
-            if (!writer_.add(assetRow(r, v, ids, *styleId, assetId, barcode), {r + 1, text(C::AssetNo, r)})) {
+            if (!writer_.add(assetRow(r, v, ids, *styleId, assetId, barcode),
+                             {r + 1, text(C::AssetNo, r), TemplateHeaderText(C::AssetNo)})) {
                 writeStopped(writer_.fault());
                 return Step::Failed;
             }
@@ -778,7 +780,7 @@ private:
         ++out_.importedRows;
         heldSerials_.add(text(C::AssetNo, r));
         heldOldCodes_.add(text(C::OldCode, r));
-        note(r, barcode, QStringLiteral("完成"), PassNote::Done);
+        note(r, barcode, Tr2("完成", "Done"), PassNote::Done);
         return Step::Imported;
     }
 
@@ -788,11 +790,11 @@ private:
         const QString serial = text(C::AssetNo, r);
         const QString oldCode = text(C::OldCode, r);
         if (longCodes_.contains(r))
-            return QStringLiteral("资产类别编号长度必须小于10位，未导入");
+            return Tr2("资产类别编号长度必须小于10位，未导入", "The category code must be shorter than 10 characters; not imported");
         if (options_.indexSerial && heldSerials_.holds(serial))
-            return QStringLiteral("资产编号: %1已经存在数据库中!").arg(serial);
+            return Tr2("资产编号: %1已经存在数据库中!", "'资产编号' %1 is in the database already!").arg(serial);
         if (options_.indexOldCode && heldOldCodes_.holds(oldCode))
-            return QStringLiteral("资产原编码: %1已经存在数据库中!").arg(oldCode);
+            return Tr2("资产原编码: %1已经存在数据库中!", "'资产原编码' %1 is in the database already!").arg(oldCode);
         return QString();
     }
 
@@ -863,11 +865,11 @@ private:
         v->copies = options_.split ? v->quantity : 1;
         v->accountDate = ParseImportDate(text(C::AccountDate, r)).value_or(QDate());
         if (!v->accountDate.isValid())
-            return rowStopped(QStringLiteral("'入账日期' 不是日期"), r);
+            return rowStopped(ImportNotDateText(QStringLiteral("'入账日期'")), r);
         v->orderDate = v12_ ? ParseImportDate(text(C::OrderDate, r)) : std::optional<QDate>(v->accountDate);
         v->amounts = templateAmounts(sheet_, layout_, options_, r);
-        v->years = LeadingImportAmount(text(C::Years, r)).value;
-        v->months = fixed::DivideRounded(__int128(v->years.units()) * 12, Fixed<2>::scale);
+        v->years = ImportLifeYears(LeadingImportAmount(text(C::Years, r))).value_or(0);
+        v->months = qint64(v->years) * 12;
         v->rate = RateOfPercent(LeadingImportNumber(text(C::RemainRate, r)));
         v->nextMonth = NewAssetNextDepreciationMonth(v->accountDate, clock_.now.date(), clock_.lastPosted);
         v->remainMonth = remainingMonths(v->amounts.nav, v->amounts.monthly,
@@ -882,7 +884,7 @@ private:
             return true;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return rowStopped(QStringLiteral("照片无法读取：%1").arg(file.errorString()), r);
+            return rowStopped(Tr2("照片无法读取：%1", "The photo cannot be read: %1").arg(file.errorString()), r);
         v->picture = file.read(PhotoLimitBytes);
         return true;
     }
@@ -903,7 +905,7 @@ private:
         const Dialect& d = conn_.dialect();
         const QVariant nullText(QMetaType::fromType<QString>());
         auto idOrNull = [](const QVariant& id) { return id.isValid() ? id : QVariant(QString()); };
-        auto money = [&](Money m) { return ImportAmountParam(conn_, m); };
+        auto money = [&](Money m) { return m.toValue(); };
         const TemplateAmounts& a = v.amounts;
         put("fAssetId", assetId);
         put("fBarCode", barcode);
@@ -929,7 +931,7 @@ private:
         put("fRemainPrice", money(a.remainPrice));
         put("fAddBatchNo", QString());
         put("fOverState", 0);
-        put("fFixYears", v.years.toDouble());
+        put("fFixYears", v.years);
         put("fMonths", v.months);
         put("fRemain", v.rate);
         put("fTotalDepreciation", money(later_ ? a.total : Money()));
@@ -1016,7 +1018,10 @@ ImportOutcome ImportTemplateRows(ImportContext& ctx, const SheetData& sheet, con
                                  const TemplateOptions& options, const QString& workbookFolder,
                                  const PassListener& listener)
 {
-    return TemplateImport(ctx, sheet, layout, options, workbookFolder, listener).run();
+    // Whatever the caller asked, the import refuses what this database cannot keep.
+    TemplateOptions run = options;
+    run.amountsAsDoubles = ctx.conn.isSqlite();
+    return TemplateImport(ctx, sheet, layout, run, workbookFolder, listener).run();
 }
 
 } // namespace temvora

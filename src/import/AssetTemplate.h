@@ -62,6 +62,9 @@ struct TemplateOptions {
     bool indexSerial = true;   // chkIndex1: refuse a "资产编号" the register holds
     bool indexOldCode = false; // chkIndex2: refuse a "资产原编码" the register holds
     bool split = true;         // chkSplit: one asset per unit
+    // The database keeps money as binary doubles (the file database): an amount
+    // it cannot keep exactly is the cell's fault, at the check as at the import.
+    bool amountsAsDoubles = false;
 };
 
 // One line of a pass's result: data row (1-based; shown as row + 1), the line's
@@ -156,7 +159,8 @@ struct ImportOutcome {
     int assets = 0;
     QString error; // Failed: the description, naming the sheet row when the row's values are at fault
     // Failed on the values of one row: that row (as PassNote::dataRow) and what is
-    // wrong with it. 0 and "" when the database failed: the workbook is not to blame.
+    // wrong with it, after the row's key when the database refused its values.
+    // 0 and "" when the database failed: the workbook is not to blame.
     int faultRow = 0;
     QString rowFault;
     // The result line of every row, in sheet order. Only a committed import has
@@ -165,10 +169,14 @@ struct ImportOutcome {
 };
 
 // The description of a failure caused by the values of one sheet row
-// ("Excel第501行：…"), and with the asset number the row gives
-// ("Excel第501行（资产编号 …）：…"; without the number when the row has none).
+// ("Excel第501行：…"), and with the key the row gives, named by the column of the
+// layout that holds it ("Excel第501行（资产编号 …）：…", "（资产编码 …）" in a
+// layout whose column is called so; without the key when the row has none).
 QString ImportRowFaultText(int sheetRow, const QString& message);
-QString ImportRowFaultText(int sheetRow, const QString& assetNumber, const QString& message);
+QString ImportRowFaultText(int sheetRow, const QString& keyHeader, const QString& key, const QString& message);
+// The same fault as the result grid lists it beside its sheet row: the key and
+// the message ("资产编号 S501：…"), the message alone when the row has no key.
+QString ImportKeyedFaultText(const QString& keyHeader, const QString& key, const QString& message);
 // The operator's text for a database fault during an import that is not about a
 // row's values (the connection, the disk, a lock). Every import sends such faults
 // through here, so they read alike and name no sheet row.

@@ -5,6 +5,7 @@
 #include "core/Connection.h"
 #include "core/FileDialogs.h"
 #include "core/Globals.h"
+#include "core/Log.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "formkit/CommandButton.h"
@@ -60,6 +61,28 @@ ImportFrame::FileChooser& chooser()
 }
 
 } // namespace
+
+QString ImportVerdictText(ImportVerdict verdict)
+{
+    switch (verdict) {
+    case ImportVerdict::Passed: return Tr2("通过!", "Passed!");
+    case ImportVerdict::Failed: return Tr2("错误!", "Error!");
+    case ImportVerdict::FormatError: return Tr2("格式错误!", "Format error!");
+    case ImportVerdict::NoData: return Tr2("没有数据!", "No data!");
+    case ImportVerdict::Stopped: return Tr2("已停止", "Stopped");
+    case ImportVerdict::NoFile: return Tr2("没有找到相关文件!", "The file cannot be found!");
+    case ImportVerdict::StoppedNothingImported: return Tr2("已停止，没有导入任何数据", "Stopped: nothing was imported");
+    case ImportVerdict::FailedNothingImported:
+        return Tr2("导入失败，没有导入任何数据", "The import failed: nothing was imported");
+    case ImportVerdict::NothingImported: break;
+    }
+    return Tr2("没有导入任何数据", "Nothing was imported");
+}
+
+QString ImportDoneText(int importedRows, int skippedRows)
+{
+    return Tr2("完成! 导入 %1 行，跳过 %2 行", "Done! %1 rows imported, %2 skipped").arg(importedRows).arg(skippedRows);
+}
 
 QFrame* MakeTitleBand(QWidget* window, const QString& title, QLabel** caption)
 {
@@ -154,7 +177,7 @@ ImportFrame::ImportFrame(const ImportFormTraits& traits, QWidget* parent) : QDia
     QPalette blue = Label4->palette();
     blue.setColor(QPalette::WindowText, OkColor);
     Label4->setPalette(blue);
-    lblStatus = new QLabel(QStringLiteral("检查中..."), this);
+    lblStatus = new QLabel(Tr2("检查中...", "Checking..."), this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->hide();
     statusRow->addWidget(Label4, 1);
@@ -218,6 +241,11 @@ void ImportFrame::ShowImportMessage(const QString& text, bool ok)
     lblMessage->setPalette(p);
 }
 
+void ImportFrame::ShowVerdict(ImportVerdict verdict)
+{
+    ShowImportMessage(ImportVerdictText(verdict), verdict == ImportVerdict::Passed);
+}
+
 void ImportFrame::InitResultGrid()
 {
     fpsResult->setMaxRows(0);
@@ -246,9 +274,19 @@ int ImportFrame::resultRows() const
 
 bool ImportFrame::ShowImportOutcome(const ImportOutcome& out)
 {
+    if (out.result == ImportOutcome::Done)
+        qCInfo(lcImport).noquote() << QStringLiteral("%1: imported %2 rows, skipped %3")
+                                          .arg(objectName()).arg(out.importedRows).arg(out.skippedRows);
+    else
+        qCWarning(lcImport).noquote() << QStringLiteral("%1: nothing imported (outcome %2)%3%4")
+                                             .arg(objectName())
+                                             .arg(int(out.result))
+                                             .arg(out.faultRow > 0 ? QStringLiteral(", row %1: %2").arg(out.faultRow).arg(out.rowFault)
+                                                                   : QString(),
+                                                  out.error.isEmpty() ? QString() : QStringLiteral(": ") + out.error);
     if (out.result == ImportOutcome::Done) {
         AddResultRows(out.rows);
-        ShowImportMessage(QStringLiteral("完成! 导入 %1 行，跳过 %2 行").arg(out.importedRows).arg(out.skippedRows), true);
+        ShowImportMessage(ImportDoneText(out.importedRows, out.skippedRows), true);
         return true;
     }
     // Nothing of the import holds: its lines go, and only the row whose values
@@ -258,18 +296,18 @@ bool ImportFrame::ShowImportOutcome(const ImportOutcome& out)
         AddResultRow(out.faultRow, QString(), out.rowFault, false);
     switch (out.result) {
     case ImportOutcome::Stopped:
-        ShowImportMessage(QStringLiteral("已停止，没有导入任何数据"), false);
+        ShowVerdict(ImportVerdict::StoppedNothingImported);
         break;
     case ImportOutcome::Failed:
-        ShowImportMessage(QStringLiteral("导入失败，没有导入任何数据"), false);
+        ShowVerdict(ImportVerdict::FailedNothingImported);
         ShowError(out.error, QString(), this);
         break;
     case ImportOutcome::MonthRefused:
-        ShowImportMessage(QStringLiteral("没有导入任何数据"), false);
+        ShowVerdict(ImportVerdict::NothingImported);
         ShowMessage({QString::fromUtf8(MonthRefusedText), AppTitle, MsgIcon::None, MsgButtons::Ok, 0, this});
         break;
     default:
-        ShowImportMessage(QStringLiteral("没有导入任何数据"), false);
+        ShowVerdict(ImportVerdict::NothingImported);
         break;
     }
     return false;
@@ -303,7 +341,7 @@ bool ImportFrame::readWorkbookSheet(const QString& path, const QString& sheetNam
     QString error;
     if (ReadWorkbookSheet(path, sheetName, sheet, &error))
         return true;
-    ShowImportMessage(QStringLiteral("格式错误!"), false);
+    ShowVerdict(ImportVerdict::FormatError);
     ShowError(error, QString(), this);
     return false;
 }
@@ -312,7 +350,7 @@ bool ImportFrame::readWorkbookSheet(const QString& sheetName, SheetData* sheet)
 {
     const QString path = txtFilePath->text();
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        ShowImportMessage(QStringLiteral("没有找到相关文件!"), false);
+        ShowVerdict(ImportVerdict::NoFile);
         return false;
     }
     return readWorkbookSheet(path, sheetName, sheet);
@@ -321,16 +359,16 @@ bool ImportFrame::readWorkbookSheet(const QString& sheetName, SheetData* sheet)
 bool ImportFrame::checkEndedEarly(const QString& formatError, bool noData, bool stopped)
 {
     if (!formatError.isEmpty()) {
-        ShowImportMessage(QStringLiteral("格式错误!"), false);
+        ShowVerdict(ImportVerdict::FormatError);
         ShowError(formatError, QString(), this);
         return true;
     }
     if (noData) {
-        ShowImportMessage(QStringLiteral("没有数据!"), false);
+        ShowVerdict(ImportVerdict::NoData);
         return true;
     }
     if (stopped || StopRequested) {
-        ShowImportMessage(QStringLiteral("已停止"), false);
+        ShowVerdict(ImportVerdict::Stopped);
         return true;
     }
     return false;
@@ -338,7 +376,7 @@ bool ImportFrame::checkEndedEarly(const QString& formatError, bool noData, bool 
 
 bool ImportFrame::judgeCheck(bool passed, SheetData&& sheet, const QString& sheetName)
 {
-    ShowImportMessage(passed ? QStringLiteral("通过!") : QStringLiteral("错误!"), passed);
+    ShowVerdict(passed ? ImportVerdict::Passed : ImportVerdict::Failed);
     if (passed)
         keepCheckedSheet(std::move(sheet), sheetName);
     return passed;
@@ -381,7 +419,7 @@ void ImportFrame::AddResultRow(int rowIndex, const QString& key, const QString& 
         return;
     }
     appendRow(rowIndex, key, traits_.failurePrefix + message, &FailureColor);
-    ShowImportMessage(QStringLiteral("错误!"), false);
+    ShowVerdict(ImportVerdict::Failed);
 }
 
 void ImportFrame::AddWarningRow(int rowIndex, const QString& key, const QString& message)
@@ -411,7 +449,7 @@ bool ImportFrame::IsDuplicateInList(const QString& value, int rowIndex) const
 
 std::optional<bool> ImportFrame::CheckBarcodesInDatabase(Connection& conn)
 {
-    lblStatus->setText(QStringLiteral("正在检查数据库..."));
+    lblStatus->setText(Tr2("正在检查数据库...", "Checking the database..."));
     QHash<QString, int> rowOfKey;
     for (int i = 0; i < keyList.size(); ++i)
         if (!keyList.at(i).isEmpty() && !rowOfKey.contains(keyList.at(i)))
@@ -431,7 +469,7 @@ std::optional<bool> ImportFrame::CheckBarcodesInDatabase(Connection& conn)
                          PassNote::Failure});
     AddResultRows(lines);
     if (!lines.empty())
-        ShowImportMessage(QStringLiteral("错误!"), false);
+        ShowVerdict(ImportVerdict::Failed);
     return lines.empty();
 }
 
@@ -667,7 +705,7 @@ void ImportFrame::imgCheck_Click()
 {
     if (busy_ || !checkPrecondition())
         return;
-    if (!beginPass(QStringLiteral("检查中...")))
+    if (!beginPass(Tr2("检查中...", "Checking...")))
         return;
     const QString path = txtFilePath->text();
     checkedSheet_.reset();
@@ -710,7 +748,7 @@ void ImportFrame::imgImport_Click()
             return;
         }
     }
-    if (!beginPass(QStringLiteral("导入中...")))
+    if (!beginPass(Tr2("导入中...", "Importing...")))
         return;
     ClearResultGrid();
     runImport();

@@ -81,6 +81,22 @@ struct ImportFormTraits {
     bool monthTest = false;  // the month test (CheckMonthNotDepreciated) runs before a check
 };
 
+// The verdicts of an import window's message line, in the run's language.
+enum class ImportVerdict {
+    Passed,                // "通过!"
+    Failed,                // "错误!"
+    FormatError,           // "格式错误!"
+    NoData,                // "没有数据!"
+    Stopped,               // "已停止"
+    NoFile,                // "没有找到相关文件!"
+    StoppedNothingImported, // "已停止，没有导入任何数据"
+    FailedNothingImported,  // "导入失败，没有导入任何数据"
+    NothingImported,        // "没有导入任何数据"
+};
+QString ImportVerdictText(ImportVerdict verdict);
+// "完成! 导入 %1 行，跳过 %2 行".
+QString ImportDoneText(int importedRows, int skippedRows);
+
 // The top of the workbook windows, every import and the register export: the
 // coloured title band "Picture1" with its caption "Label16" (into *caption), and
 // the start of the path row, "Excel 文件" (Label1) and the path box (txtFilePath),
@@ -128,6 +144,8 @@ public:
     // --- routines ------------------------------------------------------------------------
     // The verdict line: blue for ok, red otherwise.
     void ShowImportMessage(const QString& text, bool ok);
+    // One of the verdicts: blue when passed, red otherwise.
+    void ShowVerdict(ImportVerdict verdict);
     void InitResultGrid();
     void ClearResultGrid();
     // Appends a result line for data row rowIndex (shown as rowIndex + 1). A failed

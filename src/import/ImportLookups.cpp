@@ -3,6 +3,7 @@
 
 #include "core/DateText.h"
 #include "core/Gbk.h"
+#include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/SerialNumbers.h"
 #include "import/ImportValues.h"
@@ -58,7 +59,7 @@ std::optional<QString> ImportLookups::newId(const QString& key)
     QString error;
     const QString id = GetNextSerialNo(conn_, key, true, &error);
     if (id.isEmpty()) {
-        fail(error.isEmpty() ? QStringLiteral("无法为 %1 取得新编号").arg(key) : error);
+        fail(error.isEmpty() ? Tr2("无法为 %1 取得新编号", "No new number could be drawn for %1").arg(key) : error);
         return std::nullopt;
     }
     return id;

@@ -22,9 +22,9 @@ ImportWriteFault ImportRowDatabaseFault(const Connection& conn, const QString& d
         out.error = ImportDatabaseFaultText(databaseText);
         return out;
     }
-    out.error = ImportRowFaultText(source.sheetRow, source.key, databaseText);
+    out.error = ImportRowFaultText(source.sheetRow, source.keyHeader, source.key, databaseText);
     out.faultRow = source.sheetRow - 1;
-    out.rowFault = databaseText;
+    out.rowFault = ImportKeyedFaultText(source.keyHeader, source.key, databaseText);
     return out;
 }
 

@@ -21,12 +21,14 @@ ImportClock BeginImport(Connection& conn, Transaction& tx, bool testMonth);
 
 // Where a written asset came from.
 struct ImportSource {
-    int sheetRow = 0; // the row of the sheet (1 is the header row)
-    QString key;      // the asset number the operator knows the line by
+    int sheetRow = 0;  // the row of the sheet (1 is the header row)
+    QString key;       // the asset number the operator knows the line by
+    QString keyHeader; // the layout's column that holds it ("资产编号", "资产编码", ...)
 };
 
 // What a failed write says: the operator's text, and for a fault of the row's
-// values the row (as PassNote::dataRow) and the database's words.
+// values the row (as PassNote::dataRow) and the result grid's line for it: the
+// row's key and the database's words.
 struct ImportWriteFault {
     QString error;
     int faultRow = 0;

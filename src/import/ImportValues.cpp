@@ -127,14 +127,33 @@ ImportAmount ImportAmountTimes(Money amount, qint64 count)
 
 bool StoresExactly(const Connection& conn, Money amount)
 {
-    return conn.isPostgres() || Money::fromDouble(amount.toDouble()) == amount;
+    return conn.isPostgres() || amount.keptByDouble();
 }
 
 QString ImportAmountFaultText(const QString& header, ImportAmount::Fault fault)
 {
     if (fault == ImportAmount::TooLarge)
         return Tr2("%1 超出范围（最多16位整数）", "%1 is out of range (at most 16 whole digits)").arg(header);
-    return header + QStringLiteral(" 不是数字");
+    return ImportNotNumberText(header);
+}
+
+QString ImportEmptyCellText(const char* chinese)
+{
+    const QString text = QString::fromUtf8(chinese);
+    if (!IsEnglish)
+        return text;
+    const qsizetype close = text.indexOf(QLatin1Char('\''), 1);
+    return (close > 0 ? text.left(close + 1) : text) + QStringLiteral(" is empty");
+}
+
+QString ImportNotNumberText(const QString& quotedHeader)
+{
+    return quotedHeader + Tr2(" 不是数字", " is not a number");
+}
+
+QString ImportNotDateText(const QString& quotedHeader)
+{
+    return quotedHeader + Tr2(" 不是日期", " is not a date");
 }
 
 QString ImportAmountInexactText(const QString& header)
@@ -144,11 +163,17 @@ QString ImportAmountInexactText(const QString& header)
         .arg(header);
 }
 
-QVariant ImportAmountParam(const Connection& conn, Money amount)
+std::optional<int> ImportLifeYears(const ImportAmount& years)
 {
-    if (conn.isPostgres())
-        return amount.toString();
-    return amount.toValue();
+    const qint64 cents = years.value.cents();
+    if (!years.ok() || cents % 100 != 0 || cents / 100 > 32767 || cents / 100 < -32768)
+        return std::nullopt;
+    return int(cents / 100);
+}
+
+QString ImportLifeFaultText(const QString& header)
+{
+    return Tr2("%1 必须是整数", "%1 must be a whole number of years").arg(header);
 }
 
 double RateOfPercent(double percent)

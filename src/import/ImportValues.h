@@ -60,9 +60,21 @@ bool StoresExactly(const Connection& conn, Money amount);
 QString ImportAmountFaultText(const QString& header, ImportAmount::Fault fault);
 // The import's message for an amount the file database cannot keep exactly.
 QString ImportAmountInexactText(const QString& header);
-// The value to bind for an amount: its exact text on PostgreSQL (a double would
-// lose the cents of 17 digits), the double on the file database.
-QVariant ImportAmountParam(const Connection& conn, Money amount);
+
+// A service life in years as the register keeps it: a whole number of years (its
+// months are years x 12, as the asset form has them) that the 16-bit column
+// holds. nullopt for a fraction, a life beyond that or a faulty cell.
+std::optional<int> ImportLifeYears(const ImportAmount& years);
+// The check's message for such a life: "'年 限' 必须是整数".
+QString ImportLifeFaultText(const QString& header);
+
+// The check's lines that name a cell by its quoted heading, in the run's
+// language. The empty-cell line is given in Chinese as the layout writes it
+// ("'资产名称'为空", "'资产类别名称' 为空"); the English run says "'资产名称' is
+// empty" of the same heading.
+QString ImportEmptyCellText(const char* chinese);
+QString ImportNotNumberText(const QString& quotedHeader); // "'年 限' 不是数字"
+QString ImportNotDateText(const QString& quotedHeader);   // "'入账日期' 不是日期"
 
 // The residual rate of a percentage: percent / 100 as the decimal the
 // percentage is written as ("1.1" gives 0.011, where 1.1 / 100.0 is the double

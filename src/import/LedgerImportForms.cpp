@@ -32,6 +32,12 @@ namespace temvora {
 
 namespace {
 
+// Said after a format error of the military ledgers, whose sheets come with two
+// heading rows above the column headings.
+QString headingRowsHint()
+{
+    return Tr2("\n请检查Excel文件第1、2行的表头是否已删除。", "\nCheck that the Excel file's heading rows 1 and 2 were deleted.");
+}
 
 ImportFormTraits ledgerSpec(const char* form, const char* title, const char* key, const QString& hint)
 {
@@ -39,7 +45,7 @@ ImportFormTraits ledgerSpec(const char* form, const char* title, const char* key
     s.formName = QString::fromLatin1(form);
     s.title = QString::fromUtf8(title);
     s.keyHeader = QString::fromUtf8(key);
-    s.failurePrefix = QStringLiteral("错误: ");
+    s.failurePrefix = Tr2("错误: ", "Error: ");
     s.hint = hint;
     s.passFlag = false;
     return s;
@@ -140,7 +146,7 @@ bool LedgerImportForm::readSheet(const QString& name, SheetData* sheet)
     QString error;
     if (ReadWorkbookSheet(txtFilePath->text(), name, sheet, &error))
         return true;
-    ShowImportMessage(QStringLiteral("格式错误!"), false);
+    ShowVerdict(ImportVerdict::FormatError);
     lblStatus->setVisible(false);
     ShowError(error, QString(), this);
     return false;
@@ -150,7 +156,7 @@ std::optional<QDate> LedgerImportForm::serverToday()
 {
     const std::optional<QDateTime> now = MainConnection ? GetServerNow(*MainConnection) : std::nullopt;
     if (!now) {
-        ShowError(QStringLiteral("无法读取服务器时间。"), QString(), this);
+        ShowError(Tr2("无法读取服务器时间。", "The server's time cannot be read."), QString(), this);
         return std::nullopt;
     }
     return now->date();
@@ -162,11 +168,12 @@ bool LedgerImportForm::checkSheet()
         lblStatus->setText(QStringLiteral("checking..."));
     const QString path = txtFilePath->text();
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        ShowImportMessage(QStringLiteral("没有找到相关文件!"), false);
+        ShowVerdict(ImportVerdict::NoFile);
         return false;
     }
     LedgerOptions options;
     options.split = chkSplit->isChecked();
+    options.amountsAsDoubles = MainConnection && MainConnection->isSqlite();
     if (source_ == LedgerSource::UfidaCards) {
         const std::optional<QDate> today = serverToday();
         if (!today)
@@ -183,15 +190,15 @@ bool LedgerImportForm::checkSheet()
     const LedgerCheck check = CheckLedgerSheet(source_, sheet, options, listener);
     keyList = check.keys;
     if (!check.formatError.isEmpty()) {
-        ShowImportMessage(QStringLiteral("格式错误!"), false);
+        ShowVerdict(ImportVerdict::FormatError);
         lblStatus->setVisible(false);
         const bool ledger = source_ == LedgerSource::LedgerLayout1 || source_ == LedgerSource::LedgerLayout2;
-        ShowError(check.formatError + (ledger ? QStringLiteral("\n请检查Excel文件第1、2行的表头是否已删除。") : QString()),
+        ShowError(check.formatError + (ledger ? headingRowsHint() : QString()),
                   QString(), this);
         return false;
     }
     if (check.noData) {
-        ShowImportMessage(QStringLiteral("没有数据!"), false);
+        ShowVerdict(ImportVerdict::NoData);
         return false;
     }
     bool passed = check.passed;
@@ -201,10 +208,10 @@ bool LedgerImportForm::checkSheet()
     }
     lblStatus->setVisible(false);
     if (check.stopped || StopRequested) {
-        ShowImportMessage(QStringLiteral("已停止"), false);
+        ShowVerdict(ImportVerdict::Stopped);
         return false;
     }
-    ShowImportMessage(passed ? QStringLiteral("通过!") : QStringLiteral("错误!"), passed);
+    ShowVerdict(passed ? ImportVerdict::Passed : ImportVerdict::Failed);
     return passed;
 }
 
@@ -215,12 +222,13 @@ bool LedgerImportForm::importSheet()
     SheetData sheet;
     if (!readSheet(sheetName(), &sheet))
         return false;
-    lblStatus->setText(QStringLiteral("导入中..."));
+    lblStatus->setText(Tr2("导入中...", "Importing..."));
     lblStatus->setVisible(true);
     ClearResultGrid();
     ImportContext ctx{*MainConnection, CurrentUserId, CurrentUserName, AssetStyleStandard};
     LedgerOptions options;
     options.split = chkSplit->isChecked();
+    options.amountsAsDoubles = MainConnection->isSqlite();
     const PassListener listener = importListener();
     {
         // The card list's window is modeless: while its transaction is open, no
@@ -340,18 +348,18 @@ bool frmImportArmy::DetectLedgerLayout()
 {
     const QString path = txtFilePath->text();
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        ShowImportMessage(QStringLiteral("没有找到相关文件!"), false);
+        ShowVerdict(ImportVerdict::NoFile);
         return false;
     }
     if (sheetName().isEmpty()) {
-        ShowImportMessage(QStringLiteral("必须输入工作表名！"), false);
+        ShowImportMessage(Tr2("必须输入工作表名！", "Enter the sheet's name!"), false);
         return false;
     }
     SheetData sheet;
     QString error;
     if (!ReadWorkbookSheet(path, sheetName(), &sheet, &error)) {
-        ShowImportMessage(QStringLiteral("格式错误!"), false);
-        ShowError(error + QStringLiteral("\n请检查Excel文件第1、2行的表头是否已删除。"), QString(), this);
+        ShowVerdict(ImportVerdict::FormatError);
+        ShowError(error + headingRowsHint(), QString(), this);
         return false;
     }
     source_ = temvora::DetectLedgerLayout(sheet);
@@ -421,11 +429,10 @@ void frmImportArmy::offerScrap()
         ShowError(saved.error, QString(), this);
         return;
     }
-    ShowImportMessage(QStringLiteral("完成! 导入 %1 行，跳过 %2 行；报废单 %3 报废 %4 个资产")
-                          .arg(outcome_.importedRows)
-                          .arg(outcome_.skippedRows)
-                          .arg(saved.billId)
-                          .arg(saved.scrapped),
+    ShowImportMessage(ImportDoneText(outcome_.importedRows, outcome_.skippedRows)
+                          + Tr2("；报废单 %1 报废 %2 个资产", "; scrapping bill %1 scraps %2 assets")
+                                .arg(saved.billId)
+                                .arg(saved.scrapped),
                       true);
 }
 

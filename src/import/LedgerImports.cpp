@@ -3,6 +3,7 @@
 #include "import/LedgerImports.h"
 
 #include "core/Database.h"
+#include "core/Globals.h"
 #include "core/RowWriter.h"
 #include "core/SerialNumbers.h"
 #include "core/StraightLine.h"
@@ -79,6 +80,15 @@ const std::vector<LedgerColumnDef>& layoutColumns(LedgerSource s)
     return OfSource(s, kd1, kd2, ufida, ledger1, ledger2);
 }
 
+// The layout's header of its key column, by which a fault names the line.
+QString keyHeader(LedgerSource s)
+{
+    for (const LedgerColumnDef& c : layoutColumns(s))
+        if (c.field == F::Key)
+            return QString::fromUtf8(c.header);
+    return QString();
+}
+
 // A row test: the field that must not be empty and the message when it is.
 struct LedgerEmptyTest {
     F field;
@@ -111,9 +121,9 @@ const std::vector<LedgerEmptyTest>& emptyTests(LedgerSource s)
 QString duplicateText(LedgerSource s)
 {
     switch (s) {
-    case LedgerSource::KingdeeOld: return QStringLiteral("在Excel中已有相同的编码。");
-    case LedgerSource::KingdeeNew: return QStringLiteral("在Excel中已有相同的资产编码。");
-    default: return QStringLiteral("在Excel中已有相同的卡片编号。");
+    case LedgerSource::KingdeeOld: return Tr2("在Excel中已有相同的编码。", " stands twice in the sheet's '编码' column.");
+    case LedgerSource::KingdeeNew: return Tr2("在Excel中已有相同的资产编码。", " stands twice in the sheet's '资产编码' column.");
+    default: return Tr2("在Excel中已有相同的卡片编号。", " stands twice in the sheet's '卡片编号' column.");
     }
 }
 
@@ -121,9 +131,10 @@ QString duplicateText(LedgerSource s)
 QString registeredText(LedgerSource s, const QString& key)
 {
     switch (s) {
-    case LedgerSource::KingdeeOld: return QStringLiteral("编码: %1已经存在数据库中!").arg(key);
-    case LedgerSource::KingdeeNew: return QStringLiteral("资产编码: %1已经存在数据库中!").arg(key);
-    default: return QStringLiteral("卡片编号: %1已经存在数据库中!").arg(key);
+    case LedgerSource::KingdeeOld: return Tr2("编码: %1已经存在数据库中!", "'编码' %1 is in the database already!").arg(key);
+    case LedgerSource::KingdeeNew:
+        return Tr2("资产编码: %1已经存在数据库中!", "'资产编码' %1 is in the database already!").arg(key);
+    default: return Tr2("卡片编号: %1已经存在数据库中!", "'卡片编号' %1 is in the database already!").arg(key);
     }
 }
 
@@ -170,9 +181,9 @@ LedgerSheet scanSheet(LedgerSource s, const SheetData& sheet)
     return out;
 }
 
-// The "N" of a card's "N年" to two places (as the register keeps it); nullopt
-// when the text has no number before its 年.
-std::optional<Fixed<2>> cardYears(const QString& text)
+// The "N" of a card's "N年" in whole years (as the register keeps them);
+// nullopt when the text has no whole number before its 年.
+std::optional<int> cardYears(const QString& text)
 {
     const qsizetype at = text.indexOf(QChar(0x5E74)); // 年
     if (at <= 0)
@@ -180,12 +191,13 @@ std::optional<Fixed<2>> cardYears(const QString& text)
     const QString number = text.left(at);
     if (!IsImportNumber(number))
         return std::nullopt;
-    return ParseImportAmount(number).value;
+    return ImportLifeYears(ParseImportAmount(number));
 }
 
-int wholeMonths(Fixed<2> years)
+// The months of a life of whole years.
+int wholeMonths(int years)
 {
-    return int(fixed::DivideRounded(__int128(years.units()) * 12, Fixed<2>::scale));
+    return years * 12;
 }
 
 // The card list's months test: the months a card of that start must have been
@@ -214,7 +226,7 @@ struct LineAmounts {
     qint64 shareCount = 1; // assets the line makes
     Money total;           // the line's value
     double rate = 0;       // residual rate
-    Fixed<2> years;        // the register keeps two places
+    int years = 0;         // whole years, as the register keeps them
     int months = 0;
     Money monthly;     // the line's monthly amount
     Money accumulated; // the card list's accumulated depreciation
@@ -265,17 +277,18 @@ LineAmounts lineAmounts(LedgerSource s, const LedgerSheet& ls, int n, const Ledg
     a.rate = a.total == Money() ? 0.0 : LeadingImportNumber(t(F::Residual)) / LeadingImportNumber(t(F::Money));
     switch (s) {
     case LedgerSource::KingdeeOld:
+        // Periods are months; the check lets only whole years of them in.
         a.months = int(ParseImportWholeNumber(t(F::Periods)).value_or(0));
-        a.years = Fixed<2>::fromUnits(fixed::DivideRounded(__int128(a.months) * 100, 12));
+        a.years = a.months / 12;
         a.monthly = MonthlyDepreciation(a.total, a.rate, a.months);
         break;
     case LedgerSource::KingdeeNew:
-        a.years = ParseImportAmount(t(F::Years)).value;
+        a.years = ImportLifeYears(ParseImportAmount(t(F::Years))).value_or(0);
         a.months = wholeMonths(a.years);
         a.monthly = amount(F::Monthly);
         break;
     case LedgerSource::UfidaCards:
-        a.years = cardYears(t(F::Years)).value_or(Fixed<2>());
+        a.years = cardYears(t(F::Years)).value_or(0);
         a.months = wholeMonths(a.years);
         a.monthly = a.months > 0 ? (a.total - residual).share(1, a.months) : Money();
         a.accumulated = amount(F::Accumulated);
@@ -285,19 +298,19 @@ LineAmounts lineAmounts(LedgerSource s, const LedgerSheet& ls, int n, const Ledg
     }
     if (a.total == Money() || a.months == 0)
         a.monthly = Money();
+    // The file database keeps money as binary doubles: the first amount of the
+    // line it cannot keep exactly is the line's fault.
+    if (options.amountsAsDoubles && a.fault.isEmpty()) {
+        const std::pair<F, Money> amounts[] = {{s == LedgerSource::LedgerLayout1 ? F::Price : F::Money, a.total},
+                                               {F::Monthly, a.monthly},
+                                               {F::Accumulated, a.accumulated}};
+        for (const auto& [field, value] : amounts)
+            if (!value.keptByDouble()) {
+                a.fault = ImportAmountInexactText(quotedHeader(s, field));
+                break;
+            }
+    }
     return a;
-}
-
-// The first amount of a line this database cannot keep exactly, "" when none.
-QString inexactLineAmount(const Connection& conn, LedgerSource s, const LineAmounts& a)
-{
-    const std::pair<F, Money> amounts[] = {{s == LedgerSource::LedgerLayout1 ? F::Price : F::Money, a.total},
-                                           {F::Monthly, a.monthly},
-                                           {F::Accumulated, a.accumulated}};
-    for (const auto& [field, amount] : amounts)
-        if (!StoresExactly(conn, amount))
-            return ImportAmountInexactText(quotedHeader(s, field));
-    return QString();
 }
 
 // The value tests of a row whose required cells are filled; "" when it passes.
@@ -305,12 +318,12 @@ QString valueFault(LedgerSource s, const LedgerSheet& ls, int n, const LedgerOpt
 {
     auto t = [&](F f) { return ls.text(f, n); };
     if (ls.col[size_t(F::Date)] > 0 && !ParseImportDate(t(F::Date)))
-        return QStringLiteral("'%1' 不是日期").arg(dateLabel(s));
+        return ImportNotDateText(QLatin1Char('\'') + dateLabel(s) + QLatin1Char('\''));
     for (const LedgerColumnDef& c : layoutColumns(s)) {
         const bool amount = c.field == F::Money || c.field == F::Residual || c.field == F::Price ||
                             c.field == F::Monthly || c.field == F::Accumulated || c.field == F::Years;
         if (amount && s != LedgerSource::UfidaCards && !t(c.field).isEmpty() && !IsImportNumber(t(c.field)))
-            return QStringLiteral("'%1' 不是数字").arg(QString::fromUtf8(c.header));
+            return ImportNotNumberText(QLatin1Char('\'') + QString::fromUtf8(c.header) + QLatin1Char('\''));
     }
     if (ls.col[size_t(F::Qty)] > 0) {
         const std::optional<qint64> q = ParseImportWholeNumber(t(F::Qty));
@@ -318,26 +331,31 @@ QString valueFault(LedgerSource s, const LedgerSheet& ls, int n, const LedgerOpt
                                   ? QStringLiteral("数量")
                                   : QStringLiteral("现有数量");
         if (!q || *q < 0)
-            return QStringLiteral("'%1' 必须是整数").arg(label);
+            return Tr2("'%1' 必须是整数", "'%1' must be a whole number").arg(label);
         if (options.split && *q < 1)
-            return QStringLiteral("拆分时'%1' 必须是不小于1的整数").arg(label);
+            return Tr2("拆分时'%1' 必须是不小于1的整数", "To split, '%1' must be a whole number of at least 1").arg(label);
     }
     if (s == LedgerSource::KingdeeOld && !t(F::Periods).isEmpty()) {
         const std::optional<qint64> p = ParseImportWholeNumber(t(F::Periods));
         if (!p || *p < 0)
-            return QStringLiteral("'预计使用期间数' 必须是整数");
+            return Tr2("'预计使用期间数' 必须是整数", "'预计使用期间数' must be a whole number");
+        // A life is whole years: its periods (months) a multiple of 12.
+        if (*p % 12 != 0 || *p / 12 > 32767)
+            return Tr2("'预计使用期间数' 必须是12的整数倍（整年）", "'预计使用期间数' must be whole years (a multiple of 12)");
     }
+    if (s == LedgerSource::KingdeeNew && !t(F::Years).isEmpty() && !ImportLifeYears(ParseImportAmount(t(F::Years))))
+        return ImportLifeFaultText(QStringLiteral("'使用年限'"));
     if (s == LedgerSource::UfidaCards) {
-        const std::optional<Fixed<2>> years = cardYears(t(F::Years));
+        const std::optional<int> years = cardYears(t(F::Years));
         if (!years || wholeMonths(*years) <= 0)
-            return QStringLiteral("'使用年限' 必须是大于0的年数（如 5年）");
+            return Tr2("'使用年限' 必须是大于0的年数（如 5年）", "'使用年限' must be a number of years above 0 (such as '5年')");
         for (F f : {F::Money, F::Residual, F::Accumulated})
             if (!IsImportNumber(t(f)))
-                return QStringLiteral("'%1' 不是数字").arg(f == F::Money ? QStringLiteral("原值")
-                                                           : f == F::Residual ? QStringLiteral("净残值")
-                                                                               : QStringLiteral("累计折旧"));
+                return ImportNotNumberText(f == F::Money      ? QStringLiteral("'原值'")
+                                           : f == F::Residual ? QStringLiteral("'净残值'")
+                                                              : QStringLiteral("'累计折旧'"));
         if (!ParseImportWholeNumber(t(F::MonthsDone)))
-            return QStringLiteral("'已计提月份' 必须是整数");
+            return Tr2("'已计提月份' 必须是整数", "'已计提月份' must be a whole number");
     }
     return lineAmounts(s, ls, n, options).fault;
 }
@@ -354,7 +372,7 @@ QString rowFault(LedgerSource s, const LedgerSheet& ls, int n, const LedgerOptio
             if (seen->contains(key))
                 message = key + duplicateText(s);
         } else if (ls.text(t.field, n).isEmpty()) {
-            message = QString::fromUtf8(t.message);
+            message = ImportEmptyCellText(t.message);
         }
         if (!message.isEmpty())
             break;
@@ -371,7 +389,9 @@ QString cardMonthsFault(const LedgerSheet& ls, int n, const QDate& today)
     const int months = wholeMonths(*cardYears(ls.text(F::Years, n)));
     const std::optional<int> expected = expectedCardMonths(start, months, today);
     if (expected && *ParseImportWholeNumber(ls.text(F::MonthsDone, n)) != *expected)
-        return QStringLiteral("'已计提月份'应为%1。请检查导入数据是否为上月数据").arg(*expected);
+        return Tr2("'已计提月份'应为%1。请检查导入数据是否为上月数据",
+                   "'已计提月份' should be %1. Check that the data are last month's")
+            .arg(*expected);
     return QString();
 }
 
@@ -433,12 +453,12 @@ LedgerCheck CheckLedgerSheet(LedgerSource s, const SheetData& sheet, const Ledge
         return out;
     }
     if (!ls.missing.isEmpty()) {
-        const QString text = QStringLiteral("'%1'不存在").arg(ls.missing.first());
+        const QString text = Tr2("'%1'不存在", "'%1' is missing").arg(ls.missing.first());
         if (s == LedgerSource::KingdeeNew || s == LedgerSource::UfidaCards) {
             sendNote(listener, 0, QString(), text, PassNote::Failure);
             out.failedRows = 1;
         } else {
-            out.formatError = QStringLiteral("Excel文件缺少列%1").arg(text);
+            out.formatError = Tr2("Excel文件缺少列%1", "The Excel file lacks a column: %1").arg(text);
         }
         return out;
     }
@@ -555,7 +575,7 @@ public:
     LedgerOutcome run()
     {
         if (!ls_.missing.isEmpty()) {
-            out_.error = QStringLiteral("'%1'不存在").arg(ls_.missing.first());
+            out_.error = Tr2("'%1'不存在", "'%1' is missing").arg(ls_.missing.first());
             return out_;
         }
         if (!readBefore() || !verifySheet())
@@ -585,7 +605,7 @@ public:
 
 private:
     QString t(F f, int n) const { return ls_.text(f, n); }
-    ImportSource sourceOf(int n) const { return {ls_.rows[size_t(n - 1)], t(F::Key, n)}; }
+    ImportSource sourceOf(int n) const { return {ls_.rows[size_t(n - 1)], t(F::Key, n), keyHeader(s_)}; }
 
     // --- results and failures: whatever ends the import early undoes all of it ---------
     void note(int n, const QString& key, const QString& message, PassNote::Kind kind)
@@ -628,9 +648,7 @@ private:
     {
         QSet<QString> seen;
         for (int n = 1; n <= rows_; ++n) {
-            QString fault = rowFault(s_, ls_, n, options_, &seen);
-            if (fault.isEmpty() && conn_.isSqlite())
-                fault = inexactLineAmount(conn_, s_, lineAmounts(s_, ls_, n, options_));
+            const QString fault = rowFault(s_, ls_, n, options_, &seen);
             if (!fault.isEmpty())
                 return rowStopped(fault, n);
         }
@@ -711,7 +729,8 @@ private:
                 hit = styleByCode_.insert(code, id.isValid() ? id.toString() : QString());
             }
             *styleId = *hit;
-            return !styleId->isEmpty() || warn(n, key, QStringLiteral("资产编号: %1,没找到资产分类:%2!").arg(key, code));
+            return !styleId->isEmpty() ||
+                   warn(n, key, Tr2("资产编号: %1,没找到资产分类:%2!", "'资产编号' %1: no category %2 found!").arg(key, code));
         }
         if (s_ == LedgerSource::UfidaCards) {
             const std::optional<QString> id = family_.FindStyleByName(t(F::Style, n));
@@ -719,13 +738,14 @@ private:
                 return dbStopped(family_.lastError());
             *styleId = *id;
             return !id->isEmpty() ||
-                   warn(n, shownKey(s_, ls_, n), QStringLiteral("无此资产类别: %1!请先在系统中添加!").arg(t(F::Style, n)));
+                   warn(n, shownKey(s_, ls_, n),
+                        Tr2("无此资产类别: %1!请先在系统中添加!", "No category %1: add it in the system first!").arg(t(F::Style, n)));
         }
         const std::optional<QString> id = family_.CreateStyleNoWithUnit(t(F::Style, n), t(F::Unit, n));
         if (!id)
             return dbStopped(family_.lastError());
         if (id->isEmpty())
-            return rowStopped(QStringLiteral("无法建立资产类别“%1”").arg(t(F::Style, n)), n);
+            return rowStopped(Tr2("无法建立资产类别“%1”", "The category “%1” cannot be made").arg(t(F::Style, n)), n);
         *styleId = *id;
         return true;
     }
@@ -768,8 +788,8 @@ private:
     {
         const QString key = t(F::Key, n);
         for (const HeldAsset& h : registered) {
-            const QString blocked = !h.inScope   ? QStringLiteral("资产不在本组的数据范围内，未更新")
-                                    : h.scrapped ? QStringLiteral("资产已报废，未恢复也未更新")
+            const QString blocked = !h.inScope   ? Tr2("资产不在本组的数据范围内，未更新", "The asset is outside the group's data scope: not updated")
+                                    : h.scrapped ? Tr2("资产已报废，未恢复也未更新", "The asset is scrapped: neither restored nor updated")
                                                  : QString();
             if (!blocked.isEmpty()) {
                 warn(n, key, blocked);
@@ -788,7 +808,10 @@ private:
             shares = SplitLineAmount(a.total, a.quantity);
             numbers.assign(size_t(count), 1);
         } else {
-            warn(n, key, QStringLiteral("该编号有%1个资产，与数量%2不符，未更新").arg(count).arg(a.quantity));
+            warn(n, key,
+                 Tr2("该编号有%1个资产，与数量%2不符，未更新", "The number has %1 assets, not the quantity %2: not updated")
+                     .arg(count)
+                     .arg(a.quantity));
             for (const HeldAsset& h : registered)
                 out_.met.insert(h.id);
             return true;
@@ -799,7 +822,7 @@ private:
         applyRefresh(n, shares, numbers, registered, ownNew, b);
         ++out_.importedRows;
         out_.refreshed += int(registered.size());
-        note(n, key, QStringLiteral("替换完成"), PassNote::Done);
+        note(n, key, Tr2("替换完成", "Replaced"), PassNote::Done);
         return true;
     }
 
@@ -826,7 +849,7 @@ private:
         const std::optional<QDate> date = ParseImportDate(t(F::Date, n));
         size_t share = 0;
         for (const HeldAsset& h : registered) {
-            QVariantList v{ImportAmountParam(conn_, shares[share]), numbers[share], b.keeper, b.site, b.dept,
+            QVariantList v{shares[share].toValue(), numbers[share], b.keeper, b.site, b.dept,
                            t(F::Name, n).left(50), t(F::Model, n)};
             if (l2)
                 v << d.dateParam(*date) << d.dateParam(*date) << b.purchase << b.status;
@@ -837,7 +860,7 @@ private:
         }
         for (size_t i : ownNew) {
             QVariantList& v = fresh_[i].values;
-            v[newColumn("fMoney")] = ImportAmountParam(conn_, shares[share]);
+            v[newColumn("fMoney")] = shares[share].toValue();
             v[newColumn("fNumber")] = numbers[share];
             v[newColumn("fAccount")] = accountFlag(shares[share]);
             v[newColumn("fKeeperId")] = b.keeper;
@@ -889,14 +912,14 @@ private:
         const std::vector<Money> money = SplitLineAmount(a.total, a.shareCount);
         const std::vector<Money> monthly = SplitLineAmount(a.monthly, a.shareCount);
         const bool cards = s_ == LedgerSource::UfidaCards;
-        auto param = [&](Money m) { return ImportAmountParam(conn_, m); };
+        auto param = [&](Money m) { return m.toValue(); };
         for (qint64 k = 0; k < a.shareCount; ++k) {
             const Money m = money[size_t(k)];
             NewAsset asset{styleId, sourceOf(n), {}};
             asset.values = {QVariant(), QVariant(), styleId, param(m), options_.split ? 1 : a.quantity,
                             param(ledger_ ? Money() : monthly[size_t(k)]), b.keeper, b.site, b.dept, b.use, b.purchase,
                             orderDate, accountDate, storedDate, key, t(F::Name, n).left(50), a.model,
-                            ledger_ ? 0.0 : a.rate, ledger_ ? 0.0 : a.years.toDouble(), ledger_ ? 0 : a.months,
+                            ledger_ ? 0.0 : a.rate, ledger_ ? 0 : a.years, ledger_ ? 0 : a.months,
                             param(cards ? a.accumulated : Money()),
                             cards ? ParseImportWholeNumber(t(F::MonthsDone, n)).value_or(0) : 0, start, next, end,
                             depreciationEnd, accountFlag(m), ledger_ || cards ? QString() : t(F::Supply, n),
@@ -910,7 +933,7 @@ private:
             ++barcodesByStyle_[styleId];
         }
         ++out_.importedRows;
-        note(n, shownKey(s_, ls_, n), ledger_ ? QStringLiteral("新增完成") : QStringLiteral("完成"), PassNote::Done);
+        note(n, shownKey(s_, ls_, n), ledger_ ? Tr2("新增完成", "Added") : Tr2("完成", "Done"), PassNote::Done);
         return true;
     }
 
@@ -939,13 +962,13 @@ private:
         for (const auto& [styleId, count] : barcodesByStyle_) {
             const QStringList drawn = DrawBarcodes(conn_, styleId, ctx_.assetStyle, count, &error);
             if (drawn.size() != count)
-                return dbStopped(error.isEmpty() ? QStringLiteral("无法取得条码") : error);
+                return dbStopped(error.isEmpty() ? Tr2("无法取得条码", "No barcode could be drawn") : error);
             barcodes.insert(styleId, drawn);
         }
         const QStringList ids = fresh_.empty() ? QStringList()
                                                : DrawSerialNos(conn_, QStringLiteral("tAssetsStock"), int(fresh_.size()), &error);
         if (ids.size() != qsizetype(fresh_.size()))
-            return dbStopped(error.isEmpty() ? QStringLiteral("无法取得资产编号") : error);
+            return dbStopped(error.isEmpty() ? Tr2("无法取得资产编号", "No asset number could be drawn") : error);
         ImportedAssetWriter writer(ctx_, ImportedAssetWriter::Batched);
         QHash<QString, int> taken;
         for (size_t i = 0; i < fresh_.size(); ++i) {
@@ -985,7 +1008,10 @@ private:
 LedgerOutcome ImportLedgerRows(ImportContext& ctx, LedgerSource s, const SheetData& sheet, const LedgerOptions& options,
                                const PassListener& listener)
 {
-    return LedgerImport(ctx, s, sheet, options, listener).run();
+    // Whatever the caller asked, the import refuses what this database cannot keep.
+    LedgerOptions run = options;
+    run.amountsAsDoubles = ctx.conn.isSqlite();
+    return LedgerImport(ctx, s, sheet, run, listener).run();
 }
 
 QStringList FindUnmetLedgerAssets(const LedgerOutcome& run)
@@ -1024,7 +1050,7 @@ ScrapSaveResult ScrapUnmetLedgerAssets(Connection& conn, const std::vector<Unmet
     const std::optional<QString> quitId = family.GetDefaultQuitModeId();
     const std::optional<QDateTime> now = GetServerNow(conn);
     if (!quitId || !now) {
-        out.error = quitId ? QStringLiteral("无法读取服务器时间。") : family.lastError();
+        out.error = quitId ? Tr2("无法读取服务器时间。", "The server's time cannot be read.") : family.lastError();
         return out;
     }
     // Only those still in use: another bill may have scrapped some since the list.

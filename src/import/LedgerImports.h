@@ -48,6 +48,9 @@ LedgerSource DetectLedgerLayout(const SheetData& sheet);
 struct LedgerOptions {
     bool split = false; // chkSplit: one asset per unit of a line's quantity
     QDate today;        // the database's date (the card list's months test, ledger dates)
+    // The database keeps money as binary doubles (the file database): an amount
+    // it cannot keep exactly is the line's fault, at the check as at the import.
+    bool amountsAsDoubles = false;
     // Tests: false at a data row makes the import fail there.
     std::function<bool(int dataRow)> faultHook;
 };

@@ -3,6 +3,9 @@
 #include "import/RegisterExport.h"
 
 #include "core/Connection.h"
+#include "core/Fixed.h"
+#include "core/NumberText.h"
+#include "core/Recordset.h"
 #include "core/Gbk.h"
 #include "core/RawRows.h"
 #include "grid/WorkbookWriter.h"
@@ -200,16 +203,33 @@ struct ExportReader {
             widths[c] = GbkLength(RegisterExportHeaders()[qsizetype(c)]);
     }
 
-    void addNumber(int c, double d)
+    void addNumber(int c, double d, bool worked = true)
     {
         const ExportCell kind = fields[size_t(c)].kind;
-        if (kind == ExportCell::Rate)
+        if (worked && kind == ExportCell::Rate)
             d = rate(d);
-        else if (kind == ExportCell::Yearly)
+        else if (worked && kind == ExportCell::Yearly)
             d = yearly(d);
         cells.addNumber(d);
         int& width = widths[size_t(c)];
         width = std::max(width, numberWidth(d));
+    }
+
+    // An amount a spreadsheet's double would change goes out as its text, to the
+    // cent; the yearly column twelve times it.
+    void addExactAmount(int c, Money amount)
+    {
+        const bool yearly = fields[size_t(c)].kind == ExportCell::Yearly;
+        const __int128 cents = __int128(amount.cents()) * (yearly ? 12 : 1);
+        if (cents > -(__int128(1) << 53) && cents < (__int128(1) << 53)
+            && Money::fromCents(qint64(cents)).keptByDouble()) {
+            addNumber(c, Money::fromCents(qint64(cents)).toDouble(), false);
+            return;
+        }
+        const QString text = fixed::WideUnitsText(cents, Money::places, false);
+        cells.addText(text);
+        int& width = widths[size_t(c)];
+        width = std::max(width, int(text.size()));
     }
 
     void addDay(int c, const QDate& d)
@@ -240,6 +260,11 @@ struct ExportReader {
                 return;
             }
         } else if (kind != ExportCell::Text) {
+            // A server's amount no double keeps comes as its exact text.
+            if (v.typeId() == QMetaType::QString && IsNumeric(v.toString()) && !ExactNumber(v.toString())) {
+                addExactAmount(c, Money::fromText(v.toString()));
+                return;
+            }
             bool ok = false;
             const double d = v.toDouble(&ok);
             if (ok) {
@@ -423,9 +448,10 @@ RegisterExportResult ExportAssetsToExcel(Connection& conn, const QString& path, 
             result.error = query.lastError().text();
             return result;
         }
+        const Recordset::ExactNumerics exact(query);
         while (!cancelled && query.next()) {
             for (int c = 0; c < columns; ++c)
-                reader.add(c, query.value(c));
+                reader.add(c, exact.value(c));
             rowDone();
         }
         if (!cancelled && query.lastError().isValid()) {

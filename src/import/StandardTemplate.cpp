@@ -3,6 +3,7 @@
 #include "import/StandardTemplate.h"
 
 #include "core/Database.h"
+#include "core/Globals.h"
 #include "core/RowWriter.h"
 #include "core/SerialNumbers.h"
 #include "import/ImportLookups.h"
@@ -109,25 +110,27 @@ QString standardValueProblem(const StandardColumns& c, const SheetData& sheet, i
 {
     auto text = [&](int f) { return c.text(sheet, row, f); };
     if (!ParseImportDate(text(StDate)))
-        return QStringLiteral("'入账日期' 不是日期");
+        return ImportNotDateText(QStringLiteral("'入账日期'"));
     for (int f : {StMoney, StYears, StRate, StMonthly})
         if (!IsImportNumber(text(f)))
-            return QStringLiteral("'%1' 不是数字").arg(StandardHeaderTexts()[f]);
+            return ImportNotNumberText(QLatin1Char('\'') + StandardHeaderTexts()[f] + QLatin1Char('\''));
     if (!text(StRemainPrice).isEmpty() && !IsImportNumber(text(StRemainPrice)))
-        return QStringLiteral("'净残值' 不是数字");
+        return ImportNotNumberText(QStringLiteral("'净残值'"));
     const std::optional<qint64> quantity = ParseImportWholeNumber(text(StQuantity));
     if (!quantity || *quantity < 0)
-        return QStringLiteral("'资产数量' 必须是整数");
+        return Tr2("'资产数量' 必须是整数", "'资产数量' must be a whole number");
     if (split && *quantity < 1)
-        return QStringLiteral("'资产数量' 必须大于0");
+        return Tr2("'资产数量' 必须大于0", "'资产数量' must be greater than 0");
     if (const QString fault = standardAmounts(c, sheet, row, split).fault; !fault.isEmpty())
         return fault;
     if (ParseImportNumber(text(StYears)) < 0)
-        return QStringLiteral("'年 限' 不能小于0");
+        return Tr2("'年 限' 不能小于0", "'年 限' cannot be below 0");
+    if (!ImportLifeYears(ParseImportAmount(text(StYears))))
+        return ImportLifeFaultText(QStringLiteral("'年 限'"));
     if (!text(StService).isEmpty()) {
         const std::optional<qint64> days = ParseImportWholeNumber(text(StService));
         if (!days || *days < 0)
-            return QStringLiteral("'保修天数' 必须是不小于0的整数");
+            return Tr2("'保修天数' 必须是不小于0的整数", "'保修天数' must be a whole number not below 0");
     }
     return QString();
 }
@@ -138,13 +141,13 @@ QString standardRowFault(const StandardColumns& c, const SheetData& sheet, int r
 {
     for (const PresenceTest& t : StandardPresence)
         if (c.text(sheet, row, t.field).isEmpty())
-            return QString::fromUtf8(t.message);
+            return ImportEmptyCellText(t.message);
     return standardValueProblem(c, sheet, row, split);
 }
 
 QString standardHeldText(const QString& code)
 {
-    return QStringLiteral("资产编号: %1 已经存在数据库中!").arg(code);
+    return Tr2("资产编号: %1 已经存在数据库中!", "'资产编号' %1 is in the database already!").arg(code);
 }
 
 // The register's former numbers (fSerial, exact) among those the sheet names.
@@ -199,11 +202,14 @@ std::optional<QString> FindStandardStyle(Connection& conn, const QString& name, 
         return std::nullopt;
     }
     if (!found) {
-        *refusal = QStringLiteral("资产类别: %1 在国家标准分类中无法找到!").arg(name);
+        *refusal = Tr2("资产类别: %1 在国家标准分类中无法找到!", "The category %1 is not in the national standard classification!")
+                       .arg(name);
         return QString();
     }
     if (tip.toInt() != 1) {
-        *refusal = QStringLiteral("资产类别: %1 不是国家标准分类的最末层分类!").arg(name);
+        *refusal = Tr2("资产类别: %1 不是国家标准分类的最末层分类!",
+                       "The category %1 is not of the national standard's lowest level!")
+                       .arg(name);
         return QString();
     }
     return id;
@@ -218,7 +224,7 @@ StandardCheck CheckStandardSheet(Connection& conn, const SheetData& sheet, bool 
         if (f != StService && c.at[size_t(f)] == 0)
             missing << StandardHeaderTexts()[f];
     if (!missing.isEmpty()) {
-        check.formatError = QStringLiteral("缺少列：%1").arg(missing.join(QStringLiteral("、")));
+        check.formatError = Tr2("缺少列：%1", "Columns missing: %1").arg(missing.join(Tr2("、", ", ")));
         return check;
     }
     for (int row = 2; row <= sheet.rowCount(); ++row)
@@ -248,7 +254,7 @@ StandardCheck CheckStandardSheet(Connection& conn, const SheetData& sheet, bool 
         if (message.isEmpty())
             message = standardInexactAmount(conn, c, sheet, row, split);
         if (message.isEmpty() && firstRow.contains(code))
-            message = QStringLiteral("'资产原编码' 与Excel第%1行重复").arg(firstRow.value(code));
+            message = Tr2("'资产原编码' 与Excel第%1行重复", "'资产原编码' repeats Excel row %1").arg(firstRow.value(code));
         if (message.isEmpty() && held.contains(code))
             message = standardHeldText(code);
         if (!code.isEmpty() && !firstRow.contains(code))
@@ -405,7 +411,7 @@ private:
                 if (!id)
                     return dbStopped(family_.lastError());
                 if (id->isEmpty())
-                    return rowStoppedAt(row, QStringLiteral("资产类别无法建立：%1").arg(styleName));
+                    return rowStoppedAt(row, Tr2("资产类别无法建立：%1", "The category cannot be made: %1").arg(styleName));
                 styleId = *id;
             }
             StandardLine line{row, styleId, split_ ? ParseImportWholeNumber(text(row, StQuantity)).value_or(0) : 1, {}};
@@ -450,11 +456,11 @@ private:
                 continue;
             QStringList drawn = DrawBarcodes(conn_, styleId, ctx_.assetStyle, int(count), &error);
             if (drawn.size() != count)
-                return dbStopped(error.isEmpty() ? QStringLiteral("无法取得资产条码") : error);
+                return dbStopped(error.isEmpty() ? Tr2("无法取得资产条码", "No barcode could be drawn") : error);
             barcodes_.insert(styleId, drawn);
         }
         assetIds_ = total > 0 ? DrawSerialNos(conn_, QStringLiteral("tAssetsStock"), int(total), &error) : QStringList();
-        return assetIds_.size() == total || dbStopped(error.isEmpty() ? QStringLiteral("无法取得资产编号") : error);
+        return assetIds_.size() == total || dbStopped(error.isEmpty() ? Tr2("无法取得资产编号", "No asset number could be drawn") : error);
     }
 
     // Second pass: the assets of every accepted line.
@@ -468,7 +474,7 @@ private:
             for (qint64 k = 0; k < line.shareCount; ++k) {
                 values[0] = assetIds_[nextId_++];
                 values[1] = barcodes_[line.styleId][usedOfStyle_[line.styleId]++];
-                if (!writer.add(standardColumnList(), values, {line.row, code}))
+                if (!writer.add(standardColumnList(), values, {line.row, code, StandardHeaderTexts()[StOldCode]}))
                     return writeStopped(writer.fault());
                 ++out_.assets;
             }
@@ -481,7 +487,8 @@ private:
                     *h = lead;
             }
             ++out_.importedRows;
-            note(line.row, code, line.shareCount > 0 ? QStringLiteral("完成") : QStringLiteral("数量为0，没有导入资产"),
+            note(line.row, code,
+                 line.shareCount > 0 ? Tr2("完成", "Done") : Tr2("数量为0，没有导入资产", "A quantity of 0: no asset imported"),
                  line.shareCount > 0 ? PassNote::Done : PassNote::Warning);
             ++position;
             if (listener_.rowDone && !listener_.rowDone(position) && position < int(accepted_.size()))
@@ -511,18 +518,18 @@ private:
         const QString code = t(StOldCode);
         const qint64 quantity = ParseImportWholeNumber(t(StQuantity)).value_or(0);
         const StandardAmounts a = standardAmounts(c_, sheet_, line.row, split_);
-        const Fixed<2> years = ParseImportAmount(t(StYears)).value; // the register keeps two places
-        const qint64 months = fixed::DivideRounded(__int128(years.units()) * 12, Fixed<2>::scale);
+        const int years = ImportLifeYears(ParseImportAmount(t(StYears))).value_or(0);
+        const qint64 months = qint64(years) * 12;
         const QDate date = *ParseImportDate(t(StDate));
         const QVariant service = t(StService).isEmpty() ? QVariant(0) : QVariant(*ParseImportWholeNumber(t(StService)));
         const Dialect& d = conn_.dialect();
         const QVariant dateValue = d.dateParam(date);
-        const QVariant remainPrice = a.remainPrice ? ImportAmountParam(conn_, *a.remainPrice)
+        const QVariant remainPrice = a.remainPrice ? a.remainPrice->toValue()
                                                    : QVariant(QMetaType::fromType<double>());
-        return {QVariant(), QVariant(), code, line.styleId, code, QString(), ImportAmountParam(conn_, a.money),
-                ImportAmountParam(conn_, a.monthly), split_ ? qint64(1) : quantity, line.base[0], line.base[1],
+        return {QVariant(), QVariant(), code, line.styleId, code, QString(), a.money.toValue(),
+                a.monthly.toValue(), split_ ? qint64(1) : quantity, line.base[0], line.base[1],
                 line.base[2], line.base[3], line.base[4], line.base[5], dateValue, dateValue, line.base[6], QString(),
-                t(StName).left(50), QString(), remainPrice, QString(), 0, years.toDouble(), months,
+                t(StName).left(50), QString(), remainPrice, QString(), 0, years, months,
                 RateOfPercent(ParseImportNumber(t(StRate))), 0, QString(),
                 a.money >= Money::fromCents(200000) ? QStringLiteral("1") : QStringLiteral("0"), QString(),
                 QStringLiteral("1"), service, 0, QStringLiteral("1"), 0, NextMonthText(date),

@@ -2,6 +2,7 @@
 #include "import/SupplierTemplate.h"
 
 #include "core/Connection.h"
+#include "core/Globals.h"
 #include "core/RowWriter.h"
 #include "core/SerialNumbers.h"
 #include "import/ImportLookups.h"
@@ -73,18 +74,18 @@ QString supplierRowFault(const SheetData& sheet, const SupplierColumns& columns,
     const QString no = text(SfNo);
     *key = no;
     if (no.isEmpty())
-        return QStringLiteral("'供应商编号'为空");
+        return ImportEmptyCellText("'供应商编号'为空");
     if (text(SfName).isEmpty())
-        return QStringLiteral("'供应商名称'为空");
+        return ImportEmptyCellText("'供应商名称'为空");
     *key = type;
     if (type.isEmpty())
-        return QStringLiteral("'供应商类型' 为空");
+        return ImportEmptyCellText("'供应商类型' 为空");
     if (type != QStringLiteral("代理商") && type != QStringLiteral("生产商"))
-        return QStringLiteral("'供应商类型' 必须是'生产商'或'代理商'");
+        return Tr2("'供应商类型' 必须是'生产商'或'代理商'", "'供应商类型' must be '生产商' or '代理商'");
     *key = no;
     for (int f = 0; f < SupplierHeaderCount; ++f)
         if (supplierValidityStored(sheet, columns, f, sheetRow) && !ParseImportDate(text(f)))
-            return QStringLiteral("'%1' 不是日期").arg(SupplierHeaderTexts()[size_t(f)]);
+            return ImportNotDateText(QLatin1Char('\'') + SupplierHeaderTexts()[size_t(f)] + QLatin1Char('\''));
     return QString();
 }
 
@@ -111,7 +112,7 @@ SupplierCheck CheckSupplierSheet(const SheetData& sheet, const PassListener& lis
             missing << SupplierHeaderTexts()[size_t(i)];
     }
     if (!missing.isEmpty()) {
-        check.formatError = QStringLiteral("缺少列：%1").arg(missing.join(QStringLiteral("、")));
+        check.formatError = Tr2("缺少列：%1", "Columns missing: %1").arg(missing.join(Tr2("、", ", ")));
         return check;
     }
     const int rows = sheet.rowCount() - 1;
@@ -187,7 +188,8 @@ SupplierOutcome ImportSupplierRows(Connection& conn, const SheetData& sheet, con
     const QStringList ids = fresh.isEmpty() ? QStringList()
                                             : DrawSerialNos(conn, QStringLiteral("tManufacturer"), int(fresh.size()), &error);
     if (ids.size() != fresh.size())
-        return failed(error.isEmpty() ? QStringLiteral("无法为 tManufacturer 取得新编号") : error);
+        return failed(error.isEmpty() ? Tr2("无法为 tManufacturer 取得新编号", "No new number could be drawn for tManufacturer")
+                                      : error);
 
     auto note = [&](const PassNote& n) {
         out.rows.push_back(n);
@@ -216,10 +218,11 @@ SupplierOutcome ImportSupplierRows(Connection& conn, const SheetData& sheet, con
                 return failed(writer.lastError());
             ++next;
             ++out.added;
-            note({r, no, QStringLiteral("完成"), PassNote::Done});
+            note({r, no, Tr2("完成", "Done"), PassNote::Done});
         } else {
             ++out.skipped;
-            note({r, no, QStringLiteral("供应商编号: %1已经存在数据库中!").arg(no), PassNote::Warning});
+            note({r, no, Tr2("供应商编号: %1已经存在数据库中!", "'供应商编号' %1 is in the database already!").arg(no),
+                  PassNote::Warning});
         }
         if (listener.rowDone && !listener.rowDone(r) && r < rows) {
             tx.rollback();

@@ -67,7 +67,8 @@ void frmImportData::indexClicked(QCheckBox* clicked)
 
 TemplateOptions frmImportData::options() const
 {
-    return {chkIndex1->isChecked(), chkIndex2->isChecked(), chkSplit->isChecked()};
+    return {chkIndex1->isChecked(), chkIndex2->isChecked(), chkSplit->isChecked(),
+            MainConnection && MainConnection->isSqlite()};
 }
 
 void frmImportData::LoadImportSettings()

@@ -57,6 +57,39 @@ QString NoCurrentPrinterMessage()
                  "Setting and press “确定” (OK).");
 }
 
+bool EnsureCurrentLabelPrinter(QWidget* parent)
+{
+    if (!MainConnection)
+        return false;
+    const auto current = [parent](bool* readable) {
+        LabelPrinterVariables printer;
+        QString error;
+        *readable = LabelTemplateStore(*MainConnection).readCurrentPrinter(&printer, &error);
+        if (!*readable)
+            ShowError(error, QString(), parent);
+        return *readable && !printer.printerName.isEmpty();
+    };
+    bool readable = false;
+    if (current(&readable) || !readable)
+        return readable;
+    MessageRequest ask;
+    ask.text = NoCurrentPrinterMessage() + QLatin1Char('\n')
+               + Tr2("现在打开标签打印机设置吗？", "Open the label printer settings now?");
+    ask.icon = MsgIcon::Exclamation;
+    ask.buttons = MsgButtons::YesNo;
+    ask.parent = parent;
+    if (ShowMessage(ask) != MsgResult::Yes)
+        return false;
+    QWidget* settings = FormRegistry::instance().create(QStringLiteral("FrmPrintTypeSet"), parent);
+    if (!settings)
+        return false;
+    if (auto* dialog = qobject_cast<QDialog*>(settings))
+        dialog->exec();
+    delete settings;
+    // Closed without choosing one: nothing is printed, and nothing more is said.
+    return current(&readable);
+}
+
 LabelPrintWindow::ManagerRunner LabelPrintWindow::SetManagerRunner(ManagerRunner runner)
 {
     ManagerRunner previous = std::move(managerRunner());

@@ -35,6 +35,12 @@ class LabelDefine;
 // second line in the run's language, where to choose one.
 QString NoCurrentPrinterMessage();
 
+// Before a label window is opened to print at once: true when a label printer is
+// current. Else the operator is told so and asked whether to choose one now; yes
+// opens the printer settings (modal, over parent) and the answer is whether one is
+// current after them. A printer that cannot be read is told as the error it is.
+bool EnsureCurrentLabelPrinter(QWidget* parent);
+
 class LabelPrintWindow : public QDialog {
     Q_OBJECT
 public:

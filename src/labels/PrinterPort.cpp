@@ -5,6 +5,7 @@
 #include "core/AppPaths.h"
 #include "core/ConfigFiles.h"
 #include "core/IniFile.h"
+#include "core/Log.h"
 #include "security/FormParts.h"
 
 #include <QDir>
@@ -492,6 +493,10 @@ bool SendToPort(const PortTarget& target, const QByteArray& job, int timeoutMs, 
     case PortTarget::Kind::Socket: ok = sendSocket(target, job, timeoutMs, &why); break;
     case PortTarget::Kind::Cups: ok = sendCups(target, job, timeoutMs, &why); break;
     }
+    if (ok)
+        qCDebug(lcPrint).noquote() << QStringLiteral("sent %1 bytes to %2").arg(job.size()).arg(describe(target));
+    else
+        qCWarning(lcPrint).noquote() << QStringLiteral("cannot send %1 bytes to %2: %3").arg(job.size()).arg(describe(target), why);
     if (!ok && error)
         *error = Tr2("无法写入打印端口 %1：%2", "cannot write to the printer port %1: %2").arg(describe(target), why);
     return ok;

@@ -604,326 +604,411 @@ bool parseCellRef(QStringView ref, int* row, int* column)
     return true;
 }
 
-} // namespace
+using Archive = std::unique_ptr<zip_t, ZipCloser>;
 
-bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* sheet, QString* error)
+// The archive of the workbook's bytes, read in place.
+bool openArchive(const QByteArray& bytes, Archive* zip, QString* error)
 {
     zip_error_t zerr;
     zip_error_init(&zerr);
     zip_source_t* source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &zerr);
-    if (!source) {
+    if (source)
+        zip->reset(zip_open_from_source(source, ZIP_RDONLY, &zerr));
+    if (!*zip) {
+        if (source)
+            zip_source_free(source);
         *error = DamagedWorkbook(QString::fromUtf8(zip_error_strerror(&zerr)));
-        zip_error_fini(&zerr);
-        return false;
-    }
-    std::unique_ptr<zip_t, ZipCloser> zip(zip_open_from_source(source, ZIP_RDONLY, &zerr));
-    if (!zip) {
-        zip_source_free(source);
-        *error = DamagedWorkbook(QString::fromUtf8(zip_error_strerror(&zerr)));
-        zip_error_fini(&zerr);
-        return false;
     }
     zip_error_fini(&zerr);
+    return bool(*zip);
+}
 
-    // The workbook part named by the package's relationships.
+// The relationships part of a part: "xl/_rels/workbook.xml.rels" of "xl/workbook.xml".
+QString relationshipsOf(const QString& part)
+{
+    const QString folder = folderOf(part);
+    return folder + QStringLiteral("_rels/") + part.mid(folder.size()) + QStringLiteral(".rels");
+}
+
+// What the reading of one sheet takes from the rest of the workbook.
+struct SheetSources {
+    bool date1904 = false; // the calendar of the serial dates
+    QString sheetPart;
+    QString stylesPart;  // empty when the workbook has none
+    QString stringsPart; // empty when the workbook has none
+};
+
+// The workbook part named by the package's relationships, then the sheet named
+// sheetName (case-insensitive), the calendar and the parts beside them.
+bool findSheetSources(zip_t* zip, const QString& sheetName, SheetSources* out, QString* error)
+{
     QHash<QString, Relationship> packageRels;
-    if (!readRelationships(zip.get(), QStringLiteral("_rels/.rels"), &packageRels, error, true))
+    if (!readRelationships(zip, QStringLiteral("_rels/.rels"), &packageRels, error, true))
         return false;
     QString workbookPart = QStringLiteral("xl/workbook.xml");
     for (const Relationship& r : std::as_const(packageRels))
         if (r.type.endsWith(QLatin1String("/officeDocument")))
             workbookPart = resolvePart(QString(), r.target);
-    const QString xlFolder = folderOf(workbookPart);
 
-    // Sheets and the calendar.
-    bool date1904 = false;
     QString sheetRelId;
     bool found = false;
-    if (!parsePart(
-            zip.get(), workbookPart,
-            [&](QXmlStreamReader& xml, QString*) {
-                if (!xml.isStartElement())
-                    return true;
-                if (is(xml.name(), u"workbookPr")) {
-                    const QString v = attr(xml, QLatin1String("date1904"));
-                    date1904 = is(v, u"1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-                } else if (is(xml.name(), u"sheet") && !found &&
-                           attr(xml, QLatin1String("name")).compare(sheetName, Qt::CaseInsensitive) == 0) {
-                    sheetRelId = relationshipId(xml);
-                    found = true;
-                }
+    const bool read = parsePart(
+        zip, workbookPart,
+        [&](QXmlStreamReader& xml, QString*) {
+            if (!xml.isStartElement())
                 return true;
-            },
-            error))
+            if (is(xml.name(), u"workbookPr")) {
+                const QString v = attr(xml, QLatin1String("date1904"));
+                out->date1904 = is(v, u"1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+            } else if (is(xml.name(), u"sheet") && !found &&
+                       attr(xml, QLatin1String("name")).compare(sheetName, Qt::CaseInsensitive) == 0) {
+                sheetRelId = relationshipId(xml);
+                found = true;
+            }
+            return true;
+        },
+        error);
+    if (!read)
         return false;
     if (!found) {
         *error = QStringLiteral("工作簿中没有名为“%1”的工作表。").arg(sheetName);
         return false;
     }
+
     QHash<QString, Relationship> workbookRels;
-    if (!readRelationships(zip.get(), xlFolder + QStringLiteral("_rels/") + workbookPart.mid(xlFolder.size()) +
-                                          QStringLiteral(".rels"),
-                           &workbookRels, error, false))
+    if (!readRelationships(zip, relationshipsOf(workbookPart), &workbookRels, error, false))
         return false;
-    QString sheetPart;
-    QString stylesPart;
-    QString stringsPart;
+    const QString xlFolder = folderOf(workbookPart);
     for (auto it = workbookRels.cbegin(); it != workbookRels.cend(); ++it) {
         if (it.key() == sheetRelId)
-            sheetPart = resolvePart(xlFolder, it->target);
+            out->sheetPart = resolvePart(xlFolder, it->target);
         if (it->type.endsWith(QLatin1String("/styles")))
-            stylesPart = resolvePart(xlFolder, it->target);
+            out->stylesPart = resolvePart(xlFolder, it->target);
         if (it->type.endsWith(QLatin1String("/sharedStrings")))
-            stringsPart = resolvePart(xlFolder, it->target);
+            out->stringsPart = resolvePart(xlFolder, it->target);
     }
-    if (sheetPart.isEmpty()) {
+    if (out->sheetPart.isEmpty()) {
         *error = DamagedWorkbook(QStringLiteral("工作表“%1”没有内容部件").arg(sheetName));
         return false;
     }
+    return true;
+}
 
-    // Which cell formats show dates.
-    std::vector<int> dateStyle;
-    if (!stylesPart.isEmpty()) {
-        QHash<int, int> customDates;
-        bool inCellXfs = false;
-        if (!parsePart(
-                zip.get(), stylesPart,
-                [&](QXmlStreamReader& xml, QString*) {
-                    if (xml.isStartElement()) {
-                        if (is(xml.name(), u"numFmt")) {
-                            customDates.insert(attr(xml, QLatin1String("numFmtId")).toInt(),
-                                               dateFormatKind(attr(xml, QLatin1String("formatCode"))));
-                        } else if (is(xml.name(), u"cellXfs")) {
-                            inCellXfs = true;
-                        } else if (inCellXfs && is(xml.name(), u"xf")) {
-                            const int id = attr(xml, QLatin1String("numFmtId")).toInt();
-                            dateStyle.push_back(customDates.contains(id) ? customDates.value(id) : builtInDateKind(id));
-                        }
-                    } else if (xml.isEndElement() && is(xml.name(), u"cellXfs")) {
-                        inCellXfs = false;
-                    }
-                    return true;
-                },
-                error))
-            return false;
-    }
-
-    // The shared strings: plain and rich text runs, without phonetic runs.
-    QStringList strings;
-    if (!stringsPart.isEmpty()) {
-        QString current;
-        bool inT = false;
-        int inPhonetic = 0;
-        if (!parsePart(
-                zip.get(), stringsPart,
-                [&](QXmlStreamReader& xml, QString*) {
-                    if (xml.isStartElement()) {
-                        if (is(xml.name(), u"si"))
-                            current.truncate(0);
-                        else if (is(xml.name(), u"t"))
-                            inT = true;
-                        else if (is(xml.name(), u"rPh"))
-                            ++inPhonetic;
-                    } else if (xml.isEndElement()) {
-                        if (is(xml.name(), u"si"))
-                            strings << current;
-                        else if (is(xml.name(), u"t"))
-                            inT = false;
-                        else if (is(xml.name(), u"rPh"))
-                            --inPhonetic;
-                    } else if (xml.isCharacters() && inT && inPhonetic == 0) {
-                        if (current.size() <= WorkbookLimits::maxCellChars)
-                            current += xml.text();
-                    }
-                    return true;
-                },
-                error))
-            return false;
-    }
-
-    // Hyperlink targets of the sheet.
-    QHash<QString, Relationship> sheetRels;
-    const QString sheetFolder = folderOf(sheetPart);
-    if (!readRelationships(zip.get(), sheetFolder + QStringLiteral("_rels/") + sheetPart.mid(sheetFolder.size()) +
-                                          QStringLiteral(".rels"),
-                           &sheetRels, error, true))
-        return false;
-
-    // The cells' text takes a fraction of their XML; reserving it saves the pool's
-    // regrowth on large sheets.
-    {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        const zip_int64_t index = zip_name_locate(zip.get(), sheetPart.toUtf8().constData(), ZIP_FL_NOCASE);
-        if (index >= 0 && zip_stat_index(zip.get(), zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
-            st.size <= zip_uint64_t(WorkbookLimits::maxPartBytes))
-            sheet->reserveText(qsizetype(st.size / 16));
-    }
-
-    // The cells.
-    int row = 0;
-    int column = 0;
-    enum class CellKind { Number, Shared, Formula, Inline, Boolean, Error, Date };
-    CellKind type = CellKind::Number;
-    int style = 0;
-    QString value;
-    QString inlineText;
-    bool inV = false;
-    bool inInline = false;
-    bool inT = false;
-    int inPhonetic = 0;
-    const bool ok = parsePart(
-        zip.get(), sheetPart,
-        [&](QXmlStreamReader& xml, QString* err) {
+// Which cell formats (by their index in cellXfs) show dates: 0 none, 1 a date,
+// 2 a date with its time of day.
+bool readDateStyles(zip_t* zip, const QString& stylesPart, std::vector<int>* dateStyle, QString* error)
+{
+    QHash<int, int> customDates;
+    bool inCellXfs = false;
+    return parsePart(
+        zip, stylesPart,
+        [&](QXmlStreamReader& xml, QString*) {
             if (xml.isStartElement()) {
-                const QStringView name = xml.name();
-                if (is(name, u"row")) {
-                    const QString r = attr(xml, QLatin1String("r"));
-                    bool okRow = true;
-                    row = r.isEmpty() ? row + 1 : r.toInt(&okRow);
-                    if (!okRow || row < 1 || row > WorkbookLimits::maxRows) {
-                        *err = DamagedWorkbook(QStringLiteral("行号“%1”无效").arg(r));
-                        return false;
-                    }
-                    column = 0;
-                } else if (is(name, u"c")) {
-                    const QXmlStreamAttributes attributes = xml.attributes();
-                    QStringView ref;
-                    QStringView t;
-                    QStringView s;
-                    for (const QXmlStreamAttribute& a : attributes) {
-                        const QStringView n = a.name();
-                        if (is(n, u"r"))
-                            ref = a.value();
-                        else if (is(n, u"t"))
-                            t = a.value();
-                        else if (is(n, u"s"))
-                            s = a.value();
-                    }
-                    if (ref.isEmpty()) {
-                        ++column;
-                    } else {
-                        int refRow = 0;
-                        if (!parseCellRef(ref, &refRow, &column)) {
-                            *err = DamagedWorkbook(QStringLiteral("单元格地址“%1”无效").arg(ref));
-                            return false;
-                        }
-                        row = refRow;
-                    }
-                    type = t.isEmpty() || is(t, u"n") ? CellKind::Number
-                           : is(t, u"s")              ? CellKind::Shared
-                           : is(t, u"str")            ? CellKind::Formula
-                           : is(t, u"inlineStr")      ? CellKind::Inline
-                           : is(t, u"b")              ? CellKind::Boolean
-                           : is(t, u"e")              ? CellKind::Error
-                           : is(t, u"d")              ? CellKind::Date
-                                                                  : CellKind::Number;
-                    style = s.isEmpty() ? 0 : s.toInt();
-                    value.truncate(0);
-                    inlineText.truncate(0);
-                } else if (is(name, u"v")) {
-                    inV = true;
-                } else if (is(name, u"is")) {
-                    inInline = true;
-                } else if (is(name, u"t")) {
-                    inT = true;
-                } else if (is(name, u"rPh")) {
-                    ++inPhonetic;
-                } else if (is(name, u"hyperlink")) {
-                    int linkRow = 0;
-                    int linkColumn = 0;
-                    const QString ref = attr(xml, QLatin1String("ref")).section(QLatin1Char(':'), 0, 0);
-                    if (parseCellRef(ref, &linkRow, &linkColumn)) {
-                        const QString id = relationshipId(xml);
-                        // An internal location is no address of a file.
-                        sheet->setHyperlink(linkRow, linkColumn,
-                                            id.isEmpty() ? QString() : sheetRels.value(id).target);
-                    }
+                if (is(xml.name(), u"numFmt")) {
+                    customDates.insert(attr(xml, QLatin1String("numFmtId")).toInt(),
+                                       dateFormatKind(attr(xml, QLatin1String("formatCode"))));
+                } else if (is(xml.name(), u"cellXfs")) {
+                    inCellXfs = true;
+                } else if (inCellXfs && is(xml.name(), u"xf")) {
+                    const int id = attr(xml, QLatin1String("numFmtId")).toInt();
+                    dateStyle->push_back(customDates.contains(id) ? customDates.value(id) : builtInDateKind(id));
                 }
-            } else if (xml.isEndElement()) {
-                const QStringView name = xml.name();
-                if (is(name, u"v")) {
-                    inV = false;
-                } else if (is(name, u"t")) {
-                    inT = false;
-                } else if (is(name, u"is")) {
-                    inInline = false;
-                } else if (is(name, u"rPh")) {
-                    --inPhonetic;
-                } else if (is(name, u"c")) {
-                    QString text;
-                    const QStringView v = QStringView(value).trimmed();
-                    switch (type) {
-                    case CellKind::Shared:
-                        if (!v.isEmpty()) {
-                            bool okIndex = false;
-                            const int i = v.toInt(&okIndex);
-                            if (!okIndex || i < 0 || i >= strings.size()) {
-                                *err = DamagedWorkbook(QStringLiteral("%1 的共享字符串序号无效").arg(CellPlace(row, column)));
-                                return false;
-                            }
-                            text = strings.at(i);
-                        }
-                        break;
-                    case CellKind::Formula:
-                        text = value;
-                        break;
-                    case CellKind::Inline:
-                        text = inlineText;
-                        break;
-                    case CellKind::Boolean:
-                        if (!v.isEmpty())
-                            text = is(v, u"0") ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
-                        break;
-                    case CellKind::Error:
-                        *err = QStringLiteral("%1 含错误值“%2”，不予读取。").arg(CellPlace(row, column), value);
-                        return false;
-                    case CellKind::Date: {
-                        const QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODate);
-                        text = !dt.isValid() ? value
-                               : dt.time() == QTime(0, 0)
-                                   ? dt.date().toString(QStringLiteral("yyyy-MM-dd"))
-                                   : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                        break;
-                    }
-                    case CellKind::Number:
-                        if (!v.isEmpty()) {
-                            bool okNumber = false;
-                            const double d = v.toDouble(&okNumber);
-                            if (!okNumber) {
-                                *err = DamagedWorkbook(QStringLiteral("%1 的数值“%2”无效").arg(CellPlace(row, column), value));
-                                return false;
-                            }
-                            const int kind = style >= 0 && size_t(style) < dateStyle.size() ? dateStyle[size_t(style)] : 0;
-                            text = kind != 0 ? SerialToDateText(kind == 1 ? std::floor(d) : d, date1904)
-                                             : StoredNumberText(v, d);
-                            if (kind != 0 && text.isEmpty())
-                                text = NumberText(d);
-                        }
-                        break;
-                    }
-                    if (text.size() > WorkbookLimits::maxCellChars) {
-                        *err = QStringLiteral("%1 超过32767个字符，不予读取。").arg(CellPlace(row, column));
-                        return false;
-                    }
-                    if (!sheet->setCell(row, column, text)) {
-                        *err = DamagedWorkbook(QStringLiteral("%1 的次序不对").arg(CellPlace(row, column)));
-                        return false;
-                    }
-                }
-            } else if (xml.isCharacters()) {
-                if (inV) {
-                    if (value.size() <= WorkbookLimits::maxCellChars)
-                        value += xml.text();
-                } else if (inInline && inT && inPhonetic == 0) {
-                    if (inlineText.size() <= WorkbookLimits::maxCellChars)
-                        inlineText += xml.text();
-                }
+            } else if (xml.isEndElement() && is(xml.name(), u"cellXfs")) {
+                inCellXfs = false;
             }
             return true;
         },
         error);
-    return ok;
+}
+
+// The shared strings: plain and rich text runs, without phonetic runs.
+bool readSharedStrings(zip_t* zip, const QString& stringsPart, QStringList* strings, QString* error)
+{
+    QString current;
+    bool inT = false;
+    int inPhonetic = 0;
+    return parsePart(
+        zip, stringsPart,
+        [&](QXmlStreamReader& xml, QString*) {
+            if (xml.isStartElement()) {
+                if (is(xml.name(), u"si"))
+                    current.truncate(0);
+                else if (is(xml.name(), u"t"))
+                    inT = true;
+                else if (is(xml.name(), u"rPh"))
+                    ++inPhonetic;
+            } else if (xml.isEndElement()) {
+                if (is(xml.name(), u"si"))
+                    *strings << current;
+                else if (is(xml.name(), u"t"))
+                    inT = false;
+                else if (is(xml.name(), u"rPh"))
+                    --inPhonetic;
+            } else if (xml.isCharacters() && inT && inPhonetic == 0) {
+                if (current.size() <= WorkbookLimits::maxCellChars)
+                    current += xml.text();
+            }
+            return true;
+        },
+        error);
+}
+
+// The cells' text takes a fraction of their XML; reserving it saves the pool's
+// regrowth on large sheets.
+void reserveSheetText(zip_t* zip, const QString& sheetPart, SheetData* sheet)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const zip_int64_t index = zip_name_locate(zip, sheetPart.toUtf8().constData(), ZIP_FL_NOCASE);
+    if (index >= 0 && zip_stat_index(zip, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+        st.size <= zip_uint64_t(WorkbookLimits::maxPartBytes))
+        sheet->reserveText(qsizetype(st.size / 16));
+}
+
+// The cells of a sheet part, taken token by token into the sheet: rows and cells
+// placed by their references (or one after the other without them), each cell's
+// value turned into its text by its type and number format, hyperlinks resolved
+// through the sheet's relationships.
+class SheetCellReader {
+public:
+    SheetCellReader(SheetData* sheet, const QStringList& strings, const std::vector<int>& dateStyle, bool date1904,
+                    const QHash<QString, Relationship>& links)
+        : sheet_(sheet), strings_(strings), dateStyle_(dateStyle), date1904_(date1904), links_(links)
+    {
+    }
+
+    bool token(QXmlStreamReader& xml, QString* error)
+    {
+        if (xml.isStartElement())
+            return startElement(xml, error);
+        if (xml.isEndElement())
+            return endElement(xml.name(), error);
+        if (xml.isCharacters()) {
+            if (inV_) {
+                if (value_.size() <= WorkbookLimits::maxCellChars)
+                    value_ += xml.text();
+            } else if (inInline_ && inT_ && inPhonetic_ == 0) {
+                if (inlineText_.size() <= WorkbookLimits::maxCellChars)
+                    inlineText_ += xml.text();
+            }
+        }
+        return true;
+    }
+
+private:
+    enum class CellKind { Number, Shared, Formula, Inline, Boolean, Error, Date };
+
+    bool startElement(QXmlStreamReader& xml, QString* error)
+    {
+        const QStringView name = xml.name();
+        if (is(name, u"row"))
+            return startRow(attr(xml, QLatin1String("r")), error);
+        if (is(name, u"c"))
+            return startCell(xml.attributes(), error);
+        if (bool* inside = textElement(name))
+            *inside = true;
+        else if (is(name, u"rPh"))
+            ++inPhonetic_;
+        else if (is(name, u"hyperlink"))
+            addHyperlink(xml);
+        return true;
+    }
+
+    bool endElement(QStringView name, QString* error)
+    {
+        if (bool* inside = textElement(name))
+            *inside = false;
+        else if (is(name, u"rPh"))
+            --inPhonetic_;
+        else if (is(name, u"c"))
+            return finishCell(error);
+        return true;
+    }
+
+    // Whether the reader is inside an element that holds a cell's text: the
+    // value, the inline string and its runs. Null for any other element.
+    bool* textElement(QStringView name)
+    {
+        return is(name, u"v") ? &inV_ : is(name, u"is") ? &inInline_ : is(name, u"t") ? &inT_ : nullptr;
+    }
+
+    bool startRow(const QString& r, QString* error)
+    {
+        bool okRow = true;
+        row_ = r.isEmpty() ? row_ + 1 : r.toInt(&okRow);
+        if (!okRow || row_ < 1 || row_ > WorkbookLimits::maxRows) {
+            *error = DamagedWorkbook(QStringLiteral("行号“%1”无效").arg(r));
+            return false;
+        }
+        column_ = 0;
+        return true;
+    }
+
+    bool startCell(const QXmlStreamAttributes& attributes, QString* error)
+    {
+        QStringView ref;
+        QStringView t;
+        QStringView s;
+        for (const QXmlStreamAttribute& a : attributes) {
+            const QStringView n = a.name();
+            if (is(n, u"r"))
+                ref = a.value();
+            else if (is(n, u"t"))
+                t = a.value();
+            else if (is(n, u"s"))
+                s = a.value();
+        }
+        if (ref.isEmpty()) {
+            ++column_;
+        } else {
+            int refRow = 0;
+            if (!parseCellRef(ref, &refRow, &column_)) {
+                *error = DamagedWorkbook(QStringLiteral("单元格地址“%1”无效").arg(ref));
+                return false;
+            }
+            row_ = refRow;
+        }
+        type_ = t.isEmpty() || is(t, u"n") ? CellKind::Number
+                : is(t, u"s")              ? CellKind::Shared
+                : is(t, u"str")            ? CellKind::Formula
+                : is(t, u"inlineStr")      ? CellKind::Inline
+                : is(t, u"b")              ? CellKind::Boolean
+                : is(t, u"e")              ? CellKind::Error
+                : is(t, u"d")              ? CellKind::Date
+                                           : CellKind::Number;
+        style_ = s.isEmpty() ? 0 : s.toInt();
+        value_.truncate(0);
+        inlineText_.truncate(0);
+        return true;
+    }
+
+    void addHyperlink(const QXmlStreamReader& xml)
+    {
+        int linkRow = 0;
+        int linkColumn = 0;
+        const QString ref = attr(xml, QLatin1String("ref")).section(QLatin1Char(':'), 0, 0);
+        if (!parseCellRef(ref, &linkRow, &linkColumn))
+            return;
+        const QString id = relationshipId(xml);
+        // An internal location is no address of a file.
+        sheet_->setHyperlink(linkRow, linkColumn, id.isEmpty() ? QString() : links_.value(id).target);
+    }
+
+    bool finishCell(QString* error)
+    {
+        QString text;
+        if (!cellText(&text, error))
+            return false;
+        if (text.size() > WorkbookLimits::maxCellChars) {
+            *error = QStringLiteral("%1 超过32767个字符，不予读取。").arg(CellPlace(row_, column_));
+            return false;
+        }
+        if (!sheet_->setCell(row_, column_, text)) {
+            *error = DamagedWorkbook(QStringLiteral("%1 的次序不对").arg(CellPlace(row_, column_)));
+            return false;
+        }
+        return true;
+    }
+
+    // The text of the cell just ended, by its type.
+    bool cellText(QString* text, QString* error) const
+    {
+        const QStringView v = QStringView(value_).trimmed();
+        switch (type_) {
+        case CellKind::Shared:
+            if (!v.isEmpty()) {
+                bool okIndex = false;
+                const int i = v.toInt(&okIndex);
+                if (!okIndex || i < 0 || i >= strings_.size()) {
+                    *error = DamagedWorkbook(QStringLiteral("%1 的共享字符串序号无效").arg(CellPlace(row_, column_)));
+                    return false;
+                }
+                *text = strings_.at(i);
+            }
+            return true;
+        case CellKind::Formula:
+            *text = value_;
+            return true;
+        case CellKind::Inline:
+            *text = inlineText_;
+            return true;
+        case CellKind::Boolean:
+            if (!v.isEmpty())
+                *text = is(v, u"0") ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
+            return true;
+        case CellKind::Error:
+            *error = QStringLiteral("%1 含错误值“%2”，不予读取。").arg(CellPlace(row_, column_), value_);
+            return false;
+        case CellKind::Date: {
+            const QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODate);
+            *text = !dt.isValid()                ? value_
+                    : dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                               : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            return true;
+        }
+        case CellKind::Number:
+            break;
+        }
+        return v.isEmpty() || numberText(v, text, error);
+    }
+
+    // A number cell: a serial date where its format shows one, else its number.
+    bool numberText(QStringView v, QString* text, QString* error) const
+    {
+        bool okNumber = false;
+        const double d = v.toDouble(&okNumber);
+        if (!okNumber) {
+            *error = DamagedWorkbook(QStringLiteral("%1 的数值“%2”无效").arg(CellPlace(row_, column_), value_));
+            return false;
+        }
+        const int kind = style_ >= 0 && size_t(style_) < dateStyle_.size() ? dateStyle_[size_t(style_)] : 0;
+        *text = kind != 0 ? SerialToDateText(kind == 1 ? std::floor(d) : d, date1904_) : StoredNumberText(v, d);
+        if (kind != 0 && text->isEmpty())
+            *text = NumberText(d);
+        return true;
+    }
+
+    SheetData* sheet_;
+    const QStringList& strings_;
+    const std::vector<int>& dateStyle_;
+    const bool date1904_;
+    const QHash<QString, Relationship>& links_;
+
+    int row_ = 0;
+    int column_ = 0;
+    CellKind type_ = CellKind::Number;
+    int style_ = 0;
+    QString value_;
+    QString inlineText_;
+    bool inV_ = false;
+    bool inInline_ = false;
+    bool inT_ = false;
+    int inPhonetic_ = 0;
+};
+
+} // namespace
+
+bool ReadXlsx(const QByteArray& bytes, const QString& sheetName, SheetData* sheet, QString* error)
+{
+    Archive zip;
+    if (!openArchive(bytes, &zip, error))
+        return false;
+    SheetSources sources;
+    if (!findSheetSources(zip.get(), sheetName, &sources, error))
+        return false;
+    std::vector<int> dateStyle;
+    if (!sources.stylesPart.isEmpty() && !readDateStyles(zip.get(), sources.stylesPart, &dateStyle, error))
+        return false;
+    QStringList strings;
+    if (!sources.stringsPart.isEmpty() && !readSharedStrings(zip.get(), sources.stringsPart, &strings, error))
+        return false;
+    QHash<QString, Relationship> links; // the hyperlinks' targets
+    if (!readRelationships(zip.get(), relationshipsOf(sources.sheetPart), &links, error, true))
+        return false;
+    reserveSheetText(zip.get(), sources.sheetPart, sheet);
+    SheetCellReader cells(sheet, strings, dateStyle, sources.date1904, links);
+    return parsePart(
+        zip.get(), sources.sheetPart, [&](QXmlStreamReader& xml, QString* err) { return cells.token(xml, err); }, error);
 }
 
 } // namespace temvora::workbook_detail

@@ -1,5 +1,7 @@
 #include "register/AssetCollection.h"
 
+#include "core/Fixed.h"
+
 #include "core/Database.h"
 #include "core/DateText.h"
 #include "core/Globals.h"
@@ -102,6 +104,9 @@ bool cls_Bus_AssetsStock::FillRecordFromRecordset(const Recordset& rs, cls_Bus_A
         case AssetFieldKind::LoadOnly:
         case AssetFieldKind::Decimal:
             v = LeadingNumber(rs.value(at));
+            break;
+        case AssetFieldKind::Amount:
+            v = Money::fromValue(rs.value(at)).toString();
             break;
         case AssetFieldKind::Flag:
             v = !rs.isNull(at) && LeadingNumber(rs.value(at)) != 0;
@@ -225,6 +230,9 @@ void rowValues(cls_Bus_AssetsStockPro& record, bool isNew, const QDate& storedAc
             break;
         case AssetFieldKind::Decimal:
             put(f.column, v.toDouble());
+            break;
+        case AssetFieldKind::Amount:
+            put(f.column, Money::fromText(v.toString()).toValue());
             break;
         case AssetFieldKind::Flag:
             put(f.column, v.toBool() ? 1 : 0);

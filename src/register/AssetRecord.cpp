@@ -38,7 +38,7 @@ void cls_Bus_AssetAttach::RemoveLast()
 namespace {
 
 using R = cls_Bus_AssetsStockPro;
-using Member = std::variant<QString R::*, double R::*, int R::*, bool R::*>;
+using Member = std::variant<QString R::*, double R::*, Money R::*, int R::*, bool R::*>;
 
 struct Entry {
     AssetFieldInfo info;
@@ -60,7 +60,7 @@ const std::vector<Entry>& entries()
         F(dfStyleName, fStyleName, Joined),
         F(dfSerial, fSerial, Text),
         F(dfBriefDscp, fBriefDscp, Text),
-        F(dfMoney, fMoney, Decimal),
+        F(dfMoney, fMoney, Amount),
         F(dfKeeperId, fKeeperId, Text),
         F(dfKeeperName, fKeeperName, Joined),
         F(dfStoreSiteId, fStoreSiteId, Text),
@@ -75,12 +75,12 @@ const std::vector<Entry>& entries()
         F(dfNumber, fNumber, Whole),
         F(dfModSpec, fModSpec, Text),
         F(dfInvoice, fInvoice, Text),
-        F(dfRemainPrice, fRemainPrice, Decimal),
+        F(dfRemainPrice, fRemainPrice, Amount),
         F(dfFixYears, fFixYears, Decimal),
         F(dfMonths, fMonths, LoadOnly),
         F(dfRemain, fRemain, Decimal),
-        F(dfMonthDepreciation, fMonthDepreciation, Decimal),
-        F(dfTotalDepreciation, fTotalDepreciation, Decimal),
+        F(dfMonthDepreciation, fMonthDepreciation, Amount),
+        F(dfTotalDepreciation, fTotalDepreciation, Amount),
         F(dfAccountNo, fAccountNo, Text),
         F(dfAccountDate, fAccountDate, Date),
         F(dfAccount, fAccount, Text),
@@ -122,7 +122,7 @@ const std::vector<Entry>& entries()
         F(dfManufId, fManufId, Text),
         F(dfManufName, fManufName, Joined),
         F(dfTradeType, fTradeType, Text),
-        F(dfNAV, fNAV, Decimal),
+        F(dfNAV, fNAV, Amount),
         F(dfRemainMonth, fRemainMonth, Whole),
         F(dfRuntimeEnvironment, fRuntimeEnvironment, Text),
         F(dfTemperature, fTemperature, Text),
@@ -217,6 +217,8 @@ QVariant cls_Bus_AssetsStockPro::Value(const QString& name) const
     const Entry* e = find(name);
     if (!e)
         return QVariant();
+    if (auto m = std::get_if<Money R::*>(&e->member))
+        return (this->**m).toString();
     return std::visit([this](auto member) { return QVariant::fromValue(this->*member); }, e->member);
 }
 
@@ -251,6 +253,22 @@ bool cls_Bus_AssetsStockPro::SetValue(const QString& name, const QVariant& value
             this->**m = LeadingNumber(t) != 0;
         else
             return refuse();
+        return true;
+    }
+    if (auto m = std::get_if<Money R::*>(&e->member)) {
+        // A text is taken as its digits read, a stored double as the amount it
+        // stands for.
+        if (value.typeId() == QMetaType::QString) {
+            const std::optional<Money> amount = IsNumeric(value.toString()) ? Money::read(value.toString()) : std::nullopt;
+            if (!amount)
+                return refuse();
+            this->**m = *amount;
+            return true;
+        }
+        const std::optional<double> n = numberOf(value);
+        if (!n || !std::isfinite(*n))
+            return refuse();
+        this->**m = Money::fromDouble(*n);
         return true;
     }
     const std::optional<double> n = numberOf(value);

@@ -7,6 +7,8 @@
 // to case ("dfkeeperID" is dfKeeperId), which the tag binders use.
 #pragma once
 
+#include "core/Fixed.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -49,6 +51,7 @@ enum class AssetFieldKind {
     Code,      // fAssetType: stored as its leading whole number ("" stores "0")
     Whole,     // a whole number
     Decimal,   // a number with its fraction
+    Amount,    // money: loaded, held and stored as the exact amount
     Flag,      // fIsCheckDevice
     Picture,   // the path of a picture file; the column holds the bytes
     Joined,    // a name looked up by the full load; never stored
@@ -87,7 +90,7 @@ public:
     QString dfStyleName;
     QString dfSerial;
     QString dfBriefDscp;
-    double dfMoney = 0;
+    Money dfMoney;
     QString dfKeeperId;
     QString dfKeeperName;
     QString dfStoreSiteId;
@@ -102,12 +105,12 @@ public:
     int dfNumber = 1;
     QString dfModSpec;
     QString dfInvoice;
-    double dfRemainPrice = 0;
+    Money dfRemainPrice;
     double dfFixYears = 0; // service life in years; may be fractional (2.5 years = 30 months)
     int dfMonths = 0;
     double dfRemain = 0;
-    double dfMonthDepreciation = 0;
-    double dfTotalDepreciation = 0;
+    Money dfMonthDepreciation;
+    Money dfTotalDepreciation;
     QString dfAccountNo;
     QString dfAccountDate;
     QString dfAccount;
@@ -152,7 +155,7 @@ public:
     QString dfManufId;
     QString dfManufName;
     QString dfTradeType;
-    double dfNAV = 0;
+    Money dfNAV;
     int dfRemainMonth = 0;
     QString dfRuntimeEnvironment;
     QString dfTemperature;
@@ -168,11 +171,13 @@ public:
     // --- by name ------------------------------------------------------------------
     // Whether name (any letter case) is a field.
     static bool HasField(const QString& name);
-    // The field's value: QString, double, int or bool. Invalid for an unknown name.
+    // The field's value: QString, double, int or bool; an amount as its exact
+    // decimal text ("12345678901234.56"). Invalid for an unknown name.
     QVariant Value(const QString& name) const;
     // Sets the field from a value converted to the field's type: anything into a
     // text field (dates as "yyyy-MM-dd"); into a number field a number, or a text
-    // that reads wholly as one; into the flag a Boolean, a number or
+    // that reads wholly as one (into an amount exactly as its digits read, to
+    // the cent); into the flag a Boolean, a number or
     // "True"/"False". False with *error (in the operator's language) for an
     // unknown name or a value the field refuses; the field is then unchanged.
     bool SetValue(const QString& name, const QVariant& value, QString* error = nullptr);

@@ -27,6 +27,14 @@ Money typedMoney(double value)
     return std::isfinite(value) ? Money::fromText(QString::number(value, 'f', QLocale::FloatingPointShortest)) : Money();
 }
 
+// The amount of a value box: its leading number to the cent as its digits read,
+// however many they are.
+Money boxAmount(const QString& text)
+{
+    const QString digits = LeadingNumberDigits(text);
+    return digits.isEmpty() ? Money() : Money::fromText(digits);
+}
+
 } // namespace
 
 double CalcMonthDepreciation(double value, double rate, int months)
@@ -194,14 +202,21 @@ QString AssetRemainMonthTip()
     return QStringLiteral("新增资产时，剩余月份为使用年限*12；修改资产时，剩余月份会根据自动修改");
 }
 
+bool AssetSourceValuesChanged(const AssetValueTexts& before, const AssetValueTexts& after)
+{
+    return boxAmount(before.money) != boxAmount(after.money) || LeadingNumber(before.remain) != LeadingNumber(after.remain)
+        || LeadingNumber(before.fixYears) != LeadingNumber(after.fixYears);
+}
+
 void RecalculateAssetValues(AssetValueTexts& t, AssetValueChange changed, bool isNewAsset, NavText navText)
 {
-    const double money = LeadingNumber(t.money);
+    const Money money = boxAmount(t.money);
     const double remain = LeadingNumber(t.remain);
     const double years = LeadingNumber(t.fixYears);
     // The life in months, not in whole years: 6.5 years divide by the 78 months
     // the save stores.
-    t.monthDepreciation = PlainNumber(CalcMonthDepreciation(money, remain, LifeMonths(years)));
+    const Money monthly = MonthlyDepreciation(money, remain, LifeMonths(years));
+    t.monthDepreciation = monthly.toPlainString();
     if (isNewAsset) {
         if (changed == AssetValueChange::FixYears) {
             t.remainMonth = PlainNumber(LifeMonths(years));
@@ -209,18 +224,19 @@ void RecalculateAssetValues(AssetValueTexts& t, AssetValueChange changed, bool i
             // The entry form's net value is the depreciable part to the cent, by
             // the rule the monthly amount comes from; the dialog writes the
             // product as it comes.
-            t.nav = navText == NavText::Plain ? PlainNumber(money * (1 - remain))
-                                              : DepreciableValue(typedMoney(money), remain).toString();
+            t.nav = navText == NavText::Plain ? PlainNumber(money.toDouble() * (1 - remain))
+                                              : DepreciableValue(money, remain).toString();
         }
         return;
     }
-    const double monthly = LeadingNumber(t.monthDepreciation);
-    if (monthly == 0)
+    if (monthly == Money())
         return;
-    // The smallest whole number of months that covers the net value; a quotient
-    // a rounding error above a whole number is that whole number.
-    const double months = std::ceil(LeadingNumber(t.nav) / monthly - 1e-9);
-    t.remainMonth = months <= 0 ? QStringLiteral("0") : PlainNumber(months);
+    // The smallest whole number of months that covers the net value, counted in
+    // cents.
+    const qint64 nav = boxAmount(t.nav).cents();
+    const qint64 step = monthly.cents();
+    const qint64 months = nav / step + ((nav % step != 0 && (nav < 0) == (step < 0)) ? 1 : 0);
+    t.remainMonth = months <= 0 ? QStringLiteral("0") : QString::number(months);
 }
 
 bool AccountMonthDiffers(const QDate& picked, const QDateTime& now)

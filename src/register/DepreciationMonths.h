@@ -68,6 +68,10 @@ struct AssetValueTexts {
 enum class AssetValueChange { Money, Remain, FixYears };
 enum class NavText { Plain, TwoDecimals }; // the dialog writes the plain product, the entry form "0.00"
 
+// Whether the value, the residual rate or the life differ between two states of
+// the boxes, by what they hold (an amount to the cent, "6217.7" is "6217.70").
+bool AssetSourceValuesChanged(const AssetValueTexts& before, const AssetValueTexts& after);
+
 // What a change of one of the three source boxes makes of the others: the
 // monthly amount always; for a new asset the remaining months (years x 12) or
 // the net value (value x (1 - rate)); for a stored asset the remaining months

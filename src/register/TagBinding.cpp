@@ -283,8 +283,11 @@ bool SaveControlsToRecord(QWidget* form, cls_Bus_AssetsStockPro& record, const Q
         case Kind::Combo:
         case Kind::DateBox: {
             const QString text = textOfBox(w);
+            // A number box gives its leading number as its digits read, so an
+            // amount reaches the record to the cent whatever its length.
+            const QString digits = LeadingNumberDigits(text);
             ok = TagHasWord(tag, QStringLiteral("|num|"))
-                     ? record.SetValue(field, LeadingNumber(text), &error)
+                     ? record.SetValue(field, digits.isEmpty() ? QStringLiteral("0") : digits, &error)
                      : record.SetValue(field, text, &error);
             break;
         }

@@ -58,7 +58,7 @@ bool LoadRecordToControls(QWidget* form, const cls_Bus_AssetsStockPro& record, c
 void CopyAssetRecord(cls_Bus_AssetsStockPro& target, const cls_Bus_AssetsStockPro& source);
 
 // The text form of a record field as the controls show it (numbers plain,
-// "True"/"False" for the flag); "" for an unknown name.
+// amounts with their cents, "True"/"False" for the flag); "" for an unknown name.
 QString RecordFieldText(const cls_Bus_AssetsStockPro& record, const QString& name);
 
 } // namespace temvora

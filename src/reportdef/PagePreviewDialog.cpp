@@ -30,6 +30,15 @@ QString frameText(const char* zh, const char* en)
 
 } // namespace
 
+PagePreviewDialog::Look PagePreviewDialog::PrintoutLook(bool resizeTags)
+{
+    return {{{"print", "打印", nullptr, PrinterPicture, "document-print"},
+             {"printsetup", "打印设置", nullptr, PrinterPicture, "document-print"},
+             {"exit", "退出", nullptr, QStyle::SP_DialogCloseButton, "application-exit"}},
+            true,
+            resizeTags};
+}
+
 PagePreviewDialog::PagePreviewDialog(const QString& formName, const Look& look, QWidget* parent)
     : QDialog(parent), printer_(QPrinter::HighResolution)
 {

@@ -47,6 +47,9 @@ public:
         bool iconsBeside = false;  // pictures beside the captions, in the command buttons' look
         bool resizeTags = false;   // the preview and the page grid follow the form resizer's tags
     };
+    // The look of a printout's preview: print, printer setup and exit as command
+    // buttons with their pictures.
+    static Look PrintoutLook(bool resizeTags);
 
     // --- lifecycle -------------------------------------------------------------------------
     PagePreviewDialog(const QString& formName, const Look& look, QWidget* parent);

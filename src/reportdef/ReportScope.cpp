@@ -5,12 +5,19 @@
 
 namespace temvora {
 
-bool DefinitionHasDataScope(Connection& conn, const QString& key)
+DataScopeKind DefinitionDataScope(Connection& conn, const QString& key)
 {
     Recordset rs = conn.query(QStringLiteral("SELECT Rs_DataScope FROM T_RptSet WHERE Rs_No = ?"), {key.trimmed()});
     if (!rs.isOpen())
-        return true;
-    return !rs.eof() && rs.integer(QStringLiteral("Rs_DataScope")) != 0;
+        return DataScopeKind::Unknown;
+    if (rs.eof())
+        return DataScopeKind::None;
+    switch (rs.integer(QStringLiteral("Rs_DataScope"))) {
+    case 0: return DataScopeKind::None;
+    case 1: return DataScopeKind::RowColumns;
+    case 2: return DataScopeKind::ThroughAsset;
+    default: return DataScopeKind::Unknown;
+    }
 }
 
 QString DataScopeTerms()
@@ -20,6 +27,31 @@ QString DataScopeTerms()
         if (!clause->trimmed().isEmpty())
             terms << RestrictClauseFor(*clause, QString()).trimmed();
     return terms.join(QStringLiteral(" And "));
+}
+
+QString DataScopeTerms(DataScopeKind kind)
+{
+    if (kind == DataScopeKind::None)
+        return QString();
+    const QString own = DataScopeTerms();
+    if (own.isEmpty())
+        return own;
+    switch (kind) {
+    case DataScopeKind::RowColumns:
+        return own;
+    case DataScopeKind::ThroughAsset: {
+        // The clauses as stored name tAssetsStock's own columns, so the subquery
+        // reads them from the asset itself whatever the rows' source calls its own.
+        QStringList terms;
+        for (const QString* clause : {&DepartRestrictSql, &StyleRestrictSql})
+            if (!clause->trimmed().isEmpty())
+                terms << clause->trimmed();
+        return QStringLiteral("fAssetId IN (SELECT tAssetsStock.fAssetId FROM tAssetsStock WHERE ")
+             + terms.join(QStringLiteral(" And ")) + QStringLiteral(")");
+    }
+    default:
+        return RestrictDenyAll.trimmed();
+    }
 }
 
 BoundStatement WithDataScope(const BoundStatement& condition, const QString& scopeTerms)
@@ -43,9 +75,7 @@ BoundStatement WithDataScope(const BoundStatement& condition, const QString& sco
 
 BoundStatement WithDataScope(Connection& conn, const BoundStatement& condition, const QString& key)
 {
-    if (!DefinitionHasDataScope(conn, key))
-        return condition;
-    return WithDataScope(condition, DataScopeTerms());
+    return WithDataScope(condition, DataScopeTerms(DefinitionDataScope(conn, key)));
 }
 
 } // namespace temvora

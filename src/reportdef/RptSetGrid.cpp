@@ -78,15 +78,20 @@ void SetGridColumnsFromReportSet(const cls_Sys_RptSetDet& columns, SpreadGrid& g
 
 namespace {
 
-void addTotalsRow(SpreadGrid& grid)
+// The columns are known by what the definition says they hold, in either
+// language.
+void addTotalsRow(SpreadGrid& grid, const cls_Sys_RptSetDet& definition)
 {
-    QStringList headers;
-    for (int c = 1; c <= grid.maxCols(); ++c)
-        headers << grid.headerText(c);
+    std::vector<ReportTotalsColumn> columns;
+    for (int c = 1; c <= grid.maxCols(); ++c) {
+        const RptSetDetPtr column = c <= definition.Count() ? definition.Item(c) : nullptr;
+        columns.push_back(column ? ReportTotalsColumn{column->dRsd_FieldName, column->dRsd_ChineseName}
+                                 : ReportTotalsColumn{});
+    }
     const int rows = grid.maxRows();
     const SpreadModel& sheet = grid.sheet();
     const auto cells = ReportTotals::computeFromUtf8(
-        headers, rows, [&sheet](int c, std::vector<QUtf8StringView>& texts) { sheet.columnUtf8(c, texts); });
+        columns, rows, [&sheet](int c, std::vector<QUtf8StringView>& texts) { sheet.columnUtf8(c, texts); });
     if (cells.empty())
         return;
     grid.setMaxRows(rows + 1);
@@ -176,7 +181,7 @@ ReportFillResult fillFromDefinition(SpreadGrid& grid, const QString& key, const 
     result.statement = statement;
     result.values = bound.values;
     if (options.totals)
-        addTotalsRow(grid);
+        addTotalsRow(grid, columns);
     grid.setColWidth(0, 6);
     // The definition's widths are the least a column gets: a value wider than its
     // column (a long code, a large amount, the total) widens it rather than being

@@ -7,9 +7,11 @@
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "controls/uclProgressOnlyCaption.h"
+#include "formkit/FormKeys.h"
 #include "formkit/FormRegistry.h"
 #include "formkit/GridTheme.h"
 #include "formkit/Theme.h"
+#include "formkit/ToolbarMode.h"
 #include "grid/ExcelExport.h"
 #include "grid/SpreadGrid.h"
 #include "reportdef/ReportScope.h"
@@ -127,6 +129,8 @@ frm_Bus_ReportCenter::frm_Bus_ReportCenter(const QString& formName, const Report
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { NodeClick(item); });
     ApplyOperateAuth(this, RightsName);
     applyDeleteRule();
+    ShowKeyInToolTip(ToolbarButton(Toolbar1, QStringLiteral("exit")), CtrlKey(Qt::Key_End));
+    PreviewFormKeys(this, [this](QKeyEvent* event) { return formKey(event); });
     SetGridTheme(fpSpread1);
     SetFormBackColor(this);
     resize(1000, 640);
@@ -313,13 +317,18 @@ void frm_Bus_ReportCenter::Toolbar1_ButtonClick(const QString& key)
     }
 }
 
+bool frm_Bus_ReportCenter::formKey(QKeyEvent* event)
+{
+    if (!CtrlKey(Qt::Key_End).matches(event))
+        return false;
+    closeAsked_ = true;
+    close();
+    return true;
+}
+
 void frm_Bus_ReportCenter::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_End && event->modifiers() == Qt::ControlModifier) {
-        closeAsked_ = true;
-        close();
-        return;
-    }
+    // The form's own key came first (formKey); Enter, which no field took, moves on.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         focusNextChild();
         return;

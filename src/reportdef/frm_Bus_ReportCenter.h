@@ -72,6 +72,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool formKey(QKeyEvent* event);
     void closeEvent(QCloseEvent* event) override;
 
 private:

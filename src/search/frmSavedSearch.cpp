@@ -4,7 +4,9 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "formkit/FormKeys.h"
 #include "formkit/Theme.h"
+#include "formkit/ToolbarMode.h"
 #include "shell/startup/StartupWidgets.h"
 
 #include <QAction>
@@ -41,6 +43,8 @@ frmSaveAdvancedSearch::frmSaveAdvancedSearch(QWidget* parent) : QDialog(parent)
     root->addWidget(frame);
     imgOk = MakeImageButton(this, QStringLiteral("imgOk"), QStringLiteral("确定"));
     imgCancel = MakeImageButton(this, QStringLiteral("imgCancel"), QStringLiteral("取消"));
+    GiveAccessKey(imgOk, QLatin1Char('O'));
+    GiveAccessKey(imgCancel, QLatin1Char('C'));
     root->addLayout(ButtonRow({imgOk, imgCancel}));
     connect(imgOk, &QPushButton::clicked, this, [this] { SaveClicked(); });
     connect(imgCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -148,6 +152,19 @@ frmLoadAdvancedSearch::frmLoadAdvancedSearch(QWidget* parent) : QDialog(parent)
         if (!txtAS_ID->text().isEmpty())
             Toolbar1_ButtonClick(QStringLiteral("select"));
     });
+    // By keyboard: the arrows show a search as a click does, Enter chooses it, and
+    // Tab reaches the buttons.
+    connect(MSHFlexGrid1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item)
+            RowClicked(MSHFlexGrid1->indexOfTopLevelItem(item));
+    });
+    ChooseOnEnter(MSHFlexGrid1, [this] {
+        if (!txtAS_ID->text().isEmpty())
+            Toolbar1_ButtonClick(QStringLiteral("select"));
+    }, true);
+    PutToolbarInTabChain(Toolbar1, {{QStringLiteral("select"), QLatin1Char('S')},
+                                    {QStringLiteral("cancel"), QLatin1Char('N')},
+                                    {QStringLiteral("exit"), QLatin1Char('X')}});
     SetFlexGridTheme(MSHFlexGrid1);
     SetFormBackColor(this);
     updateSelect();

@@ -3,6 +3,7 @@
 
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "formkit/FormKeys.h"
 #include "formkit/Theme.h"
 #include "shell/startup/StartupWidgets.h"
 
@@ -29,6 +30,9 @@ frm_Comm_PowerSearch::frm_Comm_PowerSearch(QWidget* parent) : QDialog(parent)
     connect(imgSelect, &QPushButton::clicked, this, &frm_Comm_PowerSearch::SelectClicked);
     connect(imgCancel, &QPushButton::clicked, this, &frm_Comm_PowerSearch::CancelClicked);
     connect(MSHFlexGrid1, &QTableWidget::cellDoubleClicked, this, [this] { SelectClicked(); });
+    ChooseOnEnter(MSHFlexGrid1, [this] { SelectClicked(); }, true);
+    GiveAccessKey(imgSelect, QLatin1Char('S'));
+    GiveAccessKey(imgCancel, QLatin1Char('C'));
     SetFlexGridTheme(MSHFlexGrid1);
     SetFormBackColor(this);
     resize(560, 380);

@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "formkit/FormKeys.h"
 #include "formkit/GridTheme.h"
 #include "formkit/Theme.h"
 #include "grid/ExcelExport.h"
@@ -69,8 +70,13 @@ frm_Comm_PowerSearchNew::frm_Comm_PowerSearchNew(QWidget* parent) : QDialog(pare
     imgCancel = MakeImageButton(this, QStringLiteral("imgCancel"), QStringLiteral("取消"));
     imgExcel = MakeImageButton(this, QStringLiteral("imgExcel"), QStringLiteral("导出Excel"));
     imgNoSelect = MakeImageButton(this, QStringLiteral("imgNoSelect"), QStringLiteral("不选"));
-    for (QPushButton* b : {imgSelect, imgFlash, imgCancel, imgExcel, imgNoSelect})
+    for (const auto& [b, letter] : {std::pair{imgSelect, 'S'}, std::pair{imgFlash, 'R'}, std::pair{imgCancel, 'C'},
+                                    std::pair{imgExcel, 'E'}, std::pair{imgNoSelect, 'N'}}) {
+        GiveAccessKey(b, QLatin1Char(letter));
         bottom->addWidget(b);
+    }
+    // Enter on a row chooses it; Space keeps ticking rows in the multi-select mode.
+    ChooseOnEnter(fpSpread1, [this] { SelectClicked(); });
     root->addLayout(bottom);
 
     Timer1 = new QTimer(this);
@@ -159,13 +165,13 @@ BoundStatement frm_Comm_PowerSearchNew::composeCondition(const BoundStatement& b
     }
     if (!MainConnection)
         return out;
-    // Whether the definition's rows take the group's data scope is read once for
+    // How the definition's rows take the group's data scope is read once for
     // the dialog's loads; the scope's terms are the session's.
-    if (!dataScoped_ || dataScopeKey_ != inPPrptSetID) {
+    if (!dataScope_ || dataScopeKey_ != inPPrptSetID) {
         dataScopeKey_ = inPPrptSetID;
-        dataScoped_ = DefinitionHasDataScope(*MainConnection, inPPrptSetID);
+        dataScope_ = DefinitionDataScope(*MainConnection, inPPrptSetID);
     }
-    return *dataScoped_ ? WithDataScope(out, DataScopeTerms()) : out;
+    return WithDataScope(out, DataScopeTerms(*dataScope_));
 }
 
 void frm_Comm_PowerSearchNew::fill(const BoundStatement& condition, bool top100)

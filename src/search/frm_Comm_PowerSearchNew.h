@@ -7,6 +7,7 @@
 
 #include "core/BoundStatement.h"
 #include "core/KeyedCollections.h"
+#include "reportdef/ReportScope.h"
 #include "reportdef/RptSet.h"
 
 #include <QDialog>
@@ -87,7 +88,7 @@ private:
     BoundStatement lastLoad_;
     RptSetPtr definition_; // of definitionKey_, with all its columns
     QString definitionKey_;
-    mutable std::optional<bool> dataScoped_; // of dataScopeKey_
+    mutable std::optional<DataScopeKind> dataScope_; // of dataScopeKey_
     mutable QString dataScopeKey_;
     int sortedCol_ = 0;
     bool loaded_ = false;

@@ -4,6 +4,7 @@
 #include "controls/uclMultiState.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
+#include "formkit/FormKeys.h"
 #include "formkit/Theme.h"
 #include "reportdef/RptSet.h"
 #include "search/ValueEditorSetup.h"
@@ -47,6 +48,8 @@ frm_Comm_QorCommSelect::frm_Comm_QorCommSelect(QWidget* parent) : QDialog(parent
     root->addWidget(frame, 1);
     imgOK = MakeImageButton(this, QStringLiteral("imgOK"), QStringLiteral("确定"));
     imgCancel = MakeImageButton(this, QStringLiteral("imgCancel"), QStringLiteral("取消"));
+    GiveAccessKey(imgOK, QLatin1Char('O'));
+    GiveAccessKey(imgCancel, QLatin1Char('C'));
     root->addLayout(ButtonRow({imgOK, imgCancel}));
     connect(List1, &QListWidget::itemClicked, this, &frm_Comm_QorCommSelect::AttributeClicked);
     connect(umsCondition, &uclMultiState::ButtonClick, this, [this] { PickFieldValue(*umsCondition, this, true); });

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -148,36 +149,7 @@ ConditionBuilder::ConditionBuilder(BuilderKind kind, QWidget* parent) : QWidget(
                             : QStringList{QStringLiteral("名称"), QStringLiteral("操作符"), QStringLiteral("条件"),
                                           QStringLiteral("关  系")};
     ListView1->setHeaderLabels(headers);
-    // The short columns keep their design widths (1000 and 600 twips), widened
-    // only where a value they can hold would not fit (a longer header is cut);
-    // name and condition share the rest, so a whole condition shows at whatever
-    // size the host gives the list.
-    const QStringList relations{RelationText(ConditionRelation::And), RelationText(ConditionRelation::Or)};
-    const QStringList operators = ConditionOperatorTexts();
-    const QStringList parentheses{QStringLiteral("("), QStringLiteral(")")};
-    struct ShortColumn {
-        int twips; // 0: shares the rest
-        const QStringList* values;
-    };
-    const std::vector<ShortColumn> columns =
-        newer ? std::vector<ShortColumn>{{1000, &relations}, {600, &parentheses}, {0, nullptr},
-                                         {1000, &operators}, {0, nullptr},        {600, &parentheses}}
-              : std::vector<ShortColumn>{{0, nullptr}, {1000, &operators}, {0, nullptr}, {1000, &relations}};
-    QHeaderView* header = ListView1->header();
-    header->setStretchLastSection(false);
-    header->setTextElideMode(Qt::ElideRight);
-    for (int c = 0; c < int(columns.size()); ++c) {
-        const ShortColumn& column = columns[size_t(c)];
-        if (column.twips == 0) {
-            header->setSectionResizeMode(c, QHeaderView::Stretch);
-            continue;
-        }
-        int width = (column.twips + 7) / 15;
-        for (const QString& value : *column.values)
-            width = std::max(width, ListView1->fontMetrics().horizontalAdvance(value) + 16);
-        header->setSectionResizeMode(c, QHeaderView::Interactive);
-        ListView1->setColumnWidth(c, width);
-    }
+    fitConditionColumns();
     grid->addWidget(ListView1, 2, 1, 1, col - 1);
     grid->setRowStretch(2, 1);
 
@@ -219,6 +191,61 @@ ConditionBuilder::ConditionBuilder(BuilderKind kind, QWidget* parent) : QWidget(
 
     cmdOprationTag->setCurrentText(QStringLiteral("="));
     SetFrameBackColor(Frame1);
+}
+
+void ConditionBuilder::fitConditionColumns()
+{
+    // The short columns keep their design widths (1000 and 600 twips), widened
+    // where a value they can hold or their heading would not fit; name and
+    // condition share the rest, and the list is never so narrow that their share
+    // cuts their headings: no heading is cut, in either language.
+    const QStringList relations{RelationText(ConditionRelation::And), RelationText(ConditionRelation::Or)};
+    const QStringList operators = ConditionOperatorTexts();
+    const QStringList parentheses{QStringLiteral("("), QStringLiteral(")")};
+    struct ShortColumn {
+        int twips; // 0: shares the rest
+        const QStringList* values;
+    };
+    const std::vector<ShortColumn> columns =
+        kind_ == BuilderKind::Newer
+            ? std::vector<ShortColumn>{{1000, &relations}, {600, &parentheses}, {0, nullptr},
+                                       {1000, &operators}, {0, nullptr},        {600, &parentheses}}
+            : std::vector<ShortColumn>{{0, nullptr}, {1000, &operators}, {0, nullptr}, {1000, &relations}};
+    QHeaderView* header = ListView1->header();
+    header->setStretchLastSection(false);
+    header->setTextElideMode(Qt::ElideRight);
+    int fixed = 0;
+    int stretched = 0;
+    int stretchedLeast = 0;
+    for (int c = 0; c < int(columns.size()); ++c) {
+        const ShortColumn& column = columns[size_t(c)];
+        const int heading = header->sectionSizeHint(c);
+        if (column.twips == 0) {
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
+            ++stretched;
+            stretchedLeast = std::max(stretchedLeast, heading);
+            continue;
+        }
+        int width = std::max((column.twips + 7) / 15, heading);
+        for (const QString& value : *column.values)
+            width = std::max(width, ListView1->fontMetrics().horizontalAdvance(value) + 16);
+        header->setSectionResizeMode(c, QHeaderView::Interactive);
+        ListView1->setColumnWidth(c, width);
+        fixed += width;
+    }
+    ListView1->setMinimumWidth(fixed + stretched * stretchedLeast + 2 * ListView1->frameWidth()
+                               + ListView1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListView1));
+}
+
+void ConditionBuilder::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The host's theme is in place once the builder is first shown: the headings
+    // are measured again in it (later shows keep what the operator made of them).
+    if (!columnsFitted_) {
+        columnsFitted_ = true;
+        fitConditionColumns();
+    }
 }
 
 ConditionBuilder::~ConditionBuilder() = default;

@@ -97,7 +97,11 @@ public:
     QToolBar* Toolbar4 = nullptr; // newer builder: save
     QToolBar* Toolbar5 = nullptr; // newer builder: load
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void fitConditionColumns();
     void fieldChosen();
     void addRowItem(const ConditionRow& row, const QString& tag);
     QString tagOf(const ConditionRow& row) const;
@@ -110,6 +114,7 @@ private:
     std::vector<ConditionField> fields_;
     std::vector<ConditionRow> rows_;
     QStringList tags_;
+    bool columnsFitted_ = false;
 };
 
 class uclQorCommSearch : public ConditionBuilder {

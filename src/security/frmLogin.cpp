@@ -7,6 +7,7 @@
 #include "core/IniFile.h"
 #include "core/Messages.h"
 #include "core/ResText.h"
+#include "formkit/ScreenFit.h"
 #include "formkit/Theme.h"
 #include "security/FormParts.h"
 #include "security/frmChgPwd.h"
@@ -121,6 +122,12 @@ void frmLogin::Timer1_Timer()
         txtPassword->setFocus();
 }
 
+void frmLogin::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CentreWindowInRoom(this, ScreenWorkArea(this));
+}
+
 bool frmLogin::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txtEmployeeNo && event->type() == QEvent::FocusOut)
@@ -170,8 +177,7 @@ void frmLogin::imgLogin_Click()
     success_ = true;
     // Remembered exactly as typed, blanks included.
     if (!WriteIniString(IniLogin::Section, IniLogin::UserId, IniFilePath, txtEmployeeNo->text()))
-        ShowError(Tr2("无法保存登录编号：", "The login number could not be saved: ") + IniFilePath,
-                  QStringLiteral("frmLogin"), this);
+        ShowError(Tr2("无法保存登录编号：", "The login number could not be saved: ") + IniFilePath, QString(), this);
     if (match.legacyDigest)
         askForNewPassword(txtPassword->text());
     accept();

@@ -39,6 +39,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The box opens centred on the screen, not over the main window behind it,
+    // which is still taking its maximised size as the box is shown.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Timer1_Timer();

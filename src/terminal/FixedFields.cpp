@@ -2,6 +2,8 @@
 
 #include "core/Gbk.h"
 
+#include <algorithm>
+
 namespace temvora {
 
 QString FixLenB(const QString& text, int width)
@@ -69,6 +71,21 @@ QString LeftByWidth(const QString& text, int width)
             return text.left(end);
     }
     return text;
+}
+
+QString TerminalFieldText(const QString& text)
+{
+    const auto control = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+    };
+    if (std::none_of(text.cbegin(), text.cend(), control))
+        return text;
+    QString out = text;
+    for (QChar& c : out)
+        if (control(c))
+            c = QLatin1Char(' ');
+    return out;
 }
 
 QString JoinFields9(const TerminalAssetLine& line)

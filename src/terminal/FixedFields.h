@@ -45,4 +45,11 @@ QString LeftByWidth(const QString& text, int width);
 // The nine fields joined in their order, without separators.
 QString JoinFields9(const TerminalAssetLine& line);
 
+// The text as a field of a terminal file holds it: every control character (a
+// line break, a tab, any other C0 or C1 code, DEL) becomes one blank. The
+// terminal reads its files a line at a time by byte position, so a line break
+// inside a name would cut that record in two and shift every one after it.
+// Writers apply it before a field is trimmed, padded or cut to its width.
+QString TerminalFieldText(const QString& text);
+
 } // namespace temvora

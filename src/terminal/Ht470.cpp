@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/Globals.h"
+#include "core/Log.h"
 #include "core/MessageHook.h"
 #include "linkctl/Pravlink.h"
 #include "quindle/Quindle.h"
@@ -179,6 +180,8 @@ bool cls_HT470ForUSB::Download(const QString& localPath, const QString& terminal
         control_, client_, stop_, [this](const QString& n) { return FindRemoteFile(n); },
         [this](const QString& n) { return DeleteRemoteFile(n); });
     const bool ok = SendReplacing(ops, localPath, terminalName);
+    qCDebug(lcTerminal).noquote() << QStringLiteral("sent %1 to the terminal as %2: %3")
+                                         .arg(localPath, terminalName, ok ? QStringLiteral("done") : QStringLiteral("failed"));
     CloseLink(UsbMode);
     return ok;
 }
@@ -192,6 +195,8 @@ bool cls_HT470ForUSB::Upload(const QString& localPath, const QString& terminalNa
         [this](const QString& n) { return DeleteRemoteFile(n); });
     bool absent = false;
     const bool ok = ReceiveReplacing(ops, terminalName, localPath, &absent);
+    qCDebug(lcTerminal).noquote() << QStringLiteral("received %1 from the terminal into %2: %3")
+                                         .arg(terminalName, localPath, ok ? QStringLiteral("done") : QStringLiteral("failed"));
     if (absent)
         notify_(QStringLiteral("HT470上找不到文件") + terminalName + QStringLiteral("！"));
     CloseLink(UsbMode);

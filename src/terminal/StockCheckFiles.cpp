@@ -79,12 +79,12 @@ std::array<QString, 9> assetFieldTexts(const QVariantList& v)
 {
     std::array<QString, 9> out;
     for (int i = 0; i < 8; ++i)
-        out[size_t(i)] = i < v.size() ? StockCheckFieldText(v[i]) : QString();
+        out[size_t(i)] = i < v.size() ? TerminalFieldText(StockCheckFieldText(v[i])) : QString();
     // A PostgreSQL NUMERIC comes back as text ("5.00"): the same plain form as a number.
     const QVariant years = 8 < v.size() ? v[8] : QVariant();
     bool numeric = false;
     const double y = years.toString().toDouble(&numeric);
-    out[8] = numeric ? decimalText(y) : StockCheckFieldText(years);
+    out[8] = numeric ? decimalText(y) : TerminalFieldText(StockCheckFieldText(years));
     return out;
 }
 
@@ -124,8 +124,9 @@ QByteArray StockCheckAssetsBytes(const std::vector<TerminalAssetLine>& lines)
 
 QByteArray StockCheckBaseBytes(const QString& title, const QString& dateText, const QString& name)
 {
-    QByteArray out = GbkEncode(FixLenB(title, 30) + FixLenB(dateText, 10) + FixLenB(dateText, 10) + FixLenB(name, 30)
-                               + QStringLiteral("   10"));
+    const QString date = TerminalFieldText(dateText);
+    QByteArray out = GbkEncode(FixLenB(TerminalFieldText(title), 30) + FixLenB(date, 10) + FixLenB(date, 10)
+                               + FixLenB(TerminalFieldText(name), 30) + QStringLiteral("   10"));
     out += "\r\n\r\n";
     return out;
 }

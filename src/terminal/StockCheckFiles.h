@@ -2,9 +2,10 @@
 // assets to count ("Assets.txt", 172 GBK bytes a line), the check's base line
 // ("CheckBase.txt", 85 bytes) and the terminal's scans ("Inventory.txt").
 //
-// Dates and numbers go into the terminal files in one fixed form (ISO
-// "yyyy-MM-dd", plain decimals), so a file never changes with the workstation's
-// locale. Scans are read line by line and cut by character position after GBK
+// Every field's control characters become blanks before it is padded, so each
+// record is one line of its width whatever a name holds. Dates and numbers go
+// into the terminal files in one fixed form (ISO "yyyy-MM-dd", plain decimals),
+// so a file never changes with the workstation's locale. Scans are read line by line and cut by character position after GBK
 // decoding; a comma or a quote inside a field is data, never a separator.
 #pragma once
 

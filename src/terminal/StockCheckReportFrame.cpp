@@ -7,6 +7,7 @@
 #include "formkit/CommandIcons.h"
 #include "formkit/KeyFilter.h"
 #include "formkit/Theme.h"
+#include "formkit/FormKeys.h"
 #include "formkit/ToolbarMode.h"
 #include "reportdef/frm_Prt_PrintView.h"
 #include "core/Globals.h"
@@ -139,6 +140,8 @@ StockCheckReportFrame::StockCheckReportFrame(const QString& formName, const QStr
 void StockCheckReportFrame::finishLoad()
 {
     treeFilter->choose(1);
+    ShowKeyInToolTip(ToolbarButton(Toolbar1, QStringLiteral("exit")), CtrlKey(Qt::Key_End));
+    PreviewFormKeys(this, [this](QKeyEvent* event) { return formKey(event); });
     InstallKeyFilters(this);
     ApplyOperateAuth(this, rightsKey_);
     ApplyFormTheme(this);
@@ -191,8 +194,18 @@ void StockCheckReportFrame::Toolbar1_ButtonClick(const QString& key)
     }
 }
 
+bool StockCheckReportFrame::formKey(QKeyEvent* event)
+{
+    if (!CtrlKey(Qt::Key_End).matches(event))
+        return false;
+    if (ConfirmExit(this))
+        close();
+    return true;
+}
+
 void StockCheckReportFrame::keyPressEvent(QKeyEvent* event)
 {
+    // The report's own key came first (formKey); Enter, which no field took, moves on.
     if (!HandleFormKeys(event, [this] {
             if (ConfirmExit(this))
                 close();

@@ -70,6 +70,7 @@ protected:
     virtual QString reportPath(const QString& fullPath) const { return fullPath; }
 
     void keyPressEvent(QKeyEvent* event) override;
+    bool formKey(QKeyEvent* event);
 
 private:
     void onNodeChosen(const QString& key, const QString& fullPath);

@@ -1,8 +1,10 @@
 // The stock check's saves, clearing and disposal (see the header).
 #include "terminal/StockCheckStore.h"
 
+#include "core/Database.h"
 #include "core/RowWriter.h"
 #include "core/SerialNumbers.h"
+#include "register/AssetScrapping.h"
 
 #include <QMetaType>
 
@@ -351,6 +353,16 @@ StockDisposalOutcome StockDisposal::apply(std::vector<StockCheckRow>& rows, bool
 {
     StockDisposalOutcome out;
     billId_.clear();
+    now_ = ctx_.now;
+    if (!now_.isValid()) {
+        const std::optional<QDateTime> clock = GetServerNow(conn_);
+        if (!clock) {
+            out.ok = false;
+            out.error = conn_.lastError();
+            return out;
+        }
+        now_ = *clock;
+    }
     for (size_t i = 0; i < rows.size(); ++i) {
         StockCheckRow& row = rows[i];
         if (onlySelected && !row.selected)
@@ -484,16 +496,17 @@ StockDisposal::RowResult StockDisposal::applyRow(StockCheckRow& row, StockDispos
             return RowResult::Failed;
         if (fault(current_))
             return injected(out);
-        // Claimed in the statement that scraps it: one scrapped by another
-        // workstation since the read above keeps its own scrapping.
-        int claimed = 0;
-        if (!conn_.exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3', fQuitId = ?, fQuitDate = ?, "
-                                       "fOverState = 2 WHERE fAssetId = ? AND COALESCE(fUseStatus, '') <> '3'"),
-                        {quitModeId_, conn_.dialect().dateParam(ctx_.today), asset.text(QStringLiteral("fAssetId"))},
-                        &claimed))
-            return RowResult::Failed;
-        if (claimed != 1)
+        // Scrapped as a scrapping bill scraps it, and claimed in that statement:
+        // one scrapped by another workstation since the read above keeps its own
+        // scrapping.
+        switch (ScrapAsset(conn_, asset.text(QStringLiteral("fAssetId")), quitModeId_, now_)) {
+        case ScrapClaim::Scrapped:
+            break;
+        case ScrapClaim::AlreadyOut:
             return RowResult::Skipped;
+        case ScrapClaim::Failed:
+            return RowResult::Failed;
+        }
         result = StockCode::ResultScrapped;
         resultId = billId_;
     } else if (fault(current_)) {

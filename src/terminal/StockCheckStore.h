@@ -85,6 +85,7 @@ struct StockDisposalContext {
     QString userId, userName;
     QString title, name, dateText;   // for the scrapping bill's memo
     QDate today;
+    QDateTime now;                   // the quit date and time of what it scraps; the database's clock when invalid
 };
 
 struct StockDisposalOutcome {
@@ -124,6 +125,7 @@ private:
     QString billId_;
     QString quitModeId_;
     bool quitModeRead_ = false;
+    QDateTime now_;
     size_t current_ = 0;
 };
 

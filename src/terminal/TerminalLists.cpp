@@ -31,7 +31,7 @@ QByteArray TerminalListBytes(const std::vector<QStringList>& rows, const std::ve
     QByteArray out;
     for (const QStringList& row : rows) {
         for (size_t i = 0; i < fields.size(); ++i) {
-            const QString text = int(i) < row.size() ? row[int(i)] : QString();
+            const QString text = int(i) < row.size() ? TerminalFieldText(row[int(i)]) : QString();
             out += GbkEncode(fields[i].trimmed ? FixLen(text, fields[i].width) : FixLenB(text, fields[i].width));
         }
         out += "\r\n";

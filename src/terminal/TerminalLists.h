@@ -31,8 +31,9 @@ struct TerminalListField {
     bool trimmed = false;
 };
 
-// The lines of a list file: each row's fields padded or cut to their widths, one
-// line per row ending in CR LF, the whole in GBK.
+// The lines of a list file: each row's fields, their control characters made
+// blanks, padded or cut to their widths, one line per row ending in CR LF, the
+// whole in GBK.
 QByteArray TerminalListBytes(const std::vector<QStringList>& rows, const std::vector<TerminalListField>& fields);
 
 // What distinguishes one list from another.

@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/MessageHook.h"
 #include "core/ResText.h"
+#include "formkit/FormKeys.h"
 #include "formkit/CommandIcons.h"
 #include "formkit/FormRegistry.h"
 #include "formkit/GridTheme.h"
@@ -113,6 +114,11 @@ frm_Bus_CheckStockView::frm_Bus_CheckStockView(QWidget* parent) : QWidget(parent
     ApplyLanguage(this);
     ApplyLanguageToControl(TAVIXuclCheckSearch1);
     ApplyOperateAuth(this, RightsKey);
+    ShowKeysInToolTips(Toolbar1, {{QStringLiteral("add"), CtrlKey(Qt::Key_Insert)},
+                                  {QStringLiteral("update"), PlainKey(Qt::Key_F2)},
+                                  {QStringLiteral("delete"), CtrlKey(Qt::Key_Delete)},
+                                  {QStringLiteral("exit"), CtrlKey(Qt::Key_End)}});
+    PreviewFormKeys(this, [this](QKeyEvent* event) { return formKey(event); });
     // A form that is not registered cannot be opened.
     const std::pair<const char*, const QString*> openers[] = {
         {"add", &PlanEditor}, {"update", &PlanEditor}, {"check", &ExecForm}, {"manual", &ManualForm}};
@@ -242,24 +248,26 @@ void frm_Bus_CheckStockView::Toolbar1_ButtonClick(const QString& key)
     }
 }
 
+bool frm_Bus_CheckStockView::formKey(QKeyEvent* event)
+{
+    for (const auto& [key, button] : {std::pair{CtrlKey(Qt::Key_Insert), "add"}, std::pair{PlainKey(Qt::Key_F2), "update"},
+                                      std::pair{CtrlKey(Qt::Key_Delete), "delete"}}) {
+        if (key.matches(event)) {
+            if (buttonLive(QLatin1String(button)))
+                Toolbar1_ButtonClick(QLatin1String(button));
+            return true;
+        }
+    }
+    if (CtrlKey(Qt::Key_End).matches(event)) {
+        close();
+        return true;
+    }
+    return false;
+}
+
 void frm_Bus_CheckStockView::keyPressEvent(QKeyEvent* event)
 {
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    if (ctrl && event->key() == Qt::Key_Insert) {
-        if (buttonLive(QStringLiteral("add")))
-            Toolbar1_ButtonClick(QStringLiteral("add"));
-        return;
-    }
-    if (!ctrl && event->key() == Qt::Key_F2) {
-        if (buttonLive(QStringLiteral("update")))
-            Toolbar1_ButtonClick(QStringLiteral("update"));
-        return;
-    }
-    if (ctrl && event->key() == Qt::Key_Delete) {
-        if (buttonLive(QStringLiteral("delete")))
-            Toolbar1_ButtonClick(QStringLiteral("delete"));
-        return;
-    }
+    // The list's own keys came first (formKey); Enter, which no field took, moves on.
     if (!HandleFormKeys(event, [this] { close(); }))
         QWidget::keyPressEvent(event);
 }

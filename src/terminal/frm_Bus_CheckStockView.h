@@ -62,6 +62,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool formKey(QKeyEvent* event);
 
 private:
     void fillList(const BoundStatement& condition);

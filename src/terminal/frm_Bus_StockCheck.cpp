@@ -8,6 +8,7 @@
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "core/ResText.h"
+#include "formkit/FormKeys.h"
 #include "formkit/ControlsByTag.h"
 #include "formkit/GridTheme.h"
 #include "formkit/Theme.h"
@@ -151,6 +152,13 @@ frm_Bus_StockCheck::frm_Bus_StockCheck(QWidget* parent) : QWidget(parent)
     if (MainConnection)
         FillMainTitleCombo(cmbfMainTitle, *MainConnection);
     ApplyLanguage(this);
+    ShowKeysInToolTips(Toolbar1, {{QStringLiteral("add"), CtrlKey(Qt::Key_Insert)},
+                                  {QStringLiteral("update"), PlainKey(Qt::Key_F2)},
+                                  {QStringLiteral("save"), CtrlKey(Qt::Key_Return)},
+                                  {QStringLiteral("cancel"), PlainKey(Qt::Key_Escape)},
+                                  {QStringLiteral("delete"), CtrlKey(Qt::Key_Delete)},
+                                  {QStringLiteral("exit"), CtrlKey(Qt::Key_End)}});
+    PreviewFormKeys(this, [this](QKeyEvent* event) { return formKey(event); });
     frameCaption_ = Frame2->title();
     setSignedInUser();
     ReflashCaption(fpsCheckDetail, frameCaption_);
@@ -490,27 +498,25 @@ void frm_Bus_StockCheck::cmdReduceSub_Click()
     ReflashCaption(fpsCheckDetail, frameCaption_);
 }
 
-void frm_Bus_StockCheck::keyPressEvent(QKeyEvent* event)
+bool frm_Bus_StockCheck::formKey(QKeyEvent* event)
 {
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
     int state = -1;
-    if (ctrl && event->key() == Qt::Key_Insert)
+    if (CtrlKey(Qt::Key_Insert).matches(event))
         state = ModeAdding;
-    else if (event->key() == Qt::Key_F2)
+    else if (FormKey{Qt::Key_F2, Qt::NoModifier, true}.matches(event))
         state = ModeEditing;
-    else if (ctrl && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
+    else if (CtrlKey(Qt::Key_Return).matches(event))
         state = ModeSave;
-    else if (event->key() == Qt::Key_Escape)
+    else if (FormKey{Qt::Key_Escape, Qt::NoModifier, true}.matches(event))
         state = ModeCancel;
-    else if (ctrl && event->key() == Qt::Key_Delete)
+    else if (CtrlKey(Qt::Key_Delete).matches(event))
         state = ModeDelete;
-    else if (ctrl && event->key() == Qt::Key_End)
+    else if (CtrlKey(Qt::Key_End).matches(event))
         state = ModeExit;
-    if (state < 0) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
+    if (state < 0)
+        return false;
     OprationIt(state);
+    return true;
 }
 
 } // namespace temvora

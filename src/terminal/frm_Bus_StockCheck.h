@@ -56,7 +56,7 @@ public:
     uclProgressWithCaption* uclProgressWithCaption1;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool formKey(QKeyEvent* event);
 
 private:
     QAction* button(const QString& key) const;

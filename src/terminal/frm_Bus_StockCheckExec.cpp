@@ -8,6 +8,7 @@
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "core/ResText.h"
+#include "formkit/FormKeys.h"
 #include "formkit/ControlsByTag.h"
 #include "formkit/GridTheme.h"
 #include "formkit/Theme.h"
@@ -213,6 +214,8 @@ frm_Bus_StockCheckExec::frm_Bus_StockCheckExec(QWidget* parent) : QWidget(parent
     if (MainConnection)
         FillMainTitleCombo(cmbfMainTitle, *MainConnection);
     ApplyLanguage(this);
+    ShowKeyInToolTip(ToolbarButton(Toolbar3, QStringLiteral("exit")), CtrlKey(Qt::Key_End));
+    PreviewFormKeys(this, [this](QKeyEvent* event) { return formKey(event); });
     cmbTerminal->addItems({QStringLiteral("HT470"), QStringLiteral("WinCE")});
     cmbTerminal->setCurrentIndex(TerminalModel == QStringLiteral("HT470") ? 0 : 1);
     cmbTerminal_Click();
@@ -740,13 +743,12 @@ void frm_Bus_StockCheckExec::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
-void frm_Bus_StockCheckExec::keyPressEvent(QKeyEvent* event)
+bool frm_Bus_StockCheckExec::formKey(QKeyEvent* event)
 {
-    if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_End) {
-        OprationIt(ModeExit);
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!CtrlKey(Qt::Key_End).matches(event))
+        return false;
+    OprationIt(ModeExit);
+    return true;
 }
 
 } // namespace temvora

@@ -77,7 +77,7 @@ public:
     Pravlink Pravlink1;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool formKey(QKeyEvent* event);
     void showEvent(QShowEvent* event) override;
 
 private:

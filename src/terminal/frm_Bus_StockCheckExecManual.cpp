@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "core/MessageHook.h"
 #include "core/ResText.h"
+#include "formkit/FormKeys.h"
 #include "formkit/GridTheme.h"
 #include "formkit/KeyFilter.h"
 #include "formkit/Theme.h"
@@ -190,6 +191,8 @@ frm_Bus_StockCheckExecManual::frm_Bus_StockCheckExecManual(QWidget* parent) : QW
     setTempAndEnabled(false, false);
     Timer1->start();
     ApplyLanguage(this);
+    ShowKeyInToolTip(ToolbarButton(Toolbar3, QStringLiteral("exit")), CtrlKey(Qt::Key_End));
+    PreviewFormKeys(this, [this](QKeyEvent* event) { return formKey(event); });
     InstallKeyFilters(this);
     ApplyFormTheme(this);
     SetGridTheme(fpsCheckDetail);
@@ -445,13 +448,12 @@ void frm_Bus_StockCheckExecManual::Toolbar3_ButtonClick(const QString& key)
         ShowMessage(QStringLiteral("??"));
 }
 
-void frm_Bus_StockCheckExecManual::keyPressEvent(QKeyEvent* event)
+bool frm_Bus_StockCheckExecManual::formKey(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_End && (event->modifiers() & Qt::ControlModifier)) {
-        OprationIt(6);
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!CtrlKey(Qt::Key_End).matches(event))
+        return false;
+    OprationIt(6);
+    return true;
 }
 
 } // namespace temvora

@@ -58,7 +58,7 @@ public:
     const BoundStatement& gridStatement() const { return gridStatement_; }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool formKey(QKeyEvent* event);
 
 private:
     int col(const char* id) const;

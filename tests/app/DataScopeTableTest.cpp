@@ -8,6 +8,7 @@
 // reason if the path is unscoped on purpose (else nullptr), optional preparation
 // statements, and a function that runs the path and returns the barcodes it lists.
 #include "MessageRecorder.h"
+#include "ScopedOperator.h"
 #include "TestDb.h"
 
 #include "assets/forms/AssetListQuery.h"
@@ -50,16 +51,6 @@ using namespace temvora;
 namespace {
 
 using Barcodes = std::set<QString>;
-
-// What a sign-in applies to the main window; the table needs only the clauses.
-class NoWindow : public MenuRightsTarget {
-public:
-    void setMenuEnabled(const QString&, bool) override {}
-    void setToolbarButtonEnabled(int, bool) override {}
-    int toolbarButtonCount() const override { return 0; }
-    void setMenuCaption(const QString&, const QString&) override {}
-    QString tools1Caption() const override { return QString(); }
-};
 
 Barcodes barcodesOf(Connection& conn, const QString& sql, const QVariantList& values = {})
 {
@@ -323,24 +314,7 @@ std::vector<ScopePath> scopePaths()
     };
 }
 
-class DataScopeTableTest : public test::DbTest {
-protected:
-    dbsetup::DatabaseKind kind() const override { return dbsetup::DatabaseKind::Demo; }
-    void TearDown() override
-    {
-        DepartRestrictSql.clear();
-        StyleRestrictSql.clear();
-        CurrentUserId.clear();
-        test::DbTest::TearDown();
-    }
-    void signIn(const QString& user)
-    {
-        NoWindow window;
-        QString error;
-        ASSERT_TRUE(SetEnabled(db(), user, window, &error)) << error.toStdString();
-        CurrentUserId = user;
-    }
-};
+class DataScopeTableTest : public test::DemoScopeTest {};
 
 } // namespace
 
@@ -351,17 +325,9 @@ TEST_P(DataScopeTableTest, EveryAssetPathKeepsToTheGroupsScope)
     test::MessageRecorder boxes;
     // The demonstration operator is kept out of the finance departments; a
     // category is excluded as well, so both clauses are at work.
-    const QString category = db().scalar(QStringLiteral(
-        "SELECT MIN(s.fStyleName) FROM tStyle s WHERE EXISTS (SELECT 1 FROM tAssetsStock a, tDepartment d "
-        "WHERE a.fStyleId = s.fStyleID AND d.fDepartID = a.fDepartId AND d.fDepartName NOT IN ('财务部', '会计科', "
-        "'出纳科'))")).toString();
-    ASSERT_FALSE(category.isEmpty());
-    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE usr_gp SET ReStyle = ? WHERE usr_gp_id = 'Operators'"),
-                          {QLatin1Char('{') + category + QLatin1Char('}')}));
-    const Barcodes restricted = barcodesOf(db(), QStringLiteral(
-        "SELECT a.fBarCode FROM tAssetsStock a WHERE a.fDepartId IN (SELECT fDepartID FROM tDepartment WHERE "
-        "fDepartName IN ('财务部', '会计科', '出纳科')) OR a.fStyleId IN (SELECT fStyleID FROM tStyle WHERE "
-        "fStyleName = ?)"), {category});
+    const QString category = test::ExcludeACategoryFromOperators(db());
+    ASSERT_FALSE(category.isEmpty()) << db().lastError().toStdString();
+    const Barcodes restricted = barcodesOf(db(), test::RestrictedAssetsSql(), {category});
     ASSERT_GT(restricted.size(), 34u);
 
     const auto countRestricted = [&](const Barcodes& listed) {

@@ -18,7 +18,9 @@
 #include "security/WarrantySql.h"
 
 #include "../grid/OutsideReaders.h"
+#include "ButtonLook.h"
 #include "MessageRecorder.h"
+#include "PictureLook.h"
 #include "TestDb.h"
 
 #include <QAction>
@@ -376,3 +378,18 @@ TEST(WarrantyFormsRegistration, TheMenuAndTheStartUpPromptFindTheForms)
 }
 
 } // namespace
+
+// The printout's preview carries its commands as the other printouts do: command
+// buttons with a picture beside each caption, not bare text.
+TEST(WarrantyPrintout, TheCommandsCarryPicturesBesideTheirCaptions)
+{
+    frm_Prt_PrintWarrantyReminder page;
+    page.show();
+    EXPECT_EQ(page.Toolbar1->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    for (const char* key : {"print", "printsetup", "exit"}) {
+        QAction* command = page.toolbarAction(QLatin1String(key));
+        ASSERT_NE(command, nullptr) << key;
+        EXPECT_GT(test::DarkShare(command->icon()), 0.2) << key;
+    }
+    test::ExpectCommandButtons(page.Toolbar1, "warranty printout");
+}

@@ -99,6 +99,95 @@ TEST_P(TreePickerTest, APresetNodeIsShownAndEachEndGivesItsResult)
     }
 }
 
+// By keyboard: the find text narrows the tree by name or pinyin initials and the
+// first match becomes current; Enter, keypad Enter and Space choose it; a find
+// that matches nothing leaves the root, which nothing chooses.
+TEST_P(TreePickerTest, FoundAndChosenByKeyboard)
+{
+    const struct {
+        const char* find;
+        std::function<void(frm_Bas_TreeSelect&)> keys;
+        const char* current;      // "A": the root
+        const char* hidden;       // a node the find leaves out ("" none)
+        TreePickEnd end;          // Exited: still open, closed as "exit"
+    } cases[] = {
+        {"CK", [](frm_Bas_TreeSelect& p) { QTest::keyClick(p.findBox(), Qt::Key_Return); }, "D3", "D2",
+         TreePickEnd::Selected},
+        {"ck", [](frm_Bas_TreeSelect& p) { QTest::keyClick(p.findBox(), Qt::Key_Enter, Qt::KeypadModifier); }, "D3",
+         "D2", TreePickEnd::Selected},
+        {"财", [](frm_Bas_TreeSelect& p) { QTest::keyClick(p.tree(), Qt::Key_Space); }, "D2", "D3", TreePickEnd::Selected},
+        {"zb", [](frm_Bas_TreeSelect& p) { QTest::keyClick(p.findBox(), Qt::Key_Return); }, "D1", "", TreePickEnd::Selected},
+        {"x", [](frm_Bas_TreeSelect& p) { QTest::keyClick(p.findBox(), Qt::Key_Return); }, "A", "D1", TreePickEnd::Exited},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.find);
+        frm_Bas_TreeSelect picker(TreeKind::Department, QString(), nullptr, QString::fromUtf8(c.find));
+        picker.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        EXPECT_EQ(picker.findBox()->text(), QString::fromUtf8(c.find));
+        EXPECT_EQ(CodeTreeView::keyOf(picker.tree()->currentItem()), QLatin1String(c.current));
+        if (*c.hidden)
+            EXPECT_TRUE(picker.tree()->findNode(QLatin1String(c.hidden))->isHidden());
+        c.keys(picker);
+        EXPECT_EQ(int(picker.result().end), int(c.end));
+        EXPECT_EQ(picker.isVisible(), c.end == TreePickEnd::Exited);
+        if (c.end == TreePickEnd::Selected)
+            EXPECT_EQ(picker.result().id, QLatin1String(c.current));
+    }
+}
+
+TEST_P(TreePickerTest, TypingInTheTreeFindsAndTheArrowsMoveThroughWhatIsLeft)
+{
+    frm_Bas_TreeSelect picker(TreeKind::Department, QString(), nullptr);
+    picker.show();
+    picker.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+    ASSERT_EQ(QApplication::focusWidget(), picker.tree());
+    QTest::keyClicks(picker.tree(), QStringLiteral("C"));
+    EXPECT_EQ(QApplication::focusWidget(), picker.findBox());
+    EXPECT_EQ(picker.findBox()->text(), QStringLiteral("C"));
+    const QString first = CodeTreeView::keyOf(picker.tree()->currentItem());
+    ASSERT_TRUE(first == QLatin1String("D2") || first == QLatin1String("D3")) << first.toStdString();
+    QTest::keyClick(picker.findBox(), Qt::Key_Down);
+    const QString second = CodeTreeView::keyOf(picker.tree()->currentItem());
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second == QLatin1String("D2") || second == QLatin1String("D3")) << second.toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), picker.findBox()) << "the find box keeps the typing";
+    picker.findBox()->clear();
+    EXPECT_FALSE(picker.tree()->findNode("D2")->isHidden());
+    EXPECT_FALSE(picker.tree()->findNode("D3")->isHidden());
+}
+
+// The buttons are in the Tab chain after the boxes and carry access keys.
+TEST_P(TreePickerTest, TabReachesTheButtonsAndTheirAccessKeysPressThem)
+{
+    frm_Bas_TreeSelect picker(TreeKind::Department, "D2", nullptr);
+    picker.show();
+    picker.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+    QStringList reached;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (auto* button = qobject_cast<QToolButton*>(QApplication::focusWidget()))
+            reached << button->text();
+    }
+    EXPECT_TRUE(reached.contains(QStringLiteral("选择(&S)"))) << reached.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(reached.contains(QStringLiteral("不选(&N)")));
+    EXPECT_TRUE(reached.contains(QStringLiteral("退出(&X)")));
+    QTest::keyClick(picker.tree(), Qt::Key_X, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker.isVisible(); })); // the button's click shows first
+    EXPECT_EQ(int(picker.result().end), int(TreePickEnd::Exited));
+    EXPECT_EQ(picker.result().id, "D2");
+
+    frm_Bas_TreeSelect again(TreeKind::Department, "D2", nullptr);
+    again.show();
+    again.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&again));
+    QTest::keyClick(again.tree(), Qt::Key_N, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !again.isVisible(); }));
+    EXPECT_EQ(int(again.result().end), int(TreePickEnd::Cancelled));
+}
+
 TEST_P(TreePickerTest, TheRootIsNeverChosen)
 {
     frm_Bas_TreeSelect picker(TreeKind::Department, QString(), nullptr);

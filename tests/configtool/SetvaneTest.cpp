@@ -1,7 +1,9 @@
 // Setvane: what it reads and writes, which mode it starts in, the server database
-// it creates (never one that exists), and its window in both languages and modes.
+// it creates (never one that exists), its window in both languages and modes, and
+// its command line for scripts; a run that fails leaves the files as they were.
 #include "configtool/Form1.h"
 #include "configtool/SetvaneConfig.h"
+#include "configtool/SetvaneScript.h"
 #include "core/Base64.h"
 #include "core/ConfigFiles.h"
 #include "core/Globals.h"
@@ -11,6 +13,7 @@
 #include "TestDb.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -47,6 +50,13 @@ protected:
     QString ini;
     QString wq;
 };
+
+// The SHA-256 of a file's bytes, empty when there is no file.
+QByteArray digest(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
 
 // The bytes a stored value decodes to with coreutils, read as GBK text by iconv.
 QString DecodeOutside(const QString& stored)
@@ -392,11 +402,13 @@ TEST_F(SetvaneServer, TheLocalServerOnAnotherPortIsReached)
 TEST_F(SetvaneServer, EmptyDbNameCreatesKovranAndMissingRightShowsTheServersWords)
 {
     ASSERT_TRUE(admin->execRaw(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw'").arg(role)));
-    QString message;
+    QString message, database;
     const SetvaneValues v = valuesFor(role, QStringLiteral("pw"));
-    EXPECT_EQ(CreateServerDatabase(v, ini, &message), CreateOutcome::Failed);
+    EXPECT_EQ(CreateServerDatabase(v, ini, &message, QString(), &database), CreateOutcome::Failed);
     EXPECT_TRUE(message.contains(QStringLiteral("permission denied"))) << message.toStdString();
-    EXPECT_EQ(ReadIniString(IniDbServer::Section, IniDbServer::DbName, ini), DefaultServerDatabase);
+    EXPECT_EQ(database, DefaultServerDatabase);
+    // Tried first: the refused creation wrote nothing.
+    EXPECT_FALSE(QFile::exists(ini));
 }
 
 TEST_F(SetvaneServer, AFailedBuildTellsTheStepAndTheServersWordsAndLogsTheStatement)
@@ -455,17 +467,126 @@ TEST_F(SetvaneFiles, AnOldPlainPasswordIsRewrittenOnlyWhenOkSaves)
     EXPECT_FALSE(legacy);
 }
 
-TEST_F(SetvaneFiles, ServerModeWindowConfirmsTheSaveThenReportsTheCreation)
+TEST_F(SetvaneFiles, ServerModeWindowWritesNothingWhenTheCreationFails)
 {
     // A name the server could never hold fails before any connection is made.
     ASSERT_TRUE(WriteIniString(IniDbServer::Section, IniDbServer::DbName, ini, QStringLiteral("bad name")));
+    ASSERT_TRUE(WriteWqString(WqServer::Section, WqServer::DbType, wq, Base64Encode(QStringLiteral("ACCESS"))));
+    const QByteArray iniBefore = digest(ini), wqBefore = digest(wq);
     Form1 form(ini, wq, true);
     MessageRecorder boxes;
     EXPECT_FALSE(form.cmdEnterClick());
-    ASSERT_EQ(boxes.count(), 2);
-    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("配置已经更改!"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("bad name")));
     EXPECT_EQ(boxes.shown[0].title, QStringLiteral("提示"));
-    EXPECT_TRUE(boxes.shown[1].text.contains(QStringLiteral("bad name")));
-    EXPECT_EQ(boxes.shown[1].title, QStringLiteral("提示"));
-    EXPECT_FALSE(boxes.contains(QStringLiteral("数据库配置完成!")));
+    EXPECT_FALSE(boxes.contains(QStringLiteral("配置已经更改!")));
+    // The workstation still uses its file database: the files are as they were.
+    EXPECT_EQ(digest(ini), iniBefore);
+    EXPECT_EQ(digest(wq), wqBefore);
+}
+
+// --- the command line for scripts ------------------------------------------------
+
+namespace {
+
+struct ScriptRun {
+    int status = -1;
+    QStringList out, err;
+};
+
+ScriptRun script(const QStringList& args, const QString& ini, const QString& wq, const QByteArray& input = QByteArray())
+{
+    ScriptRun r;
+    ScriptIo io;
+    io.out = [&r](const QString& line) { r.out << line; };
+    io.err = [&r](const QString& line) { r.err << line; };
+    io.readInput = [input] { return input; };
+    r.status = RunScript(args, ini, wq, io);
+    return r;
+}
+
+} // namespace
+
+TEST_F(SetvaneFiles, TheScriptRefusesAWrongCommandLineAndNeverTakesAPasswordArgument)
+{
+    const QList<QStringList> cases = {
+        {QStringLiteral("--server"), QStringLiteral("db"), QStringLiteral("--login"), QStringLiteral("u"),
+         QStringLiteral("--password"), QStringLiteral("secret")},
+        {QStringLiteral("--server"), QStringLiteral("db"), QStringLiteral("--password-stdin")},
+        {QStringLiteral("--server"), QStringLiteral("db"), QStringLiteral("--login"), QStringLiteral("u")},
+        {QStringLiteral("--login"), QStringLiteral("u"), QStringLiteral("--password-stdin")},
+        {QStringLiteral("--server"), QStringLiteral("db"), QStringLiteral("--login"), QStringLiteral("u"),
+         QStringLiteral("--password-stdin"), QStringLiteral("--protocol"), QStringLiteral("ipx")},
+        {QStringLiteral("--server"), QStringLiteral("db"), QStringLiteral("--login")},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const ScriptRun r = script(args, ini, wq);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_FALSE(r.err.isEmpty());
+        EXPECT_FALSE(r.err.join(QLatin1Char(' ')).contains(QStringLiteral("secret")));
+    }
+    EXPECT_FALSE(QFile::exists(ini));
+    EXPECT_FALSE(QFile::exists(wq));
+}
+
+TEST_F(SetvaneServer, TheScriptConnectsFirstAndWritesOnlyWhatWorked)
+{
+    ASSERT_TRUE(admin->execRaw(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB PASSWORD 'right pw'").arg(role)));
+    ASSERT_TRUE(WriteIniString(IniDbServer::Section, IniDbServer::ServerName, ini, QStringLiteral("old.example")));
+    ASSERT_TRUE(WriteWqString(WqServer::Section, WqServer::DbType, wq, Base64Encode(QStringLiteral("ACCESS"))));
+    const QString address = QStringLiteral("%1:%2").arg(server.host).arg(server.port);
+    const QString passwordFile = path(QStringLiteral("pw.txt"));
+    {
+        QFile f(passwordFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("right pw\n");
+    }
+    const QStringList base = {QStringLiteral("--server"), address, QStringLiteral("--login"), role,
+                              QStringLiteral("--database"), name};
+    const QByteArray iniBefore = digest(ini), wqBefore = digest(wq);
+
+    // Each failing step leaves both files byte for byte as they were, and is named.
+    const struct {
+        const char* what;
+        QStringList args;
+        QByteArray input;
+        SetvaneStep step;
+    } failures[] = {
+        {"no such database yet", base + QStringList{QStringLiteral("--password-file"), passwordFile}, {}, SetvaneStep::Connect},
+        {"a name no database may have",
+         base + QStringList{QStringLiteral("--database"), QStringLiteral("bad name"), QStringLiteral("--password-stdin"),
+                            QStringLiteral("--create")},
+         "right pw\n", SetvaneStep::Create},
+        {"unreadable password file", base + QStringList{QStringLiteral("--password-file"), path(QStringLiteral("none"))}, {},
+         SetvaneStep::Password},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.what);
+        const ScriptRun r = script(f.args, ini, wq, f.input);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.value(0).contains(StepName(f.step))) << r.err.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(digest(ini), iniBefore);
+        EXPECT_EQ(digest(wq), wqBefore);
+    }
+    QString error;
+    EXPECT_EQ(dbsetup::PostgresDatabaseExists(server, name, &error), std::optional<bool>(false));
+
+    // Created from standard input, then, the database there, a workstation's run
+    // with the password file: both say what they did and the program's own reading
+    // of the files opens the database.
+    const ScriptRun created = script(base + QStringList{QStringLiteral("--password-stdin"), QStringLiteral("/s")}, ini, wq,
+                                     "right pw\n");
+    ASSERT_EQ(created.status, 0) << created.err.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(created.out.value(0).contains(name)) << created.out.join(QLatin1Char('|')).toStdString();
+    const ScriptRun client = script(base + QStringList{QStringLiteral("--password-file"), passwordFile}, ini, wq);
+    ASSERT_EQ(client.status, 0) << client.err.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(client.out.size(), 3) << client.out.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(client.out.join(QLatin1Char('\n')).contains(wq));
+    EXPECT_FALSE(client.out.join(QLatin1Char('\n')).contains(QStringLiteral("right pw")));
+    EXPECT_EQ(ReadIniString(IniDbServer::Section, IniDbServer::ServerName, ini), address);
+    EXPECT_EQ(ReadIniString(IniDbServer::Section, IniDbServer::DbName, ini), name);
+    EXPECT_EQ(Base64Decode(ReadIniString(WqServer::Section, WqServer::DbType, wq)), QStringLiteral("SQLServer"));
+    EXPECT_EQ(ReadServerPassword(wq), QStringLiteral("right pw"));
 }

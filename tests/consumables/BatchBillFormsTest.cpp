@@ -11,6 +11,7 @@
 #include "consumables/ExpendableBillPrintout.h"
 #include "consumables/ItemBrowser.h"
 #include "consumables/stock/BatchBills.h"
+#include "core/Fixed.h"
 #include "formkit/FormRegistry.h"
 #include "formkit/ToolbarMode.h"
 #include "grid/SpreadGrid.h"
@@ -90,7 +91,7 @@ protected:
     QString qty(const QString& batch)
     {
         const QVariant v = db().scalar("SELECT fEQty FROM tExpendableStockOrder WHERE fESID = ?", {batch});
-        return v.isValid() ? ScaledText(StoredScaled(v, QtyPlaces), QtyPlaces) : QStringLiteral("<none>");
+        return v.isValid() ? Quantity::fromValue(v).toPlainString() : QStringLiteral("<none>");
     }
     void chooseLine(StockBillForm& form, int row)
     {

@@ -4,7 +4,7 @@
 // one batch at once, the save's price places, and taking a goods-in back.
 #include "ConsumablesFixture.h"
 #include "consumables/stock/BatchBills.h"
-#include "consumables/stock/StockAmounts.h"
+#include "core/Fixed.h"
 #include "consumables/stock/StockBillStore.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ protected:
     QString qty(const QString& batch)
     {
         const QVariant v = db().scalar("SELECT fEQty FROM tExpendableStockOrder WHERE fESID = ?", {batch});
-        return v.isValid() ? ScaledText(StoredScaled(v, QtyPlaces), QtyPlaces) : QStringLiteral("<none>");
+        return v.isValid() ? Quantity::fromValue(v).toPlainString() : QStringLiteral("<none>");
     }
     QString stateOf(StockBillKind kind, const QString& id)
     {
@@ -137,9 +137,9 @@ TEST_P(BatchStockTest, GoodsInCreatesOneStampedBatchPerLineOnce)
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(rs.textAt(i, 1).isEmpty());
         EXPECT_EQ(rs.textAt(i, 2), rs.textAt(i, 0));
-        EXPECT_EQ(ScaledText(StoredScaled(rs.valueAt(i, 3), 3), 3), prices[i]);
-        EXPECT_EQ(ScaledText(StoredScaled(rs.valueAt(i, 6), 3), 3), prices[i]);
-        EXPECT_EQ(ScaledText(StoredScaled(rs.valueAt(i, 4), QtyPlaces), QtyPlaces), qtys[i]);
+        EXPECT_EQ(BatchPrice::fromValue(rs.valueAt(i, 3)).toPlainString(), prices[i]);
+        EXPECT_EQ(BatchPrice::fromValue(rs.valueAt(i, 6)).toPlainString(), prices[i]);
+        EXPECT_EQ(Quantity::fromValue(rs.valueAt(i, 4)).toPlainString(), qtys[i]);
         const QString stamp = rs.textAt(i, 5);
         EXPECT_TRUE(stamp.startsWith("2009-03-05 ")) << stamp.toStdString();
         const QTime t = QTime::fromString(stamp.mid(11), "HH:mm:ss");
@@ -315,9 +315,9 @@ TEST_P(BatchStockTest, SavedPricesKeepThreePlacesAndRefuseMore)
         EXPECT_EQ(r.outcome == BillSave::Saved, c.saved) << c.price;
         EXPECT_EQ(r.message, c.message);
         if (c.saved) {
-            EXPECT_EQ(ScaledText(StoredScaled(db().scalar("SELECT fEPrice FROM tExpendableRukuDetOrder"), 3), 3), "2.345");
+            EXPECT_EQ(BatchPrice::fromValue(db().scalar("SELECT fEPrice FROM tExpendableRukuDetOrder")).toPlainString(), "2.345");
             EXPECT_EQ(post(StockBillKind::GoodsIn, r.id).outcome, PostOutcome::Posted);
-            EXPECT_EQ(ScaledText(StoredScaled(db().scalar("SELECT fEPrice FROM tExpendableStockOrder"), 3), 3), "2.345");
+            EXPECT_EQ(BatchPrice::fromValue(db().scalar("SELECT fEPrice FROM tExpendableStockOrder")).toPlainString(), "2.345");
             EXPECT_EQ(db().scalar("SELECT fEMoney FROM v_ExpendableStockOrder").toDouble(), 2.89);
         }
     }
@@ -383,8 +383,8 @@ TEST_P(SampleBatchStockTest, EveryBatchIsWhatItsPostedBillsMade)
     EXPECT_GT(rs.recordCount(), 20);
     EXPECT_EQ(rs.recordCount(), count("tExpendableStockOrder"));
     for (int i = 0; i < rs.recordCount(); ++i) {
-        EXPECT_EQ(StoredScaled(rs.valueAt(i, 1), QtyPlaces), StoredScaled(rs.valueAt(i, 2), QtyPlaces)) << rs.textAt(i, 0).toStdString();
-        EXPECT_GE(StoredScaled(rs.valueAt(i, 1), QtyPlaces), 0);
+        EXPECT_EQ(Quantity::fromValue(rs.valueAt(i, 1)), Quantity::fromValue(rs.valueAt(i, 2))) << rs.textAt(i, 0).toStdString();
+        EXPECT_GE(Quantity::fromValue(rs.valueAt(i, 1)), Quantity());
     }
     const QString open = db().scalar("SELECT fEChukuID FROM tExpendableChukuOrder WHERE fState = '0'").toString();
     EXPECT_EQ(PostBatchBill(db(), BatchBillShape(StockBillKind::Issue), open, "admin").outcome, PostOutcome::Posted);

@@ -336,8 +336,9 @@ TEST_P(FormsTest, PickersReturnTheTickedItems)
         picker.inOutPPRtnID = "P0";
         test::whenShown<frm_Exp_ExpendableSelect>([](frm_Exp_ExpendableSelect* p) {
             EXPECT_EQ(p->browser()->TreeView1->rootNode()->text(0), "All Style");
-            // The totals go by the Chinese headers, so the English list has none.
-            EXPECT_EQ(columnOf(p->grid(), "dfEID"), (QStringList{"I1", "I2", "I3"}));
+            // The totals go by what the columns hold, so the English list has its
+            // totals row too (no item of its own).
+            EXPECT_EQ(columnOf(p->grid(), "dfEID"), (QStringList{"I1", "I2", "I3", ""}));
             p->grid()->setText(ItemBrowser::TickCol, 1, "1");
             p->grid()->setText(ItemBrowser::TickCol, 3, "1");
             p->confirm();

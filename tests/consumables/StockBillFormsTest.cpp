@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -74,6 +75,16 @@ protected:
     {
         form.fpSpread1->setActiveCell(2, row);
         form.fpSpread1_Click();
+    }
+    // A new window of each of the four bills.
+    static std::vector<std::unique_ptr<StockBillForm>> fourBills()
+    {
+        std::vector<std::unique_ptr<StockBillForm>> forms;
+        forms.push_back(std::make_unique<frm_Exp_ExpendableRuku>());
+        forms.push_back(std::make_unique<frm_Exp_ExpendableChuku>());
+        forms.push_back(std::make_unique<frm_Exp_ExpendableBaofei>());
+        forms.push_back(std::make_unique<frm_Exp_ExpendablePanDian>());
+        return forms;
     }
     QString stock(const QString& no)
     {
@@ -184,11 +195,7 @@ TEST_P(StockBillFormsTest, AGoodsInBillIsAddedPickedTypedSavedAndPosted)
 TEST_P(StockBillFormsTest, APickedLineShowsItsWholeItemNumber)
 {
     addItem(StockModel::General, "I3", "010101000003", "S1", "10", "2.25");
-    std::unique_ptr<StockBillForm> forms[] = {std::make_unique<frm_Exp_ExpendableRuku>(),
-                                              std::make_unique<frm_Exp_ExpendableChuku>(),
-                                              std::make_unique<frm_Exp_ExpendableBaofei>(),
-                                              std::make_unique<frm_Exp_ExpendablePanDian>()};
-    for (const auto& form : forms) {
+    for (const auto& form : fourBills()) {
         form->show();
         press(form->Toolbar1, "add");
         form->addPickedLines({"I3"});
@@ -199,6 +206,33 @@ TEST_P(StockBillFormsTest, APickedLineShowsItsWholeItemNumber)
                   lines->columnWidth(no) - 4)
             << form->objectName().toStdString();
     }
+}
+
+// Every heading of the four bills' lists and lines shows whole, in both
+// languages ("Counted Qty" and "Diff. Money" of the stock count among them).
+TEST_P(StockBillFormsTest, EveryHeadingShowsWholeInBothLanguages)
+{
+    for (bool english : {false, true}) {
+        IsEnglish = english;
+        for (const auto& form : fourBills()) {
+            form->show();
+            press(form->Toolbar1, "add");
+            form->addPickedLines({"I1"});
+            QApplication::processEvents();
+            for (const SpreadGrid* grid : {form->fpSpread1, form->fpSpread2}) {
+                const QFont font = grid->gridStyle().headerFont.family().isEmpty() ? grid->sheet().defaultFont()
+                                                                                   : grid->gridStyle().headerFont;
+                for (int col = 1; col <= grid->maxCols(); ++col) {
+                    if (grid->colWidth(col) <= 0)
+                        continue;
+                    const QString heading = grid->headerText(col);
+                    EXPECT_GE(grid->horizontalHeader()->sectionSize(col) - 6, QFontMetrics(font).horizontalAdvance(heading))
+                        << form->objectName().toStdString() << (english ? " en: " : " zh: ") << heading.toStdString();
+                }
+            }
+        }
+    }
+    IsEnglish = false;
 }
 
 TEST_P(StockBillFormsTest, AFailedSaveKeepsTheScreenAndWritesNothing)

@@ -3,7 +3,7 @@
 // two workstations (processes) posting at once, and the bill save and delete.
 #include "ConsumablesFixture.h"
 #include "consumables/stock/BatchBills.h"
-#include "consumables/stock/StockAmounts.h"
+#include "core/Fixed.h"
 #include "consumables/stock/StockBillStore.h"
 #include "consumables/stock/StockPosting.h"
 
@@ -62,12 +62,11 @@ protected:
     }
     QString stock(const QString& no)
     {
-        return ScaledText(StoredScaled(db().scalar("SELECT fEQty FROM tExpendable WHERE fENo = ?", {no}), QtyPlaces),
-                          QtyPlaces);
+        return Quantity::fromValue(db().scalar("SELECT fEQty FROM tExpendable WHERE fENo = ?", {no})).toPlainString();
     }
     QString price(const QString& no)
     {
-        const qint64 cents = StoredScaled(db().scalar("SELECT fEPrice FROM tExpendable WHERE fENo = ?", {no}), PricePlaces);
+        const qint64 cents = Money::fromValue(db().scalar("SELECT fEPrice FROM tExpendable WHERE fENo = ?", {no})).cents();
         return QString::number(cents / 100) + "." + QString::number(cents % 100).rightJustified(2, '0');
     }
     QString stateOf(StockBillKind kind, const QString& id)
@@ -90,32 +89,34 @@ TEST(StockAmounts, MovingAverageIsExactToTheCent)
         {"2", "0.01", "1", "0", "0.01"},      {"0.0003", "1", "0.0001", "2", "1.25"},
     };
     for (const auto& c : cases) {
-        const qint64 p = MovingAveragePrice(*ParseScaled(c.stockQty, QtyPlaces), *ParseScaled(c.stockPrice, PricePlaces),
-                                            *ParseScaled(c.qty, QtyPlaces), *ParseScaled(c.price, PricePlaces));
-        EXPECT_EQ(ScaledText(p, PricePlaces), c.expected) << c.stockQty << "@" << c.stockPrice << " + " << c.qty;
+        const Money p = Money::weightedAverage(*Money::parse(QString::fromUtf8(c.stockPrice)),
+                                               *Quantity::parse(QString::fromUtf8(c.stockQty)),
+                                               *Money::parse(QString::fromUtf8(c.price)), *Quantity::parse(QString::fromUtf8(c.qty)));
+        EXPECT_EQ(p.toPlainString(), c.expected) << c.stockQty << "@" << c.stockPrice << " + " << c.qty;
     }
     // Typed amounts: places, signs and junk.
-    EXPECT_FALSE(ParseScaled("1.005", PricePlaces));
-    EXPECT_FALSE(ParseScaled("abc", PricePlaces));
-    EXPECT_FALSE(ParseScaled("-1", QtyPlaces));
-    EXPECT_EQ(*ParseScaled("-1.5", QtyPlaces, true), -15000);
-    EXPECT_EQ(*ParseScaled(" ", QtyPlaces), 0);
-    EXPECT_EQ(StoredScaled(QVariant(1.01), PricePlaces), 101); // a stored double reads to its cent
-    EXPECT_EQ(StoredScaled(QVariant(QStringLiteral("2.12345")), QtyPlaces), 21235);
+    const fixed::TypedRule unsignedRule{.negative = false};
+    EXPECT_FALSE(Money::parse(u"1.005"));
+    EXPECT_FALSE(Money::parse(u"abc"));
+    EXPECT_FALSE(Quantity::parse(u"-1", unsignedRule));
+    EXPECT_EQ(Quantity::parse(u"-1.5")->units(), -15000);
+    EXPECT_EQ(Quantity::parse(u" ", unsignedRule)->units(), 0);
+    EXPECT_EQ(Money::fromValue(QVariant(1.01)).cents(), 101); // a stored double reads to its cent
+    EXPECT_EQ(Quantity::fromValue(QVariant(QStringLiteral("2.12345"))).units(), 21235);
     // Amounts as text: trailing zeros and a bare point dropped, the sign only on what is not zero.
     const struct {
         qint64 value;
         int places;
         const char* text;
     } texts[] = {
-        {0, QtyPlaces, "0"},           {10000, QtyPlaces, "1"},         {12345, QtyPlaces, "1.2345"},
-        {100, QtyPlaces, "0.01"},      {-5, PricePlaces, "-0.05"},      {-250, PricePlaces, "-2.5"},
-        {1000000000000, QtyPlaces, "100000000"}, {7, 0, "7"},           {-7, 0, "-7"},
+        {0, Quantity::places, "0"},    {10000, Quantity::places, "1"},  {12345, Quantity::places, "1.2345"},
+        {100, Quantity::places, "0.01"}, {-5, Money::places, "-0.05"},  {-250, Money::places, "-2.5"},
+        {1000000000000, Quantity::places, "100000000"}, {7, 0, "7"},    {-7, 0, "-7"},
         {std::numeric_limits<qint64>::max(), 2, "92233720368547758.07"},
         {std::numeric_limits<qint64>::min(), 2, "-92233720368547758.08"},
     };
     for (const auto& t : texts)
-        EXPECT_EQ(ScaledText(t.value, t.places), t.text) << t.value << "/" << t.places;
+        EXPECT_EQ(fixed::UnitsText(t.value, t.places, true), t.text) << t.value << "/" << t.places;
 }
 
 TEST(StockAmounts, StoredTextsReadExactlyAndScaledAmountsWritePlainly)
@@ -133,10 +134,10 @@ TEST(StockAmounts, StoredTextsReadExactlyAndScaledAmountsWritePlainly)
         {"0.123456789012345678999", 2, 12},              {"99999999999999.99995", 4, 1000000000000000000},
     };
     for (const auto& c : stored)
-        EXPECT_EQ(StoredScaled(QVariant(QString::fromUtf8(c.stored)), c.places), c.scaled) << c.stored;
-    EXPECT_EQ(StoredScaled(QVariant(QByteArray("3.75")), PricePlaces), 375);
-    EXPECT_EQ(StoredScaled(QVariant(), PricePlaces), 0);
-    EXPECT_EQ(StoredScaled(QVariant(qlonglong(7)), QtyPlaces), 70000);
+        EXPECT_EQ(fixed::StoredUnits(QVariant(QString::fromUtf8(c.stored)), c.places), c.scaled) << c.stored;
+    EXPECT_EQ(Money::fromValue(QVariant(QByteArray("3.75"))).cents(), 375);
+    EXPECT_EQ(Money::fromValue(QVariant()).cents(), 0);
+    EXPECT_EQ(Quantity::fromValue(QVariant(qlonglong(7))).units(), 70000);
 
     const struct {
         qint64 scaled;
@@ -147,7 +148,7 @@ TEST(StockAmounts, StoredTextsReadExactlyAndScaledAmountsWritePlainly)
         {12345678, 4, "1234.5678"}, {7, 0, "7"}, {1000, 3, "1"},   {999999999999999999, 4, "99999999999999.9999"},
     };
     for (const auto& c : texts)
-        EXPECT_EQ(ScaledText(c.scaled, c.places), QString::fromUtf8(c.text)) << c.scaled;
+        EXPECT_EQ(fixed::UnitsText(c.scaled, c.places, true), QString::fromUtf8(c.text)) << c.scaled;
 }
 
 TEST_P(StockBillsTest, GoodsInRepricesLineByLineAtMovingAverage)
@@ -605,10 +606,10 @@ TEST_P(SampleStockBillsTest, TheDemonstrationStockIsWhatItsPostedBillsMade)
     ASSERT_TRUE(rs.isOpen()) << rs.error().toStdString();
     int stocked = 0;
     for (int i = 0; i < rs.recordCount(); ++i) {
-        const qint64 stock = StoredScaled(rs.valueAt(i, 1), QtyPlaces);
-        EXPECT_EQ(stock, StoredScaled(rs.valueAt(i, 2), QtyPlaces)) << rs.textAt(i, 0).toStdString();
-        EXPECT_GE(stock, 0);
-        stocked += stock > 0;
+        const Quantity stock = Quantity::fromValue(rs.valueAt(i, 1));
+        EXPECT_EQ(stock, Quantity::fromValue(rs.valueAt(i, 2))) << rs.textAt(i, 0).toStdString();
+        EXPECT_GE(stock, Quantity());
+        stocked += stock > Quantity();
     }
     EXPECT_GT(stocked, 20);
     // The unposted bills post.

@@ -3,7 +3,7 @@
 // bills count where, matching by key rather than by text, and the cell texts.
 #include "ConsumablesFixture.h"
 #include "consumables/reports/stock/StockMovement.h"
-#include "consumables/stock/StockAmounts.h"
+#include "core/Fixed.h"
 
 #include <gtest/gtest.h>
 
@@ -208,11 +208,11 @@ TEST_P(StockReportsTest, NullStockEmptyCategoryAndFailure)
 
 TEST(StockReportCells, TextsAndDateRule)
 {
-    EXPECT_EQ(StockQtyText(0), "");
-    EXPECT_EQ(StockQtyText(15000), "1.5");
-    EXPECT_EQ(StockQtyText(-50000), "-5");
-    EXPECT_EQ(StockMoneyText(1700), "17");
-    EXPECT_EQ(StockMoneyText(-201), "-2.01");
+    EXPECT_EQ(StockQtyText(Quantity()), "");
+    EXPECT_EQ(StockQtyText(Quantity::fromUnits(15000)), "1.5");
+    EXPECT_EQ(StockQtyText(Quantity::fromUnits(-50000)), "-5");
+    EXPECT_EQ(StockMoneyText(Money::fromCents(1700)), "17");
+    EXPECT_EQ(StockMoneyText(Money::fromCents(-201)), "-2.01");
     const QDate today(2026, 12, 17);
     EXPECT_EQ(ClampToToday(QDate(2027, 1, 2), today), today);
     EXPECT_EQ(ClampToToday(QDate(2026, 12, 1), today), QDate(2026, 12, 1));
@@ -247,10 +247,10 @@ TEST_P(SampleStockReportsTest, TheDemonstrationHistoryReconciles)
         const StockFigures& f = items.rows[i].figures;
         SCOPED_TRACE(items.rows[i].key.toStdString());
         EXPECT_EQ(items.rows[i].key, present.textAt(int(i), 0));
-        EXPECT_EQ(f.openQty, 0);
-        EXPECT_EQ(f.closeQty, StoredScaled(present.valueAt(int(i), 1), QtyPlaces));
-        EXPECT_EQ(f.closeMoney, StoredScaled(present.valueAt(int(i), 2), PricePlaces));
-        moved += f.inQty != 0;
+        EXPECT_EQ(f.openQty, Quantity());
+        EXPECT_EQ(f.closeQty, Quantity::fromValue(present.valueAt(int(i), 1)));
+        EXPECT_EQ(f.closeMoney, Money::fromValue(present.valueAt(int(i), 2)));
+        moved += f.inQty != Quantity();
     }
     EXPECT_GT(moved, 20);
     const StockMovementResult styles = ComputeExpendableStockSummary(db(), q);

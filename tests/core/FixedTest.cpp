@@ -36,6 +36,57 @@ TEST(Fixed, ReadsStoredAndWrittenAmountsAsTheirUnits)
     EXPECT_FALSE(Fixed<6>::read(u"12 台").has_value());
 }
 
+// A double of the file database stands for the decimal its shortest text is:
+// amounts of sixteen digits the double keeps read back to the cent (where the
+// rounded product of the double and 100 may be a cent off), and those it cannot
+// keep are told apart.
+TEST(Fixed, DoublesAreTheDecimalTheyStandFor)
+{
+    const struct {
+        qint64 cents;
+        bool kept;
+        const char* text; // what the double reads as
+    } cases[] = {
+        {1234567890123456, true, "12345678901234.56"},
+        {4418210862295005, true, "44182108622950.05"}, // 100 x the double rounds to ...04
+        {7036874417766399, true, "70368744177663.99"},
+        {15833, true, "158.33"},
+        {-1, true, "-0.01"},
+        {9999999999999999, false, "99999999999999.98"},   // shares its double with ...98
+        {999999999999999999, false, "10000000000000000"}, // the largest the server keeps
+    };
+    for (const auto& c : cases) {
+        const Money m = Money::fromCents(c.cents);
+        EXPECT_EQ(m.keptByDouble(), c.kept) << c.text;
+        EXPECT_EQ(fixed::DoubleText(m.toDouble()), QLatin1String(c.text)) << c.text;
+        if (c.kept) {
+            EXPECT_EQ(Money::fromDouble(m.toDouble()), m) << c.text;
+        }
+    }
+    // The binary noise of a sum is no decimal of its own.
+    EXPECT_EQ(fixed::DoubleText(0.1 + 0.2), QStringLiteral("0.3"));
+    EXPECT_EQ(fixed::DoubleText(5645.5 * 0.05), QStringLiteral("282.275"));
+
+    // A server's text: a double where one stands for it, nothing where none does.
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } texts[] = {
+        {"6217.70", 6217.7},
+        {"12345678901234.56", 12345678901234.56},
+        {"-0.10", -0.1},
+        {"0", 0.0},
+        {"9999999999999999.99", std::nullopt},
+        {"0.1234567890123456789", std::nullopt},
+        {"123456789012345678901234.5", std::nullopt},
+        {"NaN", std::nullopt},
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(fixed::KeptDouble(QLatin1StringView(t.text)), t.value) << t.text;
+    // The value an amount is bound as is its exact text.
+    EXPECT_EQ(Money::fromCents(999999999999999999).toValue(), QVariant(QStringLiteral("9999999999999999.99")));
+}
+
 TEST(Fixed, TypedAmountsHoldToTheirPlacesAndSign)
 {
     struct Case {
@@ -107,6 +158,11 @@ TEST(Fixed, ComputesAsDecimalArithmeticDoes)
     EXPECT_EQ(pieces[0].toString(), QStringLiteral("33.33"));
     EXPECT_EQ(pieces[2].toString(), QStringLiteral("33.34"));
     EXPECT_EQ(Money::fromText(u"10.00").share(1, 0), Money());
+
+    // A three-place price times a quantity to the cent, rounded once: 0.001 x 4.5
+    // is 0.0045, which is 0.00 (rounding to three places first would make 0.01).
+    EXPECT_EQ(BatchPrice::fromText(u"0.001").timesTo<2>(Quantity::fromText(u"4.5")).toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(BatchPrice::fromText(u"-2.345").timesTo<2>(Quantity::fromText(u"3")).toString(), QStringLiteral("-7.04"));
 
     // Places gained exactly, places lost rounded.
     EXPECT_EQ(BatchPrice::fromText(u"1.005").rescaled<2>().toString(), QStringLiteral("1.01"));

@@ -1,6 +1,7 @@
 // The standard boxes (texts by language, buttons, title), ShowError's text, and
 // the small routines as tables of cases.
 #include "MessageRecorder.h"
+#include "ScreenRun.h"
 
 #include "core/Globals.h"
 #include "core/MessageHook.h"
@@ -10,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -18,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextDocument>
 #include <QTest>
 #include <QTimer>
@@ -381,6 +384,49 @@ TEST(MessageBoxes, ALongListScrollsInsideABoxThatFitsTheScreen)
         EXPECT_TRUE(seen.buttonInside) << count;
         EXPECT_GT(seen.height, 0);
         EXPECT_LT(seen.height, seen.screenHeight);
+    }
+    SetMessageHandler(previous);
+}
+
+// A box's picture is drawn in the pixels of the screen it shows on: at 200 % a
+// picture of the logical size would be enlarged and blurred.
+TEST(MessageBoxes, PicturesAreDrawnAtTheScreensPixelRatio)
+{
+    if (!test::OnScreens({{{960, 540}, 2.0}}))
+        return;
+    const MessageHandler previous = SetMessageHandler({});
+    for (MsgIcon icon : {MsgIcon::Information, MsgIcon::Exclamation, MsgIcon::Critical, MsgIcon::Question}) {
+        QPixmap shown;
+        qreal ratio = 0;
+        int side = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            ratio = box->devicePixelRatioF();
+            side = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+                shown = label->pixmap();
+            box->buttons().value(0)->click();
+        });
+        ShowMessage(QStringLiteral("看图"), AppTitle, icon);
+        ASSERT_EQ(ratio, 2.0);
+        EXPECT_EQ(shown.devicePixelRatio(), ratio) << int(icon);
+        EXPECT_EQ(shown.width(), qRound(side * ratio)) << int(icon);
+        // Drawn, not enlarged: its edge has shades between picture and background
+        // a pixel wide, where an enlarged one repeats each shade over two pixels.
+        const QImage image = shown.toImage();
+        int repeatedPairs = 0, pairs = 0;
+        for (int y = 0; y + 1 < image.height(); y += 2)
+            for (int x = 0; x + 1 < image.width(); x += 2) {
+                const QRgb a = image.pixel(x, y);
+                if (qAlpha(a) == 0 || qAlpha(a) == 255)
+                    continue;
+                ++pairs;
+                repeatedPairs += image.pixel(x + 1, y) == a && image.pixel(x, y + 1) == a;
+            }
+        EXPECT_GT(pairs, 0) << int(icon);
+        EXPECT_LT(repeatedPairs * 2, pairs) << int(icon);
     }
     SetMessageHandler(previous);
 }

@@ -2,6 +2,7 @@
 // and the packed store giving back every value as the driver gave it.
 #include "QtPrinters.h"
 #include "TestDb.h"
+#include "core/Fixed.h"
 #include "core/Recordset.h"
 #include "core/SqlScript.h"
 
@@ -33,6 +34,9 @@ TEST(RecordsetText, ValuesTurnIntoTheProgramsTextForm)
         {QVariant(-2.0 / 3), QStringLiteral("-0.666666666666667")},
         {QVariant(0.00000125), QStringLiteral("0.00000125")},
         {QVariant(1.5e16), QStringLiteral("15000000000000000")},
+        // Every digit an amount's double keeps: fifteen would cut these.
+        {QVariant(12345678901234.56), QStringLiteral("12345678901234.56")},
+        {QVariant(-9999999999999.99), QStringLiteral("-9999999999999.99")},
         {QVariant(qint64(42)), QStringLiteral("42")},
         {QVariant(QDate(2024, 5, 10)), QStringLiteral("2024-05-10")},
         {QVariant(QDate(1000, 1, 1)), QStringLiteral("1000-01-01")},
@@ -390,6 +394,44 @@ TEST_P(RecordsetEngineTest, FailedDirectReadsAreToldAsQtSqlTellsThem)
         expectBothWaysAlike(db(), QStringLiteral("SELEC 1"), {}, inTransaction);
         expectBothWaysAlike(db(), midRead, {}, inTransaction);
     }
+}
+
+// An amount goes in as its exact text and comes back to the cent every way it is
+// read (the engine's library, QtSql, one value), with the text of every digit:
+// sixteen digits on both engines, eighteen on the server, which a double would
+// make 10000000000000000.
+TEST_P(RecordsetEngineTest, AmountsComeBackToTheCentEveryWay)
+{
+    ASSERT_TRUE(db().execRaw(ApplySchemaDialect(QStringLiteral("CREATE TABLE t_amount (n INTEGER, m @MONEY)"), engine())));
+    QStringList amounts = {QStringLiteral("6217.70"), QStringLiteral("12345678901234.56"), QStringLiteral("-0.01")};
+    if (!isSqlite())
+        amounts << QStringLiteral("9999999999999999.99") << QStringLiteral("-9999999999999999.99");
+    for (int i = 0; i < amounts.size(); ++i)
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO t_amount VALUES (?, ?)"),
+                              {i, Money::fromText(amounts[i]).toValue()}))
+            << db().lastError().toStdString();
+    const QString select = QStringLiteral("SELECT m FROM t_amount ORDER BY n");
+    expectBothWaysAlike(db(), select);
+    for (const bool direct : {true, false}) {
+        db().setDirectReads(direct);
+        const Recordset rs = db().query(select);
+        ASSERT_EQ(rs.recordCount(), amounts.size());
+        for (int i = 0; i < amounts.size(); ++i) {
+            const Money want = Money::fromText(amounts[i]);
+            EXPECT_EQ(Money::fromValue(rs.valueAt(i, 0)), want) << amounts[i].toStdString() << " direct " << direct;
+            EXPECT_EQ(Money::fromText(rs.textAt(i, 0)), want) << rs.textAt(i, 0).toStdString();
+            EXPECT_EQ(Money::fromValue(db().scalar(QStringLiteral("SELECT m FROM t_amount WHERE n = ?"), {i})), want)
+                << amounts[i].toStdString();
+        }
+        EXPECT_EQ(rs.textAt(1, 0), QStringLiteral("12345678901234.56"));
+    }
+    db().setDirectReads(true);
+    // The same amounts bound back find their rows.
+    for (const QString& a : amounts)
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM t_amount WHERE m = ?"), {Money::fromText(a).toValue()})
+                      .toInt(),
+                  1)
+            << a.toStdString();
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(RecordsetEngineTest);

@@ -1,8 +1,10 @@
 // The data-scope marker of every shipped grid and report definition, derived from
 // what each definition's source gives: a source whose rows are assets with their
-// department and category (fAssetId, fDepartId and fStyleId among its columns) is
-// marked, so the group's exclusions reach it; one without them is not, since the
-// exclusions name those columns. A definition added later is judged the same way.
+// department and category (fAssetId, fDepartId and fStyleId among its columns)
+// takes the group's exclusions on those columns (1); one whose rows name an asset
+// without both (a bill line, a depreciation row) takes them through the asset (2);
+// one without an asset is not marked (0). A definition added later is judged the
+// same way.
 #include "TestDb.h"
 
 #include <QSet>
@@ -19,19 +21,19 @@ protected:
     {
         struct Definition {
             QString no, source;
-            bool marked;
+            int marker;
         };
         std::vector<Definition> definitions;
         Recordset rs = db().query(QStringLiteral("SELECT Rs_No, Rs_rptSearchSql, Rs_DataScope FROM T_RptSet ORDER BY Rs_No"));
         ASSERT_TRUE(rs.isOpen()) << rs.error().toStdString();
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            definitions.push_back({rs.text(0).trimmed(), rs.text(1).trimmed(), rs.integer(QStringLiteral("Rs_DataScope")) != 0});
+            definitions.push_back({rs.text(0).trimmed(), rs.text(1).trimmed(), int(rs.integer(QStringLiteral("Rs_DataScope")))});
         ASSERT_GT(definitions.size(), 40u);
         int assetSources = 0;
         for (const Definition& d : definitions) {
             SCOPED_TRACE(d.no.toStdString() + " over " + d.source.toStdString());
             if (d.source.isEmpty()) {
-                EXPECT_FALSE(d.marked);
+                EXPECT_EQ(d.marker, 0);
                 continue;
             }
             // The source as the report centre reads it, without rows.
@@ -44,15 +46,18 @@ protected:
                                               return true;
                                           });
             ASSERT_TRUE(read) << db().lastError().toStdString();
-            const bool assets = columns.contains(QStringLiteral("fassetid")) && columns.contains(QStringLiteral("fdepartid"))
-                             && columns.contains(QStringLiteral("fstyleid"));
-            assetSources += assets ? 1 : 0;
-            EXPECT_EQ(d.marked, assets) << (assets ? "rows of assets outside the data scope"
-                                                   : "marked, but the source has no asset department and category");
+            const bool asset = columns.contains(QStringLiteral("fassetid"));
+            const bool own = asset && columns.contains(QStringLiteral("fdepartid")) && columns.contains(QStringLiteral("fstyleid"));
+            assetSources += asset ? 1 : 0;
+            EXPECT_EQ(d.marker, own ? 1 : asset ? 2 : 0)
+                << (!asset ? "marked, but the source names no asset"
+                           : own ? "rows of assets outside the data scope, or scoped past their own columns"
+                                 : "rows of assets outside the data scope");
         }
-        // The asset list, the depreciation rows, both stock-check grids, the
-        // will-quit list and the three application rows at least.
-        EXPECT_GE(assetSources, 8);
+        // The asset list, the depreciation rows of both kinds, both stock-check
+        // grids, the will-quit list, the lending, return and scrapping lines and
+        // the four application rows at least.
+        EXPECT_GE(assetSources, 14);
     }
 };
 

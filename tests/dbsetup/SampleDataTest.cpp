@@ -4,6 +4,7 @@
 // collide with it; and the reproducible, quickly built large kind.
 #include "Columns.h"
 #include "TestDb.h"
+#include "core/StraightLine.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -230,6 +231,34 @@ TEST_P(SampleDataTest, AssetStatesAndKindsAreCoherent)
                           {today, db().dialect().dateParam(QDate::currentDate().addDays(31))}).toInt(), 0);
 }
 
+// Every scrapped asset is on the closed scrapping bill that scrapped it, once,
+// and carries that bill's disposal mode and day; every ticked row of a closed
+// bill is such an asset. The merge's sources leave with no bill of their own.
+TEST_P(SampleDataTest, EveryScrappedAssetCarriesTheModeAndDayOfItsOwnBill)
+{
+    const Recordset rs = db().query(QStringLiteral(
+        "SELECT a.fAssetId, a.fQuitId, a.fQuitDate, q.fQuitId, q.fDate, "
+        "(SELECT COUNT(*) FROM tAssetQuitDet o JOIN tAssetQuit b ON b.fID = o.fFID WHERE o.fAssetId = a.fAssetId "
+        "AND o.fIsExit = 1 AND b.fIsOver = 1) "
+        "FROM tAssetsStock a JOIN tAssetQuitDet d ON d.fAssetId = a.fAssetId AND d.fIsExit = 1 "
+        "JOIN tAssetQuit q ON q.fID = d.fFID AND q.fIsOver = 1 ORDER BY a.fAssetId"));
+    const int scrapped = db().scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock WHERE fUseStatus = '3' "
+                                                    "AND COALESCE(fRemark, '') NOT LIKE '%资产合并后报废%'")).toInt();
+    ASSERT_GT(scrapped, 1);
+    EXPECT_EQ(rs.recordCount(), scrapped);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetQuitDet d JOIN tAssetQuit q ON q.fID = d.fFID "
+                                         "JOIN tAssetsStock a ON a.fAssetId = d.fAssetId WHERE q.fIsOver = 1 "
+                                         "AND d.fIsExit = 1 AND a.fUseStatus = '3'")).toInt(),
+              db().scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetQuitDet d JOIN tAssetQuit q ON q.fID = d.fFID "
+                                         "WHERE q.fIsOver = 1 AND d.fIsExit = 1")).toInt());
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        SCOPED_TRACE(rs.textAt(r, 0).toStdString());
+        EXPECT_EQ(rs.textAt(r, 1), rs.textAt(r, 3));
+        EXPECT_EQ(Recordset::toDate(rs.valueAt(r, 2)), Recordset::toDate(rs.valueAt(r, 4)));
+        EXPECT_EQ(rs.valueAt(r, 5).toInt(), 1);
+    }
+}
+
 TEST_P(SampleDataTest, OneDeliveryOfThisMonthCarriesTwelveAccessoriesFromALicensedMaker)
 {
     // What the device card, the acceptance report and the appropriation sheet show
@@ -262,7 +291,6 @@ TEST_P(SampleDataTest, DepreciationTermsFollowTheRegisterRules)
         "fDepreciationSn, fAssetId FROM tAssetsStock"));
     ASSERT_EQ(rs.recordCount(), 315);
     const QRegularExpression month(QStringLiteral("^\\d{4}-\\d{2}$"));
-    bool fractionalYears = false;
     for (int r = 0; r < rs.recordCount(); ++r) {
         rs.move(r);
         const std::string id = rs.text(QStringLiteral("fAssetId")).toStdString();
@@ -270,8 +298,9 @@ TEST_P(SampleDataTest, DepreciationTermsFollowTheRegisterRules)
         const double years = rs.number(QStringLiteral("fFixYears"));
         const double rate = rs.number(QStringLiteral("fRemain"));
         const int months = int(rs.integer(QStringLiteral("fMonths")));
-        fractionalYears = fractionalYears || years != std::floor(years);
-        EXPECT_EQ(months, int(std::lround(years * 12))) << id;
+        // A life is whole years and its months years x 12, as the asset form keeps it.
+        EXPECT_EQ(years, std::floor(years)) << id;
+        EXPECT_EQ(months, int(years) * 12) << id;
         EXPECT_NEAR(rs.number(QStringLiteral("fMonthDepreciation")), cents((1 - rate) * money / (years * 12)), 1e-6) << id;
         EXPECT_NEAR(money * 100, std::round(money * 100), 1e-6) << "whole cents " << id;
         const QDate account = rs.date(QStringLiteral("fAccountDate"));
@@ -285,8 +314,12 @@ TEST_P(SampleDataTest, DepreciationTermsFollowTheRegisterRules)
                     cents((1 - rate) * money), 0.011) << id;
         const bool ended = rs.text(QStringLiteral("fNextDepreciationTime")) > rs.text(QStringLiteral("fEndDepreciationTime"));
         EXPECT_EQ(rs.text(QStringLiteral("fDepreciationEnd")), ended ? QStringLiteral("1") : QStringLiteral("0")) << id;
+        // The last month of an ended life took what the monthly amounts left.
+        if (ended && months > 0) {
+            EXPECT_EQ(Money::fromValue(rs.value(QStringLiteral("fTotalDepreciation"))),
+                      DepreciableValue(Money::fromValue(rs.value(QStringLiteral("fMoney"))), rate)) << id;
+        }
     }
-    EXPECT_TRUE(fractionalYears) << "one category has fractional service years";
 }
 
 TEST_P(SampleDataTest, NoTextIsMisreadAndMoneyIsInWholeCents)

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cmath>
 
 using namespace temvora;
 using test::column;
@@ -326,7 +327,7 @@ TEST_P(SchemaTest, AssetViewJoinsNamesPathsAndKinds)
                                     {QStringLiteral("fDepartId"), QStringLiteral("D000000001")},
                                     {QStringLiteral("fStyleId"), QStringLiteral("S000000001")},
                                     {QStringLiteral("fKeeperId"), QStringLiteral("no-such-keeper")},
-                                    {QStringLiteral("fFixYears"), 2.5}});
+                                    {QStringLiteral("fFixYears"), 5}});
     addAsset(QStringLiteral("A1"), {{QStringLiteral("fBarCode"), QStringLiteral("BC-A1")},
                                     {QStringLiteral("fDepartId"), QStringLiteral("D000000002")},
                                     {QStringLiteral("fAssetType"), QStringLiteral("2")},
@@ -345,7 +346,12 @@ TEST_P(SchemaTest, AssetViewJoinsNamesPathsAndKinds)
     EXPECT_EQ(m.text(QStringLiteral("fDepartIdPath")), QStringLiteral("A.D000000001"));
     EXPECT_EQ(m.text(QStringLiteral("fAssetType_cn")), QStringLiteral("主资产"));
     EXPECT_EQ(m.text(QStringLiteral("fAssetType_en")), QStringLiteral("Main Asset"));
-    EXPECT_DOUBLE_EQ(m.number(QStringLiteral("fFixYears")), 2.5) << "service years keep their fraction";
+    EXPECT_EQ(m.integer(QStringLiteral("fFixYears")), 5);
+    // A life is whole years: the column keeps no fraction (the file database
+    // refuses one, the server's column makes it whole; every writer refuses it first).
+    db().exec(QStringLiteral("UPDATE tAssetsStock SET fFixYears = ? WHERE fAssetId = 'M1'"), {2.5});
+    const double years = db().scalar(QStringLiteral("SELECT fFixYears FROM tAssetsStock WHERE fAssetId = 'M1'")).toDouble();
+    EXPECT_EQ(years, std::floor(years));
     EXPECT_TRUE(m.isNull(QStringLiteral("fParentAssetBarcode")));
     EXPECT_EQ(m.text(QStringLiteral("fStatusFlag")), QStringLiteral("1"));
     EXPECT_EQ(m.text(QStringLiteral("fParentAssetID")), QString()) << "a main asset names no main asset";

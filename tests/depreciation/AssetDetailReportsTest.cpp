@@ -260,6 +260,9 @@ TEST_P(AssetDetailReportsTest, ListTakesTypedTextAsValuesAndLabelsTheGridsRows)
     test::MessageRecorder boxes;
     frm_Rpt_WillQuit form;
     form.show();
+    // The due month's column keeps one heading in every state of the grid.
+    const auto dueHeading = [&form] { return form.fpSpread1->headerText(form.fpSpread1->maxCols() - 1); };
+    EXPECT_EQ(dueHeading(), QStringLiteral("待报废日期")) << "before the first search";
     int labelWindows = 0;
     Ids labelled;
     form.showLabels = [&](labels::frmPrint& w) {
@@ -288,14 +291,14 @@ TEST_P(AssetDetailReportsTest, ListTakesTypedTextAsValuesAndLabelsTheGridsRows)
     // (Where an asset without a department sorts differs between the engines.)
     const Ids shown = gridIds(*form.fpSpread1);
     EXPECT_EQ(std::set<QString>(shown.begin(), shown.end()), (std::set<QString>{"b1", "b4", "b5", "b7", "b8", "b9"}));
-    EXPECT_EQ(form.fpSpread1->headerText(form.fpSpread1->maxCols() - 1), QStringLiteral("待报废日期"));
+    EXPECT_EQ(dueHeading(), QStringLiteral("待报废日期"));
     EXPECT_TRUE(label->isEnabled());
     form.Toolbar2_ButtonClick(QStringLiteral("PrintLabel"));
     EXPECT_EQ(labelWindows, 1);
     EXPECT_EQ(labelled, shown);
 
     // A cancelled advanced search keeps the last search; an accepted one runs its
-    // terms in the scope, with the definition's own caption.
+    // terms in the scope, under the same heading.
     const BoundStatement before = form.state().WhereText;
     form.runAdvanced = [](frm_Comm_AdvanceSearch&) { return false; };
     form.imgAdvance_Click();
@@ -308,7 +311,7 @@ TEST_P(AssetDetailReportsTest, ListTakesTypedTextAsValuesAndLabelsTheGridsRows)
     };
     form.imgAdvance_Click();
     EXPECT_EQ(gridIds(*form.fpSpread1), Ids{"b2"});
-    EXPECT_NE(form.fpSpread1->headerText(form.fpSpread1->maxCols() - 1), QStringLiteral("待报废日期"));
+    EXPECT_EQ(dueHeading(), QStringLiteral("待报废日期")) << "after an advanced search";
     form.Toolbar2_ButtonClick(QStringLiteral("PrintLabel"));
     EXPECT_EQ(labelled, Ids{"b2"});
     // Ctrl+End in any control closes the form at once.

@@ -27,15 +27,16 @@ namespace {
 // rate and life in months, the net value and months left at entry, the calendar
 // from the account date.
 struct Asset {
-    Asset(const char* id, double money = 10000, double rate = 0.05, double years = 5, const char* booked = "2024-02-15",
+    Asset(const char* id, double money = 10000, double rate = 0.05, int years = 5, const char* booked = "2024-02-15",
           const char* next = nullptr, double total = 0, const char* ended = "0", const char* useStatus = "1",
-          const char* quitDate = nullptr, std::optional<double> nav = std::nullopt)
+          const char* quitDate = nullptr, std::optional<double> nav = std::nullopt, std::optional<int> left = std::nullopt)
         : id(id), money(money), rate(rate), years(years), booked(booked), next(next), total(total), ended(ended),
-          useStatus(useStatus), quitDate(quitDate), nav(nav)
+          useStatus(useStatus), quitDate(quitDate), nav(nav), left(left)
     {
     }
     const char* id;
-    double money, rate, years;
+    double money, rate;
+    int years;
     const char* booked;    // account date
     const char* next;      // next month; nullptr: the month after booking
     double total;          // accumulated depreciation at entry
@@ -43,6 +44,7 @@ struct Asset {
     const char* useStatus;
     const char* quitDate;
     std::optional<double> nav; // nullopt: the depreciable value
+    std::optional<int> left;   // months left; nullopt: the whole life
 };
 
 class DepreciationRunTest : public test::DbTest {
@@ -50,7 +52,7 @@ protected:
     void add(const Asset& a)
     {
         const QDate booked = QDate::fromString(QLatin1String(a.booked), Qt::ISODate);
-        const int months = LifeMonths(a.years);
+        const int months = a.years * 12;
         const double monthly = CalcMonthDepreciation(a.money, a.rate, months);
         const QString next = a.next ? QLatin1String(a.next) : NextMonthText(booked);
         ASSERT_TRUE(db().exec(
@@ -60,7 +62,8 @@ protected:
                            "fUseStatus, fQuitDate, fOverState) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
             {QLatin1String(a.id), QStringLiteral("BC-") + QLatin1String(a.id), QStringLiteral("资产") + QLatin1String(a.id),
              QStringLiteral("SN-") + QLatin1String(a.id), a.money, a.rate, a.years, months, monthly, a.total,
-             a.nav ? *a.nav : DepreciableValue(Money::fromDouble(a.money), a.rate).toDouble(), months, db().dialect().dateParam(booked),
+             a.nav ? *a.nav : DepreciableValue(Money::fromDouble(a.money), a.rate).toDouble(), a.left.value_or(months),
+             db().dialect().dateParam(booked),
              NextMonthText(booked), next, MonthText(booked.addMonths(months)), QLatin1String(a.ended),
              QLatin1String(a.useStatus),
              a.quitDate ? db().dialect().dateParam(QDate::fromString(QLatin1String(a.quitDate), Qt::ISODate))
@@ -115,6 +118,13 @@ QString monthAfter(const QString& period, int n)
     return MonthText(ReadMonthDate(period).addMonths(n));
 }
 
+// Months from one month to a later one ("2024-03" to "2024-05" is 2).
+int monthsBetween(const QString& from, const QString& to)
+{
+    const QDate a = ReadMonthDate(from), b = ReadMonthDate(to);
+    return (b.year() - a.year()) * 12 + b.month() - a.month();
+}
+
 TEST(Money, ReadsStoredAmountsAsTheirCents)
 {
     struct Case { QVariant value; qint64 cents; const char* text; };
@@ -146,10 +156,11 @@ TEST_P(DepreciationRunTest, ChargesEachMonthToTheCentUntilTheAssetLeaves)
         const char* nav;      // net value at the end
     };
     const Case cases[] = {
-        {{"A1"}, DepreciationBasis::Months, 60, "158.33", "158.33", "9499.80", "0.20"},
-        {{"A2"}, DepreciationBasis::NetValue, 61, "158.33", "0.20", "9500.00", "0.00"},
+        // The last month takes what sixty rounded-down amounts leave, on either basis.
+        {{"A1"}, DepreciationBasis::Months, 60, "158.33", "158.53", "9500.00", "0.00"},
+        {{"A2"}, DepreciationBasis::NetValue, 60, "158.33", "158.53", "9500.00", "0.00"},
         {{"A3", 1200.06, 0, 1}, DepreciationBasis::Months, 12, "100.01", "99.95", "1200.06", "0.00"},
-        {{"A4", 5000, 0.10, 0.5}, DepreciationBasis::Months, 6, "750.00", "750.00", "4500.00", "0.00"},
+        {{"A4", 5000, 0.10, 1}, DepreciationBasis::Months, 12, "375.00", "375.00", "4500.00", "0.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asset.id);
@@ -285,7 +296,7 @@ TEST_P(DepreciationRunTest, ALateBookedAssetIsChargedItsDepreciableValueOverItsL
         EXPECT_EQ(stored("L1", "fRemainMonth"), QStringLiteral("45"));
         EXPECT_EQ(money("L3", "fTotalDepreciation").toString(), QStringLiteral("9975.00"));
         EXPECT_EQ(money("L3", "fNAV").toString(), QStringLiteral("96675.00"));
-        EXPECT_EQ(stored("L3", "fRemainMonth"), QStringLiteral("47"));
+        EXPECT_EQ(stored("L3", "fRemainMonth"), QStringLiteral("45")) << "no more months than its life has left";
         EXPECT_EQ(lineOf(first, "L4"), nullptr);
         EXPECT_EQ(money("L4", "fTotalDepreciation").toString(), QStringLiteral("159600.00"));
         EXPECT_EQ(money("L4", "fNAV").toString(), QStringLiteral("0.00"));
@@ -306,9 +317,8 @@ TEST_P(DepreciationRunTest, ALateBookedAssetIsChargedItsDepreciableValueOverItsL
             EXPECT_EQ((money("L1", "fTotalDepreciation") + money("L1", "fNAV")).toString(), QStringLiteral("159600.00"));
             EXPECT_EQ((money("L2", "fTotalDepreciation") + money("L2", "fNAV")).toString(), QStringLiteral("9500.00"));
         }
-        const bool months = basis == DepreciationBasis::Months;
         for (const Life& e : {Life{"L1", "159600.00", "6650.00", "159600.00"},
-                              Life{"L2", "9500.00", "1899.96", months ? "9499.80" : "9500.00"},
+                              Life{"L2", "9500.00", "1899.96", "9500.00"},
                               Life{"L4", "159600.00", "159600.00", "159600.00"},
                               Life{"L5", "159600.00", "159600.00", "159600.00"}}) {
             SCOPED_TRACE(e.id);
@@ -320,6 +330,78 @@ TEST_P(DepreciationRunTest, ALateBookedAssetIsChargedItsDepreciableValueOverItsL
             const Money charged = Money::fromValue(db().scalar(
                 QStringLiteral("SELECT SUM(fMonthDepreciation) FROM tBalance WHERE fAssetId = ?"), {QLatin1String(e.id)}));
             EXPECT_EQ((total - charged).toString(), QLatin1String(e.backFill));
+        }
+    }
+}
+
+// Every kind of life posted month after month to its end, on either basis: the
+// last month takes what the rounded monthly amounts leave (more or less than
+// one of them), so what the life charges, the back-fill or an imported sheet's
+// accumulated amount included, is its depreciable value to the cent; net value
+// and accumulated depreciation add up to it after every month, the months left
+// are what the life has left, and no month after the end month charges
+// anything.
+TEST_P(DepreciationRunTest, EveryLifeChargesItsDepreciableValueAndNothingAfterItsEnd)
+{
+    struct Life {
+        Asset asset;
+        const char* depreciable;
+        int charged;      // months the run charges, 2024-03 on
+        const char* last; // the last month's charge (nullptr: none)
+    };
+    const Life lives[] = {
+        // 1,000.00 over a year is 83.33 a month, rounded down: the last month takes 83.37.
+        {{"R1", 1000, 0, 1, "2024-02-15"}, "1000.00", 12, "83.37"},
+        // 1,200.06 over a year is 100.01, rounded up: the last month takes 99.95.
+        {{"R2", 1200.06, 0, 1, "2024-02-15"}, "1200.06", 12, "99.95"},
+        // Booked in November, first run in March: three months back-filled.
+        {{"B1", 2000, 0, 2, "2023-11-20", "2024-03"}, "2000.00", 21, "83.41"},
+        // Booked so that the first run is its last month.
+        {{"B2", 1000, 0, 1, "2023-03-10", "2024-03"}, "1000.00", 1, "83.37"},
+        // Booked longer ago than its life, rounded up and down: the back-fill
+        // gives exactly the depreciable value, and nothing is charged.
+        {{"W1", 1200.06, 0, 1, "2022-01-05", "2024-03"}, "1200.06", 0, nullptr},
+        {{"W2", 1000, 0, 1, "2023-02-10", "2024-03"}, "1000.00", 0, nullptr},
+        // As the template import writes a sheet's asset: its net value from the
+        // sheet and its months left counted from its first month, with nothing
+        // accumulated (the back-fill gives its thirteen months) or with the
+        // sheet's accumulated amount.
+        {{"I1", 2500, 0.05, 2, "2023-01-10", "2024-03", 0, "0", "1", nullptr, 2375.0, 11}, "2375.00", 11, "98.92"},
+        {{"I2", 2500, 0.05, 2, "2023-01-10", "2024-03", 1286.48, "0", "1", nullptr, 1088.52, 11}, "2375.00", 11, "98.92"},
+    };
+    for (const DepreciationBasis basis : {DepreciationBasis::Months, DepreciationBasis::NetValue}) {
+        SCOPED_TRACE(basis == DepreciationBasis::Months ? "months basis" : "net-value basis");
+        for (const char* table : {"tAssetsStock", "tBalance", "tBalanceHistory"})
+            ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))));
+        for (const Life& l : lives)
+            add(l.asset);
+        QString period = QStringLiteral("2024-03");
+        for (int m = 0;; ++m, period = monthAfter(period, 1)) {
+            ASSERT_LT(m, 40) << "the assets never leave the run";
+            if (calculate(period, basis).empty())
+                break;
+            post(period, basis);
+            for (const Life& l : lives) {
+                SCOPED_TRACE(l.asset.id);
+                EXPECT_EQ((money(l.asset.id, "fTotalDepreciation") + money(l.asset.id, "fNAV")).toString(),
+                          QLatin1String(l.depreciable)) << period.toStdString();
+                const int lifeLeft = std::max(0, monthsBetween(period, stored(l.asset.id, "fEndDepreciationTime")));
+                EXPECT_EQ(stored(l.asset.id, "fRemainMonth").toInt(), lifeLeft) << period.toStdString();
+            }
+        }
+        for (const Life& l : lives) {
+            SCOPED_TRACE(l.asset.id);
+            EXPECT_EQ(money(l.asset.id, "fTotalDepreciation").toString(), QLatin1String(l.depreciable));
+            EXPECT_EQ(money(l.asset.id, "fNAV").toString(), QStringLiteral("0.00"));
+            const Recordset rows = db().query(QStringLiteral("SELECT fMonth, fMonthDepreciation FROM tBalance "
+                                                             "WHERE fAssetId = ? ORDER BY fMonth"),
+                                              {QLatin1String(l.asset.id)});
+            ASSERT_EQ(rows.recordCount(), l.charged);
+            if (l.last) {
+                EXPECT_EQ(Money::fromValue(rows.valueAt(l.charged - 1, 1)).toString(), QLatin1String(l.last));
+                EXPECT_EQ(rows.textAt(l.charged - 1, 0), stored(l.asset.id, "fEndDepreciationTime"))
+                    << "the last charge falls in the end month";
+            }
         }
     }
 }

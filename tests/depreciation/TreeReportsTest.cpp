@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -561,6 +562,16 @@ TEST_P(DemoTreeReportsTest, FormsShowPrintAndExportInBothLanguages)
                     EXPECT_LE(w.yMax, firstRowTop) << w.text.toStdString();
                 }
                 EXPECT_EQ(caption, QStringLiteral("在建工程转入"));
+                // On one line: broken over two it reads as two terms.
+                EXPECT_LT(parts.back().yMin - parts.front().yMin, 2.0) << "printed over two lines";
+                // And on screen.
+                const SpreadGrid& grid = *form->fpSpread1;
+                const QFont font = grid.gridStyle().headerFont.family().isEmpty() ? grid.sheet().defaultFont()
+                                                                                  : grid.gridStyle().headerFont;
+                for (int col = 1; col <= grid.maxCols(); ++col)
+                    if (grid.headerText(col, 2) == QStringLiteral("在建工程转入"))
+                        EXPECT_GE(grid.horizontalHeader()->sectionSize(col) - 6,
+                                  QFontMetrics(font).horizontalAdvance(grid.headerText(col, 2)));
             }
 
             const QString xlsx = dir.filePath(QStringLiteral("%1_%2.xlsx").arg(QLatin1String(c.name), english ? "en" : "zh"));

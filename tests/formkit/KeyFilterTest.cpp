@@ -7,7 +7,9 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -155,12 +157,58 @@ TEST(KeyFilter, PasteIsFiltered)
     QGuiApplication::clipboard()->setText(QStringLiteral("A;B"));
     code->paste();
     EXPECT_TRUE(code->text().isEmpty());
-    QGuiApplication::clipboard()->setText(QStringLiteral("资产编号"));
-    code->paste(); // 8 bytes in a 6-byte box
-    EXPECT_TRUE(code->text().isEmpty());
     QGuiApplication::clipboard()->setText(QStringLiteral("资产"));
     code->paste();
     EXPECT_EQ(code->text(), QStringLiteral("资产"));
+}
+
+// A paste longer than the box's limit keeps its beginning, up to the last whole
+// character that fits, and the status line says it was cut; a paste with a
+// character the class refuses is still refused whole.
+TEST(KeyFilter, LongPasteIsCutAtTheLimitAndTold)
+{
+    QMainWindow main;
+    auto* form = new QWidget;
+    main.setCentralWidget(form);
+    QStatusBar* status = main.statusBar();
+    QLineEdit* name = filteredEdit(form, "", 50);
+    QLineEdit* code = filteredEdit(form, "7", 6);
+    QPlainTextEdit* memo = new QPlainTextEdit(form);
+    memo->setProperty("MaxLength", 9);
+    InstallKeyFilters(form);
+    main.show();
+
+    QGuiApplication::clipboard()->setText(QString(10000, QLatin1Char('x')));
+    name->paste();
+    EXPECT_EQ(name->text(), QString(50, QLatin1Char('x')));
+    EXPECT_TRUE(status->currentMessage().contains(QStringLiteral("50"))) << status->currentMessage().toStdString();
+
+    status->clearMessage();
+    QGuiApplication::clipboard()->setText(QStringLiteral("资产编号"));
+    code->setText(QStringLiteral("a"));
+    code->end(false);
+    code->paste(); // 1 + 8 bytes in a 6-byte box: two characters fit, never half of one
+    EXPECT_EQ(code->text(), QStringLiteral("a资产"));
+    EXPECT_EQ(code->cursorPosition(), 3);
+    EXPECT_FALSE(status->currentMessage().isEmpty());
+    QTest::keyClicks(code, QStringLiteral("b")); // full: a typed key is refused as before, without a word
+    EXPECT_EQ(code->text(), QStringLiteral("a资产b"));
+    QTest::keyClicks(code, QStringLiteral("c"));
+    EXPECT_EQ(code->text(), QStringLiteral("a资产b"));
+
+    code->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("资产;编号"));
+    code->paste();
+    EXPECT_TRUE(code->text().isEmpty());
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("资产编号"));
+    memo->setPlainText(QStringLiteral("ab"));
+    QTextCursor end = memo->textCursor();
+    end.movePosition(QTextCursor::End);
+    memo->setTextCursor(end);
+    memo->paste(); // 2 + 8 bytes in 9
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("ab资产编"));
+    EXPECT_EQ(memo->textCursor().position(), 5);
 }
 
 TEST(KeyFilter, ProgramTextStaysEditable)

@@ -329,3 +329,77 @@ TEST(SpreadGridWidths, ACellInItsOwnFontWidensItsColumnToThatFont)
         EXPECT_LT(grid.sheet().colWidth(c), shownWidth(c, k.widestRow) + 3);
     }
 }
+
+// A heading shows whole in its column whatever width the column was given: on one
+// line where the captions' row holds one, wrapped between its words where it
+// holds two; a run of Chinese characters is one term, never broken over lines.
+TEST(SpreadGridWidths, AHeadingShowsWholeItsWordsAndTermsUnbroken)
+{
+    struct Case {
+        const char* heading;
+        int lines;         // that the captions' row holds
+        const char* whole; // what must stand on one line: the heading, or its widest word
+    } cases[] = {
+        {"Counted Qty", 1, "Counted Qty"},
+        {"Diff. Money", 1, "Diff. Money"},
+        {"Counted Qty", 2, "Counted"},
+        {"在建工程转入", 2, "在建工程转入"},
+        {"盘点数量", 1, "盘点数量"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.heading) + " on " + std::to_string(c.lines));
+        SpreadGrid grid;
+        grid.setMaxCols(2);
+        grid.setColWidth(1, 3);
+        grid.setColWidth(2, 3);
+        grid.setHeaderText(1, QString::fromUtf8(c.heading));
+        grid.setRowHeight(SpreadHeader, c.lines * grid.sheet().defaultRowHeight());
+        grid.show();
+        grid.widenColumnsToContent(40);
+        QApplication::processEvents();
+        const QFont font = grid.gridStyle().headerFont.family().isEmpty() ? grid.sheet().defaultFont()
+                                                                           : grid.gridStyle().headerFont;
+        const QFontMetrics metrics(font);
+        // The header draws a caption 3 pixels in from either side of its cell.
+        const int room = grid.horizontalHeader()->sectionSize(1) - 6;
+        EXPECT_GE(room, metrics.horizontalAdvance(QString::fromUtf8(c.whole)));
+        const QRect laid = metrics.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, QString::fromUtf8(c.heading));
+        // A line as tall as one holding both scripts (Chinese shows in a fallback font).
+        const int line = metrics.boundingRect(QRect(0, 0, 100000, 1000), Qt::TextWordWrap, QStringLiteral("盘Q")).height();
+        EXPECT_LE(laid.height(), c.lines * line) << "more lines than the row holds";
+        if (c.lines > 1 && QString::fromUtf8(c.whole) != QString::fromUtf8(c.heading)) {
+            EXPECT_LT(room, metrics.horizontalAdvance(QString::fromUtf8(c.heading))) << "wrapped, not widened";
+        }
+        EXPECT_EQ(grid.sheet().colWidth(2), 3) << "a column without a heading keeps its width";
+    }
+}
+
+// A cell's text stays within its row: a text of two lines in a row of one shows
+// on one line with its break marked, not as two lines cut by the row's edges.
+TEST(SpreadGridCells, ATextOfTwoLinesInARowOfOneShowsOnOneLine)
+{
+    SpreadGrid grid;
+    grid.setMaxCols(1);
+    grid.setMaxRows(3);
+    grid.setColWidth(1, 30);
+    grid.setText(1, 2, QStringLiteral("笔记本\n电脑"));
+    grid.resize(400, 200);
+    grid.show();
+    QApplication::processEvents();
+    const QRect cell = grid.visualRect(grid.model()->index(1, 1));
+    const QImage shown = grid.viewport()->grab(cell).toImage();
+    // The ink: the rows of the cell that hold dark pixels.
+    int first = -1, last = -1;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixelColor(x, y).lightness() < 100) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+    ASSERT_GE(first, 0) << "nothing drawn";
+    EXPECT_GT(first, 0) << "cut at the top";
+    EXPECT_LT(last, shown.height() - 2) << "cut at the bottom";
+    EXPECT_LE(last - first + 1, QFontMetrics(grid.sheet().cellFont(1, 2)).height());
+    EXPECT_EQ(grid.getText(1, 2), QStringLiteral("笔记本\n电脑")) << "the stored text keeps its line break";
+}

@@ -377,14 +377,16 @@ TEST(SpreadModel, BindingLoadsRowsInSelectOrderAndKeepsNoLink)
 
 TEST(SpreadModel, FractionalNumbersLoadWithAtMostTenDecimals)
 {
-    // Computed values lose their binary noise; large ones keep the decimals their
-    // double really has, up to ten.
+    // Computed values lose their binary noise; large ones read as the decimal
+    // their double stands for (an amount of sixteen digits whole), with at most
+    // ten decimals.
     struct Case { const char* sql; const char* text; };
     const Case cases[] = {
         {"0.1 + 0.2", "0.3"},        {"-0.5", "-0.5"},          {"123.456", "123.456"},
         {"1e-12", "0"},              {"-1e-12", "-0"},          {"0.00000000005", "0.0000000001"},
         {"524287.75", "524287.75"},  {"524288.1", "524288.1"},
-        {"5000000.1", "5000000.0999999996"}, {"2.5e-7", "0.00000025"}, {"1234.5678901234", "1234.5678901234"},
+        {"5000000.1", "5000000.1"},  {"2.5e-7", "0.00000025"},  {"1234.5678901234", "1234.5678901234"},
+        {"12345678901234.56", "12345678901234.56"},
         {"-0.05", "-0.05"},          {"1234.5", "1234.5"},      {"0.07", "0.07"},          {"-524287.99", "-524287.99"},
         {"8.1", "8.1"},              {"0.3", "0.3"},
     };

@@ -1,5 +1,5 @@
 // Every import writes the same figures on SQLite and on PostgreSQL: what the
-// register keeps to two places (amounts, years) is rounded before it is bound,
+// register keeps to two places (amounts) is rounded before it is bound,
 // so the rows an import writes read back alike from both engines, column by
 // column. Each case runs one import of the same sheet on a fresh database of
 // each engine.
@@ -98,7 +98,7 @@ TEST_F(EngineParityTest, EveryImportWritesTheSameRowOnBothEngines)
     TemplateRow asset = test::GoodRow(1);
     asset["资产原值"] = "1000.005";
     asset["月折旧额"] = "15.835";
-    asset["年 限"] = "2.555";
+    asset["年 限"] = "3";
     asset["净残值"] = "50.125";
     asset["累计折旧"] = "100.005";
     asset["净 值"] = "900.333";
@@ -127,11 +127,11 @@ TEST_F(EngineParityTest, EveryImportWritesTheSameRowOnBothEngines)
     const TemplateRow kingdeeOld{{"流水号", "L1"}, {"入账日期或|变动日期", "2008-01-31"}, {"编码", "K1"}, {"名称", "车床"},
                                  {"类别", "机床"}, {"部门", "一车间"}, {"单位", "台"}, {"数量", "1"},
                                  {"原值原币|原值原币", "10000.123"}, {"预计净残值", "500.555"},
-                                 {"预计使用期间数|或预计工作总量", "40"}, {"存放地点", "一号库"}, {"变动方式", "购入"}};
+                                 {"预计使用期间数|或预计工作总量", "48"}, {"存放地点", "一号库"}, {"变动方式", "购入"}};
     const TemplateRow kingdeeNew{{"资产编码", "N1"}, {"资产名称", "电脑"}, {"类别", "计算机"}, {"入账日期", "2008-01-15"},
                                  {"使用部门", "财务部"}, {"存放地点", "一号楼"}, {"数量", "3"}, {"原值", "1000.005"},
-                                 {"预计净残值", "50"}, {"本月折旧额", "15.835"}, {"使用年限", "2.333"}, {"单位", "台"}};
-    const TemplateRow card{{"卡片编号", "C1"}, {"开始使用日期", "2023.01.15"}, {"使用年限", "3.333年"},
+                                 {"预计净残值", "50"}, {"本月折旧额", "15.835"}, {"使用年限", "2"}, {"单位", "台"}};
+    const TemplateRow card{{"卡片编号", "C1"}, {"开始使用日期", "2023.01.15"}, {"使用年限", "3年"},
                            {"原值", "10000.005"}, {"累计折旧", "100.005"}, {"已计提月份", "3"}, {"固定资产名称", "空调"},
                            {"净残值", "500.5"}, {"部门名称", "行政部"}, {"存放地点", "二号楼"}, {"类别", "计算机"}};
     const TemplateRow ledger1{{"编号", "0101-1"}, {"名称", "枪柜"}, {"摘要", "备注"}, {"规格型号", "G1"},
@@ -140,7 +140,7 @@ TEST_F(EngineParityTest, EveryImportWritesTheSameRowOnBothEngines)
                               {"管理部门", "后勤处"}, {"保管人", "李四"}, {"获取方式", "调拨"}, {"使用状况", "在用"},
                               {"现有数量", "3"}, {"现有价值", "2400.555"}};
     const TemplateRow standard{{"资产类别编号", "1101"}, {"资产类别名称", "电脑"}, {"资产原编码", "1101000001"},
-                               {"资产名称", "台式机"}, {"资产原值", "1000.005"}, {"资产数量", "3"}, {"年 限", "2.555"},
+                               {"资产名称", "台式机"}, {"资产原值", "1000.005"}, {"资产数量", "3"}, {"年 限", "3"},
                                {"净残值率(%)", "3"}, {"净残值", "30.005"}, {"月折旧额", "10.555"},
                                {"入账日期", "2023.05.10"}, {"部门名称", "办公室"}, {"产权单位", "本单位"}};
     const TemplateRow firm{{"供应商类型", "生产商"}, {"供应商编号", "F1"}, {"供应商名称", "厂家"},

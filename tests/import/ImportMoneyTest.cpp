@@ -33,13 +33,15 @@ struct ImportKind {
     const char* keyHeader; // the column the fault text names the line by
 };
 
-std::vector<PassNote> ledgerCheck(LedgerSource s, const SheetData& sheet)
+// The check as the window runs it on the database it is signed in to.
+std::vector<PassNote> ledgerCheck(const Connection& conn, LedgerSource s, const SheetData& sheet)
 {
     std::vector<PassNote> notes;
     PassListener l;
     l.note = [&](const PassNote& n) { notes.push_back(n); };
     LedgerOptions options;
     options.today = QDate::currentDate();
+    options.amountsAsDoubles = conn.isSqlite();
     CheckLedgerSheet(s, sheet, options, l);
     return notes;
 }
@@ -57,7 +59,7 @@ ImportKind ledgerKind(const char* name, LedgerSource s, const char* amountHeader
             amountHeader,
             [s](const std::vector<TemplateRow>& rows) { return MakeSheet(LedgerHeaders(s), rows); },
             std::move(line),
-            [s](Connection&, const SheetData& sheet) { return ledgerCheck(s, sheet); },
+            [s](Connection& conn, const SheetData& sheet) { return ledgerCheck(conn, s, sheet); },
             [s](Connection& conn, const SheetData& sheet) { return ledgerImport(conn, s, sheet); },
             keyHeader};
 }
@@ -65,22 +67,27 @@ ImportKind ledgerKind(const char* name, LedgerSource s, const char* amountHeader
 std::vector<ImportKind> everyImport()
 {
     std::vector<ImportKind> kinds;
-    kinds.push_back({"template",
-                     "资产原值",
-                     [](const std::vector<TemplateRow>& rows) { return MakeSheet(TemplateHeaders("1.1"), rows); },
-                     [](int n) { return test::GoodRow(n); },
-                     [](Connection&, const SheetData& sheet) {
-                         std::vector<PassNote> notes;
-                         PassListener l;
-                         l.note = [&](const PassNote& n) { notes.push_back(n); };
-                         CheckTemplateSheet(sheet, {}, QString(), l);
-                         return notes;
-                     },
-                     [](Connection& conn, const SheetData& sheet) {
-                         ImportContext ctx{conn, QStringLiteral("u1"), QStringLiteral("张三"), QString()};
-                         return ImportTemplateRows(ctx, sheet, ReadTemplateLayout(sheet), {}, QString(), {});
-                     },
-                     "资产编号"});
+    for (const char* version : {"template 1.0", "template 1.1", "template 1.2"}) {
+        const QString v = QString::fromLatin1(version).section(QLatin1Char(' '), 1);
+        kinds.push_back({version,
+                         "资产原值",
+                         [v](const std::vector<TemplateRow>& rows) { return MakeSheet(TemplateHeaders(v), rows); },
+                         [](int n) { return test::GoodRow(n); },
+                         [](Connection& conn, const SheetData& sheet) {
+                             std::vector<PassNote> notes;
+                             PassListener l;
+                             l.note = [&](const PassNote& n) { notes.push_back(n); };
+                             TemplateOptions options;
+                             options.amountsAsDoubles = conn.isSqlite();
+                             CheckTemplateSheet(sheet, options, QString(), l);
+                             return notes;
+                         },
+                         [](Connection& conn, const SheetData& sheet) {
+                             ImportContext ctx{conn, QStringLiteral("u1"), QStringLiteral("张三"), QString()};
+                             return ImportTemplateRows(ctx, sheet, ReadTemplateLayout(sheet), {}, QString(), {});
+                         },
+                         "资产编号"});
+    }
     kinds.push_back({"national standard",
                      "资产原值",
                      [](const std::vector<TemplateRow>& rows) { return MakeSheet(StandardHeaderTexts().mid(0, 20), rows); },
@@ -116,7 +123,7 @@ std::vector<ImportKind> everyImport()
         const QString i = QString::number(n);
         return TemplateRow{{"资产编码", "N" + i}, {"资产名称", "电脑" + i}, {"类别", "计算机"}, {"入账日期", "2008-01-15"},
                            {"使用部门", "财务部"}, {"存放地点", "一号楼"}, {"数量", "1"}, {"原值", "1000"},
-                           {"预计净残值", "50"}, {"本月折旧额", "15.83"}, {"使用年限", "2.5"}, {"单位", "台"}};
+                           {"预计净残值", "50"}, {"本月折旧额", "15.83"}, {"使用年限", "3"}, {"单位", "台"}};
     }));
     kinds.push_back(ledgerKind("UFIDA cards", LedgerSource::UfidaCards, "原值", "卡片编号", [](int n) {
         const QString i = QString::number(n);
@@ -226,8 +233,9 @@ TEST_P(ImportMoneyTest, AmountsOfEveryImportAreStoredToTheCentOrRefusedWithTheCe
         SCOPED_TRACE(k.name);
         const QString header = QString::fromUtf8(k.amountHeader);
         // Stored exactly: 16 digits on both engines; 18 where the engine keeps them.
+        // 99999999999999.99 has sixteen, yet shares its double with ...98.
         const bool keepsEighteen = !isSqlite();
-        for (const char* amount : {"12345678901234.56", "9999999999999999.99"}) {
+        for (const char* amount : {"12345678901234.56", "99999999999999.99", "9999999999999999.99"}) {
             SCOPED_TRACE(amount);
             TemplateRow row = k.line(1);
             row[header] = QLatin1String(amount);
@@ -240,12 +248,14 @@ TEST_P(ImportMoneyTest, AmountsOfEveryImportAreStoredToTheCentOrRefusedWithTheCe
                 EXPECT_TRUE(stored("fMoney").contains(QLatin1String(amount))) << stored("fMoney").join(' ').toStdString();
             } else {
                 // The file database keeps money as binary doubles: refused, naming
-                // the row and the column, before anything is written (by the check
-                // where it reads the database, by the import in any case).
-                for (const PassNote& n : notes) {
-                    EXPECT_EQ(n.dataRow, 2);
-                    EXPECT_TRUE(n.message.contains(header)) << n.message.toStdString();
-                }
+                // the row and the column, by the check and again by the import,
+                // before anything is written.
+                ASSERT_EQ(notes.size(), 1u);
+                EXPECT_EQ(notes[0].dataRow, 2);
+                EXPECT_TRUE(notes[0].message.contains(header.section(QLatin1Char('|'), 0, 0)))
+                    << notes[0].message.toStdString();
+                EXPECT_TRUE(notes[0].message.contains(QStringLiteral("超出本数据库能准确保存的位数")))
+                    << notes[0].message.toStdString();
                 EXPECT_EQ(out.result, ImportOutcome::Failed);
                 EXPECT_TRUE(out.error.contains(header.section(QLatin1Char('|'), 0, 0))) << out.error.toStdString();
                 EXPECT_EQ(out.faultRow, 2) << out.error.toStdString();
@@ -263,6 +273,27 @@ TEST_P(ImportMoneyTest, AmountsOfEveryImportAreStoredToTheCentOrRefusedWithTheCe
         EXPECT_TRUE(notes[0].message.contains(QStringLiteral("超出范围"))) << notes[0].message.toStdString();
         EXPECT_EQ(k.import(db(), k.sheet({k.line(2), row})).result, ImportOutcome::Failed);
         EXPECT_EQ(assets(), 0);
+    }
+}
+
+// Every layout's check lists a faulty cell in the run's language, naming the
+// column by the sheet's own (Chinese) heading in both.
+TEST_P(ImportMoneyTest, EveryLayoutsCheckLinesSpeakTheRunsLanguage)
+{
+    for (const ImportKind& k : everyImport()) {
+        SCOPED_TRACE(k.name);
+        const QString header = QLatin1Char('\'') + QString::fromUtf8(k.amountHeader) + QLatin1Char('\'');
+        TemplateRow row = k.line(2);
+        row[QString::fromUtf8(k.amountHeader)] = QStringLiteral("x12");
+        const SheetData sheet = k.sheet({k.line(1), row});
+        for (const bool english : {false, true}) {
+            IsEnglish = english;
+            const std::vector<PassNote> notes = k.check(db(), sheet);
+            IsEnglish = false;
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_EQ(notes[0].dataRow, 2);
+            EXPECT_EQ(notes[0].message, header + (english ? QStringLiteral(" is not a number") : QStringLiteral(" 不是数字")));
+        }
     }
 }
 
@@ -298,8 +329,10 @@ TEST_P(ImportMoneyTest, ARowTheDatabaseRefusesIsNamedWithItsAssetNumber)
             IsEnglish = false;
             EXPECT_EQ(out.result, ImportOutcome::Failed);
             EXPECT_EQ(out.faultRow, 3);
-            const QString named = english ? QStringLiteral("Excel row 4 (asset number %1): ").arg(key)
-                                          : QStringLiteral("Excel第4行（资产编号 %1）：").arg(key);
+            // The line is named by its key under the layout's own heading for it.
+            const QString header = QString::fromUtf8(k.keyHeader);
+            const QString named = english ? QStringLiteral("Excel row 4 ('%1' %2): ").arg(header, key)
+                                          : QStringLiteral("Excel第4行（%1 %2）：").arg(header, key);
             EXPECT_TRUE(out.error.startsWith(named)) << out.error.toStdString();
             EXPECT_TRUE(out.error.contains(QStringLiteral("asset refused by rule"))) << out.error.toStdString();
             IsEnglish = english;

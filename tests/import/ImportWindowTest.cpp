@@ -315,9 +315,9 @@ TEST_P(ImportWindowTest, ARolledBackImportShowsNoneOfItsRowsAsImported)
             lines << w.fpsResult->getText(1, r) + "|" + w.fpsResult->getText(2, r) + "|" + w.fpsResult->getText(3, r);
         if (c.end == End::DatabaseFault) {
             // The database refused the values of one row: that row is the one
-            // line, and the box names it with its asset number.
+            // line, and the line and the box name it with its asset number.
             ASSERT_EQ(lines.size(), 1);
-            EXPECT_TRUE(lines[0].startsWith("502||Error: ")) << lines[0].toStdString();
+            EXPECT_TRUE(lines[0].startsWith("502||Error: 资产编号 S501：")) << lines[0].toStdString();
             EXPECT_TRUE(lines[0].contains("row refused by the database")) << lines[0].toStdString();
         } else {
             EXPECT_EQ(lines, c.lines);
@@ -431,7 +431,7 @@ TEST_P(ImportWindowTest, FrameKeyListRoutines)
     EXPECT_EQ(w.CheckBarcodesInDatabase(db()), true);
     EXPECT_EQ(w.fpsResult->maxRows(), 0);
 
-    // The window has no English texts of its own; only the exit question follows the language.
+    // The window's captions are Chinese in either run; the exit question follows the language.
     IsEnglish = true;
     frmImportData english;
     english.show();
@@ -441,6 +441,41 @@ TEST_P(ImportWindowTest, FrameKeyListRoutines)
     EXPECT_TRUE(boxes.contains("Exit This Form?"));
     EXPECT_TRUE(english.isVisible());
     IsEnglish = false;
+}
+
+// The English run lists the check's lines and gives its verdicts in English,
+// naming each cell by the sheet's own heading.
+TEST_P(ImportWindowTest, TheEnglishRunSaysItsCheckLinesAndVerdictsInEnglish)
+{
+    std::vector<TemplateRow> rows{GoodRow(1), GoodRow(2), GoodRow(3)};
+    rows[1]["资产原值"] = "x12";
+    rows[2]["资产名称"] = "";
+    const QString faulty = QDir(home()).filePath("faulty.xls");
+    ASSERT_TRUE(test::WriteTemplateXls(faulty, TemplateHeaders("1.1"), rows));
+    const QString good = workbook(2, "good.xls");
+    IsEnglish = true;
+    frmImportData w;
+    w.show();
+    w.txtFilePath->setText(faulty);
+    w.imgCheck->click();
+    QStringList lines;
+    for (int r = 1; r <= w.fpsResult->maxRows(); ++r)
+        lines << w.fpsResult->getText(1, r) + "|" + w.fpsResult->getText(3, r);
+    const QString failed = w.lblMessage->text();
+    w.txtFilePath->setText(good);
+    w.imgCheck->click();
+    const QString passed = w.lblMessage->text();
+    boxes.answers = {MsgResult::Yes};
+    w.imgImport->click();
+    const QString done = w.lblMessage->text();
+    const QString line = w.fpsResult->getText(3, 1);
+    grab(w, "english-imported");
+    IsEnglish = false;
+    EXPECT_EQ(lines, (QStringList{"3|Error: '资产原值' is not a number", "4|Error: '资产名称' is empty"}));
+    EXPECT_EQ(failed, QStringLiteral("Error!"));
+    EXPECT_EQ(passed, QStringLiteral("Passed!"));
+    EXPECT_EQ(done, QStringLiteral("Done! 2 rows imported, 0 skipped"));
+    EXPECT_EQ(line, QStringLiteral("Done"));
 }
 
 TEST_P(ImportWindowTest, LinesOfAPassAtOnceReadAsTheyDoOneByOne)

@@ -30,7 +30,7 @@ TemplateRow goodLine(LedgerSource s, int n)
     case LedgerSource::KingdeeNew:
         return {{"资产编码", "N" + i}, {"资产名称", "电脑" + i}, {"类别", "计算机"}, {"入账日期", "2008-01-15"},
                 {"使用部门", "财务部"}, {"存放地点", "一号楼"}, {"数量", "1"}, {"原值", "1000"}, {"预计净残值", "50"},
-                {"本月折旧额", "15.83"}, {"使用年限", "2.5"}, {"单位", "台"}};
+                {"本月折旧额", "15.83"}, {"使用年限", "3"}, {"单位", "台"}};
     case LedgerSource::UfidaCards:
         return {{"卡片编号", "C" + i}, {"开始使用日期", "2023.01.15"}, {"使用年限", "10年"}, {"原值", "10000"},
                 {"累计折旧", "100"}, {"已计提月份", "3"}, {"固定资产名称", "空调" + i}, {"净残值", "500"},
@@ -120,6 +120,10 @@ TEST_P(LedgerImportTest, ChecksRefuseWhatTheImportCannotConvert)
         {LedgerSource::KingdeeOld, "数量", "0", true, "拆分时'数量' 必须是不小于1的整数"},
         {LedgerSource::KingdeeOld, "数量", "0.4", false, "'数量' 必须是整数"},
         {LedgerSource::KingdeeOld, "预计使用期间数|或预计工作总量", "60.5", false, "'预计使用期间数' 必须是整数"},
+        // A life is whole years: periods a multiple of 12, years whole.
+        {LedgerSource::KingdeeOld, "预计使用期间数|或预计工作总量", "50", false, "'预计使用期间数' 必须是12的整数倍（整年）"},
+        {LedgerSource::KingdeeNew, "使用年限", "2.5", false, "'使用年限' 必须是整数"},
+        {LedgerSource::UfidaCards, "使用年限", "2.5年", false, "'使用年限' 必须是大于0的年数（如 5年）"},
         {LedgerSource::KingdeeOld, "入账日期或|变动日期", "2008-13-01", false, "'入账日期' 不是日期"},
         {LedgerSource::KingdeeOld, "原值原币|原值原币", "一千", false, "'原值原币|原值原币' 不是数字"},
         {LedgerSource::KingdeeOld, "名称", " ", false, ""},
@@ -271,7 +275,7 @@ TEST_P(LedgerImportTest, KingdeeNewSplitsAddUpAndAreaUnitsStayWhole)
     EXPECT_EQ(rs.textAt(0, 0), "120平方米");
     EXPECT_EQ(rs.valueAt(0, 1).toInt(), 1);
     EXPECT_DOUBLE_EQ(rs.valueAt(0, 2).toDouble(), 1000);
-    EXPECT_EQ(rs.valueAt(0, 3).toInt(), 30); // 2.5 years
+    EXPECT_EQ(rs.valueAt(0, 3).toInt(), 36); // 3 years
     rs = db().query("SELECT fMoney, fMonthDepreciation FROM tAssetsStock WHERE foldAssetId = 'N2' ORDER BY fBarCode");
     ASSERT_EQ(rs.recordCount(), 3);
     const double money[] = {333.33, 333.33, 333.34};

@@ -4,6 +4,7 @@
 // through the template import.
 #include "FileMode.h"
 #include "OutsideReaders.h"
+#include "ScopedOperator.h"
 #include "TestDb.h"
 #include "core/Globals.h"
 #include "import/AssetTemplate.h"
@@ -184,19 +185,11 @@ class DemoExportTest : public RegisterExportTest {
 protected:
     dbsetup::DatabaseKind kind() const override { return dbsetup::DatabaseKind::Demo; }
 };
-class NoMenus : public MenuRightsTarget {
-public:
-    void setMenuEnabled(const QString&, bool) override {}
-    void setToolbarButtonEnabled(int, bool) override {}
-    int toolbarButtonCount() const override { return 13; }
-    void setMenuCaption(const QString&, const QString&) override {}
-    QString tools1Caption() const override { return {}; }
-};
 } // namespace
 
 TEST_P(DemoExportTest, DataScopeOfTheSignedInGroup)
 {
-    NoMenus target;
+    test::NoMenuWindow target;
     QString error;
     ASSERT_TRUE(SetEnabled(db(), "demo", target, &error)) << error.toStdString();
     ASSERT_FALSE(DepartRestrictSql.isEmpty());

@@ -93,6 +93,7 @@ TEST_P(StandardImportTest, CheckMessagesByRow)
         {"资产原值", "一千", "'资产原值' 不是数字"},
         {"净残值", "三十", "'净残值' 不是数字"},
         {"资产数量", "2.5", "'资产数量' 必须是整数"},
+        {"年 限", "2.5", "'年 限' 必须是整数"},
         {"资产数量", "0", "'资产数量' 必须大于0"},
         {"资产原编码", "1101000001", "'资产原编码' 与Excel第2行重复"},
         {"资产原编码", "OLD-IN-REGISTER", "资产编号: OLD-IN-REGISTER 已经存在数据库中!"},
@@ -195,9 +196,9 @@ TEST_P(StandardImportTest, TheRateIsThePercentageAsTyped)
 
 TEST_P(StandardImportTest, OrdinarySchemeMakesCategoriesAndRaisesEachCounter)
 {
-    // 2.5 years give 30 months; the property-right short name is cut to 10 GBK bytes.
+    // 3 years give 36 months; the property-right short name is cut to 10 GBK bytes.
     TemplateRow a1 = line(5, "电脑", "1101");
-    a1["年 限"] = "2.5";
+    a1["年 限"] = "3";
     a1["产权单位"] = "中华人民共和国某部";
     TemplateRow a2 = line(2, "电脑", "1101");
     TemplateRow b1 = line(7, "打印机", "2202");
@@ -211,7 +212,7 @@ TEST_P(StandardImportTest, OrdinarySchemeMakesCategoriesAndRaisesEachCounter)
     EXPECT_EQ(styles.valueAt(0, 4).toInt(), 5) << "raised to the highest code after 1101";
     EXPECT_EQ(styles.textAt(1, 3), QStringLiteral("2202"));
     EXPECT_EQ(styles.valueAt(1, 4).toInt(), 7) << "its own highest code, not the first category's";
-    EXPECT_EQ(db().scalar("SELECT fMonths FROM tAssetsStock WHERE fSerial = '1101000005'").toInt(), 30);
+    EXPECT_EQ(db().scalar("SELECT fMonths FROM tAssetsStock WHERE fSerial = '1101000005'").toInt(), 36);
     EXPECT_EQ(db().scalar("SELECT fShortName FROM tPropertyRight WHERE fPropertyRightName = ?", {a1["产权单位"]}).toString(),
               QStringLiteral("中华人民共"));
     // Notes in sheet order.
@@ -240,7 +241,7 @@ TEST_P(StandardImportTest, FailureOrStopLeavesEverythingAsItWas)
     const StandardOutcome out = import(MakeSheet(headers(), rows));
     EXPECT_EQ(out.result, ImportOutcome::Failed);
     // The database refused the values of one line: the text names its row and number.
-    EXPECT_TRUE(out.error.startsWith(QStringLiteral("Excel第41行（资产编号 1101000040）："))) << out.error.toStdString();
+    EXPECT_TRUE(out.error.startsWith(QStringLiteral("Excel第41行（资产原编码 1101000040）："))) << out.error.toStdString();
     EXPECT_EQ(out.faultRow, 40);
     EXPECT_EQ(state(), before);
     EXPECT_TRUE(notes.empty());

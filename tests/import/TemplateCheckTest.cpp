@@ -97,6 +97,7 @@ TEST(TemplateCheck, ListsEveryFaultyCellByRow)
     rows[0]["资产名称"] = "";
     rows[0]["使用部门"] = "";
     rows[1]["资产名称"] = " "; // one blank is filled
+    rows[1]["年 限"] = "2.5年"; // a life is whole years
     rows[2]["入账日期"] = "去年";
     rows[3]["资产原值"] = "一千";
     rows[3]["年 限"] = "长期";
@@ -111,12 +112,13 @@ TEST(TemplateCheck, ListsEveryFaultyCellByRow)
     listener.note = [&](const PassNote& n) { notes.push_back(n); };
     const TemplateCheck check = CheckTemplateSheet(sheet, {true, false, true}, dir.path(), listener);
     EXPECT_FALSE(check.passed);
-    EXPECT_EQ(check.failedRows, 6);
+    EXPECT_EQ(check.failedRows, 7);
     struct Expected {
         int row;
         const char* message;
     };
-    const Expected expected[] = {{1, "'资产名称'为空"},      {1, "'部门名称' 为空"},       {3, "'入账日期' 不是日期"},
+    const Expected expected[] = {{1, "'资产名称'为空"},      {1, "'部门名称' 为空"},       {2, "'年 限' 必须是整数"},
+                                 {3, "'入账日期' 不是日期"},
                                  {4, "'资产原值' 不是数字"}, {4, "'年 限' 不是数字"},     {5, "'资产数量' 不是整数"},
                                  {6, "'资产数量' 必须大于0"}, {7, "照片找不到"}};
     ASSERT_EQ(notes.size(), std::size(expected));

@@ -8,6 +8,7 @@
 #include "core/StraightLine.h"
 #include "import/ImportLookups.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -80,7 +81,7 @@ TEST_P(TemplateImportTest, AssetColumnsOfAnUnsplitRow)
 {
     TemplateRow row = GoodRow(1);
     row["资产数量"] = "3";
-    row["年 限"] = "2.5年";
+    row["年 限"] = "2年";
     row["净 值"] = "1.1";
     row["月折旧额"] = "0.1";
     row["资产名称"] = QString(60, QChar(0x7535));
@@ -97,12 +98,12 @@ TEST_P(TemplateImportTest, AssetColumnsOfAnUnsplitRow)
     EXPECT_DOUBLE_EQ(rs.valueAt(0, 3).toDouble(), 3.3);
     EXPECT_DOUBLE_EQ(rs.valueAt(0, 4).toDouble(), 300); // multiplied too
     EXPECT_DOUBLE_EQ(rs.valueAt(0, 5).toDouble(), 150);
-    EXPECT_DOUBLE_EQ(rs.valueAt(0, 6).toDouble(), 2.5);
-    EXPECT_EQ(rs.valueAt(0, 7).toInt(), 30);
+    EXPECT_EQ(rs.valueAt(0, 6).toInt(), 2);
+    EXPECT_EQ(rs.valueAt(0, 7).toInt(), 24);
     EXPECT_DOUBLE_EQ(rs.valueAt(0, 8).toDouble(), 0.05);
     EXPECT_EQ(rs.valueAt(0, 9).toInt(), 0); // its life ended in 2010: no month is left
     EXPECT_EQ(rs.textAt(0, 10), QStringLiteral("2008-02"));
-    EXPECT_EQ(rs.textAt(0, 11), QStringLiteral("2010-07")); // 2008-01 + 30 months
+    EXPECT_EQ(rs.textAt(0, 11), QStringLiteral("2010-01")); // 2008-01 + 24 months
     EXPECT_EQ(rs.textAt(0, 12), QStringLiteral("1"));
     EXPECT_EQ(rs.textAt(0, 13).size(), 50);
     EXPECT_EQ(rs.textAt(0, 14), QStringLiteral("张三"));
@@ -526,16 +527,23 @@ TEST_P(TemplateImportTest, ShippedTemplatesAndSample)
         EXPECT_TRUE(check.formatError.isEmpty()) << check.formatError.toStdString();
         EXPECT_TRUE(check.noData);
     }
+    // The sample travels: copied out of the home with the templates folder, as a
+    // new user starts from it, it still checks and imports, its photo included.
+    QTemporaryDir copied;
+    ASSERT_TRUE(copied.isValid());
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(folder + QLatin1Char('/') + name, copied.filePath(name))) << name.toStdString();
     SheetData sample;
     QString error;
-    ASSERT_TRUE(ReadWorkbookSheet(folder + QStringLiteral("/AssetSample1.2.xlsx"), QStringLiteral("Sheet1"), &sample, &error));
+    ASSERT_TRUE(ReadWorkbookSheet(copied.filePath(QStringLiteral("AssetSample1.2.xlsx")), QStringLiteral("Sheet1"), &sample,
+                                  &error));
     std::vector<PassNote> problems;
     PassListener listener;
     listener.note = [&](const PassNote& n) { problems.push_back(n); };
-    const TemplateCheck check = CheckTemplateSheet(sample, {}, folder, listener);
+    const TemplateCheck check = CheckTemplateSheet(sample, {}, copied.path(), listener);
     ASSERT_TRUE(check.passed) << (problems.empty() ? check.formatError : problems[0].message).toStdString();
     ImportContext ctx{db(), "u1", "张三", QString()};
-    const ImportOutcome out = ImportTemplateRows(ctx, sample, check.layout, {}, folder, {});
+    const ImportOutcome out = ImportTemplateRows(ctx, sample, check.layout, {}, copied.path(), {});
     ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
     EXPECT_EQ(out.importedRows, 6);
     EXPECT_EQ(out.assets, 10); // quantities 1, 3, 2, 1, 1, 2, split

@@ -115,6 +115,15 @@ protected:
         w.AppendRange();
     }
     int pdfCount() const { return int(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}).size()); }
+    // The program folder in dir, with LPT1: mapped to the capture file.
+    void mapLpt1(const QString& capture)
+    {
+        SetProgramFolder(dir.path());
+        QFile ini(PrinterSelectIniPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QStringLiteral("[PORTS]\r\nLPT1:=file:%1\r\n").arg(capture).toUtf8());
+        ini.close();
+    }
 
     MessageRecorder boxes;
     QTemporaryDir dir;
@@ -406,11 +415,7 @@ TEST_P(LabelPrintTest, CaptureFileSocketAndOfflineDevice)
 TEST_P(LabelPrintTest, ALanguagePrinterWritesToTheMappedPort)
 {
     const QString capture = dir.filePath(QStringLiteral("lpt1.prn"));
-    SetProgramFolder(dir.path());
-    QFile ini(PrinterSelectIniPath());
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QStringLiteral("[PORTS]\r\nLPT1:=file:%1\r\n").arg(capture).toUtf8());
-    ini.close();
+    ASSERT_NO_FATAL_FAILURE(mapLpt1(capture));
     makeCurrent(QStringLiteral("Zebra"), QStringLiteral("Zebra TLP2844"));
     frmPrint w;
     w.show();
@@ -428,17 +433,46 @@ TEST_P(LabelPrintTest, ALanguagePrinterWritesToTheMappedPort)
     SetProgramFolder(QString());
 }
 
+// On the shipped template and an EPL2 printer a department of 15 characters prints
+// (drawn smaller to fit), while a name too long even at the least size is listed
+// as not printed, its line break shown as "↵", and the other labels go out.
+TEST_P(LabelPrintTest, ALongDepartmentPrintsAndANameTooLongEvenSmallIsListed)
+{
+    const QString capture = dir.filePath(QStringLiteral("lpt1.prn"));
+    ASSERT_NO_FATAL_FAILURE(mapLpt1(capture));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO tDepartment (fDepartID, fDepartNo, fDepartName, fParentID, "
+                                         "fParentIDPath) VALUES ('D15', 'D15', ?, 'A', 'A.')"),
+                          {QStringLiteral("信息技术中心第三研发部测试一组")}));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fDepartId = 'D15' WHERE fBarCode IN (?, ?)"),
+                          {QStringLiteral("A0000000001"), QStringLiteral("A0000000003")}));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fModSpec = ? WHERE fBarCode = 'A0000000002'"),
+                          {QStringLiteral("笔记本\r\n") + QString(60, QChar(u'宽'))}));
+    makeCurrent(QStringLiteral("Zebra"), QStringLiteral("Zebra TLP2844"));
+    frmPrint w;
+    w.show();
+    fill(w, QStringLiteral("A0000000001"), QStringLiteral("A0000000003"));
+    boxes.clear();
+    w.PrintAllRows();
+    ASSERT_EQ(boxes.texts().size(), 1);
+    const QString said = boxes.texts().first();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("2个条码被打印！请查收！\n1个标签未打印：\n第"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("行（A0000000002）：文本 2“笔记本↵宽宽"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("放不下"))) << said.toStdString();
+    QFile f(capture);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains("A0000000001") && bytes.contains("A0000000003"));
+    EXPECT_FALSE(bytes.contains("A0000000002"));
+    SetProgramFolder(QString());
+}
+
 TEST_P(LabelPrintTest, EveryRunUsesThePrinterCurrentWhenItStarts)
 {
     // The window opens with the page printer current; the settings then switch
     // to a language printer (and back): each run prints to the printer current
     // at its start.
     const QString capture = dir.filePath(QStringLiteral("lpt1.prn"));
-    SetProgramFolder(dir.path());
-    QFile ini(PrinterSelectIniPath());
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QStringLiteral("[PORTS]\r\nLPT1:=file:%1\r\n").arg(capture).toUtf8());
-    ini.close();
+    ASSERT_NO_FATAL_FAILURE(mapLpt1(capture));
     frmPrint w;
     w.show();
     fill(w, QStringLiteral("A0000000001"), QStringLiteral("A0000000002"));

@@ -69,7 +69,7 @@ protected:
                            "fStoreSiteId, fDepartId, fQuitId, fStyleId, fPropertyRightID, fActiveUserId, "
                            "fUseOfAssetId, fPurchaseId, fAssetStatusId, fManufId, fSupplierId, fMoney, fFixYears, "
                            "fMonths, fOrderDate, fIsCheckDevice) VALUES (?, ?, ?, ?, 'K1', 'S1', 'D1', 'Q9', 'C1', "
-                           "'R1', 'K2', 'U1', 'P9', 'T1', 'M1', 'M2', 8999.5, 2.5, 30, ?, 1)"),
+                           "'R1', 'K2', 'U1', 'P9', 'T1', 'M1', 'M2', 8999.5, 3, 36, ?, 1)"),
             {id, barcode, QStringLiteral("SN-") + id, parent, db().dialect().dateParam(QDate(2024, 3, 15))}))
             << db().lastError().toStdString();
     }
@@ -82,7 +82,7 @@ protected:
         AssetRecordPtr r = NewAssetRecord();
         r->dfBarcode = QStringLiteral("B-new");
         r->dfModSpec = QStringLiteral("显示器");
-        r->dfMoney = 1500;
+        r->dfMoney = Money::fromCents(150000);
         r->dfFixYears = 5;
         r->dfUseStatus = QStringLiteral("1");
         r->dfAssetType = QStringLiteral("1");
@@ -109,9 +109,9 @@ TEST_P(AssetCollectionTest, FullLoadGivesTheAssetThenItsAttachedRowsWithEveryNam
                                main->dfSupplierName};
     EXPECT_EQ(names, QStringList({"王芳", "三楼机房", "信息中心", "捐赠", "笔记本电脑", "台", "本部", "李强", "办公",
                                   "租赁", "在用", "联想", "京东"}));
-    EXPECT_DOUBLE_EQ(main->dfMoney, 8999.5);
-    EXPECT_DOUBLE_EQ(main->dfFixYears, 2.5);
-    EXPECT_EQ(main->dfMonths, 30);
+    EXPECT_EQ(main->dfMoney, Money::fromCents(899950));
+    EXPECT_DOUBLE_EQ(main->dfFixYears, 3);
+    EXPECT_EQ(main->dfMonths, 36);
     EXPECT_EQ(main->dfOrderDate, QStringLiteral("2024-03-15"));
     EXPECT_TRUE(main->dfIsCheckDevice);
     EXPECT_TRUE(main->dfAccountDate.isEmpty()) << "a Null date loads as empty text";
@@ -146,8 +146,8 @@ TEST_P(AssetCollectionTest, SavingANewRecordDrawsItsIdAndItsCalendar)
     const QDate old(2015, 3, 10);
     const Case cases[] = {
         {today, 5, "", 60, NextMonthText(today), NextMonthText(today), MonthText(today.addMonths(60)), false},
-        {old, 2.5, "0", 30, QStringLiteral("2015-04"), MonthText(today), QStringLiteral("2017-09"), true},
-        {old, 2.5, "1", 30, QStringLiteral("2015-04"), MonthText(today), QStringLiteral("2017-09"), false},
+        {old, 3, "0", 36, QStringLiteral("2015-04"), MonthText(today), QStringLiteral("2018-03"), true},
+        {old, 3, "1", 36, QStringLiteral("2015-04"), MonthText(today), QStringLiteral("2018-03"), false},
     };
     cls_Bus_AssetsStock assets;
     QStringList ids;

@@ -15,6 +15,8 @@ TEST(AssetRecord, ANewRecordIsEmptyButForOneCopyOfOne)
         const QVariant v = r.Value(QLatin1String(f.name));
         if (QLatin1String(f.name) == QLatin1String("dfNumber"))
             EXPECT_EQ(v.toInt(), 1);
+        else if (f.kind == AssetFieldKind::Amount)
+            EXPECT_EQ(v.toString(), QStringLiteral("0.00")) << f.name; // an amount with its cents
         else if (v.typeId() == QMetaType::QString)
             EXPECT_TRUE(v.toString().isEmpty()) << f.name;
         else
@@ -68,7 +70,7 @@ TEST(AssetRecord, FieldsByNameIgnoreCaseAndRefuseWhatTheTypeCannotHold)
         EXPECT_FALSE(r.SetValue(QLatin1String(c.field), c.value, &error)) << c.field;
         EXPECT_FALSE(error.isEmpty()) << c.field;
     }
-    EXPECT_EQ(r.dfMoney, 0.0);
+    EXPECT_EQ(r.dfMoney, Money());
     EXPECT_EQ(r.dfNumber, 1);
 }
 
@@ -76,7 +78,7 @@ TEST(AssetRecord, CopyTakesEveryFieldButThoseOfOneRecord)
 {
     cls_Bus_AssetsStockPro source;
     source.dfModSpec = QStringLiteral("Laptop");
-    source.dfMoney = 1234.5;
+    source.dfMoney = Money::fromCents(123450);
     source.dfExtend17 = QStringLiteral("16 GB");
     source.dfKeeperName = QStringLiteral("王芳");
     source.dfIsCheckDevice = true;
@@ -89,7 +91,7 @@ TEST(AssetRecord, CopyTakesEveryFieldButThoseOfOneRecord)
     target.dfSpecMod = QStringLiteral("kept");
     CopyAssetRecord(target, source);
     EXPECT_EQ(target.dfModSpec, QStringLiteral("Laptop"));
-    EXPECT_EQ(target.dfMoney, 1234.5);
+    EXPECT_EQ(target.dfMoney, Money::fromCents(123450));
     EXPECT_EQ(target.dfExtend17, QStringLiteral("16 GB"));
     EXPECT_EQ(target.dfKeeperName, QStringLiteral("王芳"));
     EXPECT_TRUE(target.dfIsCheckDevice);

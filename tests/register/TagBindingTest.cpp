@@ -89,7 +89,7 @@ TEST_P(TagBindingTest, ControlsToARecordAndBack)
     ASSERT_TRUE(SaveControlsToRecord(&form, r, QStringLiteral("|cls|")));
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(r.dfModSpec, QStringLiteral("投影仪"));
-    EXPECT_EQ(r.dfMoney, 3.0) << "the leading number of 3,000";
+    EXPECT_EQ(r.dfMoney, Money::fromCents(300)) << "the leading number of 3,000";
     EXPECT_EQ(r.dfRemark, QStringLiteral("三楼"));
     EXPECT_EQ(r.dfTradeType, QStringLiteral("外贸"));
     EXPECT_TRUE(r.dfIsCheckDevice);
@@ -114,7 +114,7 @@ TEST_P(TagBindingTest, ControlsToARecordAndBack)
     r.dfTradeType = QStringLiteral("易货"); // not in the list: no selection
     ASSERT_TRUE(LoadRecordToControls(&form, r, QStringLiteral("|cls|")));
     EXPECT_EQ(name->text(), QStringLiteral("投影仪"));
-    EXPECT_EQ(money->text(), QStringLiteral("3"));
+    EXPECT_EQ(money->text(), QStringLiteral("3.00")) << "an amount shows its cents";
     EXPECT_EQ(remark->toPlainText(), QStringLiteral("typed"));
     EXPECT_EQ(trade->currentIndex(), -1);
     EXPECT_TRUE(device->isChecked());
@@ -235,7 +235,7 @@ TEST_P(TagBindingTest, AttributeGridShowsTheCategorysOwnSlots)
     QString error;
     EXPECT_FALSE(SaveExtendGridToRecord(r, &grid, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(r.dfMoney, 0.0);
+    EXPECT_EQ(r.dfMoney, Money());
 }
 
 TEST_P(TagBindingTest, CodeListsOfTheAssetForms)

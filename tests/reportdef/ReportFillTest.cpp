@@ -61,7 +61,19 @@ TEST_P(ReportFillTest, EveryShippedDefinitionLaysOutItsGrid)
             ++expected;
             EXPECT_EQ(grid.colId(expected), c->dRsd_ClassName) << key.toStdString();
             EXPECT_EQ(grid.headerText(expected), c->dRsd_ChineseName) << key.toStdString();
-            EXPECT_DOUBLE_EQ(grid.colWidth(expected), c->dRsd_IsVisible ? c->dRsd_Width : 0) << key.toStdString();
+            // The definition's width is the least a column gets: a heading wider
+            // than it widens it (shown whole), and nothing else does in an empty grid.
+            const double width = c->dRsd_IsVisible ? c->dRsd_Width : 0;
+            if (width == 0 || grid.colWidth(expected) == width) {
+                EXPECT_DOUBLE_EQ(grid.colWidth(expected), width) << key.toStdString();
+            } else {
+                EXPECT_GT(grid.colWidth(expected), width) << key.toStdString();
+                const QFont font = grid.gridStyle().headerFont.family().isEmpty() ? grid.sheet().defaultFont()
+                                                                                  : grid.gridStyle().headerFont;
+                EXPECT_GT(QFontMetricsF(font).horizontalAdvance(grid.headerText(expected)),
+                          width * grid.pixelsPerCharUnit() - 10)
+                    << key.toStdString() << ": widened, though its heading fitted";
+            }
             EXPECT_FALSE(c->dRsd_ChineseName.isEmpty() || c->dRsd_EnglishName.isEmpty()) << key.toStdString();
         }
         EXPECT_EQ(grid.maxCols(), expected) << key.toStdString();
@@ -179,7 +191,9 @@ TEST_P(ReportFillTest, AReadThatStopsOnAnErrorLeavesNoRows)
     EXPECT_EQ(grid.maxRows(), 0);
 }
 
-TEST_P(ReportFillTest, OneRowNoTotalsAndEnglishHeadingsNeverTotal)
+// One row gets no totals; the English run totals the same columns as the
+// Chinese one, whatever their headings say.
+TEST_P(ReportFillTest, OneRowNoTotalsAndTheEnglishRunTotalsToo)
 {
     addDepartment();
     addAsset("A000000001", "BC0001", "D000000001", 10, "1", "1");
@@ -190,8 +204,10 @@ TEST_P(ReportFillTest, OneRowNoTotalsAndEnglishHeadingsNeverTotal)
     addAsset("A000000002", "BC0002", "D000000001", 20, "1", "1");
     IsEnglish = true;
     FillGridFromReportSet(grid, "RS05000010", "", false, true);
-    EXPECT_EQ(grid.maxRows(), 2);
     EXPECT_EQ(grid.headerText(2), "Barcode");
+    ASSERT_EQ(grid.maxRows(), 3);
+    EXPECT_EQ(grid.getText(2, 3), QStringLiteral("合计"));
+    EXPECT_EQ(grid.getText(grid.findColById(QStringLiteral("dfmoney")), 3), QStringLiteral("30"));
 }
 
 TEST_P(ReportFillTest, TopHundredLimitsTheRows)

@@ -471,3 +471,26 @@ TEST_P(SearchFormsGuiTest, AttributeSelectionHandsBackOneUpdate)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(SearchFormsGuiTest);
+
+// The list of conditions heads every column whole in both languages, however
+// narrow the host makes it ("Parentheses", "OprationTag", "Condition" in the
+// report centre and the asset picker): it scrolls rather than cut a heading.
+TEST(ConditionBuilderLook, EveryHeadingOfTheConditionListShowsWhole)
+{
+    for (bool english : {false, true}) {
+        IsEnglish = english;
+        std::unique_ptr<ConditionBuilder> builders[] = {std::make_unique<uclQorCommSearch>(),
+                                                        std::make_unique<uclQorCommSearchNew>()};
+        for (const auto& b : builders) {
+            b->resize(560, 200);
+            b->show();
+            QApplication::processEvents();
+            const QHeaderView* header = b->ListView1->header();
+            for (int c = 0; c < header->count(); ++c)
+                EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c))
+                    << b->objectName().toStdString() << (english ? " en: " : " zh: ")
+                    << b->ListView1->headerItem()->text(c).toStdString();
+        }
+    }
+    IsEnglish = false;
+}

@@ -9,12 +9,14 @@
 #include "security/Passwords.h"
 
 #include "MessageRecorder.h"
+#include "ScreenRun.h"
 #include "TestDb.h"
 
 #include <QApplication>
 #include <QFile>
 #include <algorithm>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -95,6 +97,21 @@ TEST_P(LoginFormsTest, SuccessTakesTheRowsIdAndNameAndRemembersTheTypedText)
     ASSERT_NE(line, lines.end());
     EXPECT_EQ(line->mid(line->indexOf('=') + 1).chopped(line->endsWith('\r') ? 1 : 0), QByteArray(" U01 "));
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// A home the workstation may not write (a shared, read-only folder): the sign-in
+// goes on and says which file kept the number out, without a form's inner name.
+TEST_P(LoginFormsTest, ANumberThatCannotBeRememberedIsSaidPlainly)
+{
+    IniFilePath = home() + QStringLiteral("/no-such-folder/BarCode.INI");
+    frmLogin dialog;
+    dialog.show();
+    dialog.txtEmployeeNo->setText(QStringLiteral("u01"));
+    dialog.txtPassword->setText(QStringLiteral("secret"));
+    dialog.imgLogin_Click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("无法保存登录编号：") + IniFilePath);
 }
 
 TEST_P(LoginFormsTest, ThreeWrongAttemptsAnsweredTheFourthEndsTheProgram)
@@ -246,3 +263,22 @@ TEST_P(LoginFormsTest, PasswordChangeOfAVanishedUserIsAnErrorNotASave)
 }
 
 TEMVORA_INSTANTIATE_DB_TEST(LoginFormsTest);
+
+// The box is centred on the screen at every scale factor, not over the main window
+// behind it, which is still taking its maximised size as the box is shown.
+TEST_P(LoginFormsTest, TheBoxOpensCentredOnTheScreen)
+{
+    if (!test::OnScreens({{{1366, 728}, 1.0}, {{1280, 680}, 1.5}, {{1920, 1040}, 2.0}}))
+        return;
+    QWidget main;
+    main.setGeometry(0, 0, 500, 300);
+    main.show();
+    frmLogin dialog(&main);
+    dialog.show();
+    QApplication::processEvents();
+    const QRect screen = dialog.screen()->availableGeometry();
+    const QPoint off = dialog.frameGeometry().center() - screen.center();
+    EXPECT_LE(off.manhattanLength(), 2) << "centre " << dialog.frameGeometry().center().x() << ","
+                                        << dialog.frameGeometry().center().y();
+    dialog.reject();
+}

@@ -1,5 +1,6 @@
 // The rows of a table as texts ("column=value|..."), sorted, for tests that
-// check that an operation left a table exactly as it was.
+// check that an operation left a table exactly as it was. A null is the column's
+// name alone, so a Null turned into '' (or back) shows.
 #pragma once
 
 #include "core/Connection.h"
@@ -18,7 +19,8 @@ inline QStringList TableRows(Connection& conn, const QString& table)
     for (int r = 0; r < rs.recordCount(); ++r) {
         QStringList cells;
         for (int c = 0; c < rs.fieldCount(); ++c)
-            cells << rs.fieldName(c).toLower() + QLatin1Char('=') + rs.textAt(r, c);
+            cells << (rs.valueAt(r, c).isNull() ? rs.fieldName(c).toLower()
+                                                 : rs.fieldName(c).toLower() + QLatin1Char('=') + rs.textAt(r, c));
         rows << cells.join(QLatin1Char('|'));
     }
     rows.sort();

@@ -265,6 +265,25 @@ std::thread CancelWhenWaiting(const ConnectionSettings& settings, const QString&
     });
 }
 
+::testing::AssertionResult StoredMomentWithin(const QVariant& stored, const QDateTime& from, const QDateTime& to)
+{
+    bool within = false;
+    if (stored.typeId() == QMetaType::QDate) {
+        within = stored.toDate() >= from.date() && stored.toDate() <= to.date();
+    } else {
+        const QDateTime moment = stored.typeId() == QMetaType::QDateTime
+                                     ? stored.toDateTime()
+                                     : QDateTime::fromString(stored.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        // Stored in whole seconds: the second the first reading fell in counts.
+        within = moment.isValid() && moment >= from.addMSecs(-from.time().msec()) && moment <= to;
+    }
+    if (within)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << stored.toString().toStdString() << " is not between "
+                                         << from.toString(Qt::ISODate).toStdString() << " and "
+                                         << to.toString(Qt::ISODate).toStdString();
+}
+
 ::testing::AssertionResult ToldAsDbFault(const QString& shown, DbFault fault)
 {
     const QStringList lines = shown.split(QLatin1Char('\n'));

@@ -12,6 +12,7 @@
 #include "core/Connection.h"
 #include "dbsetup/DbSetup.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -79,6 +80,11 @@ std::thread CancelWhenWaiting(const ConnectionSettings& settings, const QString&
 // Whether a text shown to the operator tells a database fault of that kind: the
 // kind's sentence in the run's language, then the driver's words as a detail line.
 ::testing::AssertionResult ToldAsDbFault(const QString& shown, DbFault fault);
+
+// Whether a stored moment lies between two readings of the database's clock: a
+// date column (the server's) by its day, the file database's date-and-time text
+// to the second.
+::testing::AssertionResult StoredMomentWithin(const QVariant& stored, const QDateTime& from, const QDateTime& to);
 
 } // namespace temvora::test
 

@@ -5,6 +5,7 @@
 #include "core/MessageHook.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,12 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The user's own folders of the run are the test's, so nothing a test makes
+    // there (a home of an installed program, a log) reaches the real account.
+    QTemporaryDir user;
+    for (const char* folder : {"XDG_DATA_HOME", "XDG_STATE_HOME"})
+        if (qEnvironmentVariableIsEmpty(folder))
+            qputenv(folder, user.filePath(QString::fromLatin1(folder)).toLocal8Bit());
     QApplication app(argc, argv);
     temvora::SetMessageHandler([](const temvora::MessageRequest& r) {
         std::fprintf(stderr, "[message box %s] %s\n", r.title.toUtf8().constData(), r.text.toUtf8().constData());

@@ -14,6 +14,9 @@
 #include "terminal/NlsRapi.h"
 #include "terminal/TerminalLists.h"
 #include "terminal/TerminalSettings.h"
+#include "terminal/StockCheckFiles.h"
+#include "terminal/TerminalTransfer.h"
+#include "linkctl/Pravlink.h"
 #include "core/ResText.h"
 
 #include <QDir>
@@ -140,6 +143,103 @@ TEST_P(TerminalListsTest, UserListReachesTheTerminalOverTheSerialLink)
     // The shipped administrator may be listed too; ours are found by their ids.
     EXPECT_NE(std::find(texts.begin(), texts.end(), QStringLiteral("0007      王喆    ")), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), QStringLiteral("ABCDEFGHIJ欧阳喆镕")), texts.end());
+}
+
+// Names holding line breaks and tabs (typed, pasted or imported) reach every file
+// the terminal reads as blanks: each file sent through the simulator over the
+// serial link has one line a record, each line exactly its width.
+TEST_P(TerminalListsTest, LineBreaksAndTabsInNamesLeaveOneRecordALineOnTheTerminal)
+{
+    if (IsSkipped())
+        return;
+    test::MessageRecorder boxes;
+    const QString name = QStringLiteral("笔记本\r\n电脑\t14寸\n");
+    struct Insert {
+        const char* sql;
+        QVariantList values;
+    };
+    const Insert inserts[] = {
+        {"INSERT INTO tDepartment (fDepartID, fDepartNo, fDepartName, fParentID, fParentIDPath) VALUES ('9', ?, ?, 'A', 'A.')",
+         {QStringLiteral("D\t09"), QStringLiteral("财务\r\n部")}},
+        {"INSERT INTO tStoreSite (fStoreID, fStoreSiteNo, fStoreSiteName, fParentID, fParentIDPath) VALUES ('9', ?, ?, 'A', 'A.')",
+         {QStringLiteral("S09"), QStringLiteral("一号\n仓库\r")}},
+        {"INSERT INTO tKeeper (fKeepID, fKeeperNo, fKeeperName) VALUES ('9', 'K9', ?)", {QStringLiteral("张\t三")}},
+        {"INSERT INTO userid (userid, usr_gp_id, name) VALUES (?, '01', ?)", {QStringLiteral("U\n9"), QStringLiteral("王\r\n喆")}},
+        {"INSERT INTO tAssetsStock (fAssetId, fBarCode, fModSpec, fSerial, fKeeperId, fStoreSiteId, fDepartId) "
+         "VALUES ('0000000005', 'BJ00000005', ?, ?, '9', '9', '9')",
+         {name, QStringLiteral("SN\r\n5")}},
+        {"INSERT INTO tAssetsStock (fAssetId, fBarCode, fModSpec) VALUES ('0000000006', 'BJ00000006', ?)", {name}},
+        {"INSERT INTO tStockCheckDet (fSubCheckID, fCheckID, fAssetID) VALUES ('D1', 'C1', '0000000005')", {}},
+        {"INSERT INTO tStockCheckDet (fSubCheckID, fCheckID, fAssetID) VALUES ('D2', 'C1', '0000000006')", {}},
+    };
+    for (const Insert& i : inserts)
+        ASSERT_TRUE(db().exec(QString::fromUtf8(i.sql), i.values)) << i.sql << " " << db().lastError().toStdString();
+
+    // Every file staged as the forms stage it, then sent in one transfer.
+    QString error;
+    int count = 0;
+    ASSERT_TRUE(WriteStockCheckAssets(db(), QStringLiteral("C1"), Ht470CacheFolder(), &count, &error)) << error.toStdString();
+    ASSERT_TRUE(WriteStockCheckFile(Ht470CachePath(QStringLiteral("CheckBase.txt")),
+                                    StockCheckBaseBytes(QStringLiteral("年终\r\n盘点"), QStringLiteral("2026-12-17"), name),
+                                    &error));
+    frm_Comm_LoadOutSite sites;
+    frm_Comm_LoadOutDepart departs;
+    frm_Comm_User users;
+    for (TerminalListForm* form : std::initializer_list<TerminalListForm*>{&sites, &departs, &users}) {
+        form->Search();
+        ASSERT_TRUE(form->WriteTerminalListFile(QString())) << form->objectName().toStdString();
+    }
+    QTemporaryDir terminal;
+    const auto sim = test::StartTerminalSim(terminal.path());
+    ASSERT_TRUE(sim);
+    qputenv("TEMVORA_COM5", QByteArray::fromStdString(sim->DevicePath()));
+    TerminalLink = QStringLiteral("COM");
+    TerminalPort = 5;
+    TerminalBaudRate = 115200;
+    Pravlink::ResetState();
+    QWidget owner;
+    Pravlink link(&owner);
+    TerminalTransfer transfer(&owner, &link, QStringLiteral("HT470"));
+    const bool sent = transfer.Send({QStringLiteral("Assets.txt"), QStringLiteral("CheckBase.txt"),
+                                     QStringLiteral("Location.txt"), QStringLiteral("Department.txt"),
+                                     QStringLiteral("User.txt")});
+    sim->Stop();
+    qunsetenv("TEMVORA_COM5");
+    ASSERT_TRUE(sent) << boxes.texts().join(QLatin1Char('|')).toStdString();
+
+    auto rows = [&](const char* table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt(); };
+    const struct {
+        const char* file;
+        int records; // lines, the base file's empty last line among them
+        int width;
+        const char* holds; // a blanked field the file carries
+    } files[] = {
+        {"Assets.txt", 2, 172, "笔记本  电脑 14寸 "},
+        {"CheckBase.txt", 2, 85, "年终  盘点"},
+        {"Location.txt", rows("tStoreSite"), 70, "一号 仓库 "},
+        {"Department.txt", rows("tDepartment"), 70, "财务  部"},
+        {"User.txt", rows("userid"), 18, "U 9       王  喆"},
+    };
+    EXPECT_EQ(count, 2);
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        QFile raw(terminal.filePath(QString::fromUtf8(f.file)));
+        ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        EXPECT_EQ(bytes.count('\n'), f.records);
+        EXPECT_EQ(bytes.count('\r'), f.records);
+        const test::GbkFile file = test::ReadGbkFile(raw.fileName());
+        ASSERT_TRUE(file.readable) << file.error.toStdString();
+        ASSERT_EQ(int(file.lines.size()), f.records);
+        bool holds = false;
+        for (size_t i = 0; i < file.lines.size(); ++i) {
+            EXPECT_TRUE(file.lines[i].ok);
+            const bool emptyLast = QByteArray(f.file) == "CheckBase.txt" && i == 1;
+            EXPECT_EQ(file.lines[i].bytes, emptyLast ? 0 : f.width) << file.lines[i].text.toStdString();
+            holds = holds || file.lines[i].text.contains(QString::fromUtf8(f.holds));
+        }
+        EXPECT_TRUE(holds) << f.holds;
+    }
 }
 
 // The list forms and the settings dialogs in both languages into TEMVORA_RENDER_DIR,

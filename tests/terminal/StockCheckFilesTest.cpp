@@ -4,6 +4,8 @@
 #include "GbkChecker.h"
 #include "terminal/StockCheckCompare.h"
 #include "terminal/StockCheckFiles.h"
+#include "terminal/TerminalLists.h"
+#include "core/Gbk.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -95,6 +97,61 @@ TEST(StockCheckFiles, BaseLineIs85BytesThenAnEmptyLine)
     EXPECT_EQ(file.lines[0].text, QStringLiteral("A") + QString(14, QChar(u'盘')) + QStringLiteral(" ")
                                       + QStringLiteral("2026-12-172026-12-17") + QStringLiteral("季度").leftJustified(28)
                                       + QStringLiteral("   10"));
+}
+
+// A line break or a tab in a name would cut its record in two on the terminal,
+// which reads its files a line at a time by byte position: every field holds a
+// blank in its place, so each file has one line a record, each at its width.
+TEST(StockCheckFiles, ControlCharactersInAFieldBecomeBlanksAndEveryRecordStaysOneLine)
+{
+    const QString hostile = QStringLiteral("笔记本\r\n电脑\t14寸\n");   // CR LF, TAB and a lone LF
+    const QString blanked = QStringLiteral("笔记本  电脑 14寸 ");
+    const QVariantList asset{QStringLiteral("0000000005"), QStringLiteral("BJ\t05"), hostile, QStringLiteral("S\r1"),
+                             QStringLiteral("张\n三"), QStringLiteral("一号\r\n仓库"), QStringLiteral("信息\x7f部"),
+                             QDate(2024, 3, 7), 5.0};
+    std::vector<TerminalAssetLine> lines{StockCheckAssetLine(asset), StockCheckAssetLine(asset)};
+    QByteArray direct;
+    AppendStockCheckAssetBytes(asset, direct);
+    AppendStockCheckAssetBytes(asset, direct);
+    const QStringList listRow{QStringLiteral("S\n01"), hostile};
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        int records;
+        int width;
+    } files[] = {
+        {"Assets.txt", StockCheckAssetsBytes(lines), 2, 172},
+        {"Assets.txt as written", direct, 2, 172},
+        {"CheckBase.txt", StockCheckBaseBytes(QStringLiteral("年终\r\n盘点"), QStringLiteral("2026-12-17"), hostile), 2, 85},
+        {"Location.txt", TerminalListBytes({listRow, listRow, listRow}, {{0, 20, false}, {1, 50, false}}), 3, 70},
+        {"User.txt", TerminalListBytes({{QStringLiteral("\t0007\r\n"), QStringLiteral("王\n喆\r")}}, {{0, 10, true}, {1, 8, true}}), 1, 18},
+    };
+    std::vector<QString> first; // the first line of each file
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        EXPECT_EQ(f.bytes.count('\n'), f.records);
+        EXPECT_EQ(f.bytes.count('\r'), f.records);
+        EXPECT_FALSE(f.bytes.contains('\t'));
+        const test::GbkFile read = test::ReadGbkBytes(f.bytes);
+        ASSERT_TRUE(read.readable) << read.error.toStdString();
+        first.push_back(read.lines.empty() ? QString() : read.lines[0].text);
+        ASSERT_EQ(int(read.lines.size()), f.records);
+        const bool baseLine = QByteArray(f.file) == "CheckBase.txt";
+        for (size_t i = 0; i < read.lines.size(); ++i) {
+            EXPECT_TRUE(read.lines[i].ok);
+            EXPECT_EQ(read.lines[i].bytes, baseLine && i == 1 ? 0 : f.width); // the base file ends with an empty line
+        }
+    }
+    const QString padded = blanked + QString(50 - GbkLength(blanked), QLatin1Char(' ')); // the 50-byte name
+    const QString& line = first[1];
+    EXPECT_EQ(line.left(30), QStringLiteral("0000000005") + QStringLiteral("BJ 05").leftJustified(20));
+    EXPECT_TRUE(line.mid(30).startsWith(padded + QStringLiteral("S 1"))) << line.toStdString();
+    for (const char* field : {"张 三", "一号  仓库", "信息 部"})
+        EXPECT_TRUE(line.contains(QString::fromUtf8(field))) << field;
+    EXPECT_TRUE(first[2].startsWith(QStringLiteral("年终  盘点")));
+    EXPECT_EQ(first[3], QStringLiteral("S 01").leftJustified(20) + padded);
+    // Blanks made of control characters are trimmed like any others.
+    EXPECT_EQ(first[4], QStringLiteral("0007      王 喆   "));
 }
 
 TEST(StockCheckFiles, ScanLinesAreCutByPositionAndBadLinesReported)

@@ -2,6 +2,7 @@
 // real widgets offscreen on both engines, over the fixture of
 // StockCheckListFixture.h; the forms the list opens by name are faked in the
 // registry where the real ones are missing.
+#include "FormKeysCheck.h"
 #include "StockCheckListFixture.h"
 #include "basedata/CodeTreeView.h"
 #include "controls/TAVIXuclDataSelect.h"
@@ -168,6 +169,17 @@ protected:
 private:
     std::vector<std::optional<FormEntry>> saved_;
 };
+
+// The list's keys from its condition boxes, its date box and the grid: each does
+// what its button does, and no control takes the key as well.
+TEST_P(StockCheckListGuiTest, TheListTakesItsKeysFromEveryControl)
+{
+    if (IsSkipped())
+        return;
+    test::CheckFormKeys({{"stock checks", [] { return new frm_Bus_CheckStockView; },
+                          {test::As(test::CtrlInsert, "add"), test::As(test::F2, "update"),
+                           test::As(test::CtrlDelete, "delete"), test::As(test::CtrlEnd, "exit")}}});
+}
 
 TEST_P(StockCheckListGuiTest, OpensTheActiveCheckInEachMode)
 {

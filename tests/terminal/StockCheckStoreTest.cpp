@@ -4,7 +4,9 @@
 // leaves the rows done before it and nothing else, and clearing refuses a
 // processed check.
 #include "TestDb.h"
+#include "core/Database.h"
 #include "core/Globals.h"
+#include "core/Recordset.h"
 #include "terminal/StockCheckStore.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +210,34 @@ TEST_P(StockCheckStoreTest, DisposalTransfersAndScrapsOnceOnOneBillPerRun)
     // Processed: the counting cannot be cleared.
     EXPECT_EQ(ClearCheckResults(db(), id, &error), StockClearStatus::Processed);
     EXPECT_EQ(text(QStringLiteral("SELECT fStoreId_Actual FROM tStockCheckDet WHERE fAssetID = 'A2'")), QStringLiteral("S3"));
+}
+
+// The disposal scraps a missing asset as the scrapping bill does: the quit date
+// and time from the database's clock (not the day the check was opened on), and
+// fOverState 2 only for an asset still in service, so one whose depreciation
+// has ended keeps saying so.
+TEST_P(StockCheckStoreTest, DisposalScrapsAsTheScrappingBillDoes)
+{
+    if (IsSkipped())
+        return;
+    const QString id = plan(5);
+    std::vector<StockCheckRow> r = counted(id); // A3, A4 and A5 are missing
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fOverState = CASE WHEN fAssetId = 'A4' THEN 1 ELSE 0 END")));
+    const std::optional<QDateTime> from = GetServerNow(db());
+    StockDisposal disposal(db(), context());
+    const StockDisposalOutcome out = disposal.apply(r, false);
+    const std::optional<QDateTime> to = GetServerNow(db());
+    ASSERT_TRUE(out.ok) << out.error.toStdString();
+    ASSERT_TRUE(from && to);
+    EXPECT_EQ(out.scrapped, 3);
+    for (const auto& [asset, overState] : {std::pair{"A3", 2}, std::pair{"A4", 1}, std::pair{"A5", 2}}) {
+        SCOPED_TRACE(asset);
+        const Recordset rs = db().query(QStringLiteral("SELECT fOverState, fQuitDate FROM tAssetsStock WHERE fAssetId = ?"),
+                                        {QLatin1String(asset)});
+        ASSERT_EQ(rs.recordCount(), 1);
+        EXPECT_EQ(rs.valueAt(0, 0).toInt(), overState);
+        EXPECT_TRUE(test::StoredMomentWithin(rs.valueAt(0, 1), *from, *to));
+    }
 }
 
 TEST_P(StockCheckStoreTest, FailureHalfWayLeavesDoneRowsAndARerunFinishes)

@@ -187,6 +187,9 @@ TEST_P(BillFormsTest, ScrapBillTalksToTheTerminal)
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fModSpec = ? WHERE fAssetId = 'A1'"),
                           {QString(30, QChar(u'资'))}));
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3' WHERE fAssetId = 'A5'")));
+    // A line break and a tab in a name would cut its record in two on the terminal.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fModSpec = ? WHERE fAssetId = 'A2'"),
+                          {QStringLiteral("笔记本\r\n电脑\t")}));
     test::MessageRecorder boxes;
     frm_Bus_AssetQuit form;
     form.cmbTerminal->setCurrentText(QStringLiteral("HT470"));
@@ -210,6 +213,8 @@ TEST_P(BillFormsTest, ScrapBillTalksToTheTerminal)
     EXPECT_EQ(GbkDecode(first.mid(10, 20)).trimmed(), QStringLiteral("BC1"));
     EXPECT_EQ(GbkDecode(first.mid(30, 50)), QString(25, QChar(u'资')));
     EXPECT_EQ(GbkDecode(first.mid(140, 20)).trimmed(), QStringLiteral("信息部"));
+    EXPECT_EQ(GbkDecode(GbkEncode(file.lines[1].text).mid(30, 50)),
+              QStringLiteral("笔记本  电脑 ") + QString(37, QLatin1Char(' '))); // 13 bytes and 37 blanks
 
     // The terminal's scans: BC2 found, BC3 added ticked (its second reading then
     // finds the new row), BC5 (scrapped) and two unknown codes (one holding a comma)

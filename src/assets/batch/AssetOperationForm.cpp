@@ -5,7 +5,9 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/MessageHook.h"
+#include "formkit/FormKeys.h"
 #include "formkit/GridTheme.h"
+#include "formkit/ToolbarMode.h"
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
 #include "security/Rights.h"
@@ -72,6 +74,13 @@ AssetOperationForm::AssetOperationForm(const FormKind& kind, QWidget* parent)
                                 },
                                 this);
     root->addWidget(Toolbar1);
+    ShowKeyInToolTip(ToolbarButton(Toolbar1, QStringLiteral("exit")), CtrlKey(Qt::Key_End));
+    PreviewFormKeys(this, [this](QKeyEvent* event) {
+        if (!CtrlKey(Qt::Key_End).matches(event))
+            return false;
+        OprationIt(6);
+        return true;
+    });
 
     connect(cmdAddSub, &QPushButton::clicked, this, [this] { chooseAssets(); });
     connect(cmdReduceSub, &QPushButton::clicked, this, [this] { reduceSubClicked(); });
@@ -138,6 +147,7 @@ void AssetOperationForm::detailClicked()
 
 void AssetOperationForm::keyPressEvent(QKeyEvent* event)
 {
+    // The form's own key came first (the preview); Enter, which no field took, moves on.
     if (HandleFormKeys(event, [this] { OprationIt(6); }))
         return;
     QWidget::keyPressEvent(event);

@@ -1,7 +1,6 @@
 // Split, detach and merge: each one transaction over whole rows of tAssetsStock.
 #include "assets/batch/AssetOperations.h"
 
-#include "assets/batch/BatchMoney.h"
 #include "core/BoundStatement.h"
 #include "core/Database.h"
 #include "core/DateText.h"
@@ -32,11 +31,17 @@ bool insertRow(Connection& conn, const AssetRow& row, QString* error)
     return InsertTableRow(conn, QStringLiteral("tAssetsStock"), row, error);
 }
 
-double monthlyAmount(Money value, const AssetRow& row)
+QVariant monthlyAmount(Money value, const AssetRow& row)
 {
     return MonthlyDepreciation(value, row.get(QStringLiteral("fRemain")).toDouble(),
                                LifeMonths(row.get(QStringLiteral("fFixYears")).toDouble()))
-        .toDouble();
+        .toValue();
+}
+
+// A typed value of a part: an amount the columns hold, with a sign if need be.
+std::optional<Money> typedAmount(const QString& text)
+{
+    return Money::parse(text, {.negative = true, .plus = true});
 }
 
 // The moment the operation takes: the database's clock.
@@ -112,12 +117,12 @@ QString ValidateSplit(const SplitRequest& request)
         const SplitPart& part = request.parts[k];
         if (part.name.trimmed().isEmpty())
             return QStringLiteral("拆分后资产的第%1行，需要输入资产名称").arg(k + 1);
-        const std::optional<Money> value = ParseAmount(part.valueText);
+        const std::optional<Money> value = typedAmount(part.valueText);
         if (!value || *value < Money())
             return QStringLiteral("拆分后资产的第%1行，原值不是有效的金额").arg(k + 1);
         sum += *value;
     }
-    const std::optional<Money> source = ParseAmount(request.sourceValueText);
+    const std::optional<Money> source = typedAmount(request.sourceValueText);
     if (!source || *source == Money())
         return QStringLiteral("拆分前资产的原值为0，不能拆分");
     if (sum != *source)
@@ -143,7 +148,7 @@ bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* r
     std::vector<Money> values; // the parts' values, the weights of their shares
     Money sum;
     for (const SplitPart& part : request.parts) {
-        values.push_back(*ParseAmount(part.valueText));
+        values.push_back(*typedAmount(part.valueText));
         sum += values.back();
     }
     // The register may have changed since the asset was listed.
@@ -170,10 +175,10 @@ bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* r
     const std::vector<Money> depreciation = d0.sharedBy(values, v0);
     const std::vector<Money> nav = nav0.sharedBy(values, v0);
     source.set(QStringLiteral("fModSpec"), request.parts[0].name);
-    source.set(QStringLiteral("fMoney"), values[0].toDouble());
+    source.set(QStringLiteral("fMoney"), values[0].toValue());
     source.set(QStringLiteral("fMonthDepreciation"), monthlyAmount(values[0], source));
-    source.set(QStringLiteral("fTotalDepreciation"), depreciation[0].toDouble());
-    source.set(QStringLiteral("fNAV"), nav[0].toDouble());
+    source.set(QStringLiteral("fTotalDepreciation"), depreciation[0].toValue());
+    source.set(QStringLiteral("fNAV"), nav[0].toValue());
     if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fModSpec = ?, fMoney = ?, fMonthDepreciation = ?, "
                                   "fTotalDepreciation = ?, fNAV = ? WHERE fAssetId = ?"),
                    {source.get(QStringLiteral("fModSpec")), source.get(QStringLiteral("fMoney")),
@@ -192,10 +197,10 @@ bool SaveSplit(Connection& conn, const SplitRequest& request, OperationResult* r
         part.set(QStringLiteral("fBarCode"), barcode);
         part.set(QStringLiteral("fModSpec"), request.parts[k].name);
         part.set(QStringLiteral("fStyleId"), styleIds[k]);
-        part.set(QStringLiteral("fMoney"), values[k].toDouble());
+        part.set(QStringLiteral("fMoney"), values[k].toValue());
         part.set(QStringLiteral("fMonthDepreciation"), monthlyAmount(values[k], part));
-        part.set(QStringLiteral("fTotalDepreciation"), depreciation[k].toDouble());
-        part.set(QStringLiteral("fNAV"), nav[k].toDouble());
+        part.set(QStringLiteral("fTotalDepreciation"), depreciation[k].toValue());
+        part.set(QStringLiteral("fNAV"), nav[k].toValue());
         part.set(QStringLiteral("fRemark"), AppendRemarkNote(source.text(QStringLiteral("fRemark")), note));
         if (!insertRow(conn, part, error))
             return false;
@@ -276,9 +281,9 @@ bool SaveMerge(Connection& conn, const QStringList& sourceIds, OperationResult* 
         return false;
     merged.set(QStringLiteral("fAssetId"), id);
     merged.set(QStringLiteral("fBarCode"), barcode);
-    merged.set(QStringLiteral("fMoney"), sumV.toDouble());
-    merged.set(QStringLiteral("fTotalDepreciation"), sumD.toDouble());
-    merged.set(QStringLiteral("fNAV"), sumNav.toDouble());
+    merged.set(QStringLiteral("fMoney"), sumV.toValue());
+    merged.set(QStringLiteral("fTotalDepreciation"), sumD.toValue());
+    merged.set(QStringLiteral("fNAV"), sumNav.toValue());
     merged.set(QStringLiteral("fMonthDepreciation"), monthlyAmount(sumV, merged));
     const QString note = QStringLiteral("由条码%1于%2合并得来").arg(barcodes.join(QLatin1Char(',')), operation.date());
     merged.set(QStringLiteral("fRemark"), AppendRemarkNote(merged.text(QStringLiteral("fRemark")), note));

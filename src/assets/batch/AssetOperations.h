@@ -50,9 +50,10 @@ bool SaveDetach(Connection& conn, const QString& mainId, const QStringList& atta
 // --- merge -----------------------------------------------------------------------------
 // Sources in grid order (at least two). One new asset copied from the first source
 // with the sums of value, accumulated depreciation and net value and a remark
-// naming the sources' barcodes; every source is scrapped (fUseStatus "3",
-// fOverState 2, fQuitDate today) with a remark naming the new barcode. A source
-// scrapped meanwhile refuses the whole merge, naming its barcode.
+// naming the sources' barcodes; every source leaves the books (fUseStatus "3"
+// and the quit date and time from the database's clock; its fOverState and
+// disposal mode stay as they were) with a remark naming the new barcode. A
+// source scrapped meanwhile refuses the whole merge, naming its barcode.
 bool SaveMerge(Connection& conn, const QStringList& sourceIds, OperationResult* result, QString* error);
 
 // The new assets' remark: the copied remark, CR LF when it is not empty, then the note.

@@ -7,7 +7,10 @@
 #include "core/Globals.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
+#include "core/NumberText.h"
 #include "core/StraightLine.h"
+
+#include <cmath>
 
 namespace temvora::assetbatch {
 
@@ -91,6 +94,16 @@ QString ResolveFieldChange(Connection& conn, FieldChange& change)
             return security::Tr2("“%1”不是有效的日期！", "\"%1\" is not a valid date!").arg(text);
         change.updateValue = date.isValid() ? conn.dialect().dateParam(date) : QVariant(QMetaType::fromType<QString>());
     }
+    // A life is a whole number of years, as the asset form keeps it (its months
+    // are years x 12).
+    if (change.updateFieldName.compare(QLatin1String("fFixYears"), Qt::CaseInsensitive) == 0) {
+        const QString text = change.updateValue.toString().trimmed();
+        const double years = IsNumeric(text) ? text.toDouble() : 0.5;
+        const std::optional<qint16> whole = years == std::floor(years) ? ToInt16(years) : std::nullopt;
+        if (!whole)
+            return security::Tr2("使用年限必须是整数！", "The service years must be a whole number!");
+        change.updateValue = int(*whole);
+    }
     // The canonical spelling, since the statement names it.
     change.updateFieldName = columns.fieldName(columns.indexOf(change.updateFieldName));
     return QString();
@@ -109,8 +122,8 @@ bool RecalculateMonthlyAmounts(Connection& conn, const QStringList& assetIds, QS
         for (int r = 0; r < rs.recordCount(); ++r) {
             const int months = LifeMonths(rs.valueAt(r, 3).toDouble());
             // The value as stored, to the cent whatever its size.
-            const double monthly =
-                MonthlyDepreciation(Money::fromValue(rs.valueAt(r, 1)), rs.valueAt(r, 2).toDouble(), months).toDouble();
+            const QVariant monthly =
+                MonthlyDepreciation(Money::fromValue(rs.valueAt(r, 1)), rs.valueAt(r, 2).toDouble(), months).toValue();
             if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fMonths = ?, fMonthDepreciation = ? WHERE fAssetId = ?"),
                            {months, monthly, rs.valueAt(r, 0)}))
                 return refuseUpdate(error, conn.lastError());

@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "formkit/FormKeys.h"
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
 #include "search/frm_Comm_PowerSearchNew.h"
@@ -129,13 +130,19 @@ bool ConfirmBatchUpdate(QWidget* parent)
     return ShowMessage(ask) == MsgResult::Yes;
 }
 
-bool HandleSaveKeys(QKeyEvent* event, const std::function<void()>& save, const std::function<void()>& close)
+void PreviewSaveKeys(QWidget* form, QToolBar* toolbar, std::function<void()> save, std::function<void()> close)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & Qt::ControlModifier)) {
-        save();
+    ShowKeysInToolTips(toolbar, {{QStringLiteral("update"), CtrlKey(Qt::Key_Return)},
+                                 {QStringLiteral("exit"), CtrlKey(Qt::Key_End)}});
+    PreviewFormKeys(form, [save = std::move(save), close = std::move(close)](QKeyEvent* event) {
+        if (CtrlKey(Qt::Key_Return).matches(event))
+            save();
+        else if (CtrlKey(Qt::Key_End).matches(event))
+            close();
+        else
+            return false;
         return true;
-    }
-    return HandleFormKeys(event, close);
+    });
 }
 
 } // namespace temvora

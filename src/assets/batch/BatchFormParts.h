@@ -68,7 +68,8 @@ bool RemoveActiveRow(SpreadGrid* grid);
 // "确定要修改吗?" with Yes and No; true on Yes.
 bool ConfirmBatchUpdate(QWidget* parent);
 
-// Ctrl+Enter runs save; Ctrl+End and Enter as every form. True when handled.
-bool HandleSaveKeys(QKeyEvent* event, const std::function<void()>& save, const std::function<void()>& close);
+// Ctrl+Enter runs save and Ctrl+End close, whatever field has the focus
+// (FormKeys.h); the keys show in the tool tips of toolbar's "update" and "exit".
+void PreviewSaveKeys(QWidget* form, QToolBar* toolbar, std::function<void()> save, std::function<void()> close);
 
 } // namespace temvora

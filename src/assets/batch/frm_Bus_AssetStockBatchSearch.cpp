@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "formkit/FormKeys.h"
 #include "formkit/GridTheme.h"
 #include "formkit/Theme.h"
 #include "grid/SpreadGrid.h"
@@ -52,6 +53,9 @@ frm_Bus_AssetStockBatchSearch::frm_Bus_AssetStockBatchSearch(QWidget* parent) : 
     connect(imgQuery, &QPushButton::clicked, this, &frm_Bus_AssetStockBatchSearch::Query);
     connect(imgSelect, &QPushButton::clicked, this, &frm_Bus_AssetStockBatchSearch::Select);
     connect(fpSpread1, &SpreadGrid::doubleClicked, this, [this] { Select(); });
+    ChooseOnEnter(fpSpread1, [this] { Select(); }, true);
+    for (const auto& [b, letter] : {std::pair{imgQuery, 'Q'}, std::pair{imgSelect, 'S'}, std::pair{imgCancel, 'C'}})
+        GiveAccessKey(b, QLatin1Char(letter));
     connect(imgCancel, &QPushButton::clicked, this, [this] {
         inPPSearchString.clear();
         reject();

@@ -3,7 +3,7 @@
 
 #include "assets/batch/AssetOperations.h"
 #include "assets/batch/BatchFormParts.h"
-#include "assets/batch/BatchMoney.h"
+#include "core/Fixed.h"
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
@@ -13,7 +13,6 @@
 
 namespace temvora {
 
-using assetbatch::CellAmount;
 
 frm_Bus_AssetsMerge::frm_Bus_AssetsMerge(QWidget* parent)
     : AssetOperationForm({.name = "frm_Bus_AssetsMerge",
@@ -41,9 +40,9 @@ void frm_Bus_AssetsMerge::LoadMe(const QString& assetId)
     if (!AppendEightColumnRow(fpSpread1, assetId, &values))
         return;
     cmdDetail->setEnabled(true);
-    const Money added = CellAmount(values.value(6));
+    const Money added = Money::fromText(values.value(6));
     if (fpSpread2->maxRows() > 0) {
-        fpSpread2->setText(7, 1, (CellAmount(fpSpread2->getText(7, 1)) + added).toString());
+        fpSpread2->setText(7, 1, (Money::fromText(fpSpread2->getText(7, 1)) + added).toString());
         return;
     }
     fpSpread2->setMaxRows(1);
@@ -70,7 +69,7 @@ void frm_Bus_AssetsMerge::addAssetIds(const QStringList& ids)
 void frm_Bus_AssetsMerge::reduceSubClicked()
 {
     const int row = activeDataRow(fpSpread1);
-    const Money removed = row > 0 ? CellAmount(fpSpread1->getText(7, row)) : Money();
+    const Money removed = row > 0 ? Money::fromText(fpSpread1->getText(7, row)) : Money();
     if (!RemoveActiveRow(fpSpread1))
         return;
     if (fpSpread1->maxRows() == 0) {
@@ -78,7 +77,7 @@ void frm_Bus_AssetsMerge::reduceSubClicked()
         cmdDetail->setEnabled(false);
         return;
     }
-    fpSpread2->setText(7, 1, (CellAmount(fpSpread2->getText(7, 1)) - removed).toString());
+    fpSpread2->setText(7, 1, (Money::fromText(fpSpread2->getText(7, 1)) - removed).toString());
 }
 
 bool frm_Bus_AssetsMerge::validate(int)

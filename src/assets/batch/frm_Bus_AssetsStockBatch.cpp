@@ -49,6 +49,7 @@ frm_Bus_AssetsStockBatch::frm_Bus_AssetsStockBatch(QWidget* parent) : QWidget(pa
     setWindowTitle(security::Tr2("修改批量新增的资产", "Asset Update"));
     auto* root = new QVBoxLayout(this);
     Toolbar1 = MakeUpdateToolbar(this, [this](const QString& key) { Toolbar1_ButtonClick(key); });
+    PreviewSaveKeys(this, Toolbar1, [this] { saveBatch(); }, [this] { close(); });
     root->addWidget(Toolbar1);
 
     auto* batchRow = new QHBoxLayout;
@@ -324,7 +325,8 @@ void frm_Bus_AssetsStockBatch::Toolbar1_ButtonClick(const QString& key)
 
 void frm_Bus_AssetsStockBatch::keyPressEvent(QKeyEvent* event)
 {
-    if (HandleSaveKeys(event, [this] { saveBatch(); }, [this] { close(); }))
+    // The form's own keys came first (PreviewSaveKeys); Enter, which no field took, moves on.
+    if (HandleFormKeys(event, [this] { close(); }))
         return;
     QWidget::keyPressEvent(event);
 }

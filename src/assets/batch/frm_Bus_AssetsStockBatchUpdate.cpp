@@ -80,6 +80,7 @@ frm_Bus_AssetsStockBatchUpdate::frm_Bus_AssetsStockBatchUpdate(QWidget* parent) 
     setWindowTitle(QStringLiteral("批量修改资产"));
     auto* root = new QVBoxLayout(this);
     Toolbar1 = MakeUpdateToolbar(this, [this](const QString& key) { Toolbar1_ButtonClick(key); });
+    PreviewSaveKeys(this, Toolbar1, [this] { saveChanges(false); }, [this] { close(); });
     root->addWidget(Toolbar1);
     Label2 = new QLabel(QStringLiteral("部分属性勿随意修改，部门、存放地等变动请做资产转移。资产分类修改后条码不会重新产生。"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -252,7 +253,8 @@ void frm_Bus_AssetsStockBatchUpdate::Toolbar1_ButtonClick(const QString& key)
 
 void frm_Bus_AssetsStockBatchUpdate::keyPressEvent(QKeyEvent* event)
 {
-    if (HandleSaveKeys(event, [this] { saveChanges(false); }, [this] { close(); }))
+    // The form's own keys came first (PreviewSaveKeys); Enter, which no field took, moves on.
+    if (HandleFormKeys(event, [this] { close(); }))
         return;
     QWidget::keyPressEvent(event);
 }

@@ -10,6 +10,7 @@
 #include "core/Messages.h"
 #include "core/ResText.h"
 #include "core/SystemSettings.h"
+#include "formkit/FormKeys.h"
 #include "formkit/FormRegistry.h"
 #include "formkit/GridTheme.h"
 #include "formkit/Theme.h"
@@ -228,7 +229,7 @@ void AssetListForm::buildGridFrame(QVBoxLayout* into)
     inside->addWidget(uclProgressWithCaption1);
     into->addWidget(Frame1, 1);
 
-    fpSpread1->installEventFilter(this);
+    PreviewFormKeys(this, [this](QKeyEvent* event) { return handleKey(event); });
     connect(fpSpread1, &SpreadGrid::dblClick, this, [this](int, int row) {
         if (row > 0 || fpSpread1->maxRows() == 0)
             ViewAsset();
@@ -248,6 +249,9 @@ void AssetListForm::finishLoad()
         if (QAction* label = toolbarAction(QStringLiteral("PrintLabel")))
             label->setText(QStringLiteral("Barcode Print"));
     ApplyOperateAuth(this, rightsKey_);
+    for (const auto& [key, shortcut] : {std::pair{"add", CtrlKey(Qt::Key_Insert)}, std::pair{"update", PlainKey(Qt::Key_F2)},
+                                        std::pair{"delete", CtrlKey(Qt::Key_Delete)}, std::pair{"exit", CtrlKey(Qt::Key_End)}})
+        ShowKeyInToolTip(toolbarAction(QLatin1String(key)), shortcut);
     updateHandOffs();
     ApplyFormTheme(this);
     SetGridTheme(fpSpread1);
@@ -384,40 +388,26 @@ QString AssetListForm::detailOfRow(int row) const
 
 bool AssetListForm::handleKey(QKeyEvent* event)
 {
-    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
-    if (ctrl && event->key() == Qt::Key_Insert) {
+    if (CtrlKey(Qt::Key_Insert).matches(event)) {
         if (commandAvailable(QStringLiteral("add")))
             AddAssets();
         return true;
     }
-    if (event->key() == Qt::Key_F2 && !ctrl) {
+    if (FormKey{Qt::Key_F2, Qt::NoModifier, true}.matches(event) && !(event->modifiers() & Qt::ControlModifier)) {
         if (commandAvailable(QStringLiteral("update")))
             QuickEdit();
         return true;
     }
-    if (ctrl && event->key() == Qt::Key_Delete) {
+    if (CtrlKey(Qt::Key_Delete).matches(event)) {
         if (commandAvailable(QStringLiteral("delete")))
             QuickDelete();
         return true;
     }
-    if (ctrl && event->key() == Qt::Key_End) {
+    if (CtrlKey(Qt::Key_End).matches(event)) {
         close();
         return true;
     }
     return false;
-}
-
-bool AssetListForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == fpSpread1 && event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event)))
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
-
-void AssetListForm::keyPressEvent(QKeyEvent* event)
-{
-    if (!handleKey(event))
-        QWidget::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -110,8 +110,8 @@ protected:
     virtual void preparePrint(frm_Prt_PrintView& view);
     virtual QString selectedOrder() const { return QString(); }
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    // The list's keys, seen before the focused field (FormKeys.h): true for a key
+    // of the list, whether its command is available or not.
     bool handleKey(QKeyEvent* event);
 
     QString rightsKey_;

@@ -164,12 +164,13 @@ void AttachedAssetsTab::FillAttachGrid()
     for (int r = 2; r <= collection_->Count(); ++r) {
         const AssetRecordPtr record = collection_->Item(r);
         FillAttachRow(*record, r - 1);
-        sum += Money::fromDouble(record->dfMoney);
+        sum += record->dfMoney;
     }
     const int totalRow = count + 1;
     grid_->setText(kTotalCaptionCol, totalRow, totalCaption());
-    // Costs carry cents: added as money, so no binary fraction reaches the total.
-    grid_->setText(kMoneyCol, totalRow, sum.toPlainString());
+    // Costs carry cents: added as money, so no binary fraction reaches the total,
+    // written with its cents as the rows are.
+    grid_->setText(kMoneyCol, totalRow, sum.toString());
 }
 
 AssetRecordPtr AttachedAssetsTab::recordOfRow(int row) const
@@ -213,7 +214,7 @@ void AttachedAssetsTab::addAttached()
     // A new asset's remaining months follow its years of use, as the entry form
     // sets them for the main asset; the years came from the main asset above.
     AssetValueTexts values;
-    values.money = PlainNumber(record->dfMoney);
+    values.money = record->dfMoney.toString();
     values.remain = PlainNumber(record->dfRemain);
     values.fixYears = PlainNumber(record->dfFixYears);
     RecalculateAssetValues(values, AssetValueChange::FixYears, true, NavText::Plain);

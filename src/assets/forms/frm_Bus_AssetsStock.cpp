@@ -17,6 +17,7 @@
 #include "core/SystemSettings.h"
 #include "formkit/CommandButton.h"
 #include "formkit/ControlsByTag.h"
+#include "formkit/FormKeys.h"
 #include "formkit/GridTheme.h"
 #include "formkit/KeyFilter.h"
 #include "formkit/Theme.h"
@@ -39,6 +40,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <tuple>
 
 namespace temvora {
 
@@ -381,10 +384,19 @@ void frm_Bus_AssetsStock::buildControls()
     layout->addLayout(lower, 1);
 
     // --- behaviour -----------------------------------------------------------------------------
-    connect(pickCategoryButton, &QToolButton::clicked, this, &frm_Bus_AssetsStock::pickCategory);
-    connect(pickSiteButton, &QToolButton::clicked, this, &frm_Bus_AssetsStock::pickStoreSite);
-    connect(pickDepartButton, &QToolButton::clicked, this, &frm_Bus_AssetsStock::pickDepartment);
-    connect(pickRightButton, &QToolButton::clicked, this, &frm_Bus_AssetsStock::pickPropertyRight);
+    // A picked field opens its picker from its button, or from what is typed into
+    // the field or onto the button (the picker then finds by it).
+    using Pick = void (frm_Bus_AssetsStock::*)(const QString&);
+    for (const auto& [button, field, pick] :
+         {std::tuple{pickCategoryButton, "txtfStyleName", Pick(&frm_Bus_AssetsStock::pickCategory)},
+          std::tuple{pickSiteButton, "txtfStoreSiteName", Pick(&frm_Bus_AssetsStock::pickStoreSite)},
+          std::tuple{pickDepartButton, "txtfDepartName", Pick(&frm_Bus_AssetsStock::pickDepartment)},
+          std::tuple{pickRightButton, "txtfPropertyRightName", Pick(&frm_Bus_AssetsStock::pickPropertyRight)}}) {
+        const std::function<void(const QString&)> typed = [this, pick = pick](const QString& text) { (this->*pick)(text); };
+        connect(button, &QToolButton::clicked, this, [typed] { typed(QString()); });
+        PickOnTyping(button, typed);
+        PickOnTyping(box(field), typed);
+    }
     connect(enter_, &QPushButton::clicked, this, &frm_Bus_AssetsStock::confirm);
     connect(cancel_, &QPushButton::clicked, this, &frm_Bus_AssetsStock::cancel);
     connect(box("txtfMoney"), &QLineEdit::textChanged, this, [this] { recalculate(MoneyBox); });
@@ -513,10 +525,10 @@ void frm_Bus_AssetsStock::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void frm_Bus_AssetsStock::pickCategory()
+void frm_Bus_AssetsStock::pickCategory(const QString& findText)
 {
     QLineEdit* idBox = box("txtfStyleID");
-    const TreePickResult picked = PickTreeNode(TreeKind::Category, idBox->text(), this);
+    const TreePickResult picked = PickTreeNode(TreeKind::Category, idBox->text(), this, findText);
     // Without a chosen category nothing changes: a name without its id would be
     // stored beside the old category.
     if (picked.id.trimmed().isEmpty())
@@ -541,23 +553,23 @@ void frm_Bus_AssetsStock::pickCategory()
     LoadExtendAttributes(picked.id, fpSpread1_);
 }
 
-void frm_Bus_AssetsStock::pickStoreSite()
+void frm_Bus_AssetsStock::pickStoreSite(const QString& findText)
 {
-    const TreePickResult picked = PickTreeNode(TreeKind::StoreSite, box("txtfStoreSiteID")->text(), this);
+    const TreePickResult picked = PickTreeNode(TreeKind::StoreSite, box("txtfStoreSiteID")->text(), this, findText);
     box("txtfStoreSiteID")->setText(picked.id);
     box("txtfStoreSiteName")->setText(picked.name);
 }
 
-void frm_Bus_AssetsStock::pickDepartment()
+void frm_Bus_AssetsStock::pickDepartment(const QString& findText)
 {
-    const TreePickResult picked = PickTreeNode(TreeKind::Department, box("txtfDepartId")->text(), this);
+    const TreePickResult picked = PickTreeNode(TreeKind::Department, box("txtfDepartId")->text(), this, findText);
     box("txtfDepartId")->setText(picked.id);
     box("txtfDepartName")->setText(picked.name);
 }
 
-void frm_Bus_AssetsStock::pickPropertyRight()
+void frm_Bus_AssetsStock::pickPropertyRight(const QString& findText)
 {
-    const TreePickResult picked = PickTreeNode(TreeKind::PropertyRight, box("txtfPropertyRightId")->text(), this);
+    const TreePickResult picked = PickTreeNode(TreeKind::PropertyRight, box("txtfPropertyRightId")->text(), this, findText);
     box("txtfPropertyRightId")->setText(picked.id);
     box("txtfPropertyRightName")->setText(picked.name);
 }

@@ -56,10 +56,11 @@ public:
     // imgCancel: closes without touching the record.
     void cancel();
     // The pickers of category, storage site, department and property-right unit.
-    void pickCategory();
-    void pickStoreSite();
-    void pickDepartment();
-    void pickPropertyRight();
+    // The tree pickers of the picked fields, narrowed by findText when there is one.
+    void pickCategory(const QString& findText = QString());
+    void pickStoreSite(const QString& findText = QString());
+    void pickDepartment(const QString& findText = QString());
+    void pickPropertyRight(const QString& findText = QString());
 
     // --- controls (every one also reachable by its objectName) ---------------------
     QRadioButton* optAssetClass(int index) const { return index == 0 ? optAttached_ : optComponent_; }

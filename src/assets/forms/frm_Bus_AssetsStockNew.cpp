@@ -28,6 +28,7 @@
 #include "core/SystemSettings.h"
 #include "formkit/ControlsByTag.h"
 #include "formkit/EditorForm.h"
+#include "formkit/FormKeys.h"
 #include "formkit/FormRegistry.h"
 #include "formkit/FormResize.h"
 #include "grid/SpreadGrid.h"
@@ -68,11 +69,11 @@ frm_Bus_AssetsStockNew::TreePicker& treePicker()
     return picker;
 }
 
-TreePickResult pickTree(TreeKind kind, const QString& presetId, QWidget* parent)
+TreePickResult pickTree(TreeKind kind, const QString& presetId, QWidget* parent, const QString& findText)
 {
     if (treePicker())
-        return treePicker()(kind, presetId, parent);
-    return PickTreeNode(kind, presetId, parent);
+        return treePicker()(kind, presetId, parent, findText);
+    return PickTreeNode(kind, presetId, parent, findText);
 }
 
 void setGrey(QWidget* box)
@@ -134,6 +135,8 @@ frm_Bus_AssetsStockNew::frm_Bus_AssetsStockNew(QWidget* parent)
         return true;
     };
     connect(kit_, &EditorForm::modeChanged, this, &frm_Bus_AssetsStockNew::afterModeChange);
+    ShowKeysInToolTips(Toolbar1, {{QStringLiteral("save"), CtrlKey(Qt::Key_Return)},
+                                  {QStringLiteral("exit"), CtrlKey(Qt::Key_End)}});
     // The fields stand open until the load: whatever an opener disables before
     // showing the window is then known to be its doing, and stays so.
     SetControlsByTag(this, TagEnable, kEnabled, true);
@@ -506,14 +509,22 @@ void frm_Bus_AssetsStockNew::connectSignals()
     });
     connect(actPreview_, &QAction::triggered, this, &frm_Bus_AssetsStockNew::stepPrevious);
     connect(actNext_, &QAction::triggered, this, &frm_Bus_AssetsStockNew::stepNext);
-    connect(findChild<QToolButton*>(QStringLiteral("imgSearchClass")), &QToolButton::clicked, this,
-            &frm_Bus_AssetsStockNew::pickCategory);
-    connect(findChild<QToolButton*>(QStringLiteral("imgSearchStoreSite")), &QToolButton::clicked, this,
-            &frm_Bus_AssetsStockNew::pickStoreSite);
-    connect(findChild<QToolButton*>(QStringLiteral("imgSearchDepartment")), &QToolButton::clicked, this,
-            &frm_Bus_AssetsStockNew::pickDepartment);
-    connect(findChild<QToolButton*>(QStringLiteral("imgSearchPropertyRight")), &QToolButton::clicked, this,
-            &frm_Bus_AssetsStockNew::pickPropertyRight);
+    // Each picked field opens its picker from its button, or from what is typed
+    // into the field or onto the button (the picker then finds by it).
+    const std::pair<const char*, const char*> pickedFields[] = {{"txtfStyleName", "imgSearchClass"},
+                                                                {"txtfStoreSiteName", "imgSearchStoreSite"},
+                                                                {"txtfDepartName", "imgSearchDepartment"},
+                                                                {"txtfPropertyRightName", "imgSearchPropertyRight"}};
+    const std::function<void(const QString&)> pickers[] = {
+        [this](const QString& typed) { pickCategory(typed); }, [this](const QString& typed) { pickStoreSite(typed); },
+        [this](const QString& typed) { pickDepartment(typed); },
+        [this](const QString& typed) { pickPropertyRight(typed); }};
+    for (size_t i = 0; i < std::size(pickers); ++i) {
+        auto* button = findChild<QToolButton*>(QLatin1String(pickedFields[i].second));
+        connect(button, &QToolButton::clicked, this, [pick = pickers[i]] { pick(QString()); });
+        PickOnTyping(button, pickers[i]);
+        PickOnTyping(findChild<QLineEdit*>(QLatin1String(pickedFields[i].first)), pickers[i]);
+    }
     for (QRadioButton* option : optAddType)
         connect(option, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
@@ -627,6 +638,12 @@ void frm_Bus_AssetsStockNew::load()
             a->setEnabled(false);
     }
     actPreview_->setEnabled(false);
+    // The entry starts in its category, the field the others follow from; typing
+    // there opens its picker.
+    if (auto* category = findChild<QLineEdit*>(QStringLiteral("txtfStyleName")); category && category->isEnabled())
+        category->setFocus();
+    else
+        FocusFirstField(this);
 }
 
 int frm_Bus_AssetsStockNew::EntryState() const
@@ -800,6 +817,7 @@ void frm_Bus_AssetsStockNew::ClearEntryForm()
     fpsBarcode->setMaxRows(0);
     fpsSerial->setMaxRows(0);
     warnedMonth_ = MonthText(QDate::currentDate());
+    shownValues_.reset();
     suspendRecalc_ = false;
     // The defaults run the recalculation once, as a typed change would.
     recalculate(int(AssetValueChange::FixYears));
@@ -818,12 +836,10 @@ void frm_Bus_AssetsStockNew::ShowMainRecord()
     QString error;
     if (!LoadRecordToExtendGrid(*main, fpSpread1, &error))
         ShowError(error, QString(), this);
-    auto* total = findChild<QLineEdit*>(QStringLiteral("txtfTotalDepreciation"));
-    if (!total->text().trimmed().isEmpty())
-        total->setText(QString::number(main->dfTotalDepreciation, 'f', 2));
-    // The monthly amount reads as every amount does, with two decimals.
-    auto* monthly = findChild<QLineEdit*>(QStringLiteral("txtfMonthDepreciation"));
-    monthly->setText(FormatTwoDecimals(monthly->text()));
+    // Every amount shows with its cents (the record gives them so), and the values
+    // the monthly amount comes from are kept as shown: a save that finds them
+    // unchanged keeps the stored monthly amount.
+    shownValues_ = valueTexts();
     attachTab->FillAttachGrid();
     suspendRecalc_ = false;
     warnedMonth_ = MonthText(findChild<TAVIXuclDataSelect*>(QStringLiteral("dtpfAccountDate"))->date());
@@ -873,11 +889,17 @@ bool frm_Bus_AssetsStockNew::saveEntry()
     auto* barcodeBox = findChild<QLineEdit*>(QStringLiteral("txtfBarCode"));
     auto* batchBox = findChild<QLineEdit*>(QStringLiteral("txtfAddBatchNo"));
     const bool isNew = assetIdBox->text().trimmed().isEmpty();
-    // The monthly amount once more from the three fields; the net value and the
-    // remaining months stay as the operator left them.
+    // The monthly amount once more from the three fields when one of them was
+    // changed on the form; a stored asset whose value, rate and life stand as
+    // they were shown keeps the stored amount. The net value and the remaining
+    // months stay as the operator left them.
     AssetValueTexts values = valueTexts();
-    RecalculateAssetValues(values, AssetValueChange::Money, false, NavText::TwoDecimals);
-    findChild<QLineEdit*>(QStringLiteral("txtfMonthDepreciation"))->setText(values.monthDepreciation);
+    if (isNew || !shownValues_ || AssetSourceValuesChanged(*shownValues_, values)) {
+        RecalculateAssetValues(values, AssetValueChange::Money, false, NavText::TwoDecimals);
+        findChild<QLineEdit*>(QStringLiteral("txtfMonthDepreciation"))->setText(values.monthDepreciation);
+    } else {
+        findChild<QLineEdit*>(QStringLiteral("txtfMonthDepreciation"))->setText(shownValues_->monthDepreciation);
+    }
     if (!PrepareMainRecord(true))
         return false;
 
@@ -909,6 +931,7 @@ bool frm_Bus_AssetsStockNew::saveEntry()
     }
 
     attachTab->pendingDeletesCommitted();
+    shownValues_ = valueTexts(); // what is stored now
     const AssetRecordPtr main = collection_.Item(1);
     const AssetCopyPtr first = main->dClsSubProperty.Item(1);
     assetIdBox->setText(first->dfAssetId);
@@ -941,6 +964,10 @@ void frm_Bus_AssetsStockNew::ShowBatchInSearch()
 
 void frm_Bus_AssetsStockNew::printBarcode()
 {
+    // The label window prints at once: without a current label printer it is not
+    // opened, unless the operator chooses one in the settings first.
+    if (!labels::EnsureCurrentLabelPrinter(this))
+        return;
     labels::frmPrint print(this);
     print.SetBarcodes(findChild<QLineEdit*>(QStringLiteral("txtfBarCode"))->text(), QString());
     print.exec();
@@ -1056,10 +1083,10 @@ void frm_Bus_AssetsStockNew::serialEdited(int col, int row)
 
 // --- pickers ----------------------------------------------------------------------------------------
 
-void frm_Bus_AssetsStockNew::pickCategory()
+void frm_Bus_AssetsStockNew::pickCategory(const QString& findText)
 {
     auto* idBox = findChild<QLineEdit*>(QStringLiteral("txtfStyleID"));
-    const TreePickResult pick = pickTree(TreeKind::Category, idBox->text(), this);
+    const TreePickResult pick = pickTree(TreeKind::Category, idBox->text(), this, findText);
     if (!pick.selected() || pick.id.isEmpty())
         return;
     auto* barcode = findChild<QLineEdit*>(QStringLiteral("txtfBarCode"));
@@ -1086,29 +1113,30 @@ void frm_Bus_AssetsStockNew::pickCategory()
     LoadExtendAttributes(pick.id, fpSpread1);
 }
 
-void frm_Bus_AssetsStockNew::applyTreePick(TreeKind kind, QLineEdit* idBox, QLineEdit* nameBox)
+void frm_Bus_AssetsStockNew::applyTreePick(TreeKind kind, QLineEdit* idBox, QLineEdit* nameBox,
+                                           const QString& findText)
 {
-    const TreePickResult pick = pickTree(kind, idBox->text(), this);
+    const TreePickResult pick = pickTree(kind, idBox->text(), this, findText);
     idBox->setText(pick.id);
     nameBox->setText(pick.name);
 }
 
-void frm_Bus_AssetsStockNew::pickStoreSite()
+void frm_Bus_AssetsStockNew::pickStoreSite(const QString& findText)
 {
     applyTreePick(TreeKind::StoreSite, findChild<QLineEdit*>(QStringLiteral("txtfStoreSiteID")),
-                  findChild<QLineEdit*>(QStringLiteral("txtfStoreSiteName")));
+                  findChild<QLineEdit*>(QStringLiteral("txtfStoreSiteName")), findText);
 }
 
-void frm_Bus_AssetsStockNew::pickDepartment()
+void frm_Bus_AssetsStockNew::pickDepartment(const QString& findText)
 {
     applyTreePick(TreeKind::Department, findChild<QLineEdit*>(QStringLiteral("txtfDepartId")),
-                  findChild<QLineEdit*>(QStringLiteral("txtfDepartName")));
+                  findChild<QLineEdit*>(QStringLiteral("txtfDepartName")), findText);
 }
 
-void frm_Bus_AssetsStockNew::pickPropertyRight()
+void frm_Bus_AssetsStockNew::pickPropertyRight(const QString& findText)
 {
     applyTreePick(TreeKind::PropertyRight, findChild<QLineEdit*>(QStringLiteral("txtfPropertyRightId")),
-                  findChild<QLineEdit*>(QStringLiteral("txtfPropertyRightName")));
+                  findChild<QLineEdit*>(QStringLiteral("txtfPropertyRightName")), findText);
 }
 
 // --- live values -----------------------------------------------------------------------------------------

@@ -17,16 +17,17 @@
 #include "controls/TreePick.h"
 #include "formkit/FormWidgetClasses.h"
 #include "register/AssetCollection.h"
+#include "register/DepreciationMonths.h"
 
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace temvora {
 
 class AssetPicturesTab;
 class AttachedAssetsTab;
-struct AssetValueTexts;
 class ComboPicker;
 class EditorForm;
 class TAVIXuclDataSelect;
@@ -70,17 +71,20 @@ public:
     void stepPrevious();
     void stepNext();
     // The pickers of the basic frame (their buttons).
-    void pickCategory();
-    void pickStoreSite();
-    void pickDepartment();
-    void pickPropertyRight();
+    // The tree pickers of the four picked fields, opened narrowed by findText
+    // (what was typed into the field) when there is one.
+    void pickCategory(const QString& findText = QString());
+    void pickStoreSite(const QString& findText = QString());
+    void pickDepartment(const QString& findText = QString());
+    void pickPropertyRight(const QString& findText = QString());
     // The label print of the toolbar.
     void printBarcode();
 
     // The tree pickers the form opens (categories, storage sites, departments,
     // property-right units); tests put their own in place. Returns the previous one;
     // an empty function restores the base data's pickers.
-    using TreePicker = std::function<TreePickResult(TreeKind kind, const QString& presetId, QWidget* parent)>;
+    using TreePicker =
+        std::function<TreePickResult(TreeKind kind, const QString& presetId, QWidget* parent, const QString& findText)>;
     static TreePicker SetTreePicker(TreePicker picker);
 
     // --- controls the openers and tests reach --------------------------------------------
@@ -136,7 +140,7 @@ private:
     void accountDateChanged();
     void tabChanged(int index);
     void serialEdited(int col, int row);
-    void applyTreePick(TreeKind kind, QLineEdit* idBox, QLineEdit* nameBox);
+    void applyTreePick(TreeKind kind, QLineEdit* idBox, QLineEdit* nameBox, const QString& findText);
 
     bool loaded_ = false;
     bool suspendRecalc_ = false;
@@ -144,6 +148,7 @@ private:
     bool savedNewEntry_ = false;
     int previousTab_ = 0;
     QString warnedMonth_;
+    std::optional<AssetValueTexts> shownValues_; // the value boxes of the stored asset as shown
     cls_Bus_AssetsStock collection_;
     CopyBarcodeOrigins origins_;
     EditorForm* kit_ = nullptr;

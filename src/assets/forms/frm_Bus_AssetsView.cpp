@@ -104,8 +104,7 @@ void frm_Bus_AssetsView::preparePrint(frm_Prt_PrintView& view)
 
 void frm_Bus_AssetsView::keyPressEvent(QKeyEvent* event)
 {
-    if (handleKey(event))
-        return;
+    // The list's own keys came first (handleKey); Enter, which no field took, moves on.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
         SendTab();
         return;

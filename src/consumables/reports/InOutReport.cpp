@@ -3,7 +3,7 @@
 
 #include "basedata/CodeTree.h"
 #include "consumables/ConsumableCatalog.h"
-#include "consumables/stock/StockAmounts.h"
+#include "core/Fixed.h"
 #include "core/Gbk.h"
 #include "core/Recordset.h"
 #include "core/SystemSettings.h"
@@ -17,8 +17,6 @@ namespace temvora {
 
 namespace {
 
-constexpr int kInOutQtyPlaces = 4;
-constexpr int kInOutMoneyPlaces = 2;
 const QString kInOutTotal = QStringLiteral("总计");
 
 InOutReportShape inOutShape(const QString& form, InOutKind kind, StockModel model)
@@ -106,16 +104,16 @@ BoundStatement inOutWhere(const InOutReportShape& s, InOutGrouping g, const InOu
     return w;
 }
 
-QString inOutQtyText(qint64 scaled)
+QString inOutQtyText(Quantity qty)
 {
-    return scaled == 0 ? QString() : ScaledText(scaled, kInOutQtyPlaces);
+    return qty == Quantity() ? QString() : qty.toPlainString();
 }
 
-QString inOutMoneyText(qint64 cents, bool keepZero = false)
+QString inOutMoneyText(Money money, bool keepZero = false)
 {
-    if (cents == 0 && !keepZero)
+    if (money == Money() && !keepZero)
         return QString();
-    return ScaledText(cents, kInOutMoneyPlaces);
+    return money.toPlainString();
 }
 
 } // namespace
@@ -388,8 +386,8 @@ BoundStatement InOutDetailStatement(const InOutReportShape& s, InOutGrouping g, 
 bool RunInOutReport(Connection& conn, const InOutReportShape& s, InOutGrouping g, const InOutNode& node,
                     const QDate& start, const QDate& end, const InOutRowSink& emitRow, QString* error)
 {
-    qint64 totalQty = 0;
-    qint64 totalMoney = 0;
+    Quantity totalQty;
+    Money totalMoney;
     const int cols = int(InOutReportColumns(s, g, false).size());
     const auto fail = [&](const QString& why) {
         if (error)
@@ -398,20 +396,20 @@ bool RunInOutReport(Connection& conn, const InOutReportShape& s, InOutGrouping g
     };
     if (s.detail) {
         const BoundStatement st = InOutDetailStatement(s, g, node, start, end);
-        const int pricePlaces = 4;
         // Read straight from the forward-only result and handed on row by row: a
         // detail runs to many lines, and none of them is kept here.
         std::array<QString, 9> cells;
         const bool ok = conn.select(st.text, st.values, [&](QSqlQuery& q) {
             while (q.next()) {
-                const qint64 price = StoredScaled(q.value(6), pricePlaces);
-                const qint64 qty = StoredScaled(q.value(7), kInOutQtyPlaces);
-                const qint64 money = StoredScaled(q.value(8), kInOutMoneyPlaces);
+                // A line's price as stored, to the four places a batch price may carry.
+                const Fixed<4> price = Fixed<4>::fromValue(q.value(6));
+                const Quantity qty = Quantity::fromValue(q.value(7));
+                const Money money = Money::fromValue(q.value(8));
                 totalQty += qty;
                 totalMoney += money;
                 for (int c = 0; c < 6; ++c)
                     cells[size_t(c)] = q.value(c).toString();
-                cells[6] = price == 0 ? QString() : ScaledText(price, pricePlaces);
+                cells[6] = price == Fixed<4>() ? QString() : price.toPlainString();
                 cells[7] = inOutQtyText(qty);
                 cells[8] = inOutMoneyText(money);
                 emitRow(cells.data(), int(cells.size()));
@@ -433,7 +431,7 @@ bool RunInOutReport(Connection& conn, const InOutReportShape& s, InOutGrouping g
         return fail(rows.error());
     if (g == InOutGrouping::Bill) {
         for (int r = 0; r < rows.recordCount(); ++r) {
-            const qint64 money = StoredScaled(rows.valueAt(r, 5), kInOutMoneyPlaces);
+            const Money money = Money::fromValue(rows.valueAt(r, 5));
             totalMoney += money;
             const QString cells[] = {rows.textAt(r, 0), rows.textAt(r, 1), rows.textAt(r, 2),
                                      rows.textAt(r, 3), rows.textAt(r, 4), inOutMoneyText(money, true)};
@@ -449,15 +447,14 @@ bool RunInOutReport(Connection& conn, const InOutReportShape& s, InOutGrouping g
     const Recordset summed = conn.query(sums.text, sums.values);
     if (!summed.isOpen())
         return fail(summed.error());
-    QHash<QString, std::pair<qint64, qint64>> byId;
+    QHash<QString, std::pair<Quantity, Money>> byId;
     for (int r = 0; r < summed.recordCount(); ++r)
         if (!summed.valueAt(r, 0).isNull())
-            byId.insert(summed.textAt(r, 0), {StoredScaled(summed.valueAt(r, 1), kInOutQtyPlaces),
-                                                        StoredScaled(summed.valueAt(r, 2), kInOutMoneyPlaces)});
+            byId.insert(summed.textAt(r, 0), {Quantity::fromValue(summed.valueAt(r, 1)), Money::fromValue(summed.valueAt(r, 2))});
     for (int r = 0; r < rows.recordCount(); ++r) {
         const auto it = byId.constFind(rows.textAt(r, 0));
-        const qint64 qty = it == byId.constEnd() ? 0 : it->first;
-        const qint64 money = it == byId.constEnd() ? 0 : it->second;
+        const Quantity qty = it == byId.constEnd() ? Quantity() : it->first;
+        const Money money = it == byId.constEnd() ? Money() : it->second;
         totalQty += qty;
         totalMoney += money;
         const QString cells[] = {rows.textAt(r, 1), rows.textAt(r, 2), inOutQtyText(qty), inOutMoneyText(money)};

@@ -1,7 +1,7 @@
 // The batch-model bill shapes and postings (see the header).
 #include "consumables/stock/BatchBills.h"
 
-#include "consumables/stock/StockAmounts.h"
+#include "core/Fixed.h"
 #include "core/BoundStatement.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
@@ -30,15 +30,15 @@ PostResult batchOutcome(PostOutcome outcome, const QString& message, const QStri
 
 struct BatchRow {
     QString itemNo;
-    qint64 qty = 0;     // 1/10000
-    qint64 demand = 0;  // the bill's lines on it: issue and scrap summed, count differences summed
+    Quantity qty;
+    Quantity demand; // the bill's lines on it: issue and scrap summed, count differences summed
 };
 
 struct BatchLine {
     QString lineId;
     QString batchId;
     QString itemNo;
-    qint64 qty = 0;     // goods-in, issue, scrap: the quantity; count: the difference
+    Quantity qty; // goods-in, issue, scrap: the quantity; count: the difference
     QString price;
     QVariant rawQty;
 };
@@ -60,7 +60,7 @@ bool lockBatchRows(Connection& conn, const QStringList& ids, std::map<QString, B
             while (q.next()) {
                 BatchRow& b = batches[q.value(0).toString()];
                 b.itemNo = q.value(1).toString();
-                b.qty = StoredScaled(q.value(2), QtyPlaces);
+                b.qty = Quantity::fromValue(q.value(2));
             }
             return true;
         });
@@ -144,10 +144,11 @@ StockBillShape BatchBillShape(StockBillKind kind)
     s.headerView += QStringLiteral("Order");
     s.lineTable = s.lineTable + QStringLiteral("Order");
     s.batchColumn = QStringLiteral("fESID");
-    s.pricePlaces = BatchPricePlaces;
+    s.pricePlaces = BatchPrice::places;
     switch (kind) {
     case StockBillKind::GoodsIn:
         s.batchColumn = QString(); // only the posting names a goods-in line's batch
+        s.postedBatchColumn = QStringLiteral("fESID");
         s.listKey = QStringLiteral("RS05000067");
         s.linesKey = QString();
         s.printShownAtStart = true;
@@ -212,9 +213,9 @@ PostResult PostBatchBill(Connection& conn, const StockBillShape& shape, const QS
                 line.lineId = q.value(0).toString();
                 line.batchId = q.value(1).toString().trimmed();
                 line.itemNo = q.value(2).toString();
-                line.qty = StoredScaled(q.value(3), QtyPlaces);
+                line.qty = Quantity::fromValue(q.value(3));
                 line.rawQty = q.value(3);
-                line.price = ScaledText(StoredScaled(q.value(4), BatchPricePlaces), BatchPricePlaces);
+                line.price = BatchPrice::fromValue(q.value(4)).toPlainString();
                 lines.push_back(line);
                 batchIds << line.batchId;
             }
@@ -251,7 +252,7 @@ PostResult PostBatchBill(Connection& conn, const StockBillShape& shape, const QS
                                   QStringLiteral("fEQty"), QStringLiteral("fEDate")};
         for (size_t i = 0; i < lines.size(); ++i)
             if (!rows.add(columns, {ids[int(i)], lines[i].itemNo, lines[i].price,
-                                    ScaledText(lines[i].qty, QtyPlaces), stamp}))
+                                    lines[i].qty.toPlainString(), stamp}))
                 return batchOutcome(PostOutcome::Failed, rows.lastError());
         if (!rows.flush())
             return batchOutcome(PostOutcome::Failed, rows.lastError());
@@ -278,7 +279,7 @@ PostResult PostBatchBill(Connection& conn, const StockBillShape& shape, const QS
         batches[line.batchId].demand += line.qty;
     for (const BatchLine& line : lines) {
         const BatchRow& b = batches[line.batchId];
-        const bool over = shape.isCount() ? b.qty + b.demand < 0 : b.demand > b.qty;
+        const bool over = shape.isCount() ? b.qty + b.demand < Quantity() : b.demand > b.qty;
         if (over)
             return batchOutcome(PostOutcome::Shortage, batchItemName(conn, b.itemNo) + shape.overStockMessage,
                                 b.itemNo);
@@ -302,7 +303,7 @@ PostResult PostBatchBill(Connection& conn, const StockBillShape& shape, const QS
                                              "WHERE fESID = ?");
     for (const BatchLine& line : lines) {
         int changed = 0;
-        if (!conn.exec(sql, {ScaledText(line.qty, QtyPlaces), line.batchId}, &changed))
+        if (!conn.exec(sql, {line.qty.toPlainString(), line.batchId}, &changed))
             return batchOutcome(PostOutcome::Failed, conn.lastError());
         if (changed != 1)
             return batchOutcome(PostOutcome::Failed, QStringLiteral("库存批次“%1”不存在，不能登帐！").arg(line.batchId));

@@ -54,6 +54,8 @@ struct StockBillShape {
     QString lineIdColumn;    // "fERukuDetID"
     QString dateColumn;      // "fERukuDate"
     QString batchColumn;     // "" in the general model; "fESID" for batch lines
+    QString postedBatchColumn; // batch goods-in: "fESID", which only posting and its
+                               // undoing write; a save keeps each line's as stored
     QList<StockBillPerson> people; // the bill's own header columns, in saving order
     QString listKey;         // "RS05000058"
     QString linesKey;        // "RS05000059"; "" where the lines are laid out in code

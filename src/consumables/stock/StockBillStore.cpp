@@ -1,12 +1,14 @@
 // Saving, deleting and searching stock bills (see the header).
 #include "consumables/stock/StockBillStore.h"
 
-#include "consumables/stock/StockAmounts.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
 #include "core/SerialNumbers.h"
 
+#include <QHash>
 #include <QSet>
+#include <QSqlQuery>
+#include <QVariant>
 #include <cmath>
 
 namespace temvora {
@@ -38,29 +40,40 @@ QStringList billLineColumns(const StockBillShape& shape)
         columns << QStringLiteral("fEQty");
     if (!shape.batchColumn.isEmpty())
         columns << shape.batchColumn;
+    if (!shape.postedBatchColumn.isEmpty())
+        columns << shape.postedBatchColumn;
     return columns;
+}
+
+// A text as it is written: an empty one as the empty text, never as a Null, so a
+// caller's null string and an empty picker store the same.
+QVariant storedText(const QString& text)
+{
+    return text.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(text);
 }
 
 } // namespace
 
+std::optional<BatchPrice> ParseStockPrice(const QString& text, int places, bool negative)
+{
+    const std::optional<qint64> units = fixed::ParseTyped(text, places, {.negative = negative});
+    if (!units || places > BatchPrice::places)
+        return std::nullopt;
+    return BatchPrice::fromUnits(*units * fixed::PowerOfTen(BatchPrice::places - places));
+}
+
 bool CountDifference(const QString& oldQty, const QString& newQty, const QString& price, QString* difQty,
                      QString* difMoney, int pricePlaces)
 {
-    const auto book = ParseScaled(oldQty, QtyPlaces, true);
-    const auto counted = ParseScaled(newQty, QtyPlaces, true);
-    const auto p = ParseScaled(price, pricePlaces, true);
+    const std::optional<Quantity> book = Quantity::parse(oldQty);
+    const std::optional<Quantity> counted = Quantity::parse(newQty);
+    const std::optional<BatchPrice> p = ParseStockPrice(price, pricePlaces, true);
     if (!book || !counted || !p)
         return false;
-    const qint64 dif = *counted - *book;
-    *difQty = ScaledText(dif, QtyPlaces);
-    // dif x price to the cent, halves away from zero, whatever places the price has.
-    qint64 unit = 1;
-    for (int i = PricePlaces; i < pricePlaces + QtyPlaces; ++i)
-        unit *= 10;
-    const __int128 product = __int128(dif) * *p;
-    const __int128 half = unit / 2;
-    const __int128 cents = product >= 0 ? (product + half) / unit : -((-product + half) / unit);
-    *difMoney = ScaledText(qint64(cents), PricePlaces);
+    const Quantity dif = *counted - *book;
+    *difQty = dif.toPlainString();
+    // dif x price to the cent, rounded once, whatever places the price has.
+    *difMoney = p->timesTo<Money::places>(dif).toPlainString();
     return true;
 }
 
@@ -145,36 +158,36 @@ BillSaveResult SaveStockBill(Connection& conn, const StockBillShape& shape, cons
         ++visible;
         const int at = int(i);
         CheckedLine& c = checked[i];
-        const auto price = ParseScaled(line.price, shape.pricePlaces);
+        const std::optional<BatchPrice> price = ParseStockPrice(line.price, shape.pricePlaces);
         if (!price)
             return billRefusal(BillSave::Refused,
-                               (shape.pricePlaces > PricePlaces
+                               (shape.pricePlaces > Money::places
                                     ? QStringLiteral("物品“%1”的单价必须是不小于0的数字，最多三位小数！")
                                     : QStringLiteral("物品“%1”的单价必须是不小于0的数字，最多两位小数！"))
                                    .arg(lineItemName(line)),
                                at);
-        c.price = ScaledText(*price, shape.pricePlaces);
+        c.price = price->toPlainString();
         if (shape.isCount()) {
             if (line.newQty.trimmed().isEmpty())
                 return billRefusal(BillSave::Refused, QStringLiteral("物品“%1”的盘点数量不能为空！").arg(lineItemName(line)), at);
-            const auto counted = ParseScaled(line.newQty, QtyPlaces);
+            const std::optional<Quantity> counted = Quantity::parse(line.newQty, {.negative = false});
             if (!counted)
                 return billRefusal(BillSave::Refused,
                                    QStringLiteral("物品“%1”的盘点数量必须是不小于0的数字，最多四位小数！").arg(lineItemName(line)),
                                    at);
-            const auto book = ParseScaled(line.oldQty, QtyPlaces, true);
+            const std::optional<Quantity> book = Quantity::parse(line.oldQty);
             if (!book)
                 return billRefusal(BillSave::Refused,
                                    QStringLiteral("物品“%1”的库存数量不是有效的数字！").arg(lineItemName(line)), at);
-            c.oldQty = ScaledText(*book, QtyPlaces);
-            c.newQty = ScaledText(*counted, QtyPlaces);
+            c.oldQty = book->toPlainString();
+            c.newQty = counted->toPlainString();
             CountDifference(c.oldQty, c.newQty, c.price, &c.difQty, &c.difMoney, shape.pricePlaces);
         } else {
-            const auto qty = ParseScaled(line.qty, QtyPlaces);
+            const std::optional<Quantity> qty = Quantity::parse(line.qty, {.negative = false});
             if (!qty)
                 return billRefusal(BillSave::Refused,
                                    QStringLiteral("物品“%1”的数量必须是不小于0的数字，最多四位小数！").arg(lineItemName(line)), at);
-            c.qty = ScaledText(*qty, QtyPlaces);
+            c.qty = qty->toPlainString();
         }
     }
 
@@ -184,12 +197,13 @@ BillSaveResult SaveStockBill(Connection& conn, const StockBillShape& shape, cons
 
     // --- the header ---------------------------------------------------------------------------
     BillSaveResult result;
+    QHash<QString, QVariant> postedBatches; // line id -> what posting left on it
     QString id = draft.id.trimmed();
     QStringList headerColumns{shape.dateColumn, QStringLiteral("fESummary"), QStringLiteral("fEUserId")};
     QVariantList headerValues{date.toString(QStringLiteral("yyyy-MM-dd")), draft.summary.trimmed(), draft.userId};
     for (const StockBillPerson& p : shape.people) {
         headerColumns << p.column;
-        headerValues << draft.people.value(p.column);
+        headerValues << storedText(draft.people.value(p.column));
     }
     if (id.isEmpty()) {
         QString error;
@@ -246,6 +260,20 @@ BillSaveResult SaveStockBill(Connection& conn, const StockBillShape& shape, cons
             if (!line.removed && !line.lineId.trimmed().isEmpty() && !stored.contains(line.lineId.trimmed()))
                 return billRefusal(BillSave::NotFound, QString(), int(i));
         }
+        // What posting and its undoing wrote on the lines stays as it is (the
+        // empty text while the bill is not posted); a new line starts empty.
+        if (!shape.postedBatchColumn.isEmpty()) {
+            const bool read = conn.select(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
+                                              .arg(shape.lineIdColumn, shape.postedBatchColumn, shape.lineTable,
+                                                   shape.idColumn),
+                                          {id}, [&](QSqlQuery& q) {
+                                              while (q.next())
+                                                  postedBatches.insert(q.value(0).toString(), q.value(1));
+                                              return true;
+                                          });
+            if (!read)
+                return billRefusal(BillSave::Failed, conn.lastError());
+        }
         // The lines are written anew below: removed ones are simply not written again.
         if (!conn.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(shape.lineTable, shape.idColumn), {id}))
             return billRefusal(BillSave::Failed, conn.lastError());
@@ -280,7 +308,9 @@ BillSaveResult SaveStockBill(Connection& conn, const StockBillShape& shape, cons
         else
             row << c.qty;
         if (!shape.batchColumn.isEmpty())
-            row << line.batchId;
+            row << storedText(line.batchId);
+        if (!shape.postedBatchColumn.isEmpty())
+            row << postedBatches.value(lineId, QString(QLatin1String("")));
         rows.push_back(row);
         result.lineIds << lineId;
         result.difQty << c.difQty;

@@ -7,7 +7,7 @@
 // typed.
 #pragma once
 
-#include "consumables/stock/StockAmounts.h"
+#include "core/Fixed.h"
 #include "consumables/stock/StockBillKinds.h"
 #include "core/BoundStatement.h"
 #include "core/Connection.h"
@@ -72,10 +72,15 @@ BoundStatement StockBillSearchCondition(const StockBillShape& shape, const QDate
 // places from one search to the next on either engine.
 QString StockBillListOrder(const StockBillShape& shape);
 
+// A typed price of a shape's places (two, or three in the batch model), held as
+// the batch price type holds every such price: nullopt for a text that is no
+// price of that many places (or negative where that is not allowed).
+std::optional<BatchPrice> ParseStockPrice(const QString& text, int places, bool negative = false);
+
 // A count line's difference and its money: counted - book, and that times the
 // price rounded to the cent. False when a text is no number.
 bool CountDifference(const QString& oldQty, const QString& newQty, const QString& price, QString* difQty,
-                     QString* difMoney, int pricePlaces = PricePlaces);
+                     QString* difMoney, int pricePlaces = Money::places);
 
 // --- writing many rows -------------------------------------------------------------------------
 // n numbers of a T_SysNo counter in one draw (inside the caller's transaction

@@ -1,7 +1,7 @@
 // Posting a general-model stock bill in one transaction (see the header).
 #include "consumables/stock/StockPosting.h"
 
-#include "consumables/stock/StockAmounts.h"
+#include "core/Fixed.h"
 #include "core/RowWriter.h"
 
 #include <algorithm>
@@ -14,15 +14,15 @@ namespace {
 
 struct PostItem {
     QString name;
-    qint64 qty = 0;     // 1/10000
-    qint64 price = 0;   // cents
-    qint64 demand = 0;  // issue and scrap: the bill's lines summed; count: the differences summed
+    Quantity qty;
+    Money price;
+    Quantity demand; // issue and scrap: the bill's lines summed; count: the differences summed
 };
 
 struct PostLine {
     QString itemNo;
-    qint64 qty = 0;     // goods-in, issue, scrap: the line's quantity; count: its difference
-    qint64 price = 0;
+    Quantity qty; // goods-in, issue, scrap: the line's quantity; count: its difference
+    Money price;
 };
 
 PostResult postOutcome(PostOutcome outcome, const QString& message, const QString& itemNo = QString())
@@ -48,8 +48,8 @@ bool lockPostItems(Connection& conn, const StockBillShape& shape, const QString&
         while (q.next()) {
             PostItem& item = items[q.value(0).toString()];
             item.name = q.value(1).toString();
-            item.qty = StoredScaled(q.value(2), QtyPlaces);
-            item.price = StoredScaled(q.value(3), PricePlaces);
+            item.qty = Quantity::fromValue(q.value(2));
+            item.price = Money::fromValue(q.value(3));
         }
         return true;
     });
@@ -92,8 +92,8 @@ PostResult PostStockBill(Connection& conn, const StockBillShape& shape, const QS
                                       while (q.next()) {
                                           PostLine line;
                                           line.itemNo = q.value(0).toString();
-                                          line.qty = StoredScaled(q.value(1), QtyPlaces);
-                                          line.price = StoredScaled(q.value(2), PricePlaces);
+                                          line.qty = Quantity::fromValue(q.value(1));
+                                          line.price = Money::fromValue(q.value(2));
                                           lines.push_back(line);
                                       }
                                       return true;
@@ -124,7 +124,7 @@ PostResult PostStockBill(Connection& conn, const StockBillShape& shape, const QS
         for (size_t i = 0; i < lines.size(); ++i) {
             const PostLine& line = lines[i];
             const PostItem& item = *itemOf[i];
-            const bool over = shape.isCount() ? item.qty + item.demand < 0 : item.demand > item.qty;
+            const bool over = shape.isCount() ? item.qty + item.demand < Quantity() : item.demand > item.qty;
             if (over)
                 return postOutcome(PostOutcome::Shortage, item.name + shape.overStockMessage, line.itemNo);
         }
@@ -146,13 +146,13 @@ PostResult PostStockBill(Connection& conn, const StockBillShape& shape, const QS
         // Each line is priced against the row as the previous line left it.
         for (size_t i = 0; i < lines.size(); ++i) {
             PostItem& item = *itemOf[i];
-            item.price = MovingAveragePrice(item.qty, item.price, lines[i].qty, lines[i].price);
+            item.price = Money::weightedAverage(item.price, item.qty, lines[i].price, lines[i].qty);
             item.qty += lines[i].qty;
         }
         RowUpdater rows(conn, QStringLiteral("tExpendable"), QStringLiteral("fENo"),
                         QStringLiteral("fEPrice = CAST(v.column2 AS NUMERIC), fEQty = CAST(v.column3 AS NUMERIC)"), 2);
         for (const auto& [no, item] : items)
-            if (!rows.add(no, {ScaledText(item.price, PricePlaces), ScaledText(item.qty, QtyPlaces)}))
+            if (!rows.add(no, {item.price.toPlainString(), item.qty.toPlainString()}))
                 return postOutcome(PostOutcome::Failed, rows.lastError());
         if (!rows.flush())
             return postOutcome(PostOutcome::Failed, rows.lastError());
@@ -164,7 +164,7 @@ PostResult PostStockBill(Connection& conn, const StockBillShape& shape, const QS
                                        : QStringLiteral("fEQty = ROUND(COALESCE(fEQty, 0) - CAST(v.column2 AS NUMERIC), 4)");
         RowUpdater rows(conn, QStringLiteral("tExpendable"), QStringLiteral("fENo"), assignment, 1);
         for (const auto& [no, item] : items)
-            if (!rows.add(no, {ScaledText(item.demand, QtyPlaces)}))
+            if (!rows.add(no, {item.demand.toPlainString()}))
                 return postOutcome(PostOutcome::Failed, rows.lastError());
         if (!rows.flush())
             return postOutcome(PostOutcome::Failed, rows.lastError());

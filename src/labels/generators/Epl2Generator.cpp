@@ -15,15 +15,18 @@ using namespace gen;
 QString QuotedData(const QString& data, const QString& kind, int index, const QString& child)
 {
     if (HasControl(data))
-        RefuseValue(kind, index, child, data.simplified());
+        RefuseValue(kind, index, child, data);
     QString out = data;
     out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     out.replace(QLatin1Char('"'), QLatin1String("\\\""));
     return out;
 }
 
-const char* const kEpl2Fonts[12] = {"1,1,1", "2,1,1", "3,1,1", "4,1,1", "1,2,2", "2,2,2",
-                                "1,3,3", "2,3,3", "1,4,4", "2,4,4", "3,4,4", "4,4,4"};
+// Fonts 1 to 4 at 203 dpi print 20.3, 16.9, 14.5 and 12.7 characters an inch:
+// 10, 12, 14 and 16 dots a character, times the horizontal multiplier.
+const ResidentFontEntry kEpl2Fonts[12] = {{"1,1,1", 10}, {"2,1,1", 12}, {"3,1,1", 14}, {"4,1,1", 16},
+                                          {"1,2,2", 20}, {"2,2,2", 24}, {"1,3,3", 30}, {"2,3,3", 36},
+                                          {"1,4,4", 40}, {"2,4,4", 48}, {"3,4,4", 56}, {"4,4,4", 64}};
 
 QString SpeedField(const QString& speed, bool easyCoder)
 {
@@ -69,13 +72,14 @@ LabelJob GenerateEpl2(const LabelGeneratorInput& in, bool easyCoder)
             AppendGraphic(graphics, QStringLiteral("g%1").arg(p), x, y, PictureBitmap(in, p, 3.5, true, false));
         });
         ForEachText(r, TextWay::Bitmap, [&](const QDomElement& e, int i, const QString& content) {
-            const int h = BitmapFontHeight(TextSize(e, i), 3);
+            const int size = TextSize(e, i);
             const int x = Dots(e, QStringLiteral("Left"), dpm, 0, T, i);
             int y = Dots(e, QStringLiteral("Top"), dpm, 0, T, i);
             if (!easyCoder)
                 y = qMax(0, y - 5);
-            const BitmapResult picture = TextDots(in, i, content, h, false);
-            CheckTextFits(picture, i, content, lw - x);
+            const BitmapResult picture = FittedTextPicture(
+                i, content, size, lw - x, [](int s) { return BitmapFontHeight(s, 3); },
+                [&](int h) { return TextDots(in, i, content, h, false); });
             AppendGraphic(graphics, QStringLiteral("t%1").arg(i), x, y, picture);
         });
 
@@ -126,9 +130,13 @@ LabelJob GenerateEpl2(const LabelGeneratorInput& in, bool easyCoder)
             }
         }
         ForEachText(r, TextWay::Font, [&](const QDomElement& e, int i, const QString& content) {
-            const QLatin1String font = ResidentFont(kEpl2Fonts, TextSize(e, i), i);
+            const int size = TextSize(e, i);
+            ResidentFont(kEpl2Fonts, size, i);
             const QString data = QuotedData(content, T, i, QStringLiteral("Content"));
             const int x = Dots(e, "Left", dpm, 0, T, i), y = Dots(e, "Top", dpm, 0, T, i);
+            const int fitted =
+                FitTextSize(i, content, size, lw - x, [&](int s) { return ResidentTextWidth(kEpl2Fonts, s, content); });
+            const QLatin1String font = ResidentFont(kEpl2Fonts, fitted, i);
             fields += QStringLiteral("A%1,%2,0,%3,N,\"%4\"\r\n").arg(x).arg(y).arg(font, data);
         });
         fields += QStringLiteral("P1\r\n");

@@ -6,8 +6,10 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace temvora::labels {
 
@@ -141,7 +143,7 @@ void RefuseValue(const QString& kind, int index, const QString& child, const QSt
 {
     Refuse(said("%1 的 %2“%3”不能用于此打印机，标签未打印。",
                 "The %2 “%3” of %1 cannot be used with this printer; the label was not printed.")
-               .arg(ObjectName(kind, index), child, value));
+               .arg(ObjectName(kind, index), child, ShownText(value)));
 }
 
 QString Child(const QDomElement& element, const QString& child, const QString& kind, int index)
@@ -249,22 +251,6 @@ BitmapResult TextDots(const LabelGeneratorInput& input, int index, const QString
     return r;
 }
 
-void CheckTextFits(const BitmapResult& picture, int index, const QString& text, int room)
-{
-    const int width = picture.iLenByteW * 8;
-    if (width <= room)
-        return;
-    Refuse(IsEnglish ? QStringLiteral("%1 “%2” is %3 dots wide and does not fit the %4 dots of the label from its "
-                                      "left edge; the label was not printed.")
-                           .arg(ObjectName(QStringLiteral("Text"), index), text)
-                           .arg(width)
-                           .arg(std::max(0, room))
-                     : QStringLiteral("%1“%2”宽 %3 点，标签上从它的左边起只有 %4 点，放不下，标签未打印。")
-                           .arg(ObjectName(QStringLiteral("Text"), index), text)
-                           .arg(width)
-                           .arg(std::max(0, room)));
-}
-
 BitmapResult TextPcx(const LabelGeneratorInput& input, int index, const QString& text, int height)
 {
     BitmapResult r = input.bitmaps.ConvTTF2IMCPCX(text, QStringLiteral("黑体"), height, 1, false, false);
@@ -276,6 +262,68 @@ int BitmapFontHeight(int size, double factor)
 {
     const int h = int(RoundHalfEven(TextSizeToPoints(size) * factor));
     return h == 27 ? 26 : h;
+}
+
+int FitTextSize(int index, const QString& text, int size, int room, const std::function<int(int)>& widthAt)
+{
+    const int own = widthAt(size);
+    if (own <= room)
+        return size;
+    // The designer's sizes of fewer points, the largest first (of two sizes of
+    // the same points the lower number first: their resident fonts differ).
+    std::vector<int> smaller;
+    for (int s = 1; s <= 12; ++s)
+        if (TextSizeToPoints(s) < TextSizeToPoints(size))
+            smaller.push_back(s);
+    std::stable_sort(smaller.begin(), smaller.end(),
+                     [](int a, int b) { return TextSizeToPoints(a) > TextSizeToPoints(b); });
+    // The last of them is the least size, so a refusal gives the width there.
+    int width = own;
+    for (int s : smaller) {
+        width = widthAt(s);
+        if (width <= room)
+            return s;
+    }
+    const QString name = ObjectName(QStringLiteral("Text"), index);
+    const QString points = QString::number(TextSizeToPoints(kLeastTextSize));
+    Refuse((IsEnglish ? QStringLiteral("%1 “%2” is %3 dots wide even at the least size (%4 points) and does not fit "
+                                       "the %5 dots of the label from its left edge; the label was not printed.")
+                      : QStringLiteral("%1“%2”缩到最小的%4磅仍宽 %3 点，标签上从它的左边起只有 %5 点，放不下，标签未打印。"))
+               .arg(name, ShownText(text), QString::number(width), points, QString::number(std::max(0, room))));
+}
+
+BitmapResult FittedTextPicture(int index, const QString& text, int size, int room,
+                               const std::function<int(int)>& heightOf,
+                               const std::function<BitmapResult(int)>& render)
+{
+    BitmapResult picture;
+    int drawnHeight = -1;
+    FitTextSize(index, text, size, room, [&](int s) {
+        const int height = heightOf(s);
+        if (height != drawnHeight) {
+            picture = render(height);
+            drawnHeight = height;
+        }
+        return picture.iLenByteW * 8;
+    });
+    return picture;
+}
+
+QString ShownText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\r' || c == u'\n') {
+            out += QChar(0x21B5); // ↵
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else {
+            out += c < 0x20 || c == 0x7F ? QChar(u' ') : text[i];
+        }
+    }
+    return out;
 }
 
 QByteArray Ansi(const QString& text)
@@ -343,11 +391,42 @@ std::array<int, 4> LineDots(const QDomElement& line, int index, int dotsPerMm, i
     return out;
 }
 
-QLatin1String ResidentFont(const char* const* fonts, int size, int index)
+QLatin1String ResidentFont(const ResidentFontEntry* fonts, int size, int index)
 {
     if (size < 1 || size > 12)
         RefuseValue(QStringLiteral("Text"), index, QStringLiteral("Size"), QString::number(size));
-    return QLatin1String(fonts[size - 1]);
+    return QLatin1String(fonts[size - 1].command);
+}
+
+namespace {
+// The advance widths of the printers' proportional face, Helvetica, for the
+// characters 0x20 to 0x7E in thousandths of an em (its published metrics).
+// ZPL's font 0 is a condensed Helvetica: these run a little wider than it
+// prints, so a measured text is never cut.
+constexpr short kHelveticaAdvance[95] = {
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, // space to /
+    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, // 0 to ?
+    1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778, // @ to O
+    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556, // P to _
+    333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556, // ` to o
+    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584,      // p to ~
+};
+} // namespace
+
+int ResidentTextWidth(const ResidentFontEntry* fonts, int size, const QString& text)
+{
+    const ResidentFontEntry& f = fonts[qBound(1, size, 12) - 1];
+    if (f.dotsPerEm <= 0)
+        return int(std::ceil(f.dotsPerChar * double(text.size())));
+    qint64 thousandths = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // What the code page cannot hold prints as "?"; a control character has no width.
+        thousandths += u >= 0x20 && u <= 0x7E ? kHelveticaAdvance[u - 0x20]
+                       : u < 0x20                ? 0
+                                                 : kHelveticaAdvance['?' - 0x20];
+    }
+    return int(std::ceil(double(thousandths) * f.dotsPerEm / 1000.0));
 }
 
 QString SpeedCode(const QHash<QString, QString>& table, const QString& speed)

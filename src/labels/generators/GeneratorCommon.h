@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 
 namespace temvora::labels::gen {
 
@@ -67,15 +68,41 @@ int Darkness(const QString& darkness);
 BitmapResult PictureBitmap(const LabelGeneratorInput& input, int index, double scale, bool dotRows, bool darkIsOne);
 // One line of text as dot rows ("黑体", width factor 1, plain, no rotation).
 BitmapResult TextDots(const LabelGeneratorInput& input, int index, const QString& text, int height, bool darkIsOne);
-// Refuses a text's picture (dots wide) that is wider than the room from its left
-// edge to the label's right edge: cut by the printer, it would read as another text.
-void CheckTextFits(const BitmapResult& picture, int index, const QString& text, int room);
 // One line of text as a PCX file.
 BitmapResult TextPcx(const LabelGeneratorInput& input, int index, const QString& text, int height);
 
 // The bitmap font height of a text: points of its Size times factor, to the
 // whole dot (ties to even), 27 taken down to 26.
 int BitmapFontHeight(int size, double factor);
+
+// --- texts that must fit -----------------------------------------------------------
+// A text wider than the room from its left edge to the label's right edge would
+// be cut by the printer, and what is left would read as another text. One rule
+// for every language and for texts printed as a picture or in the printer's own
+// fonts: such a text is printed at the largest of the designer's smaller sizes
+// (by points) at which it fits, down to Size 1. Size 1 is the legible floor: 6
+// points (about 2.1 mm), the least size the designer offers, 18 dots tall at
+// 203 dpi and so above the 16-dot matrix, the least in which a Chinese character
+// keeps every stroke; each language's least resident font is the one of Size 1.
+// A text that does not fit even there refuses the label, naming the text.
+inline constexpr int kLeastTextSize = 1;
+
+// The size at which the text is printed: its own (size) when it fits, else as
+// above. widthAt(s) measures the text at size s in dots; the text's own size is
+// measured first, and the size returned is always the last one measured (a
+// caller that renders while it measures keeps the last rendering).
+int FitTextSize(int index, const QString& text, int size, int room, const std::function<int(int)>& widthAt);
+
+// The picture of a text printed as one, at the size FitTextSize finds: render(h)
+// draws the text at font height h, heightOf(s) gives the height of size s. Two
+// sizes of one height are drawn once.
+BitmapResult FittedTextPicture(int index, const QString& text, int size, int room,
+                               const std::function<int(int)>& heightOf,
+                               const std::function<BitmapResult(int)>& render);
+
+// A text of the template as a refusal shows it: a line break as "↵", any other
+// control character as a blank, so the operator sees where the break is.
+QString ShownText(const QString& text);
 
 // Code page 936 bytes of a command text.
 QByteArray Ansi(const QString& text);
@@ -161,9 +188,20 @@ int NarrowBar(const QDomElement& barcode, const QString& type, int index);
 std::array<int, 5> BoxDots(const QDomElement& box, int index, int dotsPerMm, int offset);
 std::array<int, 4> LineDots(const QDomElement& line, int index, int dotsPerMm, int offset);
 
+// One of a language's twelve resident fonts, the entry of a text's Size: the
+// command text that selects it and how wide it prints a character. The fixed
+// pitch fonts take dotsPerChar for every character; the proportional face (the
+// printers' Helvetica) takes its advance widths at dotsPerEm dots to the em.
+struct ResidentFontEntry {
+    const char* command;
+    double dotsPerChar = 0; // 0 for the proportional face
+    double dotsPerEm = 0;   // 0 for a fixed-pitch font
+};
 // The entry of a text's size (1 to 12) in a language's table of twelve resident
 // fonts; any other size refuses the text.
-QLatin1String ResidentFont(const char* const* fonts, int size, int index);
+QLatin1String ResidentFont(const ResidentFontEntry* fonts, int size, int index);
+// How wide the entry of that size (1 to 12) prints the text, in dots.
+int ResidentTextWidth(const ResidentFontEntry* fonts, int size, const QString& text);
 
 // The printer's code of a speed setting; a speed outside the table refuses.
 QString SpeedCode(const QHash<QString, QString>& table, const QString& speed);

@@ -6,10 +6,12 @@
 // pictures and of the texts the printer's fonts cannot print, and returns the
 // bytes. It opens no port and shows no message. A label it cannot print
 // faithfully (a missing picture, a speed or symbology outside its tables, a
-// value that is not a number, data the language cannot carry) is refused as a
-// whole: ok() is false, the bytes are empty and message names the object and
-// the value, in the words the operator sees; the frame shows it and writes
-// nothing, so a half label never reaches the printer.
+// value that is not a number, data the language cannot carry, a text too wide
+// for the label even at the least size) is refused as a whole: ok() is false,
+// the bytes are empty and message names the object and the value, in the words
+// the operator sees; the frame shows it and writes nothing, so a half label
+// never reaches the printer. A text too wide at its own size is printed smaller
+// (GeneratorCommon.h says how).
 #pragma once
 
 #include "bitmapctl/BitmapConverter.h"

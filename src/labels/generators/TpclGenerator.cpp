@@ -21,7 +21,7 @@ QString Data(const QString& data, const QString& kind, int index)
 {
     for (const QChar c : data)
         if (c == QLatin1Char('{') || c == QLatin1Char('|') || c == QLatin1Char('}') || HasControl(QString(c)))
-            RefuseValue(kind, index, QStringLiteral("Content"), data.simplified());
+            RefuseValue(kind, index, QStringLiteral("Content"), data);
     return data;
 }
 
@@ -58,8 +58,13 @@ void AppendGraphic(QByteArray& out, int x, int y, const BitmapResult& bitmap)
     out += "|}\r\n";
 }
 
-const char* const kTpclFonts[12] = {"05,05,G", "05,05,H", "05,05,I", "15,15,G", "1,1,H", "1,1,I",
-                                "15,15,H", "15,15,I", "2,2,I", "25,25,I", "3,3,I", "35,35,I"};
+// Magnifications (05 is 0.5) of the Helvetica bitmap fonts G, H and I, of 6, 10
+// and 12 points on the 300-dpi head: 25, 41.7 and 50 dots to the em.
+constexpr double kG = 25, kH = 1250.0 / 30, kI = 50;
+const ResidentFontEntry kTpclFonts[12] = {
+    {"05,05,G", 0, 0.5 * kG}, {"05,05,H", 0, 0.5 * kH}, {"05,05,I", 0, 0.5 * kI}, {"15,15,G", 0, 1.5 * kG},
+    {"1,1,H", 0, kH},         {"1,1,I", 0, kI},         {"15,15,H", 0, 1.5 * kH}, {"15,15,I", 0, 1.5 * kI},
+    {"2,2,I", 0, 2 * kI},     {"25,25,I", 0, 2.5 * kI}, {"3,3,I", 0, 3 * kI},     {"35,35,I", 0, 3.5 * kI}};
 } // namespace
 
 LabelJob GenerateTpcl(const LabelGeneratorInput& in)
@@ -80,9 +85,15 @@ LabelJob GenerateTpcl(const LabelGeneratorInput& in)
             const int x = qMax(0, Tenths(e, "Left", P, p)), y = qMax(0, Tenths(e, "Top", P, p));
             AppendGraphic(out, x, y, PictureBitmap(in, p, 3.5, true, true));
         });
+        // The room of a text in dots of the 300-dpi head: from its left edge to
+        // the label's right edge.
+        auto room = [&](int xTenths) { return int(qint64(width - xTenths) * in.printer.intMMToDot300 / 10); };
         ForEachText(r, TextWay::Bitmap, [&](const QDomElement& e, int i, const QString& content) {
             const int x = qMax(0, Tenths(e, "Left", T, i));
-            const BitmapResult bitmap = TextDots(in, i, content, BitmapFontHeight(TextSize(e, i), 4), true);
+            const int size = TextSize(e, i);
+            const BitmapResult bitmap = FittedTextPicture(
+                i, content, size, room(x), [](int s) { return BitmapFontHeight(s, 4); },
+                [&](int h) { return TextDots(in, i, content, h, true); });
             const int y = qMax(0, int(Tenths(e, "Top", T, i) - RoundHalfEven(2.0 * bitmap.iLenbitH / 3.0)));
             AppendGraphic(out, x, y, bitmap);
         });
@@ -134,10 +145,15 @@ LabelJob GenerateTpcl(const LabelGeneratorInput& in)
         ForEachText(r, TextWay::Font, [&](const QDomElement& e, int i, const QString& content) {
             if (content.trimmed().isEmpty())
                 return;
-            const QLatin1String font = ResidentFont(kTpclFonts, TextSize(e, i), i);
+            const int size = TextSize(e, i);
+            ResidentFont(kTpclFonts, size, i);
             const QString k = QString::number(textNumber++).rightJustified(3, QLatin1Char('0'));
+            const QString left = Pos(e, "Left", T, i), top = Pos(e, "Top", T, i);
+            const QString data = Data(content, T, i);
+            const int fitted = FitTextSize(i, content, size, room(qMax(0, Tenths(e, "Left", T, i))),
+                                           [&](int s) { return ResidentTextWidth(kTpclFonts, s, content); });
             script += QStringLiteral("{PC%1;%2,%3,%4,00,B=%5|}\r\n")
-                          .arg(k, Pos(e, "Left", T, i), Pos(e, "Top", T, i), font, Data(content, T, i));
+                          .arg(k, left, top, ResidentFont(kTpclFonts, fitted, i), data);
         });
         script += QStringLiteral("{XS;I,0001,0002C") + speed + QStringLiteral("100|} \r\n");
         out += Ansi(script);

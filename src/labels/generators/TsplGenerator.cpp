@@ -19,16 +19,20 @@ struct Tspl {
     double pictureScale;
     double fontFactor;
     int narrowOffset; // added to the 203-dpi narrow bar widths
-    const char* const* fonts;
+    const ResidentFontEntry* fonts;
     QStringList speeds; // the SPEED values of the printer, in inches per second
 };
 
-const char* const kFonts203[12] = {"\"1\",0,1,1", "\"2\",0,1,1", "\"3\",0,1,1", "\"4\",0,1,1",
-                                   "\"2\",0,2,2", "\"1\",0,3,3", "\"5\",0,1,1", "\"2\",0,3,3",
-                                   "\"1\",0,4,4", "\"4\",0,2,2", "\"1\",0,5,5", "\"2\",0,5,5"};
-const char* const kFonts300[12] = {"\"2\",0,1,1", "\"3\",0,1,1", "\"1\",0,2,2", "\"4\",0,1,1",
-                                   "\"3\",0,2,2", "\"2\",0,3,3", "\"4\",0,2,2", "\"1\",0,5,5",
-                                   "\"2\",0,5,5", "\"4\",0,3,3", "\"5\",0,2,2", "\"4\",0,4,4"};
+// The fixed-pitch fonts "1" to "5" are 8, 12, 16, 24 and 32 dots wide a character
+// at either resolution, times the horizontal multiplier.
+const ResidentFontEntry kFonts203[12] = {
+    {"\"1\",0,1,1", 8},  {"\"2\",0,1,1", 12}, {"\"3\",0,1,1", 16}, {"\"4\",0,1,1", 24},
+    {"\"2\",0,2,2", 24}, {"\"1\",0,3,3", 24}, {"\"5\",0,1,1", 32}, {"\"2\",0,3,3", 36},
+    {"\"1\",0,4,4", 32}, {"\"4\",0,2,2", 48}, {"\"1\",0,5,5", 40}, {"\"2\",0,5,5", 60}};
+const ResidentFontEntry kFonts300[12] = {
+    {"\"2\",0,1,1", 12}, {"\"3\",0,1,1", 16}, {"\"1\",0,2,2", 16}, {"\"4\",0,1,1", 24},
+    {"\"3\",0,2,2", 32}, {"\"2\",0,3,3", 36}, {"\"4\",0,2,2", 48}, {"\"1\",0,5,5", 40},
+    {"\"2\",0,5,5", 60}, {"\"4\",0,3,3", 72}, {"\"5\",0,2,2", 64}, {"\"4\",0,4,4", 96}};
 
 // Data between the quotes of TEXT and BARCODE: a double quote is written \["],
 // a carriage return \[R] and a line feed \[L]. A backslash that would start such
@@ -47,7 +51,7 @@ QString QuotedData(const QString& data, const QString& kind, int index)
             out += QLatin1String("\\[L]");
         else if ((c == QLatin1Char('\\') && k + 1 < data.size() && data[k + 1] == QLatin1Char('['))
                  || HasControl(QString(c)))
-            RefuseValue(kind, index, QStringLiteral("Content"), data.simplified());
+            RefuseValue(kind, index, QStringLiteral("Content"), data);
         else
             out += c;
     }
@@ -90,10 +94,15 @@ LabelJob GenerateTspl(const LabelGeneratorInput& in, const Tspl& t)
             const int x = Dots(e, "Left", dpm, 0, P, p), y = Dots(e, "Top", dpm, 0, P, p);
             AppendPcx(out, QStringLiteral("LOGO_%1.PCX").arg(p), x, y, PictureBitmap(in, p, t.pictureScale, false, false));
         });
+        // The room of a text: from its left edge to the label's right edge.
+        const int labelDots = WholeMm(r.label, "Width", L, -1) * dpm;
         ForEachText(r, TextWay::Bitmap, [&](const QDomElement& e, int i, const QString& content) {
-            const int size = BitmapFontHeight(TextSize(e, i), t.fontFactor);
+            const int size = TextSize(e, i);
             const int x = Dots(e, "Left", dpm, off, T, i), y = Dots(e, "Top", dpm, off, T, i);
-            AppendPcx(out, QStringLiteral("CHN_%1.PCX").arg(i + 1), x, y, TextPcx(in, i, content, size));
+            const BitmapResult pcx = FittedTextPicture(
+                i, content, size, labelDots - x, [&](int s) { return BitmapFontHeight(s, t.fontFactor); },
+                [&](int h) { return TextPcx(in, i, content, h); });
+            AppendPcx(out, QStringLiteral("CHN_%1.PCX").arg(i + 1), x, y, pcx);
         });
 
         QString block;
@@ -122,11 +131,15 @@ LabelJob GenerateTspl(const LabelGeneratorInput& in, const Tspl& t)
         ForEachText(r, TextWay::Font, [&](const QDomElement& e, int i, const QString& content) {
             if (content.trimmed().isEmpty())
                 return;
-            const QLatin1String font = ResidentFont(t.fonts, TextSize(e, i), i);
+            const int size = TextSize(e, i);
+            ResidentFont(t.fonts, size, i);
             const QString data = QuotedData(content, T, i);
+            const int x = Dots(e, "Left", dpm, off, T, i);
+            const int fitted = FitTextSize(i, content, size, labelDots - x,
+                                           [&](int s) { return ResidentTextWidth(t.fonts, s, content); });
             block += QStringLiteral("TEXT %1,%2,%3,\"%4\"\r\n")
-                         .arg(Dots(e, "Left", dpm, off, T, i)).arg(Dots(e, "Top", dpm, off, T, i))
-                         .arg(font, data);
+                         .arg(x).arg(Dots(e, "Top", dpm, off, T, i))
+                         .arg(ResidentFont(t.fonts, fitted, i), data);
         });
         block += QStringLiteral("PRINT 1,1\r\nKILL \"*\"\r\n");
         out += Ansi(block);

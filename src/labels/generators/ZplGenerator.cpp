@@ -33,9 +33,12 @@ QString FieldData(const QString& data)
     return out;
 }
 
-const char* const kZplFonts[12] = {"^A0N,23,32", "^A0N,25,34", "^A0N,28,39", "^A0N,31,43",
-                                "^A0N,34,47", "^A0N,39,54", "^A0N,45,62", "^A0N,51,70",
-                                "^A0N,56,77", "^A0N,62,85", "^A0N,68,94", "^A0N,73,100"};
+// Font 0 is scalable: its character block is the width given, in dots, and its
+// characters take their advances of that em.
+const ResidentFontEntry kZplFonts[12] = {
+    {"^A0N,23,32", 0, 32}, {"^A0N,25,34", 0, 34}, {"^A0N,28,39", 0, 39}, {"^A0N,31,43", 0, 43},
+    {"^A0N,34,47", 0, 47}, {"^A0N,39,54", 0, 54}, {"^A0N,45,62", 0, 62}, {"^A0N,51,70", 0, 70},
+    {"^A0N,56,77", 0, 77}, {"^A0N,62,85", 0, 85}, {"^A0N,68,94", 0, 94}, {"^A0N,73,100", 0, 100}};
 
 void AppendDownload(QByteArray& out, const QString& name, const BitmapResult& bitmap)
 {
@@ -74,8 +77,10 @@ LabelJob GenerateZpl(const LabelGeneratorInput& in)
             pictureLoaded[size_t(p)] = true;
         });
         ForEachText(r, TextWay::Bitmap, [&](const QDomElement& e, int i, const QString& content) {
-            const BitmapResult picture = TextDots(in, i, content, BitmapFontHeight(TextSize(e, i), 3), true);
-            CheckTextFits(picture, i, content, width - xOf(e, T, i));
+            const int size = TextSize(e, i);
+            const BitmapResult picture = FittedTextPicture(
+                i, content, size, width - xOf(e, T, i), [](int s) { return BitmapFontHeight(s, 3); },
+                [&](int h) { return TextDots(in, i, content, h, true); });
             AppendDownload(out, QStringLiteral("R:SSCHR%1.GRF").arg(i), picture);
         });
 
@@ -91,13 +96,13 @@ LabelJob GenerateZpl(const LabelGeneratorInput& in)
             if (type == QLatin1String("Code128")) {
                 QString data;
                 if (!BuildZplCode128Data(content, &data))
-                    RefuseValue(BC, b, QStringLiteral("Content"), content.simplified());
+                    RefuseValue(BC, b, QStringLiteral("Content"), content);
                 format += QStringLiteral("%1^BY%2^BCN,%3,%4,N^FD%5^FS\r\n").arg(at, QString::number(m)).arg(h).arg(hr, data);
                 return;
             }
             for (const QChar c : content)
                 if (c.unicode() > 0x7E)
-                    RefuseValue(BC, b, QStringLiteral("Content"), content.simplified());
+                    RefuseValue(BC, b, QStringLiteral("Content"), content);
             if (type == QLatin1String("Code39"))
                 format += QStringLiteral("%1^BY%2,3.0^B3N,N,%3,%4,N%5^FS\r\n").arg(at, QString::number(m)).arg(h).arg(hr, FieldData(content));
             else if (type == QLatin1String("Code93"))
@@ -107,7 +112,11 @@ LabelJob GenerateZpl(const LabelGeneratorInput& in)
         });
         bool codePageSet = false;
         ForEachText(r, TextWay::Font, [&](const QDomElement& e, int i, const QString& content) {
-            const QLatin1String font = ResidentFont(kZplFonts, TextSize(e, i), i);
+            const int size = TextSize(e, i);
+            ResidentFont(kZplFonts, size, i);
+            const int fitted = FitTextSize(i, content, size, width - xOf(e, T, i),
+                                           [&](int s) { return ResidentTextWidth(kZplFonts, s, content); });
+            const QLatin1String font = ResidentFont(kZplFonts, fitted, i);
             format += QStringLiteral("^FT%1,%2%3%4%5^FS\r\n")
                           .arg(xOf(e, T, i))
                           .arg(Dots(e, "Top", dpm, 21, T, i))

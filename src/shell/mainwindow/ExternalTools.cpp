@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "core/MessageHook.h"
+#include "formkit/ScreenFit.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QStandardPaths>
@@ -308,6 +310,7 @@ QTextBrowser* ShowHelpWindow(QWidget* owner, const QString& path)
     for (QWidget* w : candidates)
         if (w->objectName() == name && w->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser")))
             window = w;
+    const bool made = !window;
     if (!window) {
         window = new QWidget(top, Qt::Window);
         window->setObjectName(name);
@@ -321,12 +324,22 @@ QTextBrowser* ShowHelpWindow(QWidget* owner, const QString& path)
         browser->setOpenExternalLinks(true);
         layout->addWidget(browser);
         browser->document()->setDocumentMargin(12);
-        window->resize(1060, 760); // the guide's widest pictures whole
+        window->resize(1060, 760); // the guide's widest pictures whole, where the screen has the room
+        // Esc closes the guide, as it closes the program's other windows.
+        auto* closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+        QObject::connect(closeKey, &QShortcut::activated, window, &QWidget::close);
     }
     window->setWindowTitle(text("帮助文档", "Help Document"));
     auto* browser = window->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser"));
     browser->setSearchPaths({QFileInfo(path).absolutePath()});
     browser->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    if (made) {
+        // It opens whole and centred on the screen, not where the window system
+        // puts a new window.
+        const QRect screen = ScreenWorkArea(window);
+        FitWindowToRoom(window, screen);
+        CentreWindowInRoom(window, screen);
+    }
     window->show();
     window->raise();
     window->activateWindow();

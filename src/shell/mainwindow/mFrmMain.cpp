@@ -9,7 +9,9 @@
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "core/ResText.h"
+#include "formkit/FormKeys.h"
 #include "formkit/FormRegistry.h"
+#include "formkit/ScreenFit.h"
 #include "formkit/SharedWidgets.h"
 #include "formkit/Theme.h"
 #include "formkit/WindowFit.h"
@@ -103,18 +105,24 @@ protected:
 private:
     void paint()
     {
-        const QSize room = area_->viewport()->size();
-        if (room.isEmpty() || room == painted_)
+        // Decoded in the screen's own pixels: one decoded at the area's logical
+        // size would be enlarged, and blurred, on a screen at 150 % or 200 %.
+        const qreal ratio = area_->viewport()->devicePixelRatioF();
+        const QSize shown = area_->viewport()->size();
+        const QSize room = (QSizeF(shown) * ratio).toSize();
+        if (room.isEmpty() || (room == painted_ && ratio == paintedRatio_))
             return;
         const QSize scaled = size_.scaled(room, Qt::KeepAspectRatioByExpanding);
         QImageReader reader(file_);
         reader.setScaledSize(scaled);
         reader.setScaledClipRect(
             QRect(scaled.width() - room.width(), scaled.height() - room.height(), room.width(), room.height()));
-        const QImage picture = reader.read();
+        QImage picture = reader.read();
         painted_ = room; // a picture that cannot be read is not read again at each paint
+        paintedRatio_ = ratio;
         if (picture.isNull())
             return; // the theme's colour stays
+        picture.setDevicePixelRatio(ratio);
         area_->setBackground(QBrush(QPixmap::fromImage(picture)));
     }
 
@@ -122,6 +130,7 @@ private:
     QString file_;
     QSize size_;
     QSize painted_;
+    qreal paintedRatio_ = 0;
 };
 
 void runModal(QWidget* form)
@@ -200,6 +209,8 @@ QIcon buttonIcon(QStyle* style, const QString& key, const QSize& shown, qreal pi
 mFrmMain::mFrmMain(QWidget* parent) : QMainWindow(parent)
 {
     InstallApplicationTheme();
+    InstallScreenFit();
+    ReturnFocusOnClose();
     setObjectName(QStringLiteral("mFrmMain"));
     setWindowTitle(AppTitle);
     const QIcon icon(ProgramPath(QStringLiteral("icon.ico")));
@@ -601,6 +612,8 @@ QWidget* mFrmMain::openForm(const QString& formName, OpenKind kind, const std::f
         return nullptr;
     }
     form->setAttribute(Qt::WA_DeleteOnClose);
+    // A list starts in its first condition, so its keys work at once.
+    FocusFirstFieldWhenShown(form);
     if (child) {
         const bool maximized = form->windowState() & Qt::WindowMaximized;
         // A child window takes the size its layout asks for, which for a list is
@@ -614,10 +627,15 @@ QWidget* mFrmMain::openForm(const QString& formName, OpenKind kind, const std::f
         if (maximized) {
             sub->showMaximized();
         } else {
-            sub->show();
+            // A window opens normal, whole and centred in the work area, whatever
+            // the state of the others.
+            ShowChildWindowNormal(sub);
+            const QRect room = mdi_->viewport()->rect();
             if (own.isValid())
                 sub->resize(sub->size() - form->size() + own);
-            FitWindowToGrids(sub, mdi_->viewport()->rect());
+            FitWindowToGrids(sub, room);
+            FitWindowToRoom(sub, room);
+            CentreWindowInRoom(sub, room);
         }
         if (raise)
             mdi_->setActiveSubWindow(sub);

@@ -6,6 +6,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
+#include "core/Log.h"
 #include "core/MessageHook.h"
 #include "core/ResText.h"
 #include "core/SystemSettings.h"
@@ -47,13 +48,66 @@ void reportUnwritten(bool written)
         ShowMessage(QStringLiteral("无法写入系统配置文件：") + IniFilePath, AppTitle);
 }
 
+// The run's language, known before the start-up fixes IsEnglish.
+bool runInEnglish()
+{
+    return RunLanguage() == UiLanguage::English;
+}
+
 void showTrapped(const StartupError& e)
 {
+    qCWarning(lcStart).noquote() << QStringLiteral("start-up error %1: %2").arg(e.number).arg(e.description);
     if (e.number == 70) {
         ShowMessage(QStringLiteral("Error!!!") + e.description, AppTitle);
         return;
     }
-    ShowMessage((e.number ? QString::number(e.number) : QString()) + e.description, QStringLiteral("Alert"));
+    // The trap's own title, in the run's language.
+    ShowMessage((e.number ? QString::number(e.number) : QString()) + e.description,
+                runInEnglish() ? QStringLiteral("Alert") : QStringLiteral("警告"));
+}
+
+// A box of the start-up whose detail line names what it is about.
+void showWithDetail(const QString& text, const QString& detail, MsgIcon icon = MsgIcon::None,
+                    const QString& title = AppTitle)
+{
+    ShowMessage({.text = text, .title = title, .icon = icon, .detail = detail});
+}
+
+// The database of the run, for the log: the file, or the server's database and login.
+QString databaseDescription()
+{
+    const ConnectionSettings& s = DatabaseSettings;
+    if (s.engine == Engine::Sqlite)
+        return QStringLiteral("file ") + s.sqliteFile;
+    return QStringLiteral("server %1:%2 database %3 login %4").arg(s.host).arg(s.port).arg(s.database, s.user);
+}
+
+// What the server said of a connection it refused: that the database does not
+// exist, or the usual words with the server's or the library's own as detail.
+// A refused connection carries no code of the server's: its maintenance database
+// is asked, with the same login, whether the database is there.
+bool databaseMissing(const ConnectionSettings& settings, const QString& code)
+{
+    if (code == QLatin1String("3D000"))
+        return true;
+    if (settings.engine != Engine::Postgres || settings.database.isEmpty())
+        return false;
+    ConnectionSettings maintenance = settings;
+    maintenance.database = QStringLiteral("postgres");
+    QString error;
+    const ConnectionPtr conn = Connection::open(maintenance, &error);
+    if (!conn)
+        return false;
+    const QVariant found =
+        conn->scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"), {settings.database});
+    conn->close();
+    return found.isValid() && found.toInt() == 0;
+}
+
+QString missingDatabaseText(const QString& name)
+{
+    return runInEnglish() ? QStringLiteral("The database server has no database \"%1\".").arg(name)
+                          : QStringLiteral("数据库服务器上没有数据库“%1”。").arg(name);
 }
 
 QString errorDescription(int number)
@@ -127,10 +181,13 @@ public:
         if (const std::optional<StartupError> e = beforeMainWindow(); e) {
             if (!e->description.isEmpty() || e->number)
                 showTrapped(*e);
+            result.exitStatus = 1;
             return result;
         }
-        if (ended_)
+        if (ended_) {
+            result.exitStatus = failed_ ? 1 : 0;
             return result;
+        }
         result.mainWindow = main_;
         result.running = true;
         if (const std::optional<StartupError> e = afterMainWindow(); e) {
@@ -141,6 +198,7 @@ public:
         if (ended_) {
             main_->hide();
             result.running = false;
+            result.exitStatus = failed_ ? 1 : 0;
         }
         return result;
     }
@@ -151,6 +209,14 @@ private:
     {
         ended_ = true;
         return std::nullopt;
+    }
+    // The start failed (its message has been shown): the program ends with a
+    // status that says so.
+    std::optional<StartupError> fail(const QString& why)
+    {
+        qCWarning(lcStart).noquote() << QStringLiteral("the start failed: ") + why;
+        failed_ = true;
+        return end();
     }
 
     std::optional<StartupError> beforeMainWindow()
@@ -163,13 +229,14 @@ private:
         SetConfigPaths();
         const QString wq = BarCodeWqPath();
         // 2.-3. Both files must exist; the printer file is tested first.
+        // The box says which file it missed, and where.
         if (!QFileInfo(PrinterIniPath).isFile()) {
-            ShowMessage(QStringLiteral("缺少打印配置文件！"), AppTitle);
-            return end();
+            showWithDetail(QStringLiteral("缺少打印配置文件！"), PrinterIniPath);
+            return fail(QStringLiteral("missing ") + PrinterIniPath);
         }
         if (!QFileInfo(IniFilePath).isFile()) {
-            ShowMessage(QStringLiteral("缺少系统配置文件！"), AppTitle);
-            return end();
+            showWithDetail(QStringLiteral("缺少系统配置文件！"), IniFilePath);
+            return fail(QStringLiteral("missing ") + IniFilePath);
         }
         // 4. Database names and the login.
         DbName = ReadIniString(IniDbServer::Section, IniDbServer::DbName, IniFilePath);
@@ -198,8 +265,21 @@ private:
         }
         // 6.-7. Decoded login and engine.
         DbUserName = DecodeConfigValue(DbUserName);
-        DbUserPassword = ReadServerPassword(wq);
+        bool unreadable = false;
+        DbUserPassword = ReadServerPassword(wq, &unreadable);
+        AddLogSecret(DbUserPassword);
+        AddLogSecret(ReadIniString(WqServer::Section, WqServer::UsrPwd, wq));
         IsAccess = ReadDbTypeIsAccess(DecodeConfigValue(dbType));
+        // A password sealed under another user's or machine's key: the server
+        // would refuse an empty one, and that is no network fault.
+        if (unreadable && !IsAccess) {
+            showWithDetail(runInEnglish() ? QStringLiteral("The database password stored here cannot be read on this "
+                                                           "computer; please set the server connection up again with "
+                                                           "Setvane.")
+                                          : QStringLiteral("本机无法读取已保存的数据库密码，请用 Setvane 重新设置服务器连接。"),
+                           QStringLiteral("%1 [SERVER] USRPWD; %2").arg(wq, PasswordKeyFilePath()), MsgIcon::Critical);
+            return fail(QStringLiteral("the stored server password does not open with ") + PasswordKeyFilePath());
+        }
         // 8.
         EnsureLeadingZeroLocale();
         // 9. The classification scheme of the formal set.
@@ -207,14 +287,29 @@ private:
             AssetStyleStandard = ReadIniString(IniDbServer::Section, IniDbServer::AssetStyle, IniFilePath);
         } else {
             BuildConnectionSettings();
-            if (!OpenTempConnection())
-                return end(); // its message has been shown
-            const Recordset rs = TempConnection->query(QStringLiteral("SELECT * FROM tStandardStyle"));
-            ReleaseTempConnection();
-            if (!rs.isOpen())
-                return StartupError{0, rs.error()};
-            AssetStyleStandard = rs.eof() ? QString() : rs.text(QStringLiteral("AssetStyle"));
+            QString error, code;
+            TempConnection = Connection::open(DatabaseSettings, &error, &code);
+            if (!TempConnection && databaseMissing(DatabaseSettings, code)) {
+                // The formal set's database is not there (not made yet, or
+                // DBNAME names another): the demonstration set may still be.
+                showWithDetail(missingDatabaseText(DatabaseSettings.database), error);
+                formalMissing_ = true;
+            } else if (!TempConnection) {
+                showWithDetail(QStringLiteral("数据库连接超时！请检查网络配置。"), error, MsgIcon::Critical,
+                               QStringLiteral("提示"));
+                return fail(QStringLiteral("cannot connect: ") + error);
+            } else {
+                const Recordset rs = TempConnection->query(QStringLiteral("SELECT * FROM tStandardStyle"));
+                ReleaseTempConnection();
+                if (!rs.isOpen())
+                    return StartupError{0, rs.error()};
+                AssetStyleStandard = rs.eof() ? QString() : rs.text(QStringLiteral("AssetStyle"));
+            }
         }
+        // A formal set without its database is never offered the scheme choice:
+        // chosen, it ends at the connection, saying why.
+        if (formalMissing_)
+            AssetStyleStandard = QStringLiteral("NORMAL");
         // 10. The account set.
         {
             frmstart chooser;
@@ -226,7 +321,7 @@ private:
         // 12. The splash and the main connection.
         BuildConnectionSettings();
         if (!splash())
-            return end();
+            return fail(QStringLiteral("the main connection could not be opened"));
         // 13.
         LoadSystemSettings();
         // 14. The main window.
@@ -243,6 +338,7 @@ private:
         QElapsedTimer clock;
         clock.start();
         bool ok = false;
+        QString error, code;
         {
             frmSplash splash;
             splash.show();
@@ -260,11 +356,15 @@ private:
             if (!(splash.attempted() && (!splash.connected() || clock.elapsed() >= options_.splashMilliseconds)))
                 wait.exec();
             ok = splash.connected();
+            error = splash.connectionError();
+            code = splash.connectionErrorCode();
             splash.hide();
         }
         QApplication::restoreOverrideCursor();
         if (!ok)
-            ShowMessage(QStringLiteral("数据库连接错误！"), AppTitle);
+            showWithDetail(QStringLiteral("数据库连接错误！"),
+                           databaseMissing(DatabaseSettings, code) ? missingDatabaseText(DatabaseSettings.database) + QLatin1Char('\n') + error
+                                                 : error);
         return ok;
     }
 
@@ -275,8 +375,9 @@ private:
         if (!users.isOpen())
             return StartupError{}; // OpenRecordset has shown the error
         if (users.eof()) {
-            ShowMessage(QStringLiteral("Please create the user group:Administrators"), QStringLiteral("Alert"),
-                        MsgIcon::Critical, MsgButtons::Ok);
+            ShowMessage(QStringLiteral("Please create the user group:Administrators"),
+                        runInEnglish() ? QStringLiteral("Alert") : QStringLiteral("警告"), MsgIcon::Critical,
+                        MsgButtons::Ok);
             if (!firstUserCreated())
                 return end();
         }
@@ -288,6 +389,11 @@ private:
             if (*answer != QDialog::Accepted)
                 return end();
         }
+        qCInfo(lcSession).noquote() << QStringLiteral("signed in: user %1 (%2), account set %3, %4")
+                                           .arg(CurrentUserId, CurrentUserName,
+                                                DbFileName.contains(QLatin1String("QorDemo")) ? QStringLiteral("demo")
+                                                                                               : QStringLiteral("formal"),
+                                                databaseDescription());
         // 17.-19.
         access_->setOperatorText(QStringLiteral("用户:") + CurrentUserName);
         access_->setBackupItemsVisible(IsAccess);
@@ -355,6 +461,8 @@ private:
 
     StartupOptions options_;
     bool ended_ = false;
+    bool failed_ = false;
+    bool formalMissing_ = false;
     QWidget* main_ = nullptr;
     std::unique_ptr<StartupMainWindow> access_;
 };

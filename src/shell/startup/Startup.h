@@ -40,6 +40,10 @@ struct StartupResult {
     // The main window once it was shown (the caller owns it), also when the
     // program ends after it was shown.
     QWidget* mainWindow = nullptr;
+    // The status the program ends with when it does not go on: 0 when the
+    // operator chose to leave (a cancelled choice or login), 1 when the start
+    // failed (a missing file, a connection that could not be made, an error).
+    int exitStatus = 0;
 };
 
 StartupResult Main(const StartupOptions& options = StartupOptions());

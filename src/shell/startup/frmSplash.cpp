@@ -62,7 +62,7 @@ void frmSplash::showEvent(QShowEvent* event)
 
 void frmSplash::openConnection()
 {
-    connected_ = OpenMainConnection();
+    connected_ = OpenMainConnection(&error_, &errorCode_);
     attempted_ = true;
     if (connected_)
         lblVers->setText(IsAccess ? QStringLiteral("(单机)") : QStringLiteral("(网络)"));

@@ -20,6 +20,9 @@ public:
     // Whether the connection attempt has been made, and how it went.
     bool attempted() const { return attempted_; }
     bool connected() const { return connected_; }
+    // What the failed attempt said, and the server's code (SQLSTATE) of it.
+    QString connectionError() const { return error_; }
+    QString connectionErrorCode() const { return errorCode_; }
 
 signals:
     void connectionAttempted(bool connected);
@@ -34,6 +37,8 @@ private:
     bool started_ = false;
     bool attempted_ = false;
     bool connected_ = false;
+    QString error_;
+    QString errorCode_;
 };
 
 } // namespace temvora

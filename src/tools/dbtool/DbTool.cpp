@@ -4,6 +4,7 @@
 #include "core/ConfigFiles.h"
 #include "core/IniFile.h"
 #include "dbsetup/DbSetup.h"
+#include "dbsetup/HomeSetup.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -188,37 +189,6 @@ int build(const QStringList& args, const Say& say)
     return Ok;
 }
 
-// Copies the shipped files of source into home, keeping files that are already
-// there unless replace.
-bool copyShippedFiles(const QString& source, const QString& home, bool replace, const Say& say, QString* error)
-{
-    if (!QFileInfo(source).isDir()) {
-        say(QStringLiteral("no shipped files in %1").arg(source));
-        return true;
-    }
-    QDirIterator it(source, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString from = it.next();
-        const QString relative = QDir(source).relativeFilePath(from);
-        if (relative.startsWith(QLatin1Char('.')) || relative.contains(QLatin1String("/.")))
-            continue; // repository files, not part of the home
-        const QString to = home + QLatin1Char('/') + relative;
-        if (QFileInfo::exists(to) && !replace) {
-            say(QStringLiteral("kept %1").arg(relative));
-            continue;
-        }
-        QDir().mkpath(QFileInfo(to).absolutePath());
-        QFile::remove(to);
-        if (!QFile::copy(from, to)) {
-            *error = QStringLiteral("cannot copy %1 to %2").arg(from, to);
-            return false;
-        }
-        ownerOnly(to, false);
-        say(QStringLiteral("copied %1").arg(relative));
-    }
-    return true;
-}
-
 int home(const QStringList& args, const Say& say)
 {
     const Options o = parse(args, {QStringLiteral("--source-dir")},
@@ -227,68 +197,39 @@ int home(const QStringList& args, const Say& say)
         return usageError(say, o.error);
     if (o.positional.size() != 1)
         return usageError(say, QStringLiteral("home needs exactly one folder"));
-    const bool replace = o.flags.contains(QStringLiteral("--replace"));
-    // The formal set may be the national-standard demonstration instead of empty.
-    const bool standardDemo = o.flags.contains(QStringLiteral("--standard-demo"));
     const QString dir = QFileInfo(o.positional.first()).absoluteFilePath();
-    QString source = o.values.value(QStringLiteral("--source-dir"));
-    if (source.isEmpty())
-        source = qEnvironmentVariable("TEMVORA_SOURCE_DIR", QStringLiteral(TEMVORA_DEFAULT_SOURCE_DIR));
-    // The shipped files are placed by their path below the source; a relative
-    // source would put them into a copy of its own folders inside the home.
-    source = QFileInfo(source).absoluteFilePath();
-
-    if (!QDir().mkpath(dir))
-        return failed(say, QStringLiteral("cannot create %1").arg(dir));
-    ownerOnly(dir, true);
+    dbsetup::HomeOptions options;
+    options.replace = o.flags.contains(QStringLiteral("--replace"));
+    // The formal set may be the national-standard demonstration instead of empty.
+    options.standardDemo = o.flags.contains(QStringLiteral("--standard-demo"));
+    options.say = say;
+    QString source = o.values.value(QStringLiteral("--source-dir"), qEnvironmentVariable("TEMVORA_SOURCE_DIR"));
+    const QString installed = dbsetup::InstalledDataFolder();
+    if (source.isEmpty() && QFileInfo(installed + QLatin1Char('/') + BarCodeIniName).isFile()) {
+        // An installed tool makes homes from the installed data.
+        options.shipped = installed;
+    } else {
+        if (source.isEmpty())
+            source = QStringLiteral(TEMVORA_DEFAULT_SOURCE_DIR);
+        // The shipped files are placed by their path below the source; a relative
+        // source would put them into a copy of its own folders inside the home.
+        options.shipped = QDir(QFileInfo(source).absoluteFilePath()).filePath(QStringLiteral("dist/home"));
+    }
     QString error;
-    const QString shipped = QDir(source).filePath(QStringLiteral("dist/home"));
-    if (!copyShippedFiles(shipped, dir, replace, say, &error))
-        return failed(say, error);
-    // A BarCode.INI kept from an earlier home may name no help file yet: it gets
-    // the shipped one's, so the help just installed opens from the menu.
-    const QString ini = dir + QLatin1Char('/') + BarCodeIniName;
-    const QString help = ReadIniString(IniTools::Section, IniTools::HelpFile, QDir(shipped).filePath(BarCodeIniName));
-    if (!help.isEmpty() && ReadIniString(IniTools::Section, IniTools::HelpFile, ini).isEmpty()) {
-        if (!WriteIniString(IniTools::Section, IniTools::HelpFile, ini, help, IniFileAccess::OwnerOnly))
-            return failed(say, QStringLiteral("cannot name the help file in %1").arg(ini));
-        say(QStringLiteral("BarCode.INI: HelpFile=%1").arg(help));
-    }
-    for (const char* sub : {"database", "backup", "cache", "HT470Cache", "images", "sql"}) {
-        const QString path = dir + QLatin1Char('/') + QLatin1String(sub);
-        if (!QDir().mkpath(path))
-            return failed(say, QStringLiteral("cannot create %1").arg(path));
-        ownerOnly(path, true);
-    }
-    const struct { const char* file; dbsetup::DatabaseKind kind; } databases[] = {
-        {"Temvora.dat", standardDemo ? dbsetup::DatabaseKind::StandardDemo : dbsetup::DatabaseKind::Formal},
-        {"QorDemo.dat", dbsetup::DatabaseKind::Demo},
-        {"TemvoraStandard.dat", dbsetup::DatabaseKind::Standard},
-    };
-    for (const auto& d : databases) {
-        const QString file = dir + QStringLiteral("/database/") + QLatin1String(d.file);
-        if (QFileInfo::exists(file) && !replace) {
-            say(QStringLiteral("kept database/%1").arg(QLatin1String(d.file)));
-            continue;
-        }
-        dbsetup::BuildOptions options;
-        options.kind = d.kind;
-        if (!buildSqlite(file, options, say, &error))
-            return failed(say, error);
-        // The file database keeps its scheme in BarCode.INI: the national-standard
-        // demonstration opens with the national-standard cards and is never asked
-        // for a scheme.
-        if (d.kind == dbsetup::DatabaseKind::StandardDemo) {
-            if (!WriteIniString(IniDbServer::Section, IniDbServer::AssetStyle, ini, QStringLiteral("STANDARD"),
-                                IniFileAccess::OwnerOnly))
-                return failed(say, QStringLiteral("cannot write the classification scheme into %1").arg(ini));
-            say(QStringLiteral("BarCode.INI: ASSETSTYLE=STANDARD"));
-        }
-    }
-    say(QStringLiteral("writing the national-standard load scripts"));
-    if (!dbsetup::WriteNationalStandardScripts(dir + QStringLiteral("/sql"), &error))
+    if (!dbsetup::PrepareHome(dir, options, &error))
         return failed(say, error);
     say(QStringLiteral("done: %1").arg(dir));
+    return Ok;
+}
+
+// The national-standard load scripts alone, as the installation ships them.
+int nationalSql(const QStringList& args, const Say& say)
+{
+    if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
+        return usageError(say, QStringLiteral("national-sql needs exactly one folder"));
+    QString error;
+    if (!dbsetup::WriteNationalStandardScripts(QFileInfo(args.first()).absoluteFilePath(), &error))
+        return failed(say, error);
     return Ok;
 }
 
@@ -303,8 +244,12 @@ QString UsageText()
         "  temvora-dbtool build --kind ... --pg-host H [--pg-port P] [--pg-user U]\n"
         "                       [--pg-password-env VAR] --pg-db NAME [--replace]\n"
         "  temvora-dbtool home DIR [--source-dir SRC] [--replace] [--standard-demo]\n"
+        "  temvora-dbtool national-sql DIR\n"
+        "  temvora-dbtool --version\n"
         "An existing database or file is rebuilt only with --replace. With --standard-demo the\n"
-        "home's formal set is the national-standard demonstration (BarCode.INI ASSETSTYLE=STANDARD).");
+        "home's formal set is the national-standard demonstration (BarCode.INI ASSETSTYLE=STANDARD).\n"
+        "home takes the shipped files from SRC/dist/home, or from the installed data.\n"
+        "national-sql writes the national-standard load scripts for a server into DIR.");
 }
 
 int Run(const QStringList& args, const Say& say)
@@ -317,9 +262,15 @@ int Run(const QStringList& args, const Say& say)
         return build(rest, say);
     if (command == QLatin1String("home"))
         return home(rest, say);
+    if (command == QLatin1String("national-sql"))
+        return nationalSql(rest, say);
     if (command == QLatin1String("help") || command == QLatin1String("--help") || command == QLatin1String("-h")) {
         say(UsageText());
         return Ok;
+    }
+    if (command.startsWith(QLatin1Char('-'))) {
+        say(QStringLiteral("error: unknown option %1 (temvora-dbtool --help shows the usage)").arg(command));
+        return Usage;
     }
     return usageError(say, QStringLiteral("unknown command %1").arg(command));
 }

@@ -2,7 +2,9 @@
 // on a pseudo-terminal or a serial device, serving a folder as its files.
 #include "TerminalSim.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +40,8 @@ void Usage()
         "  --delay-ms N         how long a held-back frame waits (500)\n"
         "  --seed N             seed of the fault choice (1)\n"
         "  --keep-header        keep one session header for every connection\n"
-        "  --verbose            log every request to standard error");
+        "  --verbose            log every request to standard error\n"
+        "  --version            print the version and end");
 }
 
 bool Number(const char* text, double* value)
@@ -61,6 +64,17 @@ int main(int argc, char** argv)
         if (a == "--help" || a == "-h") {
             Usage();
             return 0;
+        }
+        if (a == "--version") {
+            std::puts("temvora-terminal-sim " TEMVORA_VERSION);
+            return 0;
+        }
+        static const char* const known[] = {"--root", "--device", "--device-baud", "--baud", "--packet-size",
+                                            "--resend-ms", "--resend-count", "--drop", "--corrupt", "--delay",
+                                            "--delay-ms", "--seed"};
+        if (std::none_of(std::begin(known), std::end(known), [&a](const char* k) { return a == k; })) {
+            std::fprintf(stderr, "temvora-terminal-sim: unknown option %s (--help lists the options)\n", a.c_str());
+            return 2;
         }
         if (a == "--keep-header") {
             o.newHeaderPerSession = false;

@@ -8,6 +8,7 @@
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "core/ResText.h"
+#include "formkit/FormKeys.h"
 #include "formkit/GridTheme.h"
 #include "formkit/KeyFilter.h"
 #include "formkit/Theme.h"
@@ -82,6 +83,9 @@ BillEditorFrame::BillEditorFrame(const BillEditorKind& kind, QWidget* parent)
     connect(cmdReduceSub, &QPushButton::clicked, this, [this] { cmdReduceSub_Click(); });
     connect(cmbTerminal, &QComboBox::activated, this, [this] { cmbTerminal_Click(); });
 
+    PreviewFormKeys(this, [this](QKeyEvent* event) { return formKey(event); });
+    FocusFirstFieldWhenShown(this); // the first header field
+
     uclProgressWithCaption1 = HiddenProgress<uclProgressWithCaption>(this, "uclProgressWithCaption1");
     uclProgressOnlyCaption1 = HiddenProgress<uclProgressOnlyCaption>(this, "uclProgressOnlyCaption1");
     top.stack(this, {uclProgressWithCaption1, uclProgressOnlyCaption1});
@@ -116,6 +120,8 @@ void BillEditorFrame::pressToolbar1(const QString& key)
 void BillEditorFrame::finishLoad()
 {
     ApplyLanguage(this);
+    ShowKeysInToolTips(Toolbar1, {{QStringLiteral("save"), CtrlKey(Qt::Key_Return)},
+                                  {QStringLiteral("exit"), CtrlKey(Qt::Key_End)}});
     cmbTerminal->clear();
     cmbTerminal->addItems({QStringLiteral("HT470"), QStringLiteral("WinCE")});
     cmbTerminal->setCurrentIndex(TerminalModel == QStringLiteral("HT470") ? 0 : 1);
@@ -207,15 +213,24 @@ void BillEditorFrame::cmdReduceSub_Click()
     removeRow(row);
 }
 
-void BillEditorFrame::keyPressEvent(QKeyEvent* event)
+bool BillEditorFrame::formKey(QKeyEvent* event)
 {
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    if (ctrl && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (CtrlKey(Qt::Key_Return).matches(event)) {
         const QAction* save = toolbarAction(QStringLiteral("save"));
         if (save && save->isVisible() && save->isEnabled())
             onToolbar1(QStringLiteral("save"));
-        return;
+        return true;
     }
+    if (CtrlKey(Qt::Key_End).matches(event)) {
+        pressToolbar1(QStringLiteral("exit"));
+        return true;
+    }
+    return false;
+}
+
+void BillEditorFrame::keyPressEvent(QKeyEvent* event)
+{
+    // The form's own keys came first (formKey); Enter, which no field took, moves on.
     if (!HandleFormKeys(event, [this] { pressToolbar1(QStringLiteral("exit")); }))
         QWidget::keyPressEvent(event);
 }

@@ -7,7 +7,9 @@
 //
 // What the frame does for every member:
 // - Ctrl+Enter presses "save" while that button is shown and enabled; Ctrl+End
-//   presses "exit"; Enter moves to the next field.
+//   presses "exit"; both reach the frame before the focused field, whichever it
+//   is (FormKeys.h), and show in their buttons' tool tips. Enter moves to the
+//   next field.
 // - The terminal box offers "HT470" and "WinCE", preset from TerminalModel;
 //   "clear" of Toolbar2 is hidden for "WinCE".
 // - cmdAddSub picks assets (BillPickCondition, 50 ids a query under a progress
@@ -137,6 +139,9 @@ protected:
     // Whether the row may be removed; a refusal shows its own message.
     virtual bool canRemoveRow(int row) { return true; }
 
+    // Ctrl+Enter and Ctrl+End, seen before the focused field: true for a key of
+    // the form, whether its button is live or not. A member adds its own keys.
+    virtual bool formKey(QKeyEvent* event);
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

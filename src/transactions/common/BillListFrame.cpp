@@ -7,6 +7,7 @@
 #include "core/MessageHook.h"
 #include "core/Messages.h"
 #include "core/ResText.h"
+#include "formkit/FormKeys.h"
 #include "formkit/GridTheme.h"
 #include "formkit/KeyFilter.h"
 #include "formkit/Theme.h"
@@ -49,6 +50,8 @@ BillListFrame::BillListFrame(const BillListKind& kind, QWidget* parent) : QWidge
     });
     auto* result = new QVBoxLayout(Frame2);
     result->addWidget(grid_);
+    PreviewFormKeys(this, [this](QKeyEvent* event) { return formKey(event); });
+    FocusFirstFieldWhenShown(this); // the first condition
 
     uclProgressOnlyCaption1 = HiddenProgress<uclProgressOnlyCaption>(this, "uclProgressOnlyCaption1");
     top.stack(this, {uclProgressOnlyCaption1});
@@ -59,6 +62,8 @@ void BillListFrame::finishLoad()
     ApplyLanguage(this);
     Label1->setText(BillBannerText(this, kind_.bannerZh, kind_.bannerEn));
     ApplyOperateAuth(this, QString::fromLatin1(kind_.rightsKey));
+    for (const BillListShortcut& s : kind_.shortcuts)
+        ShowKeyInToolTip(toolbarAction(QString::fromLatin1(s.button)), {s.key, s.modifiers, s.anyModifiers});
     InstallKeyFilters(this);
     ApplyFormTheme(this);
     SetFrameBackColor(Frame1);
@@ -167,17 +172,26 @@ void BillListFrame::exportGrid()
     uclProgressOnlyCaption1->hide();
 }
 
-void BillListFrame::keyPressEvent(QKeyEvent* event)
+bool BillListFrame::formKey(QKeyEvent* event)
 {
     for (const BillListShortcut& s : kind_.shortcuts) {
-        const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-        if (event->key() == s.key && (s.anyModifiers || mods == s.modifiers)) {
+        if (FormKey{s.key, s.modifiers, s.anyModifiers}.matches(event)) {
             const QString key = QString::fromLatin1(s.button);
             if (buttonLive(key))
                 press(key);
-            return;
+            return true;
         }
     }
+    if (CtrlKey(Qt::Key_End).matches(event)) {
+        press(QStringLiteral("exit"));
+        return true;
+    }
+    return false;
+}
+
+void BillListFrame::keyPressEvent(QKeyEvent* event)
+{
+    // The form's own keys came first (formKey); Enter, which no field took, moves on.
     if (!HandleFormKeys(event, [this] { press(QStringLiteral("exit")); }))
         QWidget::keyPressEvent(event);
 }

@@ -6,7 +6,8 @@
 // button a double click stands for, and whether the frame closes the window
 // on "exit" after the operator confirms. The frame applies the operation rights of
 // the kind's key when the member calls finishLoad(), and a shortcut or double
-// click acts only while its button is shown and enabled.
+// click acts only while its button is shown and enabled. The shortcuts reach the
+// frame before the focused field, whichever it is, and show in the buttons' tool tips.
 //
 //   class frm_X_View : public BillListFrame {
 //       frm_X_View(QWidget* p) : BillListFrame(kind(), p) { ...conditions into conditionGrid()...; finishLoad(); }
@@ -115,6 +116,9 @@ protected:
     };
     DeleteChoice confirmBillDelete(int col, const QString& billZh);
     virtual void onButton(const QString& key) = 0;
+    // The kind's shortcuts and Ctrl+End, seen before the focused field (FormKeys.h):
+    // true for a key of the form, whether its button is live or not.
+    virtual bool formKey(QKeyEvent* event);
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/ResText.h"
+#include "formkit/FormKeys.h"
 #include "formkit/FormRegistry.h"
 #include "formkit/ToolbarMode.h"
 #include "grid/SpreadGrid.h"
@@ -104,6 +105,7 @@ QWidget* OpenBillWindow(const QString& formName, QWidget* parent, const std::fun
     form->setAttribute(Qt::WA_DeleteOnClose, true);
     if (setInputs)
         setInputs(form);
+    FocusFirstFieldWhenShown(form);
     if (!area) {
         form->show();
         return form;

@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/MessageHook.h"
 #include "core/Messages.h"
+#include "formkit/FormKeys.h"
 #include "grid/SpreadGrid.h"
 #include "reportdef/RptSetGrid.h"
 #include "security/FormParts.h"
@@ -132,6 +133,7 @@ frm_Bas_Lendreportlist::frm_Bas_Lendreportlist(QWidget* parent) : BillEditorFram
     InitLendGrid();
     fpSpread1->setOperationMode(OperationMode::SingleSelect);
     finishLoad();
+    ShowKeyInToolTip(toolbarAction(QStringLiteral("delete")), CtrlKey(Qt::Key_Delete));
     terminalAction(QStringLiteral("loadout"))->setVisible(false);
     toolbarAction(QStringLiteral("cancel"))->setVisible(false);
     applyStyle(false);
@@ -372,16 +374,15 @@ void frm_Bas_Lendreportlist::onToolbar1(const QString& key)
     }
 }
 
-void frm_Bas_Lendreportlist::keyPressEvent(QKeyEvent* event)
+bool frm_Bas_Lendreportlist::formKey(QKeyEvent* event)
 {
-    const bool ctrlOnly = (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
-    if (ctrlOnly && event->key() == Qt::Key_Delete) {
+    if (CtrlKey(Qt::Key_Delete).matches(event)) {
         const QAction* del = toolbarAction(QStringLiteral("delete"));
         if (del && del->isVisible() && del->isEnabled())
             DeleteLendBill();
-        return;
+        return true;
     }
-    BillEditorFrame::keyPressEvent(event);
+    return BillEditorFrame::formKey(event);
 }
 
 void frm_Bas_Lendreportlist::onToolbar2(const QString& key)

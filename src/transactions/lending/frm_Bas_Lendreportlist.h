@@ -77,7 +77,7 @@ protected:
     QString assetSelect() const override;
     int assetIdCol() const override { return 2; }
     void takeAsset(const Recordset& rs, int r) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    bool formKey(QKeyEvent* event) override;
 
 private:
     // A new row with the header's borrower, department and dates (and the operator).

@@ -9,6 +9,7 @@
 #include "core/NumberText.h"
 #include "formkit/CommandIcons.h"
 #include "formkit/ControlsByTag.h"
+#include "formkit/FormKeys.h"
 #include "formkit/KeyFilter.h"
 #include "formkit/Theme.h"
 #include "formkit/ToolbarMode.h"
@@ -145,6 +146,11 @@ frm_Bas_RepairEdit::frm_Bas_RepairEdit(QWidget* parent) : QWidget(parent)
     uclAuditor->outFFInitMe();
     resetFields();
     SetControlsByTag(this, TagEnable, QLatin1String(RepairAssetTag), false);
+    // "add" and "edit" are the two faces of the save: one of them is shown.
+    ShowKeysInToolTips(Toolbar1, {{QStringLiteral("add"), CtrlKey(Qt::Key_Insert)},
+                                  {QStringLiteral("edit"), CtrlKey(Qt::Key_Return)},
+                                  {QStringLiteral("exit"), CtrlKey(Qt::Key_End)}});
+    PreviewFormKeys(this, [this](QKeyEvent* event) { return formKey(event); });
     InstallKeyFilters(this);
     ApplyFormTheme(this);
     SetFrameBackColor(Frame1);
@@ -323,22 +329,28 @@ void frm_Bas_RepairEdit::onToolbar(const QString& key)
         close();
 }
 
-void frm_Bas_RepairEdit::keyPressEvent(QKeyEvent* event)
+bool frm_Bas_RepairEdit::formKey(QKeyEvent* event)
 {
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const auto pressIfShown = [this](const char* key) {
         const QAction* a = toolbarAction(QLatin1String(key));
         if (a && a->isVisible() && a->isEnabled())
             onToolbar(QLatin1String(key));
+        return true;
     };
-    if (ctrl && event->key() == Qt::Key_Insert) {
-        pressIfShown("add");
-        return;
+    if (CtrlKey(Qt::Key_Insert).matches(event))
+        return pressIfShown("add");
+    if (CtrlKey(Qt::Key_Return).matches(event))
+        return pressIfShown("edit");
+    if (CtrlKey(Qt::Key_End).matches(event)) {
+        onToolbar(QStringLiteral("exit"));
+        return true;
     }
-    if (ctrl && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        pressIfShown("edit");
-        return;
-    }
+    return false;
+}
+
+void frm_Bas_RepairEdit::keyPressEvent(QKeyEvent* event)
+{
+    // The form's own keys came first (formKey); Enter, which no field took, moves on.
     if (!HandleFormKeys(event, [this] { onToolbar(QStringLiteral("exit")); }))
         QWidget::keyPressEvent(event);
 }

@@ -54,6 +54,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool formKey(QKeyEvent* event);
     void onToolbar(const QString& key);
     void resetFields();
     // The record as the fields hold it: everything but the id and the entry day.

@@ -2,6 +2,7 @@
 #include "transactions/scrap/ScrapBill.h"
 
 #include "core/Database.h"
+#include "register/AssetScrapping.h"
 #include "security/FormParts.h"
 #include "terminal/StockCheckFiles.h"
 #include "transactions/common/BillWrite.h"
@@ -31,24 +32,19 @@ QVariant costValue(const QString& text)
 bool ScrapAssetState(Connection& conn, const QString& assetId, const QString& quitId, const QDateTime& now,
                      const QString& barcode, QString* error)
 {
-    int affected = 0;
-    // One statement: the assets scrapped before keep their own state and date.
-    // Every scrapped asset gets its quit date, a fully depreciated one too: the
-    // value reports hold an asset without one as still in hand.
-    if (!conn.exec(QStringLiteral("UPDATE tAssetsStock SET fQuitId = ?, fUseStatus = '3', fQuitDate = ?, "
-                                  "fOverState = CASE WHEN fOverState = 0 THEN 2 ELSE fOverState END "
-                                  "WHERE fAssetId = ? AND fUseStatus <> '3'"),
-                   {quitId, conn.dialect().dateTimeParam(now), assetId}, &affected)) {
+    switch (ScrapAsset(conn, assetId, quitId, now)) {
+    case ScrapClaim::Scrapped:
+        return true;
+    case ScrapClaim::Failed:
         *error = conn.lastError();
         return false;
+    case ScrapClaim::AlreadyOut:
+        break;
     }
-    if (affected != 1) {
-        *error = Tr2("条码为“%1”的资产已被报废（或已不存在），本次保存已撤销！",
-                     "The asset with barcode \"%1\" is scrapped already (or gone); nothing was saved!")
-                     .arg(barcode.isEmpty() ? assetId : barcode);
-        return false;
-    }
-    return true;
+    *error = Tr2("条码为“%1”的资产已被报废（或已不存在），本次保存已撤销！",
+                 "The asset with barcode \"%1\" is scrapped already (or gone); nothing was saved!")
+                 .arg(barcode.isEmpty() ? assetId : barcode);
+    return false;
 }
 
 bool RestoreAssetState(Connection& conn, const QString& assetId, const QString& billId, bool* restored,

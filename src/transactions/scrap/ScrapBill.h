@@ -62,10 +62,9 @@ struct ScrapSaveResult {
 ScrapSaveResult SaveScrapBill(Connection& conn, const ScrapBillHeader& header, const std::vector<ScrapBillRow>& rows,
                               const ScrapSaveOptions& options = {});
 
-// Scraps one asset with a disposal mode: fQuitId, fUseStatus "3" and the quit
-// date, whatever fOverState is (the value reports count an asset without a quit
-// date as held); only where fOverState is 0 also fOverState 2. False (rows affected 0)
-// when the asset is scrapped already or gone; *error then names the barcode.
+// Scraps one asset with a disposal mode as every scrapping does (ScrapAsset,
+// register/AssetScrapping.h). False when the asset is scrapped already or gone,
+// *error then naming the barcode, or on a database failure.
 bool ScrapAssetState(Connection& conn, const QString& assetId, const QString& quitId, const QDateTime& now,
                      const QString& barcode, QString* error);
 // Puts an asset back into use unless another bill than billId still has a ticked

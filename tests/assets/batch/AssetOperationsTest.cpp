@@ -2,8 +2,8 @@
 // sums kept to the cent, one transaction each, refusals that write nothing.
 #include "assets/batch/AddBatchEdit.h"
 #include "assets/batch/AssetOperations.h"
+#include "core/Fixed.h"
 #include "assets/batch/BatchFieldUpdate.h"
-#include "assets/batch/BatchMoney.h"
 #include "BatchTestSupport.h"
 #include "core/Database.h"
 #include "TestDb.h"
@@ -13,6 +13,9 @@
 using namespace temvora;
 using namespace temvora::assetbatch;
 
+// The amounts the batch operations read from their forms, typed (with a sign,
+// at most two decimals and the whole digits the register's columns hold) or as a
+// grid cell shows them.
 TEST(BatchMoney, TypedAmountsAndShares)
 {
     const struct {
@@ -20,17 +23,24 @@ TEST(BatchMoney, TypedAmountsAndShares)
         std::optional<qint64> cents;
     } cases[] = {{"100", 10000}, {" 0.1 ", 10}, {"0.30", 30}, {"", 0}, {"-2.5", -250}, {".5", 50}, {"+3", 300},
                  {"abc", std::nullopt}, {"1.234", std::nullopt}, {"1,5", std::nullopt}, {".", std::nullopt},
-                 {"1234567890123456", std::nullopt}};
+                 {"9999999999999999.99", 999999999999999999}, {"12345678901234567", std::nullopt}};
     for (const auto& c : cases) {
-        const std::optional<Money> m = ParseAmount(QString::fromUtf8(c.text));
-        EXPECT_EQ(m ? std::optional<qint64>(m->cents()) : std::nullopt, c.cents) << c.text;
+        SplitRequest split{QStringLiteral("A1"), QString::fromUtf8(c.text), {{"a", "", "0"}, {"b", "", QString::fromUtf8(c.text)}}};
+        const QString fault = ValidateSplit(split);
+        // A value the form cannot read is refused as such; one it reads, split
+        // into 0 and itself, passes unless it is 0.
+        if (!c.cents) {
+            EXPECT_EQ(fault, QStringLiteral("拆分后资产的第2行，原值不是有效的金额")) << c.text;
+        } else if (*c.cents > 0) {
+            EXPECT_EQ(fault, QString()) << c.text;
+        }
     }
     EXPECT_EQ(Money::fromCents(1000).share(5000, 10000).cents(), 500);
     EXPECT_EQ(Money::fromCents(3333).share(3333, 10000).cents(), 1111); // 11.108889 -> 11.11
     EXPECT_EQ(Money::fromCents(1).share(1, 2).cents(), 1);              // half away from zero
     EXPECT_EQ(Money::fromCents(1).share(-1, 2).cents(), -1);
-    EXPECT_EQ(CellAmount(u"12.5").cents(), 1250);
-    EXPECT_EQ(CellAmount(u"12.345").cents(), 1235); // a stored figure of more places, to the cent
+    EXPECT_EQ(Money::fromText(u"12.5").cents(), 1250);
+    EXPECT_EQ(Money::fromText(u"12.345").cents(), 1235); // a stored figure of more places, to the cent
     EXPECT_EQ(Money::fromValue(QVariant(0.1 + 0.2)).cents(), 30);
 }
 
@@ -122,13 +132,13 @@ TEST_P(AssetOperationsTest, SplitSharesDepreciationAndNetValueToTheCent)
         QStringList all = QStringList{source} + made.newIds;
         qint64 sumD = 0;
         for (int k = 0; k < all.size(); ++k) {
-            EXPECT_EQ(cents(all[k], "fMoney"), ParseAmount(QString::fromUtf8(c.parts[size_t(k)]))->cents()) << i << "/" << k;
+            EXPECT_EQ(cents(all[k], "fMoney"), Money::fromText(QString::fromUtf8(c.parts[size_t(k)])).cents()) << i << "/" << k;
             EXPECT_EQ(cents(all[k], "fTotalDepreciation"), c.d[size_t(k)]) << i << "/" << k;
             EXPECT_EQ(cents(all[k], "fNAV"), c.navs[size_t(k)]) << i << "/" << k;
             EXPECT_EQ(text(all[k], "fModSpec"), QStringLiteral("part %1").arg(k + 1));
             sumD += cents(all[k], "fTotalDepreciation");
         }
-        EXPECT_EQ(sumD, ParseAmount(QString::fromUtf8(c.depreciation))->cents());
+        EXPECT_EQ(sumD, Money::fromText(QString::fromUtf8(c.depreciation)).cents());
         // The source keeps its barcode; parts get new ones, their remark names the source.
         EXPECT_EQ(text(source, "fBarCode"), barcode);
         for (int k = 0; k < made.newIds.size(); ++k) {
@@ -196,15 +206,8 @@ TEST_P(AssetOperationsTest, MergeSumsScrapsTheSourcesOnce)
         EXPECT_EQ(text(s, "fUseStatus"), QStringLiteral("3"));
         EXPECT_EQ(text(s, "fOverState").toInt(), overStates[k]);
         // A date column keeps the day of it.
-        const QVariant stored = db().scalar(QStringLiteral("SELECT fQuitDate FROM tAssetsStock WHERE fAssetId = ?"), {s});
-        if (stored.typeId() == QMetaType::QDate) {
-            EXPECT_TRUE(stored.toDate() >= from->date() && stored.toDate() <= to->date()) << stored.toString().toStdString();
-        } else {
-            const QDateTime quit = stored.typeId() == QMetaType::QDateTime
-                                       ? stored.toDateTime()
-                                       : QDateTime::fromString(stored.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            EXPECT_TRUE(quit >= *from && quit <= *to) << stored.toString().toStdString();
-        }
+        EXPECT_TRUE(test::StoredMomentWithin(
+            db().scalar(QStringLiteral("SELECT fQuitDate FROM tAssetsStock WHERE fAssetId = ?"), {s}), *from, *to));
     }
     EXPECT_EQ(text(ids[1], "fRemark"), QStringLiteral("abc资产合并后报废，合并后资产条码为") + made.newBarcodes.value(0));
     // A source scrapped meanwhile refuses the whole merge.
@@ -252,6 +255,11 @@ TEST_P(AssetOperationsTest, FieldUpdateChecksChangesAndWritesEveryListedAsset)
     EXPECT_FALSE(ResolveFieldChange(db(), unknownKeeper).isEmpty());
     FieldChange badDate = change("fOrderDate", QStringLiteral("yesterday"));
     EXPECT_FALSE(ResolveFieldChange(db(), badDate).isEmpty());
+    // A life is whole years.
+    for (const char* years : {"2.5", "", "abc", "40000"}) {
+        FieldChange c = change("fFixYears", QLatin1String(years));
+        EXPECT_FALSE(ResolveFieldChange(db(), c).isEmpty()) << years;
+    }
     // A keeper name becomes the keeper's id.
     const QString keeperId = db().scalar(QStringLiteral("SELECT fKeepId FROM tKeeper") + db().dialect().limit(1)).toString();
     const QString keeperName = db().scalar(QStringLiteral("SELECT fKeeperName FROM tKeeper WHERE fKeepId = ?"), {keeperId}).toString();
@@ -265,7 +273,7 @@ TEST_P(AssetOperationsTest, FieldUpdateChecksChangesAndWritesEveryListedAsset)
     const QString removed = visible.takeAt(60);
     const QString removedRemark = text(removed, "fRemark");
     std::vector<FieldChange> changes{change("fRemark", QStringLiteral("first")), change("fRemark", QStringLiteral("second")),
-                                     keeper, change("fFixYears", 2.5)};
+                                     keeper, change("fFixYears", 3)};
     for (FieldChange& c : changes)
         ASSERT_EQ(ResolveFieldChange(db(), c), QString());
     setValues(visible[0], "3000", "100", "2900");
@@ -274,8 +282,8 @@ TEST_P(AssetOperationsTest, FieldUpdateChecksChangesAndWritesEveryListedAsset)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock WHERE fRemark = 'second'")).toInt(), 119);
     EXPECT_EQ(text(removed, "fRemark"), removedRemark);
     EXPECT_EQ(text(visible[5], "fKeeperId"), keeperId);
-    EXPECT_EQ(text(visible[0], "fMonths").toInt(), 30);
-    EXPECT_EQ(cents(visible[0], "fMonthDepreciation"), 9500);   // 0.95 x 3000 / 30
+    EXPECT_EQ(text(visible[0], "fMonths").toInt(), 36);
+    EXPECT_EQ(cents(visible[0], "fMonthDepreciation"), 7917);   // 0.95 x 3000 / 36 = 79.1666...
     EXPECT_EQ(cents(visible[0], "fNAV"), 290000);
     EXPECT_FALSE(SaveFieldChanges(db(), {}, changes, &error));
     EXPECT_EQ(error, QStringLiteral("无数据可供保存！"));

@@ -67,9 +67,9 @@ TEST_P(AttachDialogTest, EntersAnAttachedAssetWithThePickersAndConfirms)
                              record->dfPropertyRightID, record->dfPropertyRightName, record->dfModSpec,
                              record->dfAssetType,   record->dfKeeperId,      record->dfUserId};
     EXPECT_EQ(got, QStringList({"C1", "计算机", "S1", "三楼机房", "D1", "信息中心", "R1", "本部", "扩展坞", "3", "K1", "U7"}));
-    EXPECT_DOUBLE_EQ(record->dfMoney, 1200);
+    EXPECT_EQ(record->dfMoney, Money::fromCents(120000));
     EXPECT_DOUBLE_EQ(record->dfRemain, 0.05);
-    EXPECT_GT(record->dfMonthDepreciation, 0) << "the monthly amount follows the value";
+    EXPECT_GT(record->dfMonthDepreciation, Money()) << "the monthly amount follows the value";
 }
 
 TEST_P(AttachDialogTest, ChecksTheEntryInOrderOneMessageAtATime)
@@ -170,7 +170,7 @@ TEST_P(AttachDialogTest, ShowsComponentBatchAndTheSignedInOperator)
     record->dfStoreSiteId = QStringLiteral("S1");
     record->dfDepartId = QStringLiteral("D1");
     record->dfModSpec = QStringLiteral("电源");
-    record->dfTotalDepreciation = 12.5;
+    record->dfTotalDepreciation = Money::fromCents(1250);
     frm_Bus_AssetsStock dialog;
     dialog.inoutPPclsPro = record;
     dialog.inPPIsMultiAdd = true;
@@ -224,7 +224,7 @@ TEST_P(AttachDialogTest, ARecordWithoutIdCountsAsNewForTheValueBoxes)
         QString remainMonth;  // after the years
     } cases[] = {
         {"", "900", "60"},   // new: the net value from cost and rate, the months from the years
-        {"A1", "500", "34"}, // stored: only the months follow, from the unchanged net value (500 / 15)
+        {"A1", "500.00", "34"}, // stored: only the months follow, from the unchanged net value (500 / 15)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -232,7 +232,7 @@ TEST_P(AttachDialogTest, ARecordWithoutIdCountsAsNewForTheValueBoxes)
         record->dfAssetId = QString::fromLatin1(c.id);
         record->dfRemain = 0.1;
         record->dfFixYears = 4;
-        record->dfNAV = 500;
+        record->dfNAV = Money::fromCents(50000);
         frm_Bus_AssetsStock dialog;
         dialog.inoutPPclsPro = record;
         dialog.loadDialog();

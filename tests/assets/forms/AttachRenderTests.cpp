@@ -62,7 +62,7 @@ TEST_P(AttachRenderTest, BothLanguages)
                 r->dfModSpec = QString::fromUtf8(name);
                 r->dfStyleName = QStringLiteral("计算机");
                 r->dfStoreSiteName = QStringLiteral("三楼机房");
-                r->dfMoney = money;
+                r->dfMoney = Money::fromDouble(money);
                 r->dfAssetType = QStringLiteral("2");
                 assets.Add(r);
             }

@@ -43,7 +43,7 @@ protected:
         main->dfPropertyRightID = QStringLiteral("R1");
         main->dfPropertyRightName = QStringLiteral("本部");
         main->dfAssetType = QStringLiteral("1");
-        main->dfMoney = 50000;
+        main->dfMoney = Money::fromCents(5000000);
         return main;
     }
 
@@ -120,7 +120,7 @@ TEST_P(AttachTabTest, RowsAndTheTotalFollowTheCollection)
     addThroughDialog(tab, QStringLiteral("打印机A"), QStringLiteral("1200.5"));
     ASSERT_EQ(assets.Count(), 2);
     EXPECT_EQ(column(grid, 2), QStringList({"打印机", "合计"}));
-    EXPECT_EQ(column(grid, 5), QStringList({"1200.5", "1200.5"}));
+    EXPECT_EQ(column(grid, 5), QStringList({"1200.50", "1200.50"}));
     // It took the main asset's fields as they stood.
     const AssetRecordPtr added = assets.Item(2);
     const QStringList inherited = {added->dfDepartId,   added->dfStoreSiteId, added->dfOrderDate,  added->dfAccountDate,
@@ -133,10 +133,10 @@ TEST_P(AttachTabTest, RowsAndTheTotalFollowTheCollection)
     EXPECT_EQ(assets.Count(), 2) << "a cancelled add adds nothing";
     addThroughDialog(tab, QStringLiteral("扫描仪"), QStringLiteral("799.5"));
     EXPECT_EQ(column(grid, 3), QStringList({"打印机A", "扫描仪", ""}));
-    EXPECT_EQ(column(grid, 5), QStringList({"1200.5", "799.5", "2000"}));
+    EXPECT_EQ(column(grid, 5), QStringList({"1200.50", "799.50", "2000.00"}));
     addThroughDialog(tab, QStringLiteral("网线"), QStringLiteral("0.1"));
     addThroughDialog(tab, QStringLiteral("水晶头"), QStringLiteral("0.2"));
-    EXPECT_EQ(grid->getText(5, grid->maxRows()), QStringLiteral("2000.3"));
+    EXPECT_EQ(grid->getText(5, grid->maxRows()), QStringLiteral("2000.30"));
     assets.Remove(5);
     assets.Remove(4);
     tab.FillAttachGrid();
@@ -148,7 +148,7 @@ TEST_P(AttachTabTest, RowsAndTheTotalFollowTheCollection)
         QTest::mouseClick(d->imgEnter(), Qt::LeftButton);
     });
     QTest::mouseClick(tab.imgAssetEdit(), Qt::LeftButton);
-    EXPECT_EQ(column(grid, 5), QStringList({"1200.5", "300", "1500.5"}));
+    EXPECT_EQ(column(grid, 5), QStringList({"1200.50", "300.00", "1500.50"}));
     EXPECT_EQ(grid->getText(2, grid->maxRows()), QStringLiteral("合计"));
 }
 
@@ -160,7 +160,7 @@ TEST_P(AttachTabTest, TheTotalAddsCostsToTheCent)
     for (const double money : {12345678901234.56, 0.01, 0.1, 0.2}) {
         AssetRecordPtr attached = NewAssetRecord();
         attached->dfModSpec = QStringLiteral("配件");
-        attached->dfMoney = money;
+        attached->dfMoney = Money::fromDouble(money);
         assets.Add(attached);
     }
     AttachedAssetsTab tab;
@@ -199,7 +199,7 @@ TEST_P(AttachTabTest, DeletingARecordOfABatchRemovesEveryCopyAtTheSave)
     boxes->answers.push_back(MsgResult::Yes);
     QTest::mouseClick(tab.imgAssetDelete(), Qt::LeftButton);
     EXPECT_EQ(assets.Count(), 2);
-    EXPECT_EQ(column(tab.fpsAttach(), 5), QStringList({"500", "500"}));
+    EXPECT_EQ(column(tab.fpsAttach(), 5), QStringList({"500.00", "500.00"}));
     EXPECT_EQ(tab.pendingDeletes().size(), copies);
     EXPECT_EQ(assetRows(), 9) << "nothing is written before the save";
 
@@ -220,7 +220,7 @@ TEST_P(AttachTabTest, DeletingARecordOfABatchRemovesEveryCopyAtTheSave)
     AttachedAssetsTab view;
     view.setCollection(&reloaded);
     EXPECT_EQ(column(view.fpsAttach(), 3), QStringList({"扫描仪", ""}));
-    EXPECT_EQ(column(view.fpsAttach(), 5), QStringList({"500", "500"}));
+    EXPECT_EQ(column(view.fpsAttach(), 5), QStringList({"500.00", "500.00"}));
 }
 
 TEST_P(AttachTabTest, EmptyGridTotalRowHistoryAndViewerMode)

@@ -105,6 +105,9 @@ TEST_P(BrowseScanTest, ViewInfoReachesTheTerminalWithExactWidths)
     // Exporting an empty grid is refused.
     action(form.Toolbar2, "loadout")->trigger();
     EXPECT_TRUE(boxes.contains(QStringLiteral("请先添加资产再进行导出操作！")));
+    // A line break and a tab in a name would cut its record in two on the terminal.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fModSpec = ? WHERE fAssetId = 'SC002'"),
+                          {QStringLiteral("笔记本\r\n电脑\t")}));
     form.AddAssets(ids(1, 3));
     action(form.Toolbar2, "loadout")->trigger();
     sim->Stop();
@@ -125,6 +128,8 @@ TEST_P(BrowseScanTest, ViewInfoReachesTheTerminalWithExactWidths)
     EXPECT_EQ(GbkDecode(first.mid(20, 50)), QStringLiteral("喆") + QString(24, QChar(u'镕')));
     EXPECT_EQ(GbkDecode(first.mid(70, 50)), QStringLiteral("A") + QString(24, QChar(u'堃')) + QStringLiteral(" "));
     EXPECT_EQ(GbkDecode(first.mid(182, 20)).trimmed(), QStringLiteral("信息部"));
+    EXPECT_EQ(GbkDecode(GbkEncode(file.lines[1].text).mid(20, 50)),
+              QStringLiteral("笔记本  电脑 ") + QString(37, QLatin1Char(' '))); // 13 bytes and 37 blanks
     const QString cached = Ht470CachePath(QStringLiteral("ViewInfo.txt"));
     EXPECT_EQ(QFile::permissions(cached) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 }

@@ -18,6 +18,7 @@
 #include "grid/ExcelExport.h"
 #include "grid/SaveFileDialog.h"
 #include "grid/SpreadGrid.h"
+#include "grid/TickColumn.h"
 #include "labels/LabelPrintWindow.h"
 #include "search/TAVIXuclAssetSearch.h"
 #include "search/frm_Comm_AdvanceSearch.h"
@@ -138,9 +139,13 @@ TEST_P(BrowseSummaryTest, MultiSelectAddsAndRemovesOnlyTheCheckColumn)
     EXPECT_EQ(grid.headerText(2), QStringLiteral("选"));
     EXPECT_EQ(grid.operationMode(), OperationMode::Normal);
 
-    // Select all ticks the totals row too; no command acts on its empty id.
+    // Select all ticks every asset and leaves the totals row as it is, no asset
+    // to choose.
+    ASSERT_EQ(grid.getText(3, grid.maxRows()), QStringLiteral("合计"));
     QTest::mouseClick(form.chkSelectAll, Qt::LeftButton);
-    EXPECT_EQ(grid.getText(2, grid.maxRows()), QStringLiteral("1"));
+    EXPECT_FALSE(IsTicked(grid, 2, grid.maxRows()));
+    for (int r = 1; r < grid.maxRows(); ++r)
+        ASSERT_TRUE(IsTicked(grid, 2, r)) << r;
     EXPECT_EQ(form.tickedIds().size(), grid.maxRows() - 1);
 
     QTest::mouseClick(form.chkMultiSelectMode, Qt::LeftButton);

@@ -57,7 +57,7 @@ protected:
         CurrentUserId = QStringLiteral("U7");
         CurrentUserName = QStringLiteral("张三");
         SystemSettings.UseNAV = true;
-        previousPicker_ = frm_Bus_AssetsStockNew::SetTreePicker([this](TreeKind kind, const QString& preset, QWidget*) {
+        previousPicker_ = frm_Bus_AssetsStockNew::SetTreePicker([this](TreeKind kind, const QString& preset, QWidget*, const QString&) {
             ++picks;
             const auto it = treeAnswers.find(kind);
             if (it == treeAnswers.end())
@@ -179,7 +179,7 @@ protected:
         record->dfModSpec = name;
         record->dfStyleId = QStringLiteral("C2");
         record->dfStyleName = QStringLiteral("显示器");
-        record->dfMoney = 300;
+        record->dfMoney = Money::fromCents(30000);
         EXPECT_TRUE(SizeCopySet(*record, form.GetCopyCount(), form.isBatch()));
         form.collection().Add(record);
         form.attachTab->FillAttachGrid();

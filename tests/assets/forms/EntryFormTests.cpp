@@ -17,6 +17,7 @@
 #include "search/frm_Comm_PowerSearchNew.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QPlainTextEdit>
@@ -441,6 +442,7 @@ TEST_P(EntryFormBehaviour, KeysFollowTheStateAndAClosingEntryAsksFirst)
 
 TEST_P(EntryFormBehaviour, TheLabelPrintListsTheSavedAsset)
 {
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tPrinterSet SET fCurrent = 1 WHERE PrinterName = 'Zebra TLP2844'")));
     auto form = open(1);
     fillEntry(*form);
     saveSingle(*form);
@@ -455,6 +457,121 @@ TEST_P(EntryFormBehaviour, TheLabelPrintListsTheSavedAsset)
     toolbar(*form, "barcodeprint");
     EXPECT_EQ(from, QStringLiteral("NB00000001"));
     EXPECT_EQ(rows, 1) << boxes.texts().join(QLatin1Char('|')).toStdString();
+}
+
+namespace {
+
+// Counts the label windows that open, and closes each one as it opens.
+class LabelWindowWatch : public QObject {
+public:
+    LabelWindowWatch() { qApp->installEventFilter(this); }
+    ~LabelWindowWatch() override { qApp->removeEventFilter(this); }
+    int opened = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<labels::frmPrint*>(watched)) {
+            ++opened;
+            QMetaObject::invokeMethod(static_cast<QDialog*>(watched), &QDialog::reject, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+// The printer settings in the test's place: makes a printer current, or not, and closes.
+class PrinterSettingsStandIn : public QDialog {
+public:
+    PrinterSettingsStandIn(QWidget* parent, Connection& db, bool choose) : QDialog(parent), db_(db), choose_(choose) {}
+    static inline int shown = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        ++shown;
+        if (choose_)
+            EXPECT_TRUE(db_.exec(QStringLiteral("UPDATE tPrinterSet SET fCurrent = 1 WHERE PrinterName = 'Zebra TLP2844'")));
+        QMetaObject::invokeMethod(this, &QDialog::accept, Qt::QueuedConnection);
+    }
+
+private:
+    Connection& db_;
+    bool choose_;
+};
+
+} // namespace
+
+// Without a current label printer 打印 says so and asks to choose one: no leads
+// to nothing more, yes to the printer settings, and the label window opens only
+// once a printer is current.
+TEST_P(EntryFormBehaviour, PrintWithoutACurrentLabelPrinterGoesToTheSettingsOrStops)
+{
+    const struct {
+        const char* what;
+        MsgResult answer;
+        bool chooses;
+        int settings;
+        int labelWindows;
+    } cases[] = {
+        {"declined", MsgResult::No, false, 0, 0},
+        {"settings closed without a choice", MsgResult::Yes, false, 1, 0},
+        {"a printer chosen", MsgResult::Yes, true, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tPrinterSet SET fCurrent = 0")));
+        const bool chooses = c.chooses;
+        FormRegistry::instance().add(QStringLiteral("FrmPrintTypeSet"), FormKind::Modal, [this, chooses](QWidget* parent) {
+            return new PrinterSettingsStandIn(parent, db(), chooses);
+        });
+        PrinterSettingsStandIn::shown = 0;
+        auto form = open(1);
+        LabelWindowWatch watch;
+        boxes.clear();
+        boxes.answers = {c.answer};
+        toolbar(*form, "barcodeprint");
+        EXPECT_EQ(PrinterSettingsStandIn::shown, c.settings);
+        EXPECT_EQ(watch.opened, c.labelWindows);
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_TRUE(boxes.shown.front().text.contains(QStringLiteral("没有设置当前标签打印机")));
+        EXPECT_EQ(boxes.shown.front().buttons, MsgButtons::YesNo);
+    }
+    FormRegistry::instance().remove(QStringLiteral("FrmPrintTypeSet"));
+}
+
+// On an account set without the base data an asset needs, adding one is refused
+// before the entry form opens, naming what is missing and where it is added.
+TEST_P(EntryFormBehaviour, TheAddTellsWhatBaseDataIsMissingBeforeAnythingIsTyped)
+{
+    // Each case empties one table more.
+    const struct {
+        const char* emptied;
+        QStringList named;
+    } cases[] = {
+        {nullptr, {}},
+        {"tStoreSite", {QStringLiteral("存放地点")}},
+        {"tStyle", {QStringLiteral("资产类型"), QStringLiteral("存放地点")}},
+        {"tDepartment", {QStringLiteral("资产类型"), QStringLiteral("存放地点"), QStringLiteral("部门")}},
+    };
+    for (const auto& c : cases) {
+        if (c.emptied)
+            ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM ") + QLatin1String(c.emptied)));
+        SCOPED_TRACE(c.named.join(QLatin1Char(',')).toStdString());
+        boxes.clear();
+        {
+            frm_bus_AssetNewMode modeDialog;
+            EXPECT_EQ(LoadFailed(&modeDialog), !c.named.isEmpty());
+        }
+        if (c.named.isEmpty()) {
+            EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(QLatin1Char('|')).toStdString();
+            continue;
+        }
+        ASSERT_EQ(boxes.count(), 1);
+        const QString told = boxes.shown.front().text;
+        for (const QString& name : {QStringLiteral("资产类型"), QStringLiteral("存放地点"), QStringLiteral("部门")})
+            EXPECT_EQ(told.contains(QStringLiteral("基础资料 → ") + name), c.named.contains(name)) << told.toStdString();
+    }
 }
 
 TEST_P(EntryFormBehaviour, ACategoryChangedAfterTheBarcodesWereShownGetsBarcodesOfItsOwn)

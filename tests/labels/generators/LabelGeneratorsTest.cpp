@@ -547,8 +547,9 @@ TEST(Grammar, ShippedTemplateWithAsciiDataDecodes)
     }
 }
 
-// A text picture wider than the label from its left edge is refused with a message
-// that says it does not fit, in the run's language, instead of printing cut.
+// A text picture wider than the label from its left edge even at the least size is
+// refused with a message that says it does not fit, in the run's language, in
+// every language, instead of printing cut.
 TEST(RealBitmaps, ATextWiderThanTheLabelIsRefusedAsNotFitting)
 {
     const QString shipped = ShippedTemplate();
@@ -572,7 +573,9 @@ TEST(RealBitmaps, ATextWiderThanTheLabelIsRefusedAsNotFitting)
             LabelGenerator gen;
             const char* speed;
             const char* dens;
-        } langs[] = {{"EPL2", &GenerateEpl2Zebra, "50.8", "8"}, {"ZPL", &GenerateZpl, "101.6", "15"}};
+        } langs[] = {{"EPL2", &GenerateEpl2Zebra, "50.8", "8"}, {"EasyCoder", &GenerateEpl2EasyCoder, "50", "8"},
+                     {"TSPL 203", &GenerateTspl203, "3", "8"},   {"TSPL 300", &GenerateTspl300, "3", "8"},
+                     {"ZPL", &GenerateZpl, "101.6", "15"},       {"TPCL", &GenerateTpcl, "100", "+00"}};
         for (const auto& l : langs) {
             SCOPED_TRACE(l.name);
             LabelRun r(shipped, l.speed, l.dens);
@@ -588,6 +591,198 @@ TEST(RealBitmaps, ATextWiderThanTheLabelIsRefusedAsNotFitting)
         }
         IsEnglish = false;
     }
+}
+
+// --- texts that must fit -----------------------------------------------------------------
+// The real bitmap library, with every text it draws noted: the text, the font
+// height asked for and the width of the picture it gave.
+class NotingBitmaps : public Dotwren {
+public:
+    struct Drawn {
+        QString text;
+        int height = 0;
+        int width = 0;
+    };
+    std::vector<Drawn> drawn;
+
+    BitmapResult ConvTTF2IMCDOT(const QString& text, const QString& face, int size, double widthEx, bool bold,
+                                bool italic, int rotation, bool dark) override
+    {
+        return noted(text, size, Dotwren::ConvTTF2IMCDOT(text, face, size, widthEx, bold, italic, rotation, dark));
+    }
+    BitmapResult ConvTTF2IMCPCX(const QString& text, const QString& face, int size, double widthEx, bool bold,
+                                bool italic, bool dark) override
+    {
+        return noted(text, size, Dotwren::ConvTTF2IMCPCX(text, face, size, widthEx, bold, italic, dark));
+    }
+    std::vector<Drawn> of(const QString& text) const
+    {
+        std::vector<Drawn> out;
+        for (const Drawn& d : drawn)
+            if (d.text == text)
+                out.push_back(d);
+        return out;
+    }
+
+private:
+    BitmapResult noted(const QString& text, int height, BitmapResult r)
+    {
+        drawn.push_back({text, height, r.iLenByteW * 8});
+        return r;
+    }
+};
+
+struct FitLanguage {
+    const char* name;
+    LabelGenerator gen;
+    const char* speed;
+    const char* dens;
+    int room;           // dots from the shipped template's value texts (14 mm from the left) to its right edge
+    const char* longer; // a printer-font text too wide for that room at Size 4 that fits a smaller size
+};
+// The rooms as each language places the texts: EPL2 at 8 dots a millimetre, TSPL
+// one dot in, ZPL 14 dots back against a print width 15 dots wider, TPCL in
+// tenths of a millimetre on a 12-dot head.
+const FitLanguage kFitLanguages[] = {
+    {"EPL2", &GenerateEpl2Zebra, "50.8", "8", 480 - 112, "asset tag of the printer"},
+    {"EasyCoder", &GenerateEpl2EasyCoder, "50", "8", 480 - 112, "asset tag of the printer"},
+    {"TSPL 203", &GenerateTspl203, "3", "8", 480 - 113, "asset tag of the printer"},
+    {"TSPL 300", &GenerateTspl300, "3", "8", 720 - 169, "asset tag of the printer, store 3F"},
+    {"ZPL", &GenerateZpl, "101.6", "15", 495 - 98, "asset tag of the printer"},
+    {"TPCL", &GenerateTpcl, "100", "+00", 552, "asset tag of the printer in the store room"},
+};
+
+// A department of 15 characters (456 dots at its own size on EPL2, where 368 are
+// free) prints on the shipped template in every language: drawn smaller until
+// it fits, at the first size that does, while the texts that fit are drawn once
+// at their own size, as before.
+TEST(TextsThatDoNotFit, ALongDepartmentShrinksToTheLargestSizeThatFitsInEveryLanguage)
+{
+    const QString shipped = ShippedTemplate();
+    ASSERT_FALSE(shipped.isEmpty());
+    const QString department = QStringLiteral("信息技术中心第三研发部测试一组");
+    ASSERT_EQ(department.size(), 15);
+    for (const FitLanguage& l : kFitLanguages) {
+        SCOPED_TRACE(l.name);
+        NotingBitmaps bitmaps;
+        LabelRun r(shipped, l.speed, l.dens);
+        r.doc.bindAll({"A0000000042", "", "笔记本电脑", "", "", "", "", department, "", "三楼仓库", ""});
+        const LabelJob& job = r.go(l.gen, &bitmaps);
+        ASSERT_TRUE(job.ok()) << job.message.toStdString();
+        const auto name = bitmaps.of(QStringLiteral("笔记本电脑"));
+        ASSERT_EQ(name.size(), 1u); // it fits: drawn once, at its own size
+        const auto tries = bitmaps.of(department);
+        ASSERT_GE(tries.size(), 2u);
+        EXPECT_EQ(tries.front().height, name.front().height); // tried at its own size first
+        for (size_t k = 0; k + 1 < tries.size(); ++k) {
+            EXPECT_GT(tries[k].width, l.room) << "size " << tries[k].height << " would have fitted";
+            EXPECT_GT(tries[k].height, tries[k + 1].height);
+        }
+        EXPECT_LE(tries.back().width, l.room);
+    }
+}
+
+// Texts in the printer's own fonts are measured too: one that fits keeps its
+// font (and so every byte), a longer one is printed in a smaller resident font
+// (as wide as the manuals give the fixed-pitch ones: EPL2 fonts 1 to 4 at 20.3,
+// 16.9, 14.5 and 12.7 characters an inch, TSPL fonts "1" to "5" 8, 12, 16, 24 and
+// 32 dots a character), and one that does not fit even the least is refused by
+// name, its line break shown.
+TEST(TextsThatDoNotFit, PrinterFontTextsShrinkAndOnlyTooLongOnesAreRefused)
+{
+    // The font field of the one text command of a stream.
+    auto fontOf = [](const QString& lang, const QByteArray& bytes) -> QString {
+        if (lang == "EPL2" || lang == "EasyCoder") {
+            for (const Command& c : ReadEpl2(bytes))
+                if (c.name == "A")
+                    return c.params.section(',', 3, 5);
+        } else if (lang.startsWith("TSPL")) {
+            for (const Command& c : ReadTspl(bytes))
+                if (c.name == "TEXT")
+                    return c.params.section(',', 2, 5);
+        } else if (lang == "ZPL") {
+            for (const Command& c : ReadZpl(bytes))
+                if (c.name == "^A0")
+                    return c.params;
+        } else {
+            for (const Command& c : ReadTpcl(bytes))
+                if (c.name == "PC")
+                    return c.params.section(',', 2, 4);
+        }
+        return QString();
+    };
+    // The width the manuals give a fixed-pitch font field, in dots; 0 for the others.
+    auto manualWidth = [](const QString& lang, const QString& font, int chars) -> double {
+        if (lang == "EPL2" || lang == "EasyCoder") {
+            static const double cpi[] = {20.3, 16.9, 14.5, 12.7};
+            return chars * 203.2 / cpi[font.section(',', 0, 0).toInt() - 1] * font.section(',', 1, 1).toInt();
+        }
+        if (lang.startsWith("TSPL")) {
+            static const int dots[] = {8, 12, 16, 24, 32};
+            return chars * dots[font.section(',', 0, 0).remove('"').toInt() - 1] * font.section(',', 2, 2).toInt();
+        }
+        return 0;
+    };
+    const QString fits = QStringLiteral("A0000000042");
+    const QString tooLong = QString(100, QLatin1Char('W')) + QStringLiteral("\nX");
+    for (const FitLanguage& l : kFitLanguages) {
+        SCOPED_TRACE(l.name);
+        const QString lang = QString::fromLatin1(l.name);
+        const QString longer = QString::fromLatin1(l.longer);
+        auto run = [&](const QString& text) {
+            auto r = std::make_unique<LabelRun>(DocXml(LabelXml(60, 40, 2), TextXml(text, 4, 14, 3)), l.speed, l.dens);
+            r->go(l.gen);
+            return r;
+        };
+        const auto own = run(QStringLiteral("A"));
+        ASSERT_TRUE(own->job.ok()) << own->job.message.toStdString();
+        const QString ownFont = fontOf(lang, own->job.bytes);
+        ASSERT_FALSE(ownFont.isEmpty());
+
+        const auto fitting = run(fits);
+        ASSERT_TRUE(fitting->job.ok()) << fitting->job.message.toStdString();
+        EXPECT_EQ(fontOf(lang, fitting->job.bytes), ownFont);
+
+        const auto shrunk = run(longer);
+        ASSERT_TRUE(shrunk->job.ok()) << shrunk->job.message.toStdString();
+        const QString smaller = fontOf(lang, shrunk->job.bytes);
+        EXPECT_NE(smaller, ownFont);
+        if (const double w = manualWidth(lang, smaller, int(longer.size())); w > 0) {
+            EXPECT_LE(w, l.room) << smaller.toStdString();
+            EXPECT_GT(manualWidth(lang, ownFont, int(longer.size())), l.room);
+        }
+
+        const auto refused = run(tooLong);
+        EXPECT_FALSE(refused->job.ok());
+        EXPECT_TRUE(refused->job.bytes.isEmpty());
+        if (lang == "EPL2" || lang == "EasyCoder" || lang == "TPCL") {
+            // These cannot carry a line break at all, and say so first.
+            EXPECT_TRUE(refused->job.message.contains(QStringLiteral("不能用于此打印机"))) << refused->job.message.toStdString();
+        } else {
+            EXPECT_TRUE(refused->job.message.contains(QStringLiteral("放不下"))) << refused->job.message.toStdString();
+        }
+        EXPECT_TRUE(refused->job.message.contains(QStringLiteral("文本 1")));
+        EXPECT_TRUE(refused->job.message.contains(QStringLiteral("WWW↵X"))) << refused->job.message.toStdString();
+    }
+}
+
+// A refused text shows its line break as "↵" and keeps its blanks as they are.
+TEST(TextsThatDoNotFit, ARefusalShowsALineBreakAsAnArrow)
+{
+    Dotwren real;
+    const QString name = QStringLiteral("第一行\r\n") + QString(60, QChar(u'宽'));
+    for (const bool english : {false, true}) {
+        IsEnglish = english;
+        LabelRun r(DocXml(LabelXml(60, 40, 2), TextXml(name, 4, 14, 3)), "50.8", "8");
+        const LabelJob& job = r.go(&GenerateEpl2Zebra, &real);
+        IsEnglish = false;
+        EXPECT_FALSE(job.ok());
+        EXPECT_TRUE(job.message.contains(QStringLiteral("第一行↵宽宽"))) << job.message.toStdString();
+        EXPECT_TRUE(job.message.contains(english ? QStringLiteral("does not fit") : QStringLiteral("放不下")));
+    }
+    LabelRun blanks(DocXml(LabelXml(60, 40, 2), {}, BarcodeXml("A  B\n", "Code128", 1, 1, 5, "0.25")), "50.8", "8");
+    EXPECT_TRUE(blanks.go(&GenerateEpl2Zebra).message.contains(QStringLiteral("“A  B↵”")))
+        << blanks.job.message.toStdString();
 }
 
 } // namespace

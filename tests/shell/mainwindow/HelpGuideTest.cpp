@@ -5,6 +5,7 @@
 #include "shell/mainwindow/ExternalTools.h"
 
 #include "MessageRecorder.h"
+#include "ScreenRun.h"
 #include "core/AppPaths.h"
 #include "core/ConfigFiles.h"
 #include "core/Globals.h"
@@ -12,7 +13,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -271,4 +274,28 @@ TEST_F(HelpGuideTest, AHandlerThatFailsLaterShowsTheGuide)
     browser->window()->close();
     QApplication::processEvents();
     SetToolLauncher(previous);
+}
+
+// The program's own window opens whole and centred on a screen smaller than the
+// guide's pictures ask for, and Esc closes it.
+TEST_F(HelpGuideTest, TheOwnWindowOpensCentredAndClosesOnEscape)
+{
+    if (!test::OnScreens({{{1280, 680}, 1.0}, {{1280, 680}, 1.5}}))
+        return;
+    QWidget main;
+    main.setGeometry(0, 0, 600, 400);
+    main.show();
+    QTextBrowser* browser = ShowHelpWindow(&main, QDir(shippedHome()).filePath(QStringLiteral("help/index.html")));
+    ASSERT_NE(browser, nullptr);
+    QWidget* window = browser->window();
+    QApplication::processEvents();
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry()));
+    EXPECT_LE((window->frameGeometry().center() - screen.center()).manhattanLength(), 2);
+
+    const QPointer<QWidget> guard(window);
+    browser->setFocus();
+    QTest::keyClick(browser, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(!guard || !guard->isVisible()) << "Esc left the guide open";
 }

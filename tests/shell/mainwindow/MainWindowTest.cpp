@@ -3,6 +3,7 @@
 #include "shell/mainwindow/mFrmMain.h"
 
 #include "MessageRecorder.h"
+#include "ScreenRun.h"
 #include "core/AppPaths.h"
 #include "core/Globals.h"
 #include "core/ResText.h"
@@ -36,6 +37,7 @@
 
 using namespace temvora;
 using temvora::test::MessageRecorder;
+using temvora::test::OnScreens;
 
 namespace {
 
@@ -569,6 +571,29 @@ TEST_F(MainWindowTest, TheBackgroundPictureCoversTheWorkArea)
                 EXPECT_TRUE(near(seen.pixelColor(p.at), p.colour))
                     << at << " at " << p.at.x() << "," << p.at.y() << ": " << seen.pixelColor(p.at).name().toStdString();
     }
+}
+
+// At 200 % the picture is decoded in the screen's own pixels, twice the area's
+// logical size: one of the logical size would be drawn enlarged and blurred.
+TEST_F(MainWindowTest, TheBackgroundPictureIsDecodedInTheScreensPixels)
+{
+    if (!OnScreens({{{960, 600}, 2.0}}))
+        return;
+    QImage image(QSize(400, 250), QImage::Format_RGB32);
+    image.fill(QColor(90, 120, 200));
+    ASSERT_TRUE(QDir(home_.path()).mkpath("images"));
+    ASSERT_TRUE(image.save(home_.path() + "/images/BackGround.jpg", "JPG", 100));
+    mFrmMain w;
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(900, 560);
+    w.show();
+    QApplication::processEvents();
+    QWidget* area = w.mdiArea()->viewport();
+    area->grab(); // as the area is first painted
+    const QPixmap picture = w.mdiArea()->background().texture();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.devicePixelRatio(), 2.0);
+    EXPECT_EQ(picture.size(), area->size() * 2);
 }
 
 TEST_F(MainWindowTest, SharedWidgetsAndStatusPanels)

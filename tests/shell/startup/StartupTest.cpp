@@ -212,7 +212,8 @@ TEST_F(StartupTest, AnEmptyBaudRateStopsTheStartWithTypeMismatch)
     test::ModalDriver modals;
     EXPECT_FALSE(run().running);
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Alert"));
+    // The trap's title speaks the run's language.
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("警告"));
     EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("13类型不匹配"))) << boxes.shown[0].text.toStdString();
     EXPECT_TRUE(modals.seen.isEmpty()) << "no window is shown";
 }
@@ -440,7 +441,7 @@ TEST_F(StartupTest, AnEmptyUserTableAsksForTheFirstGroupBeforeTheLogin)
     run();
     ASSERT_EQ(boxes.count(), 2);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Please create the user group:Administrators"));
-    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Alert"));
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("警告"));
     EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Critical);
     EXPECT_TRUE(boxes.shown[1].text.startsWith(QStringLiteral("还没有建立任何用户，无法登录。")));
     EXPECT_EQ(boxes.shown[1].buttons, MsgButtons::YesNo);

@@ -6,7 +6,6 @@
 #include "consumables/reports/stock/StockMovement.h"
 
 #include "basedata/CodeTree.h"
-#include "consumables/stock/StockAmounts.h"
 #include "core/Connection.h"
 #include "core/Recordset.h"
 
@@ -63,21 +62,21 @@ QString smvDay(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd"))
 // Sums of one item: goods-in and outflow (issue + scrap - count), after the end
 // and within the range.
 struct SmvSums {
-    qint64 gaQ = 0, gaM = 0, giQ = 0, giM = 0;
-    qint64 oaQ = 0, oaM = 0, orQ = 0, orM = 0;
-    void book(const SmvBillKind& kind, bool after, qint64 q, qint64 m)
+    Quantity gaQ, giQ, oaQ, orQ;
+    Money gaM, giM, oaM, orM;
+    void book(const SmvBillKind& kind, bool after, Quantity q, Money m)
     {
         if (kind.inflow) {
             (after ? gaQ : giQ) += q;
             (after ? gaM : giM) += m;
         } else {
-            (after ? oaQ : orQ) += kind.outSign * q;
-            (after ? oaM : orM) += kind.outSign * m;
+            (after ? oaQ : orQ) += kind.outSign < 0 ? -q : q;
+            (after ? oaM : orM) += kind.outSign < 0 ? -m : m;
         }
     }
 };
 
-StockFigures smvFigures(qint64 q0, qint64 m0, const SmvSums& s)
+StockFigures smvFigures(Quantity q0, Money m0, const SmvSums& s)
 {
     StockFigures f;
     f.closeQty = q0 - s.gaQ + s.oaQ;
@@ -186,8 +185,8 @@ bool smvItemSums(Connection& conn, const StockMovementQuery& q, QHash<QString, S
         SmvSums& s = sums[r.value(0).toString()];
         const bool inflow = r.value(1).toInt() == 1;
         const bool after = r.value(2).toInt() == 1;
-        const qint64 qty = StoredScaled(r.value(3), QtyPlaces);
-        const qint64 money = StoredScaled(r.value(4), PricePlaces);
+        const Quantity qty = Quantity::fromValue(r.value(3));
+        const Money money = Money::fromValue(r.value(4));
         (inflow ? (after ? s.gaQ : s.giQ) : (after ? s.oaQ : s.orQ)) += qty;
         (inflow ? (after ? s.gaM : s.giM) : (after ? s.oaM : s.orM)) += money;
     });
@@ -198,7 +197,7 @@ bool smvItemSums(Connection& conn, const StockMovementQuery& q, QHash<QString, S
 
 // Present stock of the batch model per item: the sum of its batches, each
 // batch's money rounded to the cent.
-bool smvBatchStock(Connection& conn, const StockMovementQuery& q, QHash<QString, std::pair<qint64, qint64>>& stock,
+bool smvBatchStock(Connection& conn, const StockMovementQuery& q, QHash<QString, std::pair<Quantity, Money>>& stock,
                    QString* error)
 {
     QVariantList params;
@@ -212,7 +211,7 @@ bool smvBatchStock(Connection& conn, const StockMovementQuery& q, QHash<QString,
                        "COALESCE(k.fEQty, 0), 2)) FROM tExpendableStockOrder k%1 GROUP BY k.fENo")
             .arg(filter),
         params, [&](const QSqlQuery& r) {
-            stock[r.value(0).toString()] = {StoredScaled(r.value(1), QtyPlaces), StoredScaled(r.value(2), PricePlaces)};
+            stock[r.value(0).toString()] = {Quantity::fromValue(r.value(1)), Money::fromValue(r.value(2))};
         });
     if (!ok)
         *error = conn.lastError();
@@ -244,7 +243,7 @@ StockMovementResult ComputeExpendableStockDetail(Connection& conn, const StockMo
         smvFail(result, items.error());
         return result;
     }
-    QHash<QString, std::pair<qint64, qint64>> batches;
+    QHash<QString, std::pair<Quantity, Money>> batches;
     QHash<QString, SmvSums> sums;
     QString error;
     if ((!general && !smvBatchStock(conn, q, batches, &error)) || !smvItemSums(conn, q, sums, &error)) {
@@ -254,10 +253,11 @@ StockMovementResult ComputeExpendableStockDetail(Connection& conn, const StockMo
     result.rows.reserve(size_t(items.recordCount()));
     for (int i = 0; i < items.recordCount(); ++i) {
         const QString no = items.textAt(i, 0);
-        qint64 q0 = 0, m0 = 0;
+        Quantity q0;
+        Money m0;
         if (general) {
-            q0 = StoredScaled(items.valueAt(i, 3), QtyPlaces);
-            m0 = StoredScaled(items.valueAt(i, 4), PricePlaces);
+            q0 = Quantity::fromValue(items.valueAt(i, 3));
+            m0 = Money::fromValue(items.valueAt(i, 4));
         } else if (const auto it = batches.constFind(no); it != batches.cend()) {
             q0 = it->first;
             m0 = it->second;
@@ -306,8 +306,8 @@ StockMovementResult ComputeBatchStockMovement(Connection& conn, const StockMovem
                 const bool after = d > end;
                 if (!after && (d < start || d > end))
                     return;
-                sums[r.value(0).toString()].book(kind, after, StoredScaled(r.value(2), QtyPlaces),
-                                                 StoredScaled(r.value(3), PricePlaces));
+                sums[r.value(0).toString()].book(kind, after, Quantity::fromValue(r.value(2)),
+                                                 Money::fromValue(r.value(3)));
             });
         if (!ok) {
             smvFail(result, conn.lastError());
@@ -318,8 +318,8 @@ StockMovementResult ComputeBatchStockMovement(Connection& conn, const StockMovem
     for (int i = 0; i < items.recordCount(); ++i) {
         const QString no = items.textAt(i, 0);
         smvAppend(result, {no, items.textAt(i, 1), items.textAt(i, 2),
-                           smvFigures(StoredScaled(items.valueAt(i, 3), QtyPlaces),
-                                      StoredScaled(items.valueAt(i, 4), PricePlaces), sums.value(no))});
+                           smvFigures(Quantity::fromValue(items.valueAt(i, 3)),
+                                      Money::fromValue(items.valueAt(i, 4)), sums.value(no))});
     }
     result.ok = true;
     return result;
@@ -355,7 +355,7 @@ StockMovementResult ComputeExpendableStockSummary(Connection& conn, const StockM
         smvFail(result, items.error());
         return result;
     }
-    QHash<QString, std::pair<qint64, qint64>> batches;
+    QHash<QString, std::pair<Quantity, Money>> batches;
     QHash<QString, SmvSums> sums;
     QString error;
     if ((!general && !smvBatchStock(conn, q, batches, &error)) || !smvItemSums(conn, q, sums, &error)) {
@@ -365,9 +365,9 @@ StockMovementResult ComputeExpendableStockSummary(Connection& conn, const StockM
     QHash<QString, StockFigures> byStyle;
     for (int i = 0; i < items.recordCount(); ++i) {
         const QString no = items.textAt(i, 0);
-        std::pair<qint64, qint64> now{0, 0};
+        std::pair<Quantity, Money> now;
         if (general)
-            now = {StoredScaled(items.valueAt(i, 2), QtyPlaces), StoredScaled(items.valueAt(i, 3), PricePlaces)};
+            now = {Quantity::fromValue(items.valueAt(i, 2)), Money::fromValue(items.valueAt(i, 3))};
         else
             now = batches.value(no, now);
         byStyle[items.textAt(i, 1)].add(smvFigures(now.first, now.second, sums.value(no)));
@@ -381,8 +381,8 @@ StockMovementResult ComputeExpendableStockSummary(Connection& conn, const StockM
     return result;
 }
 
-QString StockQtyText(qint64 qty) { return qty == 0 ? QString() : ScaledText(qty, QtyPlaces); }
-QString StockMoneyText(qint64 cents) { return cents == 0 ? QString() : ScaledText(cents, PricePlaces); }
+QString StockQtyText(Quantity qty) { return qty == Quantity() ? QString() : qty.toPlainString(); }
+QString StockMoneyText(Money money) { return money == Money() ? QString() : money.toPlainString(); }
 
 QStringList StockFigureTexts(const StockFigures& f)
 {

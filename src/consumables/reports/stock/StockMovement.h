@@ -2,12 +2,13 @@
 // stock models. Nothing records past stock, so each figure is worked back from
 // the present stock: closing = present - goods-in after the end + (issue + scrap
 // - count differences) after the end, opening = closing - increase + decrease.
-// Quantities are held in 1/10000 and money in cents, summed exactly; money is
+// Quantities and money are held on the exact decimal type, summed exactly; money is
 // rounded to the cent in the database (per line, or per item and bill day for the
 // batch movement of a clicked category).
 #pragma once
 
 #include "consumables/stock/StockModel.h"
+#include "core/Fixed.h"
 
 #include <QDate>
 #include <QString>
@@ -19,10 +20,14 @@ namespace temvora {
 class Connection;
 
 struct StockFigures {
-    qint64 openQty = 0, openMoney = 0;
-    qint64 inQty = 0, inMoney = 0;
-    qint64 outQty = 0, outMoney = 0;
-    qint64 closeQty = 0, closeMoney = 0;
+    Quantity openQty;
+    Money openMoney;
+    Quantity inQty;
+    Money inMoney;
+    Quantity outQty;
+    Money outMoney;
+    Quantity closeQty;
+    Money closeMoney;
     void add(const StockFigures& o);
     bool operator==(const StockFigures&) const = default;
 };
@@ -65,8 +70,8 @@ StockMovementResult ComputeBatchStockMovement(Connection& conn, const StockMovem
 StockMovementResult ComputeExpendableStockSummary(Connection& conn, const StockMovementQuery& query);
 
 // The cell texts of a figure: empty for 0, else the plain decimal text.
-QString StockQtyText(qint64 qty);
-QString StockMoneyText(qint64 cents);
+QString StockQtyText(Quantity qty);
+QString StockMoneyText(Money money);
 // The eight value cells of a row (opening, increase, decrease, closing; each
 // quantity then money).
 QStringList StockFigureTexts(const StockFigures& f);

@@ -3,7 +3,6 @@
 #include "consumables/reports/stock/StockQuery.h"
 
 #include "basedata/CodeTree.h"
-#include "consumables/stock/StockAmounts.h"
 #include "core/Connection.h"
 
 #include <QSqlError>
@@ -56,9 +55,9 @@ StockQueryResult ReadStockQuery(Connection& conn, const StockQueryTarget& target
             line.model = q.value(3).toString();
             line.unit = q.value(4).toString();
             // An empty price or quantity counts as 0 rather than ending the list.
-            line.price = StoredScaled(q.value(5), PricePlaces);
-            line.qty = StoredScaled(q.value(6), QtyPlaces);
-            line.money = MoneyOf(line.qty, line.price);
+            line.price = Money::fromValue(q.value(5));
+            line.qty = Quantity::fromValue(q.value(6));
+            line.money = line.price.times(line.qty);
             result.totalQty += line.qty;
             result.totalMoney += line.money;
             emitLine(line);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "consumables/stock/StockModel.h"
+#include "core/Fixed.h"
 
 #include <QString>
 #include <QVariantList>
@@ -16,15 +17,15 @@ class Connection;
 
 struct StockQueryLine {
     QString no, name, styleName, model, unit;
-    qint64 price = 0; // cents
-    qint64 qty = 0;   // 1/10000
-    qint64 money = 0; // cents, qty x price rounded per line
+    Money price;
+    Quantity qty;
+    Money money; // qty x price rounded per line
 };
 
 struct StockQueryResult {
     std::vector<StockQueryLine> lines;
-    qint64 totalQty = 0;
-    qint64 totalMoney = 0;
+    Quantity totalQty;
+    Money totalMoney;
     bool ok = false;
     QString error;
 };

@@ -3,7 +3,7 @@
 
 #include "basedata/CodeTreeView.h"
 #include "consumables/ConsumableCatalog.h"
-#include "consumables/stock/StockAmounts.h"
+#include "core/Fixed.h"
 #include "controls/ProgressSession.h"
 #include "controls/uclProgressWithCaption.h"
 #include "core/Connection.h"
@@ -159,15 +159,15 @@ bool StockQueryWindow::FillStockQueryGrid(const StockQueryTarget& target)
             rows.set(3, l.styleName);
             rows.set(4, l.model);
             rows.set(5, l.unit);
-            rows.set(6, ScaledText(l.price, PricePlaces));
-            rows.set(7, ScaledText(l.qty, QtyPlaces));
-            rows.set(8, Money::fromUnits(l.money).toString());
+            rows.set(6, l.price.toPlainString());
+            rows.set(7, l.qty.toPlainString());
+            rows.set(8, l.money.toString());
             rows.endRow();
         });
         if (result.ok) {
             rows.set(1, QStringLiteral("总计"));
-            rows.set(7, ScaledText(result.totalQty, QtyPlaces));
-            rows.set(8, Money::fromUnits(result.totalMoney).toString());
+            rows.set(7, result.totalQty.toPlainString());
+            rows.set(8, result.totalMoney.toString());
             rows.endRow();
         }
     }
