@@ -327,14 +327,24 @@ private:
     // --- 1. acknowledged saves whole, refused ones absent ---------------------------------
     enum class Presence { Absent, Whole, Partial };
 
-    // A bill found by its tag: absent, or one header with exactly the assets.
-    Presence byTag(const Rows& heads, int tagCol, int idCol, const QMultiHash<QString, QString>& assetsOfBill,
+    // The rows' values of one column by those of another, so that a day's tens of
+    // thousands of saves are each looked up instead of each scanning every bill.
+    static QMultiHash<QString, QString> indexed(const Rows& rows, int keyCol, int valueCol)
+    {
+        QMultiHash<QString, QString> index;
+        index.reserve(qsizetype(rows.size()));
+        for (const QStringList& row : rows)
+            index.insert(row[keyCol], row[valueCol]);
+        return index;
+    }
+
+    // A bill found by its tag (billsOfTag: the bills' numbers by their tags):
+    // absent, or one header with exactly the assets.
+    Presence byTag(const QMultiHash<QString, QString>& billsOfTag, const QMultiHash<QString, QString>& assetsOfBill,
                    const Op& op, QString* why)
     {
-        QStringList ids;
-        for (const QStringList& h : heads)
-            if (h[tagCol] == op.begin->tag)
-                ids << h[idCol];
+        QStringList ids = billsOfTag.values(op.begin->tag);
+        std::sort(ids.begin(), ids.end());
         if (ids.isEmpty())
             return Presence::Absent;
         if (ids.size() > 1) {
@@ -382,33 +392,37 @@ private:
                 quitAssets.insert(l[1], l[2]);
         for (const QStringList& l : moveRows_)
             moveAssets.insert(l[1], l[2]);
+        const QMultiHash<QString, QString> lendTags = indexed(lendBills_, 2, 0), returnTags = indexed(returnBills_, 2, 0),
+                                           quitTags = indexed(quitBills_, 1, 0);
         QString why;
         eachOp(QStringLiteral("lend"), [&](const Op& op) {
             why.clear();
-            judge(r, op, byTag(lendBills_, 2, 0, lendAssets, op, &why), why);
+            judge(r, op, byTag(lendTags, lendAssets, op, &why), why);
         });
         eachOp(QStringLiteral("return"), [&](const Op& op) {
             why.clear();
-            judge(r, op, byTag(returnBills_, 2, 0, returnAssets, op, &why), why);
+            judge(r, op, byTag(returnTags, returnAssets, op, &why), why);
         });
         eachOp(QStringLiteral("scrap"), [&](const Op& op) {
             why.clear();
-            judge(r, op, byTag(quitBills_, 1, 0, quitAssets, op, &why), why);
+            judge(r, op, byTag(quitTags, quitAssets, op, &why), why);
         });
         for (const ApplyTableNames& t : applyTables()) {
             QMultiHash<QString, QString> assets;
             for (const QStringList& l : appRows_[QLatin1String(t.kind)])
                 assets.insert(l[1], l[2]);
+            const QMultiHash<QString, QString> tags = indexed(appHeads_[QLatin1String(t.kind)], 2, 0);
             eachOp(QStringLiteral("apply-") + QLatin1String(t.kind), [&](const Op& op) {
                 why.clear();
-                judge(r, op, byTag(appHeads_[QLatin1String(t.kind)], 2, 0, assets, op, &why), why);
+                judge(r, op, byTag(tags, assets, op, &why), why);
             });
         }
+        QMultiHash<QString, QString> repairsOfTag;
+        for (const QStringList& rec : repairs_)
+            repairsOfTag.insert(rec[4], rec[0] + QLatin1Char(':') + rec[1]);
         eachOp(QStringLiteral("repair-add"), [&](const Op& op) {
-            QStringList found;
-            for (const QStringList& rec : repairs_)
-                if (rec[4] == op.begin->tag)
-                    found << rec[0] + QLatin1Char(':') + rec[1];
+            QStringList found = repairsOfTag.values(op.begin->tag);
+            std::sort(found.begin(), found.end());
             why = found.join(QLatin1Char(','));
             const Presence p = found.isEmpty() ? Presence::Absent
                                : found.size() == 1 && found.first().endsWith(QLatin1Char(':') + op.begin->assets.value(0))
@@ -417,12 +431,18 @@ private:
             judge(r, op, p, why);
         });
         // A transfer carries no mark of its own: an acknowledged one is found by its number.
+        QSet<QString> moveBillIds;
+        for (const QStringList& b : moveBills_)
+            moveBillIds.insert(b[0]);
+        QMultiHash<QString, const QStringList*> moveLines;
+        for (const QStringList& l : moveRows_)
+            moveLines.insert(l[1], &l);
         eachOp(QStringLiteral("transfer"), [&](const Op& op) {
             if (!op.acked())
                 return;
             ++r.checked;
             const QString id = op.end->id;
-            const bool header = std::any_of(moveBills_.begin(), moveBills_.end(), [&](const QStringList& b) { return b[0] == id; });
+            const bool header = moveBillIds.contains(id);
             const QStringList have = sorted(moveAssets.values(id));
             if (!header || have != sorted(op.begin->assets)) {
                 r.violations << QStringLiteral("%1 acknowledged as transfer %2: header %3, lines [%4] for [%5]")
@@ -430,11 +450,13 @@ private:
                                          have.join(QLatin1Char(',')), op.begin->assets.join(QLatin1Char(',')));
                 return;
             }
-            for (const QStringList& l : moveRows_)
-                if (l[1] == id && (l[3] != op.end->value(QStringLiteral("dept")) || l[5] != op.end->value(QStringLiteral("site"))))
+            for (const QStringList* line : moveLines.values(id)) {
+                const QStringList& l = *line;
+                if (l[3] != op.end->value(QStringLiteral("dept")) || l[5] != op.end->value(QStringLiteral("site")))
                     r.violations << QStringLiteral("%1: line %2 of transfer %3 moves to %4/%5, the save to %6/%7")
                                         .arg(opName(op), l[0], id, l[3], l[5], op.end->value(QStringLiteral("dept")),
                                              op.end->value(QStringLiteral("site")));
+            }
         });
         c1RepairSends(r);
         c1Applications(r);
@@ -515,11 +537,10 @@ private:
             QHash<QString, QStringList> byId;
             for (const QStringList& h : stockHeads_[header])
                 byId.insert(h[0], h);
+            const QMultiHash<QString, QString> tags = indexed(stockHeads_[header], 2, 0);
             eachOp(QStringLiteral("stock-") + kind, [&](const Op& op) {
-                QStringList ids;
-                for (const QStringList& h : stockHeads_[header])
-                    if (h[2] == op.begin->tag)
-                        ids << h[0];
+                QStringList ids = tags.values(op.begin->tag);
+                std::sort(ids.begin(), ids.end());
                 QStringList want;
                 for (const QString& l : op.begin->value(QStringLiteral("lines")).split(QLatin1Char('|'), Qt::SkipEmptyParts))
                     want << l.section(QLatin1Char(':'), 0, 0) + QLatin1Char(':')
