@@ -1,13 +1,14 @@
 // The asset template import, on SQLite and (when TEMVORA_TEST_PGHOST names a
 // server) PostgreSQL:
 //   - a 10,000-row version 1.2 sheet imported into the register of 100,000 assets,
-//     against a raw prepared INSERT of the same finished rows in one transaction
-//     (the imported assets are deleted, untimed, after each pass);
+//     against the same finished rows written the engine's fastest way in one
+//     transaction, COPY on PostgreSQL and SQLite's own prepared INSERT (the
+//     imported assets are deleted, untimed, after each pass);
 //   - the same sheet imported through the window "数据导入" driven offscreen (checked
 //     once, then Import clicked), against the windowless import; and both again
 //     with a 50,000-row sheet;
 //   - 10,000 and 100,000 rows imported into a new formal database (no assets, the
-//     figures of empty tables), against a raw prepared INSERT of the same rows, and
+//     figures of empty tables), against the same rows written that way, and
 //     the growth from one to the other;
 //   - the window on a real display, timed from 是 to the verdict, at 10,000 and
 //     50,000 rows, against the windowless import run the same way: these cases run
@@ -186,28 +187,24 @@ void importSheet(benchmark::State& state, Engine engine)
     importRows(state, engine, kRows);
 }
 
-// Finished rows written by a prepared INSERT in one transaction, as a driver
-// writes them and nothing more.
+// The finished rows of one import written the engine's fastest way, in one
+// transaction: the floor of an import's writing (COPY on the server, SQLite's own
+// prepared INSERT on the file).
 bool rawWrite(benchmark::State& state, Connection& conn, const std::vector<ImportedAssetRow>& rows)
 {
-    Transaction tx(conn, Transaction::Immediate);
-    QSqlQuery q(conn.database());
-    QStringList columns;
+    if (rows.empty())
+        return Fail(state, QStringLiteral("no rows to write"));
+    std::vector<QVariantList> values;
+    values.reserve(rows.size());
     for (const ImportedAssetRow& row : rows) {
-        if (row.columns != columns) {
-            columns = row.columns;
-            if (!q.prepare(InsertStatement(QStringLiteral("tAssetsStock"), columns)))
-                return Fail(state, q.lastError().text());
-        }
-        for (int c = 0; c < row.values.size(); ++c)
-            q.bindValue(c, row.values[c]);
-        if (!q.exec())
-            return Fail(state, q.lastError().text());
+        if (row.columns != rows.front().columns)
+            return Fail(state, QStringLiteral("the rows name different columns"));
+        values.push_back(row.values);
     }
-    return tx.commit() || Fail(state, conn);
+    return WriteRowsThroughEngine(state, conn, QStringLiteral("tAssetsStock"), rows.front().columns, values);
 }
 
-// The same finished rows, written by a raw prepared INSERT in one transaction.
+// The same finished rows, written the engine's fastest way in one transaction.
 void rawInsert(benchmark::State& state, Engine engine)
 {
     ConnectionPtr conn = prepare(state, engine);
@@ -216,10 +213,7 @@ void rawInsert(benchmark::State& state, Engine engine)
         return;
     std::vector<ImportedAssetRow> rows;
     ImportContext ctx{*conn, QStringLiteral("bench"), QStringLiteral("bench"), QString()};
-    ctx.insert = [&](Connection& c, const ImportedAssetRow& row, QString* error) {
-        rows.push_back(row);
-        return InsertImportedAsset(c, row, error);
-    };
+    ctx.queued = [&](const ImportedAssetRow& row) { rows.push_back(row); };
     if (ImportTemplateRows(ctx, data.sheet, data.layout, {true, false, true}, QString(), {}).result !=
             ImportOutcome::Done ||
         !removeImported(state, *conn))
@@ -314,8 +308,8 @@ void importIntoNewFormal(benchmark::State& state, Engine engine)
     });
 }
 
-// The rows that import writes, read from one import (untimed) and written by a
-// prepared INSERT in one transaction, as a driver writes them and nothing more.
+// The rows that import writes, taken from one import (untimed) and written the
+// engine's fastest way in one transaction.
 void rawInsertIntoNewFormal(benchmark::State& state, Engine engine)
 {
     const int rows = int(state.range(0));
@@ -329,10 +323,7 @@ void rawInsertIntoNewFormal(benchmark::State& state, Engine engine)
         if (!conn)
             return;
         ImportContext ctx{*conn, QStringLiteral("bench"), QStringLiteral("bench"), QString()};
-        ctx.insert = [&](Connection& c, const ImportedAssetRow& row, QString* error) {
-            finished.push_back(row);
-            return InsertImportedAsset(c, row, error);
-        };
+        ctx.queued = [&](const ImportedAssetRow& row) { finished.push_back(row); };
         const ImportOutcome out = ImportTemplateRows(ctx, data.sheet, data.layout, {true, false, true}, QString(), {});
         if (out.result != ImportOutcome::Done)
             return void(Fail(state, QStringLiteral("import: ") + out.error));
@@ -470,7 +461,7 @@ void importOnDisplay(benchmark::State& state, Engine engine, int rows, bool wind
 }
 
 // Fresh-process side: the window checked on the sheet, then its import timed;
-// or the windowless import of the sheet timed.
+// or the sheet read and checked without it, then the windowless import timed.
 bool windowImportJob(const QString& job, FreshRun* result)
 {
     const int rows = job.section(QLatin1Char(' '), 1, 1).toInt();
@@ -480,10 +471,17 @@ bool windowImportJob(const QString& job, FreshRun* result)
         if (!ReadWorkbookSheet(job.section(QLatin1Char(' '), 2), QStringLiteral("Sheet1"), &sheet, &result->error))
             return false;
         const TemplateLayout layout = ReadTemplateLayout(sheet);
+        // The sheet checked first, as the window's side checks it before its
+        // import: both sides import warm, after the same steps.
+        const TemplateOptions options{true, false, true};
+        if (!CheckTemplateSheet(sheet, options, QString(), {}).passed) {
+            result->error = QStringLiteral("the sheet did not pass its check");
+            return false;
+        }
         QElapsedTimer timer;
         timer.start();
         ImportContext ctx{*MainConnection, QStringLiteral("bench"), QStringLiteral("bench"), QString()};
-        const ImportOutcome out = ImportTemplateRows(ctx, sheet, layout, {true, false, true}, QString(), {});
+        const ImportOutcome out = ImportTemplateRows(ctx, sheet, layout, options, QString(), {});
         result->seconds = double(timer.nsecsElapsed()) / 1e9;
         if (out.result != ImportOutcome::Done || out.importedRows != rows)
             result->error = QStringLiteral("import: ") + out.error;

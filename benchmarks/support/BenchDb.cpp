@@ -394,6 +394,126 @@ bool readOnServer(PGconn* pg, const QString& sql, const QVariantList& values, in
     return true;
 }
 
+// The SQLite floor of a write: one INSERT compiled once and stepped for each
+// row, each value bound as the type it has.
+bool writeOnFile(sqlite3* db, const QString& sql, const std::vector<QVariantList>& rows, QString* error)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> kept(stmt, sqlite3_finalize);
+    for (const QVariantList& row : rows) {
+        for (int i = 0; i < row.size(); ++i) {
+            const QVariant& v = row[i];
+            int rc = SQLITE_OK;
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(stmt, i + 1);
+            } else {
+                switch (v.typeId()) {
+                case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::Bool:
+                    rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+                    break;
+                case QMetaType::Double: rc = sqlite3_bind_double(stmt, i + 1, v.toDouble()); break;
+                case QMetaType::QByteArray: {
+                    const QByteArray b = v.toByteArray();
+                    rc = sqlite3_bind_blob(stmt, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                default: {
+                    bool isNull = false;
+                    const QByteArray t = valueText(v, &isNull);
+                    rc = sqlite3_bind_text(stmt, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                }
+                }
+            }
+            if (rc != SQLITE_OK) {
+                *error = QString::fromUtf8(sqlite3_errmsg(db));
+                return false;
+            }
+        }
+        if (sqlite3_step(stmt) != SQLITE_DONE) {
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+            return false;
+        }
+        sqlite3_reset(stmt);
+    }
+    return true;
+}
+
+// A value in COPY's text form: \N for a null, the escapes of its tab, newline,
+// carriage return and backslash, a byte string in bytea's hex form.
+void appendCopyValue(QByteArray* line, const QVariant& v)
+{
+    if (v.isNull()) {
+        line->append("\\N");
+        return;
+    }
+    if (v.typeId() == QMetaType::QByteArray) {
+        line->append("\\\\x").append(v.toByteArray().toHex());
+        return;
+    }
+    bool isNull = false;
+    const QByteArray text = valueText(v, &isNull);
+    for (const char ch : text) {
+        switch (ch) {
+        case '\\': line->append("\\\\"); break;
+        case '\t': line->append("\\t"); break;
+        case '\n': line->append("\\n"); break;
+        case '\r': line->append("\\r"); break;
+        default: line->append(ch);
+        }
+    }
+}
+
+// The PostgreSQL floor of a write: the rows streamed by COPY, the server's bulk
+// load, in buffers of about a megabyte.
+bool writeOnServer(PGconn* pg, const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows,
+                   QString* error)
+{
+    const QByteArray copy = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QLatin1Char(','))).toUtf8();
+    {
+        const std::unique_ptr<PGresult, void (*)(PGresult*)> res(PQexec(pg, copy.constData()), PQclear);
+        if (!res || PQresultStatus(res.get()) != PGRES_COPY_IN) {
+            *error = QString::fromUtf8(res ? PQresultErrorMessage(res.get()) : PQerrorMessage(pg));
+            return false;
+        }
+    }
+    QByteArray buffer;
+    buffer.reserve(1 << 20);
+    bool sent = true;
+    for (const QVariantList& row : rows) {
+        for (int i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                buffer.append('\t');
+            appendCopyValue(&buffer, row[i]);
+        }
+        buffer.append('\n');
+        if (buffer.size() >= (1 << 20)) {
+            sent = PQputCopyData(pg, buffer.constData(), int(buffer.size())) == 1;
+            buffer.clear();
+            if (!sent)
+                break;
+        }
+    }
+    if (sent && !buffer.isEmpty())
+        sent = PQputCopyData(pg, buffer.constData(), int(buffer.size())) == 1;
+    const bool ended = PQputCopyEnd(pg, sent ? nullptr : "the rows could not be sent") == 1;
+    bool ok = sent && ended;
+    while (PGresult* res = PQgetResult(pg)) {
+        if (PQresultStatus(res) != PGRES_COMMAND_OK) {
+            ok = false;
+            *error = QString::fromUtf8(PQresultErrorMessage(res));
+        }
+        PQclear(res);
+    }
+    if (!ok && error->isEmpty())
+        *error = QString::fromUtf8(PQerrorMessage(pg));
+    return ok;
+}
+
 } // namespace
 
 bool ReadThroughEngine(Connection& conn, const QString& sql, const QVariantList& values, int* rows, QString* error)
@@ -458,6 +578,25 @@ bool RawWriteRows(benchmark::State& state, Connection& conn, const QString& sql,
         if (!q.exec())
             return Fail(state, q.lastError().text());
     }
+    return tx.commit() || Fail(state, conn);
+}
+
+bool WriteRowsThroughEngine(benchmark::State& state, Connection& conn, const QString& table, const QStringList& columns,
+                            const std::vector<QVariantList>& rows)
+{
+    Transaction tx(conn, Transaction::Immediate);
+    if (!tx.isActive())
+        return Fail(state, conn);
+    QString error;
+    bool ok = false;
+    if (sqlite3* db = nativeSession<sqlite3>(conn, {"sqlite3*"}))
+        ok = writeOnFile(db, InsertStatement(table, columns), rows, &error);
+    else if (PGconn* pg = nativeSession<PGconn>(conn, {"PGconn*", "pg_conn*"}))
+        ok = writeOnServer(pg, table, columns, rows, &error);
+    else
+        error = QStringLiteral("the engine's own session is not at hand");
+    if (!ok)
+        return Fail(state, QStringLiteral("the raw write failed: ") + error);
     return tx.commit() || Fail(state, conn);
 }
 

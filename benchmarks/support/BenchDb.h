@@ -88,6 +88,12 @@ bool InsertRows(Connection& conn, const QString& table, const QStringList& colum
 // (SQLite takes the write lock at once, as the program's saves do). False (and
 // the benchmark skipped) on the first failure.
 bool RawWriteRows(benchmark::State& state, Connection& conn, const QString& sql, const std::vector<QVariantList>& rows);
+// The floor of a write of many new rows: the engine's fastest way for the same
+// rows, in one transaction: COPY through libpq on the server; on the file
+// SQLite's own INSERT, compiled once and stepped for each row. False (and the
+// benchmark skipped) on failure.
+bool WriteRowsThroughEngine(benchmark::State& state, Connection& conn, const QString& table, const QStringList& columns,
+                            const std::vector<QVariantList>& rows);
 // The rows a case wrote, read back for a raw write of the same rows: the values
 // of columns of the rows of table that where selects.
 std::vector<QVariantList> ReadRows(Connection& conn, const QString& table, const QStringList& columns, const QString& where);

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace temvora {
@@ -109,6 +110,8 @@ protected:
 void runSummary(QWidget* window)
 {
     RestartPeakMemory();
+    AnonymousPeakSampler anonymous;
+    anonymous.start();
     auto* item = window->findChild<QAction*>(QStringLiteral("mnuAssetsStock"));
     if (!item) {
         say(QStringLiteral("summary: no menu item mnuAssetsStock"));
@@ -129,18 +132,24 @@ void runSummary(QWidget* window)
     search->click();
     QApplication::processEvents();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    // What is held now is one more sample of the query's time: the peak is at
+    // least that, however the sampler's last look fell.
+    const long long anonymousNow = AnonymousResidentKb();
+    const long long anonymousPeak = std::max(anonymous.stop(), anonymousNow);
     const long long peak = ProcessStatusKb("VmHWM:"), resident = ProcessStatusKb("VmRSS:");
     long long text = 0;
     for (int r = 1; r <= grid->maxRows(); ++r)
         for (int c = 1; c <= grid->maxCols(); ++c)
             text += grid->getText(c, r).toUtf8().size();
-    say(QStringLiteral("summary: rows %1 text_bytes %2 opened_kB %3 peak_kB %4 resident_kB %5 anon_kB %6 seconds %7")
+    say(QStringLiteral("summary: rows %1 text_bytes %2 opened_kB %3 peak_kB %4 resident_kB %5 anon_kB %6 "
+                       "anon_peak_kB %7 seconds %8")
             .arg(grid->maxRows())
             .arg(text)
             .arg(opened)
             .arg(peak)
             .arg(resident)
-            .arg(ProcessStatusKb("RssAnon:"))
+            .arg(anonymousNow)
+            .arg(anonymousPeak)
             .arg(seconds, 0, 'f', 6));
 }
 
@@ -186,7 +195,7 @@ void FinishTestDrive(QWidget* mainWindow)
         say(QStringLiteral("signed in: peak_kB %1 resident_kB %2 anon_kB %3 login_ms %4")
                 .arg(ProcessStatusKb("VmHWM:"))
                 .arg(ProcessStatusKb("VmRSS:"))
-                .arg(ProcessStatusKb("RssAnon:"))
+                .arg(AnonymousResidentKb())
                 .arg(drive().loginSeconds * 1e3, 0, 'f', 3));
         if (window && drive().summary)
             runSummary(window);

@@ -8,12 +8,14 @@
 // signed-in main window is up it prints
 //   test drive: signed in: peak_kB P resident_kB R anon_kB A login_ms L
 // (the process's peak and current resident memory, the part of it that no file
-// backs, the time the login button took: the password check), and after the asset
-// summary's query, when asked for, with the peak mark started again at the
-// signed-in window,
-//   test drive: summary: rows N text_bytes T opened_kB F peak_kB P resident_kB R anon_kB A seconds S
+// or shared memory backs, the time the login button took: the password check),
+// and after the asset summary's query, when asked for, with the peak mark started
+// again at the signed-in window,
+//   test drive: summary: rows N text_bytes T opened_kB F peak_kB P resident_kB R anon_kB A anon_peak_kB Q seconds S
 // (the grid's rows and the UTF-8 size of its texts, the peak once the form was
-// open and after its query, the time from the menu item to the filled grid).
+// open and after its query, what is resident then and the part no file backs,
+// that part's peak sampled while the form opened and queried, the time from the
+// menu item to the filled grid).
 #pragma once
 
 class QWidget;

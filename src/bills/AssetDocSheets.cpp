@@ -135,11 +135,12 @@ bool docLookup(Connection& conn, const QString& sql, const QString& key, DocRows
     out.clear();
     const bool ok = conn.select(sql, {key}, [&](QSqlQuery& q) {
         const int n = q.record().count();
+        const Recordset::ExactNumerics exact(q);
         while (q.next()) {
             QStringList row;
             row.reserve(n);
             for (int i = 0; i < n; ++i) {
-                const QVariant v = q.value(i);
+                const QVariant v = exact.value(i);
                 row << (v.isNull() ? QString() : Recordset::toText(v));
             }
             out.push_back(std::move(row));
@@ -177,6 +178,22 @@ QString GeneralNumberText(double value)
     return QString::number(value, 'g', 15);
 }
 
+namespace {
+
+// The price of one of an asset's number: to the cent where the amount divides
+// evenly (a value of sixteen digits shows every digit), else the quotient in
+// fifteen digits.
+QString unitPriceText(const Recordset& asset, double number)
+{
+    const Money money = Money::fromValue(asset.value(QStringLiteral("fMoney")));
+    const qint64 whole = qint64(number);
+    if (double(whole) == number && whole != 0 && money.cents() % whole == 0)
+        return Money::fromCents(money.cents() / whole).toPlainString();
+    return GeneralNumberText(money.toDouble() / number);
+}
+
+} // namespace
+
 PrintBuild BuildDeviceCard(SpreadModel& sheet, Connection& conn, const Recordset& asset)
 {
     PrintBuild result;
@@ -195,7 +212,7 @@ PrintBuild BuildDeviceCard(SpreadModel& sheet, Connection& conn, const Recordset
                         && number != 0;
     if (!priced)
         result.notes << QStringLiteral("数量为零或为空，单价未能计算");
-    const QString price = priced ? GeneralNumberText(asset.number(QStringLiteral("fMoney")) / number) : QString();
+    const QString price = priced ? unitPriceText(asset, number) : QString();
     const QString orderDate = BillDateText(asset, QStringLiteral("fOrderDate"));
 
     w.caption(1, 1, "主资产名称");
@@ -608,8 +625,9 @@ PrintBuild BuildAppropriationSheet(SpreadModel& sheet, Connection& conn, const Q
         int fields[7];
         for (int k = 0; k < 7; ++k)
             fields[k] = record.indexOf(QString::fromLatin1(kAppropriationFields[k]));
+        const Recordset::ExactNumerics exact(q);
         while (q.next())
-            lines.push_back(appropriationLine(fields, [&](int i) { return q.value(i); }));
+            lines.push_back(appropriationLine(fields, [&](int i) { return exact.value(i); }));
         return true;
     });
     return layOutAppropriation(sheet, lines, organisation,

@@ -166,6 +166,14 @@ public:
     // the database when none are named), as after a build; on SQLite nothing.
     // False with lastError() set when the analysis failed.
     bool refreshStatistics(const QStringList& tables = {});
+    // Runs read (statements of the caller's open transaction) with the server's
+    // planner taking an index wherever one serves, whatever its figures of the
+    // tables say: for a look-up by an indexed column in a table the transaction
+    // itself is growing, whose figures lag behind while another session holds
+    // the table's analysis. On SQLite, whose planner takes the index without
+    // figures, read runs as it is. Returns what read returns; a failure to set
+    // the planner up is reported as read's would be (lastError()).
+    bool withIndexScans(const std::function<bool()>& read);
 
 private:
     Connection(const ConnectionSettings& settings, const QString& name);

@@ -152,6 +152,27 @@ void Connection::refreshWrittenTables()
                  qPrintable(failure));
 }
 
+bool Connection::withIndexScans(const std::function<bool()>& read)
+{
+    if (!isPostgres() || !inTransaction_)
+        return read();
+    // SET LOCAL lasts to the end of the transaction: it is put back at once, so
+    // no other statement of the caller's is planned without its scans.
+    if (!execRaw(QStringLiteral("SET LOCAL enable_seqscan = off")))
+        return false;
+    const bool ok = read();
+    const QString why = lastError_, whyCode = lastErrorCode_, whyDriver = lastDriverError_;
+    const DbFault whyFault = lastFault_;
+    const bool reset = execRaw(QStringLiteral("SET LOCAL enable_seqscan TO DEFAULT"));
+    if (!ok) {
+        lastError_ = why;
+        lastErrorCode_ = whyCode;
+        lastDriverError_ = whyDriver;
+        lastFault_ = whyFault;
+    }
+    return ok && reset;
+}
+
 bool Connection::refreshStatistics(const QStringList& tables)
 {
     if (!isPostgres())

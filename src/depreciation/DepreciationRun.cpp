@@ -443,8 +443,9 @@ bool DepreciationRun::calculate(const QString& period, QString* error, SpreadMod
         break;
     case RawRead::NotHandled:
         ok = conn_.select(select.text, select.values, [&](QSqlQuery& q) {
+            const Recordset::ExactNumerics exact(q);
             while (q.next())
-                addLine(q.value(0).toString().toUtf8(), Money::fromValue(q.value(1)), Money::fromValue(q.value(2)));
+                addLine(q.value(0).toString().toUtf8(), Money::fromValue(exact.value(1)), Money::fromValue(exact.value(2)));
             return q.lastError().type() == QSqlError::NoError;
         });
         break;

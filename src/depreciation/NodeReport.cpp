@@ -145,16 +145,18 @@ bool NodeReportEngine::readMeasure(const QString& aggregates, int width, const Q
     measure->groups.clear();
     measure->width = width;
     const bool ok = conn_.select(s.text, s.values, [&](QSqlQuery& q) {
+        // The server's sums as their exact text, where a double would round them.
+        const Recordset::ExactNumerics exact(q);
         while (q.next()) {
             GroupedMeasure::Group g;
             g.key = q.value(0).toString();
             g.sums.reserve(size_t(width));
             for (int i = 0; i < width; ++i) {
-                const QVariant v = q.value(i + 1);
+                const QVariant v = exact.value(i + 1);
                 if (v.isNull())
                     g.sums.emplace_back(std::nullopt);
                 else
-                    g.sums.emplace_back(v.toDouble());
+                    g.sums.emplace_back(Money::fromValue(v));
             }
             measure->groups.push_back(std::move(g));
         }
@@ -170,14 +172,14 @@ bool NodeReportEngine::readMeasure(const QString& aggregates, int width, const Q
     return true;
 }
 
-std::vector<std::optional<double>> NodeReportEngine::figuresOf(const GroupedMeasure& measure,
-                                                               const ReportNode& node) const
+std::vector<std::optional<Money>> NodeReportEngine::figuresOf(const GroupedMeasure& measure,
+                                                              const ReportNode& node) const
 {
-    std::vector<std::optional<double>> sums(size_t(measure.width));
+    std::vector<std::optional<Money>> sums(size_t(measure.width));
     const auto add = [&](const GroupedMeasure::Group& g) {
         for (size_t i = 0; i < sums.size() && i < g.sums.size(); ++i) {
             if (g.sums[i])
-                sums[i] = sums[i].value_or(0.0) + *g.sums[i];
+                sums[i] = sums[i].value_or(Money()) + *g.sums[i];
         }
     };
     const auto byKey = [](const GroupedMeasure::Group& g, const QString& k) { return g.key < k; };
@@ -195,12 +197,9 @@ std::vector<std::optional<double>> NodeReportEngine::figuresOf(const GroupedMeas
     return sums;
 }
 
-QString PlainNumberText(const std::optional<double>& value)
+QString PlainNumberText(const std::optional<Money>& value)
 {
-    if (!value)
-        return QString();
-    const double v = *value == 0.0 ? 0.0 : *value; // no "-0"
-    return QString::number(v, 'g', 15);
+    return value ? value->toPlainString() : QString();
 }
 
 QString AmountCellText(double value)
@@ -213,6 +212,16 @@ QString AmountCellText(double value)
 QString TotalCellText(double value)
 {
     return value == 0.0 ? QString() : QString::number(value, 'g', 15);
+}
+
+QString AmountCellText(Money value)
+{
+    return value == Money() ? QString() : value.toPlainString();
+}
+
+QString TotalCellText(Money value)
+{
+    return AmountCellText(value);
 }
 
 double Round2(double value)

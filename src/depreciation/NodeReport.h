@@ -11,6 +11,7 @@
 
 #include "core/BoundStatement.h"
 #include "core/Connection.h"
+#include "core/Fixed.h"
 
 #include <QString>
 #include <optional>
@@ -41,11 +42,13 @@ struct ReportNode {
 };
 
 // A measure read once for the whole register: per group key, one sum per
-// aggregate (Null sums are absent).
+// aggregate (Null sums are absent). The sums are amounts of at most two places
+// (money, counts) and are kept exactly: a register holds values of sixteen
+// digits, which a double would show one cent off.
 struct GroupedMeasure {
     struct Group {
         QString key;
-        std::vector<std::optional<double>> sums;
+        std::vector<std::optional<Money>> sums;
     };
     std::vector<Group> groups; // sorted by key
     int width = 0;
@@ -86,7 +89,7 @@ public:
 
     // The sums of a node: over every group whose key is the node's id path or
     // lies below it (uses: equals it); Null where no group had a value.
-    std::vector<std::optional<double>> figuresOf(const GroupedMeasure& measure, const ReportNode& node) const;
+    std::vector<std::optional<Money>> figuresOf(const GroupedMeasure& measure, const ReportNode& node) const;
 
 private:
     Connection& conn_;
@@ -96,17 +99,19 @@ private:
 };
 
 // --- cell texts ------------------------------------------------------------------
-// A sum as its plain number text (up to 15 significant digits, no separators, no
-// trailing zeros); empty for Null.
-QString PlainNumberText(const std::optional<double>& value);
+// A sum as its plain number text (every digit, no separators, no trailing
+// zeros); empty for Null.
+QString PlainNumberText(const std::optional<Money>& value);
 // Empty when the amount shows as 0.00 (below 0.005 either way), else its plain text.
 QString AmountCellText(double value);
+QString AmountCellText(Money value);
 // A totals cell: empty when the total is exactly 0.
 QString TotalCellText(double value);
+QString TotalCellText(Money value);
 // Rounded to two decimals, halves away from zero, as a two-decimal format shows it.
 double Round2(double value);
 // The SQL of "each value rounded to whole cents" for a money expression, the same
-// on both engines (halves away from zero).
+// on both engines (halves away from zero), as a whole number of cents.
 QString CentsExpression(const QString& expr);
 
 // The dates of a month: its first and last day, and the first of the next.

@@ -36,7 +36,7 @@ bool startReport(const NodeReportEngine& engine, const QString& idPath, bool wit
 template <size_t N, typename CellsOf>
 void fillReport(const std::vector<ReportNode>& nodes, NodeReportTable* table, const RowStep& step, CellsOf cellsOf)
 {
-    std::array<double, N> totals{};
+    std::array<Money, N> totals{};
     int done = 0;
     for (const ReportNode& node : nodes) {
         NodeReportTable::Row row{node, {}};
@@ -45,13 +45,13 @@ void fillReport(const std::vector<ReportNode>& nodes, NodeReportTable* table, co
         if (step)
             step(++done, int(nodes.size()));
     }
-    for (double t : totals)
+    for (Money t : totals)
         table->totals.push_back(TotalCellText(t));
 }
 
-double orZero(const std::optional<double>& v)
+Money orZero(const std::optional<Money>& v)
 {
-    return v.value_or(0.0);
+    return v.value_or(Money());
 }
 
 } // namespace
@@ -87,7 +87,7 @@ bool BuildDepreciationTable(const NodeReportEngine& engine, const QString& perio
         return false;
     fillReport<4>(nodes, table, step, [&](const ReportNode& node, std::vector<QString>& cells, auto& totals) {
         for (size_t c = 0; c < m.size(); ++c) {
-            const std::optional<double> v = engine.figuresOf(m[c], node)[0];
+            const std::optional<Money> v = engine.figuresOf(m[c], node)[0];
             cells.push_back(PlainNumberText(v));
             if (node.countsToTotals)
                 totals[c] += orZero(v);
@@ -148,8 +148,11 @@ bool BuildAddDecReport(const NodeReportEngine& engine, const QDate& reportMonth,
     const QString lastMonth = periodText(month.first);
     const QString heldAtStart = QStringLiteral("a.fAccountDate < ? AND (a.fQuitDate IS NULL OR a.fQuitDate >= ?)");
     const QString money = QStringLiteral("SUM(a.fMoney)");
-    const QString accumulated = QStringLiteral("SUM(%1)").arg(CentsExpression(QStringLiteral("a.fTotalDepreciation")));
-    const QString booked = QStringLiteral("SUM(%1)").arg(CentsExpression(QStringLiteral("b.fMonthDepreciation")));
+    // Whole cents summed, then read back as the amount they make (exact on the
+    // server; on the file database within what its doubles keep).
+    const QString accumulated =
+        QStringLiteral("SUM(%1) / 100.0").arg(CentsExpression(QStringLiteral("a.fTotalDepreciation")));
+    const QString booked = QStringLiteral("SUM(%1) / 100.0").arg(CentsExpression(QStringLiteral("b.fMonthDepreciation")));
 
     // Q1 with Q5, Q2, Q3 with Q8, Q4, Q6 (the assets of Q1 only), Q7; cents where rounded.
     GroupedMeasure q15, q2, q38, q4, q6, q7;
@@ -178,24 +181,23 @@ bool BuildAddDecReport(const NodeReportEngine& engine, const QDate& reportMonth,
     fillReport<13>(nodes, table, step, [&](const ReportNode& node, std::vector<QString>& cells, auto& totals) {
         const auto f15 = engine.figuresOf(q15, node);
         const auto f38 = engine.figuresOf(q38, node);
-        std::array<double, 13> v{};
+        std::array<Money, 13> v{};
         v[0] = orZero(f15[0]);
         v[2] = orZero(engine.figuresOf(q2, node)[0]);
         v[3] = orZero(f38[0]);
         v[4] = orZero(engine.figuresOf(q4, node)[0]);
-        // The depreciation columns in whole cents: round2(Q5 - Q6) and the closing
-        // figure are exact, with no binary remainder to show.
-        const qint64 opening = qint64(orZero(f15[1])) - qint64(orZero(engine.figuresOf(q6, node)[0]));
-        const qint64 added = qint64(orZero(engine.figuresOf(q7, node)[0]));
-        const qint64 removed = qint64(orZero(f38[1]));
-        v[5] = double(opening) / 100.0;
-        v[6] = double(added) / 100.0;
-        v[7] = double(removed) / 100.0;
-        v[8] = double(opening + added - removed) / 100.0;
-        v[9] = Round2(v[0] - v[5]);
-        v[10] = Round2(v[2] - v[6]);
-        v[11] = Round2(v[3] - v[7]);
-        v[12] = Round2(v[4] - v[8]);
+        // The depreciation columns in whole cents, so every difference is exact.
+        const Money opening = orZero(f15[1]) - orZero(engine.figuresOf(q6, node)[0]);
+        const Money added = orZero(engine.figuresOf(q7, node)[0]);
+        const Money removed = orZero(f38[1]);
+        v[5] = opening;
+        v[6] = added;
+        v[7] = removed;
+        v[8] = opening + added - removed;
+        v[9] = v[0] - v[5];
+        v[10] = v[2] - v[6];
+        v[11] = v[3] - v[7];
+        v[12] = v[4] - v[8];
         for (size_t c = 0; c < v.size(); ++c) {
             cells.push_back(c == 1 ? QString() : AmountCellText(v[c]));
             if (node.countsToTotals && c != 1)

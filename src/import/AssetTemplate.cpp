@@ -569,17 +569,26 @@ private:
         qint64 checkedTo = 0; // candidates below this counter have been looked up
     };
 
-    // Looks the next 500 candidate barcodes up in the register, in one statement.
+    // Looks the next 500 candidate barcodes up in the register, in one statement,
+    // by the barcode's index: the import grows the table it looks in, and its
+    // figures may not follow (another session holding the table's analysis), so
+    // a plan made from them would read every row the import has added so far.
     bool readTaken(Style& style, bool standard, QString* error)
     {
         constexpr int Ahead = 500;
         QStringList codes;
         for (qint64 c = style.counter; c < style.counter + Ahead; ++c)
             codes << FormatBarcode(style.head, c, standard);
-        if (!SelectForValues(conn_, QStringLiteral("SELECT fBarCode FROM tAssetsStock WHERE fBarCode IN (%1)"), codes,
-                             QStringLiteral("?"), [&](QSqlQuery& q) { style.taken.insert(q.value(0).toString()); },
-                             error))
+        const bool read = conn_.withIndexScans([&] {
+            return SelectForValues(conn_, QStringLiteral("SELECT fBarCode FROM tAssetsStock WHERE fBarCode IN (%1)"),
+                                   codes, QStringLiteral("?"),
+                                   [&](QSqlQuery& q) { style.taken.insert(q.value(0).toString()); }, error);
+        });
+        if (!read) {
+            if (error->isEmpty())
+                *error = conn_.lastError();
             return false;
+        }
         style.checkedTo = style.counter + Ahead;
         return true;
     }
@@ -631,7 +640,7 @@ public:
         : ctx_(ctx), conn_(ctx.conn), sheet_(sheet), layout_(layout), options_(options), folder_(workbookFolder),
           listener_(listener), rows_(sheet.rowCount() - 1), later_(layout.version != QLatin1String("1.0")),
           v12_(layout.version == QLatin1String("1.2")), family_(ctx.conn, ctx.assetStyle),
-          numbers_(ctx.conn, ctx.assetStyle), writer_(ctx, ImportedAssetWriter::OneByOne)
+          numbers_(ctx.conn, ctx.assetStyle), writer_(ctx)
     {
     }
 
@@ -654,6 +663,8 @@ public:
         }
         if (out_.importedRows + out_.skippedRows < rows_) // stopped
             return rolledBack(ImportOutcome::Stopped);
+        if (!writer_.finish())
+            return failedWith(writer_.fault());
         QString error;
         if (!numbers_.finish(&error))
             return dbFailed(error);

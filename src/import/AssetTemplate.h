@@ -139,7 +139,8 @@ struct ImportedAssetRow {
     QVariantList values;
 };
 // Writes one finished asset row on the connection (inside the caller's
-// transaction). The one place the import's inserts go through.
+// transaction): the way a row whose multi-row statement failed is written again
+// to find the one the database refuses.
 bool InsertImportedAsset(Connection& conn, const ImportedAssetRow& row, QString* error);
 
 struct ImportContext {
@@ -147,8 +148,9 @@ struct ImportContext {
     QString userId;
     QString userName;
     QString assetStyle; // the classification scheme, for barcode widths
-    // The insert used; InsertImportedAsset unless a caller puts another in.
-    std::function<bool(Connection&, const ImportedAssetRow&, QString*)> insert = InsertImportedAsset;
+    // Told each finished asset row as it is queued for writing, when set (what
+    // an import writes, for a measurement to write the same rows its own way).
+    std::function<void(const ImportedAssetRow&)> queued;
 };
 
 struct ImportOutcome {

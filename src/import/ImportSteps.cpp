@@ -45,37 +45,26 @@ public:
     bool savepoint = false;
 };
 
-ImportedAssetWriter::ImportedAssetWriter(ImportContext& ctx, Mode mode) : ctx_(ctx), mode_(mode)
-{
-    if (mode_ == Batched)
-        batch_ = new Batch(ctx_.conn);
-}
+ImportedAssetWriter::ImportedAssetWriter(ImportContext& ctx) : ctx_(ctx), batch_(std::make_unique<Batch>(ctx_.conn)) {}
 
-ImportedAssetWriter::~ImportedAssetWriter()
-{
-    delete batch_;
-}
+ImportedAssetWriter::~ImportedAssetWriter() = default;
 
 bool ImportedAssetWriter::add(const QStringList& columns, const QVariantList& values, const ImportSource& source)
 {
     Connection& conn = ctx_.conn;
-    if (mode_ == OneByOne) {
-        QString error;
-        return ctx_.insert(conn, ImportedAssetRow{columns, values}, &error) || failed(error, &source);
-    }
     if (!batch_->savepoint) {
         if (!conn.exec(QStringLiteral("SAVEPOINT ") + SavepointName))
             return failed(conn.lastError(), nullptr);
         batch_->savepoint = true;
     }
+    if (ctx_.queued)
+        ctx_.queued(ImportedAssetRow{columns, values});
     batch_->kept.push_back({columns, values, source});
     return batch_->writer.add(columns, values) || findFaultyRow(batch_->writer.lastError());
 }
 
 bool ImportedAssetWriter::finish()
 {
-    if (mode_ == OneByOne)
-        return true;
     if (!batch_->writer.flush())
         return findFaultyRow(batch_->writer.lastError());
     if (batch_->savepoint && !ctx_.conn.exec(QStringLiteral("RELEASE SAVEPOINT ") + SavepointName))

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
 #include <vector>
 
 namespace temvora {
@@ -35,14 +36,13 @@ struct ImportWriteFault {
     QString rowFault;
 };
 
-// The new assets of an import. One by one (each through the context's insert)
-// or many to a statement; in the second way the rows since the start are kept,
-// and when a statement fails on their values they are written again one by one
-// to find the row, inside a savepoint, so the text names it.
+// The new assets of an import, many to a statement (core/RowWriter). The rows
+// since the start are kept, and when a statement fails on their values they are
+// written again one by one to find the row, inside a savepoint, so the text
+// names it.
 class ImportedAssetWriter {
 public:
-    enum Mode { OneByOne, Batched };
-    ImportedAssetWriter(ImportContext& ctx, Mode mode);
+    explicit ImportedAssetWriter(ImportContext& ctx);
     ImportedAssetWriter(const ImportedAssetWriter&) = delete;
     ImportedAssetWriter& operator=(const ImportedAssetWriter&) = delete;
     ~ImportedAssetWriter();
@@ -57,9 +57,8 @@ private:
     bool findFaultyRow(const QString& batchError);
 
     ImportContext& ctx_;
-    Mode mode_;
     class Batch;
-    Batch* batch_ = nullptr;
+    std::unique_ptr<Batch> batch_;
     ImportWriteFault fault_;
 };
 

@@ -969,7 +969,7 @@ private:
                                                : DrawSerialNos(conn_, QStringLiteral("tAssetsStock"), int(fresh_.size()), &error);
         if (ids.size() != qsizetype(fresh_.size()))
             return dbStopped(error.isEmpty() ? Tr2("无法取得资产编号", "No asset number could be drawn") : error);
-        ImportedAssetWriter writer(ctx_, ImportedAssetWriter::Batched);
+        ImportedAssetWriter writer(ctx_);
         QHash<QString, int> taken;
         for (size_t i = 0; i < fresh_.size(); ++i) {
             NewAsset& a = fresh_[i];

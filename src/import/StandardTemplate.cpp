@@ -466,7 +466,7 @@ private:
     // Second pass: the assets of every accepted line.
     bool writeLines()
     {
-        ImportedAssetWriter writer(ctx_, ImportedAssetWriter::Batched);
+        ImportedAssetWriter writer(ctx_);
         int position = 0;
         for (const StandardLine& line : accepted_) {
             const QString code = text(line.row, StOldCode);

@@ -2,6 +2,7 @@
 #include "terminal/StockCheckReport.h"
 
 #include "core/Gbk.h"
+#include "core/Recordset.h"
 
 #include <QSqlQuery>
 
@@ -87,11 +88,13 @@ bool ReadSummaryFigures(Connection& conn, const QString& pathColumn, const QStri
 {
     const BoundStatement statement = SummaryFiguresStatement(pathColumn, checkId, rowPath);
     const bool ok = conn.select(statement.text, statement.values, [&](QSqlQuery& q) {
+        // The server's sums as their exact text where a double would round them.
+        const Recordset::ExactNumerics exact(q);
         if (!q.next())
             return false;
         for (int f = 0; f < StockFigureCount; ++f) {
-            figures->quantity[size_t(f)] = q.isNull(2 * f) ? QVariant() : q.value(2 * f);
-            figures->amount[size_t(f)] = q.isNull(2 * f + 1) ? QVariant() : q.value(2 * f + 1);
+            figures->quantity[size_t(f)] = q.isNull(2 * f) ? QVariant() : exact.value(2 * f);
+            figures->amount[size_t(f)] = q.isNull(2 * f + 1) ? QVariant() : exact.value(2 * f + 1);
         }
         return true;
     });
@@ -104,7 +107,7 @@ bool ComputeSummary(Connection& conn, const CodeTreeDimension& dimension, const 
                     const QString& path, bool withBelow, const std::function<void(const SummaryRow&)>& onRow,
                     SummaryTotals* totals, QString* error)
 {
-    totals->values.fill(0.0);
+    totals->values.fill(Money());
     std::vector<SummaryNode> nodes;
     if (!ListSummaryNodes(conn, dimension.kind, path, withBelow, &nodes, error))
         return false;
@@ -118,8 +121,8 @@ bool ComputeSummary(Connection& conn, const CodeTreeDimension& dimension, const 
         row.node = std::move(node);
         if (row.countsToTotals) {
             for (int f = 0; f < StockFigureCount; ++f) {
-                totals->values[size_t(2 * f)] += row.figures.quantity[size_t(f)].toDouble();
-                totals->values[size_t(2 * f + 1)] += row.figures.amount[size_t(f)].toDouble();
+                totals->values[size_t(2 * f)] += Money::fromValue(row.figures.quantity[size_t(f)]);
+                totals->values[size_t(2 * f + 1)] += Money::fromValue(row.figures.amount[size_t(f)]);
             }
         }
         if (onRow)

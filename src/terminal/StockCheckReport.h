@@ -8,6 +8,7 @@
 #include "basedata/CodeTreeFilter.h"
 #include "core/BoundStatement.h"
 #include "core/Connection.h"
+#include "core/Fixed.h"
 
 #include <QString>
 #include <QVariant>
@@ -62,7 +63,7 @@ struct SummaryRow {
 // order) add the rows that count toward them. False on the first failure, with
 // *error: the rows handed over so far stand, the totals are incomplete.
 struct SummaryTotals {
-    std::array<double, 2 * StockFigureCount> values{};
+    std::array<Money, 2 * StockFigureCount> values{};
 };
 bool ComputeSummary(Connection& conn, const CodeTreeDimension& dimension, const QString& checkId,
                     const QString& path, bool withBelow, const std::function<void(const SummaryRow&)>& onRow,

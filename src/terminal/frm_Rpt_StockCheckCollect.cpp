@@ -20,18 +20,24 @@ namespace {
 const char* const kFigureHeaders[] = {"帐面数量", "帐面金额", "实盘数量", "实盘金额",
                                       "盘盈数量", "盘盈金额", "盘亏数量", "盘亏金额"};
 
+// An amount with decimals places (a count has none), exact to the cent.
+QString amountText(Money v, int decimals)
+{
+    return decimals == 0 ? QString::number(v.rescaled<0>().units()) : v.toString();
+}
+
 // A sum as the cell shows it: empty for Null.
 QString sumText(const QVariant& v, int decimals)
 {
     if (!v.isValid() || v.isNull())
         return QString();
-    return QString::number(v.toDouble(), 'f', decimals);
+    return amountText(Money::fromValue(v), decimals);
 }
 
 // A total: empty when it is 0.
-QString totalText(double v, int decimals)
+QString totalText(Money v, int decimals)
 {
-    return v == 0.0 ? QString() : QString::number(v, 'f', decimals);
+    return v == Money() ? QString() : amountText(v, decimals);
 }
 
 } // namespace

@@ -137,11 +137,14 @@ TEST_F(ExitStatusTest, TheDrivenRunReportsTheSignedInWindowAndTheSummaryQuery)
     ASSERT_TRUE(in.hasMatch()) << r.errors.toStdString();
     EXPECT_GE(in.captured(1).toLongLong(), in.captured(2).toLongLong());
     const QRegularExpression summary(
-        QStringLiteral("test drive: summary: rows (\\d+) text_bytes (\\d+) opened_kB \\d+ peak_kB \\d+ resident_kB \\d+ anon_kB \\d+ seconds "));
+        QStringLiteral("test drive: summary: rows (\\d+) text_bytes (\\d+) opened_kB \\d+ peak_kB \\d+ resident_kB \\d+ "
+                       "anon_kB (\\d+) anon_peak_kB (\\d+) seconds "));
     const QRegularExpressionMatch query = summary.match(r.errors);
     ASSERT_TRUE(query.hasMatch()) << r.errors.toStdString();
     EXPECT_GT(query.captured(1).toInt(), 1); // the demonstration's assets and the totals row
     EXPECT_GT(query.captured(2).toLongLong(), 0);
+    // The peak of the anonymous memory during the query is at least what it left.
+    EXPECT_GE(query.captured(4).toLongLong(), query.captured(3).toLongLong());
     // The summary ran between the sign-in and the quit.
     EXPECT_LT(in.capturedStart(), query.capturedStart());
     EXPECT_LT(query.capturedStart(), r.errors.indexOf(QStringLiteral("box 是否退出Ardentis?")));

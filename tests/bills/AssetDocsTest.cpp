@@ -8,6 +8,7 @@
 
 #include "bills/AssetDocForms.h"
 #include "bills/BillsRegistration.h"
+#include "core/Fixed.h"
 #include "core/Globals.h"
 #include "formkit/FormRegistry.h"
 #include "grid/SpreadGrid.h"
@@ -159,6 +160,23 @@ TEST_P(AssetDocsTest, DeviceCardPriceListAndMakerBlock)
             }
         EXPECT_TRUE(found) << error.toStdString();
     }
+}
+
+TEST_P(AssetDocsTest, DeviceCardShowsAnAmountOfSixteenDigitsToTheCent)
+{
+    // The largest amount each engine's money column keeps exactly; two of them
+    // on the server, so the price is a division that comes out even.
+    const QString value = isSqlite() ? "12345678901234.56" : "9999999999999999.98";
+    const int number = isSqlite() ? 1 : 2;
+    ASSERT_TRUE(db().exec("INSERT INTO tAssetsStock (fAssetId, fBarCode, fModSpec, fMoney, fNumber, fDepartId, "
+                          "fAssetType) VALUES ('PB', 'BB', '大楼', ?, ?, 'D1', '1')",
+                          {Money::fromText(value).toValue(), number}))
+        << db().lastError().toStdString();
+    SpreadModel sheet;
+    const PrintBuild b = BuildDeviceCard(sheet, db(), asset("PB"));
+    EXPECT_EQ(b.error, "");
+    EXPECT_EQ(sheet.text(6, 1), isSqlite() ? "12345678901234.56" : "4999999999999999.99");
+    EXPECT_EQ(Money::fromText(sheet.text(7, 2)), Money::fromText(value));
 }
 
 TEST_P(AssetDocsTest, AcceptanceReportRowsStampsAndLicences)

@@ -6,6 +6,7 @@
 #include "core/Fixed.h"
 #include "consumables/stock/StockBillStore.h"
 #include "consumables/stock/StockPosting.h"
+#include "consumables/reports/stock/StockQuery.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -75,6 +76,19 @@ protected:
         return db().scalar(QString("SELECT fState FROM %1 WHERE %2 = ?").arg(s.headerTable, s.idColumn), {id}).toString();
     }
     PostResult post(StockBillKind kind, const QString& id) { return PostStockBill(db(), shape(kind), id, "admin"); }
+    // A draft of one line of E1, not saved.
+    static StockBillDraft oneLine(const char* date, const char* qty, const char* price)
+    {
+        StockBillDraft draft;
+        draft.date = date;
+        draft.userId = "admin";
+        StockBillLine line;
+        line.itemNo = "E1";
+        line.qty = qty;
+        line.price = price;
+        draft.lines.push_back(line);
+        return draft;
+    }
 };
 
 } // namespace
@@ -178,6 +192,43 @@ TEST_P(StockBillsTest, GoodsInRepricesLineByLineAtMovingAverage)
         EXPECT_EQ(stateOf(StockBillKind::GoodsIn, id), "1");
         ++n;
     }
+}
+
+TEST_P(StockBillsTest, APriceOfSeventeenDigitsIsPostedAndListedToTheCent)
+{
+    // On the server a price its column holds but no double does; on the file
+    // database, whose column is a double, the largest of sixteen digits.
+    const QString big = isSqlite() ? QStringLiteral("12345678901234.56") : QStringLiteral("900719925474099.37");
+    addItem(StockModel::General, "I1", "E1", "S1", "0", "0");
+    const QString in = saveBill(StockBillKind::GoodsIn, {{"E1", "2", big.toLatin1().constData()}});
+    PostResult r = post(StockBillKind::GoodsIn, in);
+    ASSERT_EQ(r.outcome, PostOutcome::Posted) << r.message.toStdString();
+    EXPECT_EQ(price("E1"), big);
+    const QString out = saveBill(StockBillKind::Issue, {{"E1", "1", big.toLatin1().constData()}});
+    r = post(StockBillKind::Issue, out);
+    ASSERT_EQ(r.outcome, PostOutcome::Posted) << r.message.toStdString();
+    EXPECT_EQ(price("E1"), big);
+    EXPECT_EQ(stock("E1"), "1");
+    const StockQueryResult list = ReadStockQuery(db(), {});
+    ASSERT_TRUE(list.ok) << list.error.toStdString();
+    ASSERT_EQ(list.lines.size(), 1u);
+    EXPECT_EQ(list.lines[0].price.toString(), big);
+    EXPECT_EQ(list.lines[0].money.toString(), big);
+    EXPECT_EQ(list.totalMoney.toString(), big);
+}
+
+TEST_P(StockBillsTest, APriceOfSixteenWholeDigitsIsRefusedNamingTheItem)
+{
+    addItem(StockModel::General, "I1", "E1", "S1", "0", "0");
+    for (StockBillKind kind : {StockBillKind::GoodsIn, StockBillKind::Issue}) {
+        const BillSaveResult r = SaveStockBill(db(), shape(kind), oneLine("2026-12-01", "1", "9999999999999999.99"));
+        EXPECT_EQ(r.outcome, BillSave::Refused);
+        EXPECT_EQ(r.message, "物品“E1”的单价超出范围，整数部分最多15位！");
+        EXPECT_EQ(count(shape(kind).lineTable), 0);
+    }
+    // Fifteen digits are a price.
+    const QString id = saveBill(StockBillKind::GoodsIn, {{"E1", "1", "999999999999999.99"}});
+    EXPECT_FALSE(id.isEmpty());
 }
 
 TEST_P(StockBillsTest, IssueScrapAndCountNeverGoBelowZero)
@@ -476,15 +527,7 @@ TEST_P(StockBillsTest, ADatabaseFaultOfTheSaveOrThePostingIsToldInTheOperatorsLa
     addItem(StockModel::General, "I1", "E1", "S1", "10", "2.00");
     const QString saved = saveBill(StockBillKind::GoodsIn, {{"E1", "1", "2.00"}});
     ASSERT_TRUE(test::RefuseWrites(db()));
-    StockBillDraft draft;
-    draft.date = "2026-12-02";
-    draft.userId = "admin";
-    StockBillLine line;
-    line.itemNo = "E1";
-    line.qty = "2";
-    line.price = "2.00";
-    draft.lines.push_back(line);
-    const BillSaveResult refused = SaveStockBill(db(), shape(StockBillKind::GoodsIn), draft);
+    const BillSaveResult refused = SaveStockBill(db(), shape(StockBillKind::GoodsIn), oneLine("2026-12-02", "2", "2.00"));
     EXPECT_EQ(refused.outcome, BillSave::Failed);
     EXPECT_TRUE(test::ToldAsDbFault(refused.message, DbFault::ReadOnly));
     const PostResult r = post(StockBillKind::GoodsIn, saved);

@@ -7,6 +7,7 @@
 #include "TestDb.h"
 
 #include "basedata/CodeTreeView.h"
+#include "core/Fixed.h"
 #include "core/Globals.h"
 #include "depreciation/DepreciationRegistration.h"
 #include "depreciation/NodeReport.h"
@@ -261,6 +262,60 @@ TEST_P(TreeReportsTest, IncreaseDecreaseFigures)
               (Cells{"560", "", "", "550", "10", "52.13", "3", "55", "0.13", "507.87", "-3", "495", "9.87"}));
     EXPECT_EQ(t.totals[1], QString());
     EXPECT_EQ(t.totals[5], QStringLiteral("152.13"));
+}
+
+TEST_P(TreeReportsTest, AnAmountOfSixteenDigitsShowsToTheCentInEveryReportAndItsTotals)
+{
+    if (IsSkipped())
+        return;
+    NodeReportTable t;
+    QString error;
+    ASSERT_TRUE(BuildMovementReport(engineFor(ReportDimension::Category), March, March, "A", false, &t, &error));
+    const Cells before = t.totals;
+    // The largest amount each engine's column keeps exactly (the file database's
+    // doubles hold sixteen digits; the server's NUMERIC(18,2) eighteen), held by
+    // an asset of a category of its own.
+    const Money value = Money::fromText(isSqlite() ? u"12345678901234.56" : u"9999999999999999.99");
+    const Money total = Money::fromText(isSqlite() ? u"1234567890123.45" : u"999999999999999.97");
+    const Money month = Money::fromText(isSqlite() ? u"123456789012.34" : u"99999999999999.99");
+    const Dialect& d = db().dialect();
+    ASSERT_TRUE(db().exec("INSERT INTO tStyle (fStyleID, fStyleNo, fStyleName, fParentID, fParentIDPath) "
+                          "VALUES ('13', '13', '大楼', 'A', 'A.13')"));
+    ASSERT_TRUE(db().exec("INSERT INTO tAssetsStock (fAssetId, fBarCode, fStyleId, fDepartId, fStoreSiteId, "
+                          "fUseOfAssetId, fAssetType, fNumber, fMoney, fTotalDepreciation, fMonthDepreciation, "
+                          "fAccountDate) VALUES ('big', 'big', '13', 'D1', 'S1', 'U1', '1', 1, ?, ?, ?, ?)",
+                          {value.toValue(), total.toValue(), month.toValue(), d.dateParam(QDate(2023, 1, 1))}))
+        << db().lastError().toStdString();
+    ASSERT_TRUE(db().exec("INSERT INTO tBalance (fMonth, fAssetId, fMonthDepreciation) VALUES ('2024-03', 'big', ?)",
+                          {month.toValue()}));
+
+    const QString v = value.toPlainString();
+    ASSERT_TRUE(BuildMovementReport(engineFor(ReportDimension::Category), March, March, "A", false, &t, &error))
+        << error.toStdString();
+    EXPECT_EQ(cellsOf(t, "大楼"), (Cells{"1", v, "", "", "", "", "1", v}));
+    ASSERT_EQ(t.totals.size(), before.size());
+    EXPECT_EQ(t.totals[1], (Money::fromText(before[1]) + value).toPlainString());
+    EXPECT_EQ(t.totals[7], (Money::fromText(before[7]) + value).toPlainString());
+
+    ASSERT_TRUE(BuildAddDecReport(engineFor(ReportDimension::Category), March, "A", false, &t, &error))
+        << error.toStdString();
+    const Cells big = cellsOf(t, "大楼");
+    ASSERT_EQ(big.size(), 13u);
+    EXPECT_EQ(big[0], v);
+    EXPECT_EQ(big[4], v);
+    // Opening accumulated: the total less what was booked this year.
+    EXPECT_EQ(big[5], (total - month).toPlainString());
+    EXPECT_EQ(big[6], month.toPlainString());
+    EXPECT_EQ(big[8], total.toPlainString());
+    EXPECT_EQ(big[9], (value - total + month).toPlainString());
+    EXPECT_EQ(big[12], (value - total).toPlainString());
+
+    ASSERT_TRUE(BuildDepreciationTable(engineFor(ReportDimension::Category), "2024-03", "A", false, &t, &error))
+        << error.toStdString();
+    EXPECT_EQ(cellsOf(t, "大楼"), (Cells{"", "", "", month.toPlainString()}));
+    EXPECT_EQ(t.totals[3], (Money::fromText(u"18") + month).toPlainString());
+    // Reading the reports changed no stored value.
+    EXPECT_EQ(Money::fromValue(db().scalar("SELECT fMoney FROM tAssetsStock WHERE fAssetId = 'big'")), value);
 }
 
 TEST_P(TreeReportsTest, ScopeHidesARestrictedDepartmentEverywhere)

@@ -25,14 +25,13 @@ namespace {
 
 class TemplateImportTest : public test::DbTest {
 protected:
-    ImportOutcome run(const SheetData& sheet, const TemplateOptions& options = {}, PassListener listener = {},
-                      ImportContext* context = nullptr)
+    ImportOutcome run(const SheetData& sheet, const TemplateOptions& options = {}, PassListener listener = {})
     {
         const TemplateLayout layout = ReadTemplateLayout(sheet);
         ImportContext ctx{db(), QStringLiteral("u1"), QStringLiteral("张三"), QString()};
         if (!listener.note)
             listener.note = [this](const PassNote& n) { notes.push_back(n); };
-        return ImportTemplateRows(context ? *context : ctx, sheet, layout, options, folder.path(), listener);
+        return ImportTemplateRows(ctx, sheet, layout, options, folder.path(), listener);
     }
     QVariant value(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params); }
     int count(const QString& table) { return value("SELECT count(*) FROM " + table).toInt(); }
@@ -233,6 +232,44 @@ TEST_P(TemplateImportTest, TheRegisterTheImportGrowsIsAnalysedInsideItAndAfterIt
     EXPECT_EQ(counted(*other), kRows);
 }
 
+// The barcodes ahead of the counter are looked up in the register by the
+// barcode's index even while its figures are those of an empty table and stay
+// so (another session holds the table's analysis, as the server's own does):
+// the import skips a barcode an asset already holds, and its look-ups read none
+// of the rows it has added itself.
+TEST_P(TemplateImportTest, TheBarcodeLookAheadTakesTheIndexWhateverTheFiguresSay)
+{
+    ASSERT_TRUE(test::KeepServerAnalysisOff(db(), "tAssetsStock"));
+    ASSERT_TRUE(db().refreshStatistics({QStringLiteral("tAssetsStock")}));
+    ASSERT_TRUE(db().exec("INSERT INTO tAssetsStock (fAssetId, fBarCode) VALUES ('HELD', '0500000700')"));
+    constexpr int kRows = 3000;
+    std::vector<TemplateRow> rows;
+    for (int n = 1; n <= kRows; ++n)
+        rows.push_back(GoodRow(n));
+    // What the scans of whole tables read on this connection so far.
+    const auto scannedRows = [this] {
+        db().scalar("SELECT pg_stat_force_next_flush()");
+        db().scalar("SELECT 1"); // begun once the counts are out
+        return openAnother()->scalar("SELECT seq_tup_read FROM pg_stat_user_tables WHERE relid = 'tassetsstock'::regclass")
+            .toLongLong();
+    };
+    const qint64 scannedBefore = isSqlite() ? 0 : scannedRows();
+    ConnectionPtr holder = openAnother();
+    ASSERT_TRUE(holder);
+    if (!isSqlite())
+        ASSERT_TRUE(holder->begin() && holder->execRaw("LOCK TABLE tAssetsStock IN SHARE UPDATE EXCLUSIVE MODE"))
+            << holder->lastError().toStdString();
+    const ImportOutcome out = run(MakeSheet(TemplateHeaders("1.2"), rows), {true, false, true});
+    const qint64 scannedByImport = isSqlite() ? 0 : scannedRows() - scannedBefore;
+    if (!isSqlite())
+        ASSERT_TRUE(holder->rollback());
+    ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
+    EXPECT_LT(scannedByImport, 100) << "the look-ups scanned the growing register";
+    EXPECT_EQ(value("SELECT count(*) FROM tAssetsStock WHERE fBarCode = '0500000700'").toInt(), 1);
+    EXPECT_EQ(value("SELECT count(DISTINCT fBarCode) FROM tAssetsStock").toInt(), kRows + 1);
+    EXPECT_EQ(value("SELECT max(fBarCode) FROM tAssetsStock").toString(), QStringLiteral("0500003001"));
+}
+
 TEST_P(TemplateImportTest, BaseDataIsMadeOncePerNameAndFirmsKeepTheirKind)
 {
     std::vector<TemplateRow> rows{GoodRow(1), GoodRow(2)};
@@ -331,20 +368,24 @@ TEST_P(TemplateImportTest, AFailureOrAStopLeavesEveryTableAndCounterAsBefore)
     const SheetData sheet = MakeSheet(TemplateHeaders("1.1"), rows);
     const QString before = state();
 
-    ImportContext failing{db(), "u1", "张三", QString()};
-    int inserted = 0;
-    failing.insert = [&](Connection& conn, const ImportedAssetRow& row, QString* error) {
-        if (++inserted == 500) {
-            *error = QStringLiteral("forced");
-            return false;
-        }
-        return InsertImportedAsset(conn, row, error);
-    };
-    const ImportOutcome failed = run(sheet, {}, {}, &failing);
+    // The database gives out half way through the rows: the file cannot grow
+    // past a few pages more, the server runs out of disk at the 500th asset.
+    const int pages = isSqlite() ? value("PRAGMA page_count").toInt() : 0;
+    ASSERT_TRUE(isSqlite() ? db().execRaw(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 40))
+                           : db().execRaw("CREATE FUNCTION refuse_at_500() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                          "IF NEW.fSerial = 'S500' THEN RAISE EXCEPTION 'no room left on the disk' "
+                                          "USING ERRCODE = 'disk_full'; END IF; RETURN NEW; END $$") &&
+                                 db().execRaw("CREATE TRIGGER refuse_at_500 BEFORE INSERT ON tAssetsStock FOR EACH ROW "
+                                              "EXECUTE FUNCTION refuse_at_500()"));
+    const ImportOutcome failed = run(sheet);
+    ASSERT_TRUE(isSqlite() ? db().execRaw("PRAGMA max_page_count = 1073741823")
+                           : db().execRaw("DROP TRIGGER refuse_at_500 ON tAssetsStock"));
     EXPECT_EQ(failed.result, ImportOutcome::Failed);
-    // The database failed, not the workbook: no sheet row is blamed, and no row's
-    // result holds.
-    EXPECT_EQ(failed.error, QStringLiteral("forced"));
+    // The database failed, not the workbook: no sheet row is blamed, the
+    // database's own words are told, and no row's result holds.
+    EXPECT_FALSE(failed.error.startsWith(QStringLiteral("Excel"))) << failed.error.toStdString();
+    EXPECT_TRUE(failed.error.contains(isSqlite() ? QStringLiteral("full") : QStringLiteral("no room left on the disk")))
+        << failed.error.toStdString();
     EXPECT_EQ(failed.faultRow, 0);
     EXPECT_TRUE(failed.rows.empty());
     EXPECT_EQ(state(), before);
@@ -359,6 +400,21 @@ TEST_P(TemplateImportTest, AFailureOrAStopLeavesEveryTableAndCounterAsBefore)
     EXPECT_EQ(count("tAssetsStock"), 1000);
     EXPECT_EQ(count("tDepartment"), 7);
     EXPECT_EQ(count("tStyle"), 5);
+}
+
+// The assets go to the register many to a statement: an import of a thousand
+// rows costs far fewer statements than rows, its numbers and base data included.
+TEST_P(TemplateImportTest, TheAssetsAreWrittenManyToAStatement)
+{
+    constexpr int kRows = 1000;
+    std::vector<TemplateRow> rows;
+    for (int n = 1; n <= kRows; ++n)
+        rows.push_back(GoodRow(n));
+    const qint64 before = db().statementsSent();
+    const ImportOutcome out = run(MakeSheet(TemplateHeaders("1.1"), rows));
+    ASSERT_EQ(out.result, ImportOutcome::Done) << out.error.toStdString();
+    EXPECT_EQ(count("tAssetsStock"), kRows);
+    EXPECT_LT(db().statementsSent() - before, kRows / 5);
 }
 
 // The import tests every row again under the options it runs with, and the

@@ -31,8 +31,8 @@ protected:
             &sums, &error);
         EXPECT_TRUE(ok) << error.toStdString();
         QStringList t;
-        for (const double v : sums.values)
-            t << QString::number(v);
+        for (const Money v : sums.values)
+            t << v.toPlainString();
         *totals = t.join(u',');
         return rows;
     }
@@ -78,6 +78,28 @@ TEST_P(StockCheckReportTest, SummaryEqualsTheHandCount)
         EXPECT_EQ(rows, expected) << c.dimension << ' ' << c.path << ' ' << c.withBelow;
         EXPECT_EQ(totals, QString::fromLatin1(c.totals)) << c.dimension << ' ' << c.path << ' ' << c.withBelow;
     }
+}
+
+TEST_P(StockCheckReportTest, AnAmountOfSixteenDigitsIsSummedToTheCent)
+{
+    // The largest amount each engine's money column keeps exactly, on X1 (电脑,
+    // counted where the book puts it).
+    const Money big = Money::fromText(isSqlite() ? u"12345678901234.56" : u"9999999999999999.99");
+    ASSERT_TRUE(db().exec("UPDATE tAssetsStock SET fMoney = ? WHERE fAssetId = 'X1'", {big.toValue()}));
+    const CodeTreeDimension dim = CodeTreeFilter::StockCheckDimensions()[0];
+    std::vector<SummaryRow> rows;
+    SummaryTotals totals;
+    QString error;
+    ASSERT_TRUE(ComputeSummary(db(), dim, QStringLiteral("C1"), QStringLiteral("A"), false,
+                               [&rows](const SummaryRow& row) { rows.push_back(row); }, &totals, &error))
+        << error.toStdString();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].node.name, QStringLiteral("电脑"));
+    // Book and counted: the other assets' 500 and 300 beside it.
+    EXPECT_EQ(Money::fromValue(rows[0].figures.amount[0]).toString(), (big + Money::fromCents(50000)).toString());
+    EXPECT_EQ(Money::fromValue(rows[0].figures.amount[1]).toString(), (big + Money::fromCents(30000)).toString());
+    EXPECT_EQ(totals.values[1].toString(), (big + Money::fromCents(90000)).toString());
+    EXPECT_EQ(totals.values[3].toString(), (big + Money::fromCents(30000)).toString());
 }
 
 TEST_P(StockCheckReportTest, DetailTabsSelectTheSubtreeByStatus)

@@ -4,9 +4,12 @@
 #include "BillsSupport.h"
 
 #include "transactions/applications/ApplyStore.h"
+#include "transactions/scrap/ScrapBill.h"
+#include "core/Fixed.h"
 
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 namespace temvora::test {
 namespace {
@@ -460,6 +463,39 @@ TEST_P(ApplicationsTest, AuditAndExecutionNeedTheirRightsWhenTheyRun)
         EXPECT_EQ(state(ApplyKind::Repair, id), c.execute ? QStringLiteral("2") : QStringLiteral("1"));
         ASSERT_TRUE(db().exec(QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '1'")));
     }
+}
+
+TEST_P(ApplicationsTest, AResidualValueOfSeventeenDigitsReachesTheScrappingBillToTheCent)
+{
+    // On the server an amount its column holds but no double does; on the file
+    // database, whose column is a double, the largest of sixteen digits.
+    const QString big = isSqlite() ? QStringLiteral("12345678901234.56") : QStringLiteral("900719925474099.37");
+    const auto stored = [&](const QString& table, const QString& link, const QString& id) {
+        const QString column = isSqlite() ? QStringLiteral("fCost") : QStringLiteral("CAST(fCost AS TEXT)");
+        const QVariant v = db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, table, link), {id});
+        return isSqlite() ? Money::fromValue(v).toString() : v.toString();
+    };
+    std::vector<ApplyRow> rows = rowsOf({QStringLiteral("A1")});
+    rows[0].cost = big;
+    const ApplySaveResult saved = SaveApplication(db(), ApplyKind::Quit, header(ApplyKind::Quit), rows);
+    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    const ApplyTables& t = ApplyTablesOf(ApplyKind::Quit);
+    EXPECT_EQ(stored(QLatin1String(t.rows), QLatin1String(t.rowLink), saved.id), big);
+    QString error;
+    ASSERT_TRUE(AuditApplication(db(), ApplyKind::Quit, saved.id, &error)) << error.toStdString();
+    const ApplyExecuteResult done = ExecuteApplication(db(), ApplyKind::Quit, saved.id);
+    ASSERT_TRUE(done.ok) << done.error.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("tAssetQuitDet"), QStringLiteral("fFID"), done.billId), big);
+
+    // The scrapping bill's own save of the row writes it as typed too.
+    const ApplyHeader a = header(ApplyKind::Quit);
+    ScrapBillHeader h;
+    std::tie(h.quitId, h.date, h.userId, h.userName) = std::tie(a.quitId, a.date, a.userId, a.userName);
+    ScrapBillRow r;
+    std::tie(r.assetId, r.barcode, r.cost) = std::tuple(QStringLiteral("A2"), QStringLiteral("BC-A2"), big);
+    const ScrapSaveResult bill = SaveScrapBill(db(), h, {r});
+    ASSERT_TRUE(bill.ok) << bill.error.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("tAssetQuitDet"), QStringLiteral("fFID"), bill.billId), big);
 }
 
 TEST_P(ApplicationsTest, SavesFileOnceAndRefuseWhatCannotBeStored)

@@ -3,6 +3,7 @@
 // terminal's send and return saves are whole (a fault part-way writes nothing).
 #include "BillsSupport.h"
 
+#include "core/Fixed.h"
 #include "transactions/repair/RepairStore.h"
 
 using namespace temvora;
@@ -114,6 +115,23 @@ TEST_P(RepairStoreTest, EditsAndDeletesKeepTheRule)
     EXPECT_EQ(state(QStringLiteral("A2")), QStringLiteral("3"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fResult FROM tRepair WHERE fID = ?"), {old.id}).toString(),
               QStringLiteral("1"));
+}
+
+TEST_P(RepairStoreTest, ACostOfSeventeenDigitsIsStoredToTheCent)
+{
+    if (IsSkipped())
+        return;
+    // On the server an amount its column holds but no double does; on the file
+    // database, whose column is a double, the largest of sixteen digits.
+    const QString big = isSqlite() ? QStringLiteral("12345678901234.56") : QStringLiteral("900719925474099.37");
+    addAsset(QStringLiteral("A1"), QStringLiteral("B1"));
+    RepairRecord r = record(QStringLiteral("A1"), false);
+    r.money = big;
+    const RepairWriteResult saved = InsertRepairRecord(db(), r);
+    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    const QString column = isSqlite() ? QStringLiteral("fMoney") : QStringLiteral("CAST(fMoney AS TEXT)");
+    const QVariant v = db().scalar(QStringLiteral("SELECT %1 FROM tRepair WHERE fID = ?").arg(column), {saved.id});
+    EXPECT_EQ(isSqlite() ? Money::fromValue(v).toString() : v.toString(), big);
 }
 
 TEST_P(RepairStoreTest, SendSaveIsWholeAndNumbersRunOn)

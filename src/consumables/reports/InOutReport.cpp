@@ -400,11 +400,12 @@ bool RunInOutReport(Connection& conn, const InOutReportShape& s, InOutGrouping g
         // detail runs to many lines, and none of them is kept here.
         std::array<QString, 9> cells;
         const bool ok = conn.select(st.text, st.values, [&](QSqlQuery& q) {
+            const Recordset::ExactNumerics exact(q);
             while (q.next()) {
                 // A line's price as stored, to the four places a batch price may carry.
-                const Fixed<4> price = Fixed<4>::fromValue(q.value(6));
-                const Quantity qty = Quantity::fromValue(q.value(7));
-                const Money money = Money::fromValue(q.value(8));
+                const Fixed<4> price = Fixed<4>::fromValue(exact.value(6));
+                const Quantity qty = Quantity::fromValue(exact.value(7));
+                const Money money = Money::fromValue(exact.value(8));
                 totalQty += qty;
                 totalMoney += money;
                 for (int c = 0; c < 6; ++c)

@@ -5,6 +5,7 @@
 #include "core/BoundStatement.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
+#include "core/Recordset.h"
 #include "core/RowWriter.h"
 #include "core/SerialNumbers.h"
 
@@ -57,10 +58,11 @@ bool lockBatchRows(Connection& conn, const QStringList& ids, std::map<QString, B
                                 .arg(InListMarks(part.size()))
                             + conn.dialect().forUpdate();
         const bool ok = conn.select(sql, values, [&](QSqlQuery& q) {
+            const Recordset::ExactNumerics exact(q);
             while (q.next()) {
                 BatchRow& b = batches[q.value(0).toString()];
                 b.itemNo = q.value(1).toString();
-                b.qty = Quantity::fromValue(q.value(2));
+                b.qty = Quantity::fromValue(exact.value(2));
             }
             return true;
         });
@@ -208,14 +210,15 @@ PostResult PostBatchBill(Connection& conn, const StockBillShape& shape, const QS
         QStringLiteral("SELECT %1, fESID, fENo, %2, fEPrice FROM %3 WHERE %4 = ? ORDER BY %1")
             .arg(shape.lineIdColumn, qtyColumn, shape.lineTable, shape.idColumn),
         {id}, [&](QSqlQuery& q) {
+            const Recordset::ExactNumerics exact(q);
             while (q.next()) {
                 BatchLine line;
                 line.lineId = q.value(0).toString();
                 line.batchId = q.value(1).toString().trimmed();
                 line.itemNo = q.value(2).toString();
-                line.qty = Quantity::fromValue(q.value(3));
-                line.rawQty = q.value(3);
-                line.price = BatchPrice::fromValue(q.value(4)).toPlainString();
+                line.qty = Quantity::fromValue(exact.value(3));
+                line.rawQty = exact.value(3);
+                line.price = BatchPrice::fromValue(exact.value(4)).toPlainString();
                 lines.push_back(line);
                 batchIds << line.batchId;
             }

@@ -2,6 +2,7 @@
 #include "consumables/stock/StockBillStore.h"
 
 #include "core/DateText.h"
+#include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/SerialNumbers.h"
 
@@ -56,7 +57,10 @@ QVariant storedText(const QString& text)
 
 std::optional<BatchPrice> ParseStockPrice(const QString& text, int places, bool negative)
 {
-    const std::optional<qint64> units = fixed::ParseTyped(text, places, {.negative = negative});
+    // Whole digits up to what a price of three places holds (NUMERIC(18,3)), so
+    // a two-place price of sixteen digits is not scaled past 64 bits.
+    const std::optional<qint64> units =
+        fixed::ParseTyped(text, places, {.negative = negative, .maxWholeDigits = 18 - BatchPrice::places});
     if (!units || places > BatchPrice::places)
         return std::nullopt;
     return BatchPrice::fromUnits(*units * fixed::PowerOfTen(BatchPrice::places - places));
@@ -159,6 +163,12 @@ BillSaveResult SaveStockBill(Connection& conn, const StockBillShape& shape, cons
         const int at = int(i);
         CheckedLine& c = checked[i];
         const std::optional<BatchPrice> price = ParseStockPrice(line.price, shape.pricePlaces);
+        if (!price && fixed::ParseTyped(line.price, shape.pricePlaces, {.negative = false}))
+            return billRefusal(BillSave::Refused,
+                               (IsEnglish ? QStringLiteral("The price of item \"%1\" has more than 15 digits before the point!")
+                                          : QStringLiteral("物品“%1”的单价超出范围，整数部分最多15位！"))
+                                   .arg(lineItemName(line)),
+                               at);
         if (!price)
             return billRefusal(BillSave::Refused,
                                (shape.pricePlaces > Money::places

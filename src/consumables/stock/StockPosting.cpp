@@ -2,6 +2,7 @@
 #include "consumables/stock/StockPosting.h"
 
 #include "core/Fixed.h"
+#include "core/Recordset.h"
 #include "core/RowWriter.h"
 
 #include <algorithm>
@@ -45,11 +46,12 @@ bool lockPostItems(Connection& conn, const StockBillShape& shape, const QString&
                             .arg(shape.lineTable, shape.idColumn)
                         + conn.dialect().forUpdate();
     const bool ok = conn.select(sql, {billId}, [&](QSqlQuery& q) {
+        const Recordset::ExactNumerics exact(q);
         while (q.next()) {
             PostItem& item = items[q.value(0).toString()];
             item.name = q.value(1).toString();
-            item.qty = Quantity::fromValue(q.value(2));
-            item.price = Money::fromValue(q.value(3));
+            item.qty = Quantity::fromValue(exact.value(2));
+            item.price = Money::fromValue(exact.value(3));
         }
         return true;
     });
@@ -89,11 +91,12 @@ PostResult PostStockBill(Connection& conn, const StockBillShape& shape, const QS
     const bool read = conn.select(QStringLiteral("SELECT fENo, %1, fEPrice FROM %2 WHERE %3 = ? ORDER BY %4")
                                       .arg(qtyColumn, shape.lineTable, shape.idColumn, shape.lineIdColumn),
                                   {id}, [&](QSqlQuery& q) {
+                                      const Recordset::ExactNumerics exact(q);
                                       while (q.next()) {
                                           PostLine line;
                                           line.itemNo = q.value(0).toString();
-                                          line.qty = Quantity::fromValue(q.value(1));
-                                          line.price = Money::fromValue(q.value(2));
+                                          line.qty = Quantity::fromValue(exact.value(1));
+                                          line.price = Money::fromValue(exact.value(2));
                                           lines.push_back(line);
                                       }
                                       return true;

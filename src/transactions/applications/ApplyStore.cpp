@@ -1,6 +1,7 @@
 // The applications' save, gate, audit, delete and execution into the bills.
 #include "transactions/applications/ApplyStore.h"
 
+#include "core/Fixed.h"
 #include "core/Globals.h"
 #include "security/FormParts.h"
 #include "security/Rights.h"
@@ -80,8 +81,10 @@ void applyRowColumns(Connection& conn, ApplyKind kind, const ApplyHeader& h, con
     switch (kind) {
     case ApplyKind::Quit: {
         *cols = {QStringLiteral("fAssetId"), QStringLiteral("fCost")};
-        const QString cost = r.cost.trimmed();
-        *values = {applyText(r.assetId), cost.isEmpty() ? 0.0 : cost.toDouble()};
+        // The residual value as the exact amount typed: a double would lose the
+        // cents of one beyond fifteen digits on the server.
+        const std::optional<Money> cost = Money::parse(r.cost, {.negative = true, .plus = true});
+        *values = {applyText(r.assetId), cost.value_or(Money()).toValue()};
         break;
     }
     case ApplyKind::Lend:
@@ -165,10 +168,7 @@ QString CheckApplication(ApplyKind kind, const ApplyHeader& h, const std::vector
         return notADate(h.planDate);
     if (kind == ApplyKind::Quit) {
         for (const ApplyRow& r : rows) {
-            bool number = true;
-            if (!r.removed && !r.cost.trimmed().isEmpty())
-                r.cost.trimmed().toDouble(&number);
-            if (!number)
+            if (!r.removed && !r.cost.trimmed().isEmpty() && !Money::parse(r.cost, {.negative = true, .plus = true}))
                 return Tr2("条码为“%1”的残值不是数字，不能保存！", "The residual value of barcode \"%1\" is no number!")
                     .arg(applyRowName(r));
         }

@@ -1,6 +1,7 @@
 // The repair records' writes and the asset state rule.
 #include "transactions/repair/RepairStore.h"
 
+#include "core/Fixed.h"
 #include "core/Globals.h"
 #include "security/FormParts.h"
 #include "transactions/common/BillWrite.h"
@@ -65,10 +66,11 @@ QVariant RepairMoneyValue(const QString& text, bool* valid)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QVariant(QMetaType(QMetaType::Double));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    *valid = ok;
-    return ok ? QVariant(v) : QVariant();
+    // The exact amount typed: a double would lose the cents of one beyond
+    // fifteen digits on the server.
+    const std::optional<Money> v = Money::parse(t, {.negative = true, .plus = true});
+    *valid = v.has_value();
+    return v ? v->toValue() : QVariant();
 }
 
 RepairWriteResult InsertRepairRecord(Connection& conn, const RepairRecord& record)

@@ -2,6 +2,7 @@
 #include "transactions/scrap/ScrapBill.h"
 
 #include "core/Database.h"
+#include "core/Fixed.h"
 #include "register/AssetScrapping.h"
 #include "security/FormParts.h"
 #include "terminal/StockCheckFiles.h"
@@ -20,11 +21,11 @@ QString notFoundText()
     return Tr2("找到不到要修改的这条记录！请查看该条记录是否被删除！", "Can't Find This Record!");
 }
 
+// The residual value as the exact amount typed (a double would lose the cents
+// of one beyond fifteen digits on the server); what is no number is 0.
 QVariant costValue(const QString& text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? QVariant(v) : QVariant(0.0);
+    return Money::parse(text, {.negative = true, .plus = true}).value_or(Money()).toValue();
 }
 
 } // namespace

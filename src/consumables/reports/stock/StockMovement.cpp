@@ -136,6 +136,9 @@ bool smvEachRow(Connection& conn, const QString& sql, const QVariantList& params
                 const std::function<void(const QSqlQuery&)>& row)
 {
     return conn.select(sql, params, [&](QSqlQuery& q) {
+        // Every amount and quantity of these rows is taken through Fixed, which
+        // reads the server's exact text of a NUMERIC where a double would round it.
+        const Recordset::ExactNumerics exact(q);
         while (q.next())
             row(q);
         return q.lastError().type() == QSqlError::NoError;

@@ -4,6 +4,7 @@
 
 #include "basedata/CodeTree.h"
 #include "core/Connection.h"
+#include "core/Recordset.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -48,6 +49,7 @@ StockQueryResult ReadStockQuery(Connection& conn, const StockQueryTarget& target
     const QString sql = StockQuerySql(target, &params);
     StockQueryLine line;
     const bool ok = conn.select(sql, params, [&](QSqlQuery& q) {
+        const Recordset::ExactNumerics exact(q);
         while (q.next()) {
             line.no = q.value(0).toString();
             line.name = q.value(1).toString();
@@ -55,8 +57,8 @@ StockQueryResult ReadStockQuery(Connection& conn, const StockQueryTarget& target
             line.model = q.value(3).toString();
             line.unit = q.value(4).toString();
             // An empty price or quantity counts as 0 rather than ending the list.
-            line.price = Money::fromValue(q.value(5));
-            line.qty = Quantity::fromValue(q.value(6));
+            line.price = Money::fromValue(exact.value(5));
+            line.qty = Quantity::fromValue(exact.value(6));
             line.money = line.price.times(line.qty);
             result.totalQty += line.qty;
             result.totalMoney += line.money;
