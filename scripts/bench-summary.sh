@@ -4,7 +4,7 @@
 # and whether it was met or missed (noted: a pair measured side by side without
 # a target).
 #
-#   scripts/bench-summary.sh [--all] [--scale] [--twice] [program ...]
+#   scripts/bench-summary.sh [--all] [--scale] [--twice] [--workload FILE] [program ...]
 #
 # The programs run from the build folder TEMVORA_BUILD_DIR (default build), as
 # scripts/test.sh runs the tests, and are built there first when needed. Each runs
@@ -16,6 +16,8 @@
 # ratios, the worse run's times and the worse verdict.
 # Left out unless asked: linklib_bench (paced by a serial line: ten minutes and
 # more; --all) and scale_bench (a million-asset register on the server; --scale).
+# --workload FILE adds the rows that "temvora-workload sweep --out FILE" wrote (the
+# throughput of many workstations at once, measured apart: minutes a point).
 # Naming programs runs only those. Each program's own output is kept in
 # <build>/bench-summary/<program>.log.
 #
@@ -32,8 +34,17 @@ all=0
 scale=0
 runs=1
 chosen=()
+workload=
+want_workload=0
 for arg in "$@"; do
+  if [ $want_workload = 1 ]; then
+    workload=$arg
+    want_workload=0
+    [ -f "$workload" ] || { echo "bench-summary: no workload figures in $workload" >&2; exit 2; }
+    continue
+  fi
   case "$arg" in
+    --workload) want_workload=1 ;;
     --all) all=1 ;;
     --scale) scale=1 ;;
     --twice) runs=2 ;;
@@ -41,6 +52,7 @@ for arg in "$@"; do
     *) chosen+=("$arg") ;;
   esac
 done
+[ $want_workload = 0 ] || { echo "bench-summary: --workload needs a file" >&2; exit 2; }
 
 # The programs and their areas (the folder under benchmarks/ that declares each).
 declare -A area_of=()
@@ -135,6 +147,11 @@ else
       for (i = 1; i <= n; i++) if (!(order[i] in seen)) { key = order[i]; split(one[key], a, "\t"); a[5] = a[5] "/-"; a[7] = "failed";
         print a[1], a[2], a[3], a[4], a[5], a[6], a[7] }
     }' "$work/run1" "$work/run2" >"$table"
+fi
+
+# The workload's rows, measured apart, as they were written.
+if [ -n "$workload" ]; then
+  awk -F'\t' -v OFS='\t' 'NF == 7 { $1 = "workload"; print }' "$workload" >>"$table"
 fi
 
 echo

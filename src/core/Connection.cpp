@@ -7,6 +7,7 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -815,6 +816,18 @@ bool Connection::beginImmediate()
 
 bool Connection::commit()
 {
+    // A server session may go away while its COMMIT is under way, after the
+    // server committed and before its answer came: only the server knows then
+    // whether the work was done. The transaction's number, asked first, lets a
+    // new session ask it (nothing to ask when the transaction wrote nothing).
+    qint64 xid = 0;
+    if (isPostgres() && !abandoned_) {
+        const qint64 sent = statementsSent_;
+        QSqlQuery q(database());
+        if (q.exec(QStringLiteral("SELECT txid_current_if_assigned()")) && q.next() && !q.value(0).isNull())
+            xid = q.value(0).toLongLong();
+        statementsSent_ = sent;
+    }
     if (abandoned_) {
         abandoned_ = false;
         writes_.clear();
@@ -825,11 +838,51 @@ bool Connection::commit()
     if (!execRaw(QStringLiteral("COMMIT"))) {
         abandoned_ = false; // lost with the connection right now: it has ended all the same
         writes_.clear();
+        if (xid != 0 && (lastFault_ == DbFault::ConnectionLost || lastFault_ == DbFault::ConnectionRestored))
+            return committedInLostSession(xid);
         return false;
     }
     inTransaction_ = false;
     refreshWrittenTables();
     return true;
+}
+
+bool Connection::committedInLostSession(qint64 xid)
+{
+    const QString lostError = lastError_;
+    const qint64 sent = statementsSent_;
+    // A server starting again after a crash answers once its recovery is done
+    // (six connection time-outs at the most are waited for, half a minute as
+    // shipped); the old session's transaction is "in progress" until the server
+    // has seen that session go.
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 patience = qint64(std::max(1, settings_.connectTimeoutSeconds)) * 6000;
+    for (int attempt = 0; attempt == 0 || waited.elapsed() < patience; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(500);
+        if (!database().isOpen() && !reconnect())
+            continue;
+        QSqlQuery q(database());
+        if (!q.exec(QStringLiteral("SELECT txid_status(%1)").arg(xid)) || !q.next())
+            continue;
+        const QString status = q.value(0).toString();
+        if (status == QLatin1String("in progress"))
+            continue;
+        statementsSent_ = sent;
+        if (status != QLatin1String("committed")) {
+            lastError_ = lostError;
+            return false;
+        }
+        // Done after all: the operator is told the work stands.
+        clearError();
+        inTransaction_ = false;
+        return true;
+    }
+    statementsSent_ = sent;
+    lastFault_ = DbFault::OutcomeUnknown;
+    lastError_ = DbFaultMessage(lastFault_, lastDriverError_);
+    return false;
 }
 
 bool Connection::rollback()

@@ -262,6 +262,10 @@ private:
     // The server went away: ends a transaction that was open, makes the connection
     // again and sets lastFault_ to what came of it.
     void connectionLost();
+    // The session went away during the COMMIT of transaction xid: asks a new
+    // session whether the server committed it (true) or not; when that cannot be
+    // told, false with the operator told so.
+    bool committedInLostSession(qint64 xid);
 
     ConnectionSettings settings_;
     Dialect dialect_;

@@ -100,6 +100,9 @@ const FaultText kFaultTexts[] = {
      "The database server refused the work; the work was not done."},
     {DbFault::Unavailable, "数据库服务器未能完成本次操作，本次操作未能进行。",
      "The database server could not complete the work; the work was not done."},
+    {DbFault::OutcomeUnknown, "与数据库服务器的连接在提交时中断，无法确认本次操作是否已完成。请先查看数据，再决定是否重做。",
+     "The connection to the database server broke while the work was being committed; whether it was done "
+     "cannot be told. Please look at the data before doing it again."},
 };
 
 } // namespace

@@ -24,6 +24,7 @@ enum class DbFault {
     Constraint,         // a key or rule of the tables refused the rows
     Refused,            // the server refused the statement for a reason of a class not named above
     Unavailable,        // the server could not do the work: its resources, a cancel, a fault of its own
+    OutcomeUnknown,     // the server went away during the commit and could not be asked whether it was done
 };
 
 // Whether a fault may come of the values a statement wrote (a key, a rule, a

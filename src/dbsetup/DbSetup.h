@@ -18,7 +18,7 @@ enum class DatabaseKind {
     Formal,    // schema and reference rows
     Demo,      // the same plus a coherent sample organisation (a few hundred assets)
     Standard,  // formal plus the national-standard classification, scheme "STANDARD"
-    Large,     // demo base data plus assetCount generated assets (benchmarks)
+    Large,     // demo base data, the consumables catalogue and assetCount generated assets, the lent ones on lending bills
     StandardDemo, // standard plus the demonstration organisation and a dozen assets of every card type
 };
 

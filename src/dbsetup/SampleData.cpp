@@ -930,12 +930,18 @@ bool SampleBuilder::run(QString* error)
     ok = ok && (serials_.store(conn_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleCardHistories(conn_, today_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleStockChecks(conn_, today_, &error_));
-    ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleConsumables(conn_, &error_));
+    // The catalogue of consumables on the large register as well: a working day
+    // there issues and receives them too.
+    ok = ok && ((options_.kind != DatabaseKind::Demo && options_.kind != DatabaseKind::Large)
+                || AddSampleConsumables(conn_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleBills(conn_, today_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleStockBills(conn_, today_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleBatchStock(conn_, today_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleRepairs(conn_, today_, &error_));
-    ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleLending(conn_, today_, &error_));
+    // The large register's lent assets stand on lending bills too, as on a register
+    // the program kept: a workstation that returns one finds its lending.
+    ok = ok && ((options_.kind != DatabaseKind::Demo && options_.kind != DatabaseKind::Large)
+                || AddSampleLending(conn_, today_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleApplications(conn_, today_, &error_));
     ok = ok && (options_.kind != DatabaseKind::Demo || AddSampleAssetDocs(conn_, today_, &error_));
     // After the bills: the merge's sources are scrapped by the merge, not by a bill.

@@ -506,6 +506,17 @@ DepreciationPostResult DepreciationRun::post(const QString& userId, const QStrin
         return refused;
     }
 
+    // The assets the posting moves are locked in id order first, the order in
+    // which every bill save locks its assets, so that a save meeting the posting
+    // waits for it (or it for the save) instead of the two locking each other out.
+    if (conn_.isPostgres()) {
+        BoundStatement lock(QStringLiteral("SELECT COUNT(*) FROM (SELECT fAssetId FROM tAssetsStock WHERE ("));
+        lock.append(sql.due()).append(QStringLiteral(") OR (")).append(sql.backFillDue());
+        lock.append(QStringLiteral(") ORDER BY fAssetId FOR UPDATE) moved"));
+        if (!conn_.query(lock.text, lock.values).isOpen())
+            return failed(conn_.lastError());
+    }
+
     // The back-fill of every asset that takes one, listed in the month or not,
     // with the net value and months left it takes them from.
     BoundStatement backFill(QStringLiteral("UPDATE tAssetsStock SET fTotalDepreciation = "));

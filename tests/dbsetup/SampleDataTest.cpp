@@ -434,6 +434,19 @@ TEST_P(LargeDataTest, HasTheAskedNumberOfAssetsWithUniqueBarcodes)
                                               {rs.textAt(1024, 0)}).toString());
 }
 
+// The register's lent assets are lent by bills, as on a register the program kept:
+// a workstation returning one finds its lending.
+TEST_P(LargeDataTest, EveryLentAssetStandsOnOneOpenLending)
+{
+    const int lent = db().scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock WHERE fStatusFlag = '2'")).toInt();
+    EXPECT_GT(lent, 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetsStock a WHERE a.fStatusFlag = '2' AND 1 <> "
+                                         "(SELECT COUNT(*) FROM tLendReport r WHERE r.fAssetId = a.fAssetId AND r.fReturnFlag = 0)"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tLendReport WHERE fReturnFlag = 0")).toInt(), lent);
+}
+
 TEMVORA_INSTANTIATE_DB_TEST(LargeDataTest);
 
 // Reproducibility: the same seed and day give the same database, another seed

@@ -317,6 +317,15 @@ TEST_P(ApplicationsTest, AssetsThatCanNoLongerTakeTheActionArePassedOverAndListe
     EXPECT_TRUE(asset(QStringLiteral("A2"))[QStringLiteral("fQuitDate")].startsWith(QStringLiteral("2025-01-02")));
     EXPECT_EQ(asset(QStringLiteral("A3"))[QStringLiteral("fUseStatus")], QStringLiteral("3"));
     EXPECT_EQ(state(ApplyKind::Quit, quit), QStringLiteral("2"));
+    // Every asset scrapped already: no bill without lines, the application still executed.
+    const QString quitNone = fileAudited(ApplyKind::Quit, {QStringLiteral("A2"), QStringLiteral("A3")});
+    const qint64 quitBills = bills(ApplyKind::Quit);
+    const ApplyExecuteResult qn = ExecuteApplication(db(), ApplyKind::Quit, quitNone);
+    ASSERT_TRUE(qn.ok) << qn.error.toStdString();
+    EXPECT_EQ(qn.skipped, (QStringList{QStringLiteral("BC-A2"), QStringLiteral("BC-A3")}));
+    EXPECT_TRUE(qn.billId.isEmpty());
+    EXPECT_EQ(bills(ApplyKind::Quit), quitBills);
+    EXPECT_EQ(state(ApplyKind::Quit, quitNone), QStringLiteral("2"));
 
     // Transfer: M1 scrapped since the audit stays where it was; the rest moves.
     for (const char* id : {"M1", "M2"})
@@ -382,7 +391,7 @@ TEST_P(ApplicationsTest, AssetsThatCanNoLongerTakeTheActionArePassedOverAndListe
 TEST_P(ApplicationsTest, AnAssetScrappedWhileAnExecutionRunsRefusesItWhole)
 {
     // The scrapping lands after the execution has read its rows and before it
-    // claims A1: the claim itself finds it scrapped.
+    // claims A1 (while it claims A2): the claim itself finds it scrapped.
     struct Case {
         ApplyKind kind;
         const char* bills;
@@ -399,9 +408,9 @@ TEST_P(ApplicationsTest, AnAssetScrappedWhileAnExecutionRunsRefusesItWhole)
         const QString id = fileAudited(c.kind, {QStringLiteral("A2"), QStringLiteral("A1")});
         const qint64 before = count(QLatin1String(c.bills));
         const QMap<QString, QString> a2 = asset(QStringLiteral("A2"));
-        scrapMidwayOnWriteTo(QStringLiteral("T_SysNo"), QStringLiteral("A1"));
+        scrapMidwayOnWriteTo(QStringLiteral("tAssetsStock"), QStringLiteral("A1"));
         const ApplyExecuteResult r = ExecuteApplication(db(), c.kind, id);
-        dropScrapMidway(QStringLiteral("T_SysNo"));
+        dropScrapMidway(QStringLiteral("tAssetsStock"));
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error, QString::fromUtf8(c.expected));
         EXPECT_EQ(count(QLatin1String(c.bills)), before);

@@ -82,7 +82,10 @@ protected:
     // and its claim. Each of these stays until dropScrapMidway.
     void scrapMidwayOnWriteTo(const QString& table, const QString& asset)
     {
-        changeMidwayOnWriteTo(table, QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3' WHERE fAssetId = '%1';").arg(asset));
+        // Once: the scrapping's own write to the register does not scrap again.
+        changeMidwayOnWriteTo(table, QStringLiteral("UPDATE tAssetsStock SET fUseStatus = '3' WHERE fAssetId = '%1' "
+                                                    "AND fUseStatus <> '3';")
+                                         .arg(asset));
     }
     // Lends the asset out on another bill the same way: a lending saved elsewhere
     // between a save's reads and its claim.

@@ -384,7 +384,8 @@ QString applyBarcodeOr(const Recordset& rs, int r, int barcodeCol, int assetCol)
 }
 
 // Scrapping: a closed bill naming the application in fMemo; an asset scrapped
-// already (or gone) keeps its own date and mode and is passed over.
+// already (or gone) keeps its own date and mode and is passed over, and with
+// every asset passed over no bill is written.
 bool runQuitApply(ApplyRunContext& c)
 {
     const QVariant earlier = c.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tAssetQuit WHERE fMemo = ?"), {c.id});
@@ -414,6 +415,8 @@ bool runQuitApply(ApplyRunContext& c)
         row.memo = QStringLiteral("新增");
         rows.push_back(std::move(row));
     }
+    if (rows.empty())
+        return true;
     ScrapBillHeader h;
     h.quitId = c.head.trimmed(QStringLiteral("fQuitId"));
     h.date = c.today.toString(Qt::ISODate);

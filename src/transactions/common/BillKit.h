@@ -49,10 +49,12 @@
 //     are applied, then one hash look-up a reading: no query per scan).
 //
 // Saves and lists
-//   BillWrite.h: DrawBillNumbers (counter draws inside the caller's
-//     transaction) and InsertBillRows (many rows through one prepared
-//     statement): every bill save writes through these two, so a faster block
-//     writer can replace them in one place. BillCondition builds a list's where
+//   BillWrite.h: DrawBillNumbers (one block draw of a counter inside the
+//     caller's transaction, made once the save's claims are done, since every
+//     save of the kind waits for the counter until the commit), InsertBillRows
+//     (many rows a statement) and LockBillAssets (the save's assets locked in id
+//     order before any is changed, so saves meeting on them wait instead of
+//     deadlocking): every bill save writes through these. BillCondition builds a list's where
 //     part with every value bound: equals(), fromDay() and throughDay() (ISO
 //     text bounds, the to-day covering its whole day). Every bill list orders
 //     by its bill date and then by the bill number, so bills of one day keep

@@ -1,19 +1,48 @@
 // Shared writes of the bill saves.
 #include "transactions/common/BillWrite.h"
 
+#include "core/RowWriter.h"
 #include "core/SerialNumbers.h"
+
+#include <QSqlQuery>
 
 namespace temvora {
 
 bool DrawBillNumbers(Connection& conn, const QString& key, int count, QStringList* out, QString* error)
 {
     out->clear();
-    out->reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const QString number = GetNextSerialNo(conn, key, true, error);
-        if (number.isEmpty())
+    if (count <= 0)
+        return true;
+    // One draw for the whole block: the counter's row is read and stored once.
+    *out = DrawSerialNos(conn, key, count, error);
+    return out->size() == count;
+}
+
+bool LockBillAssets(Connection& conn, QStringList assetIds, QString* error)
+{
+    if (!conn.isPostgres())
+        return true;
+    for (QString& id : assetIds)
+        id = id.trimmed();
+    assetIds.removeAll(QString());
+    assetIds.sort();
+    assetIds.removeDuplicates();
+    constexpr qsizetype chunk = 500;
+    for (qsizetype start = 0; start < assetIds.size(); start += chunk) {
+        const QStringList part = assetIds.mid(start, chunk);
+        QVariantList values(part.cbegin(), part.cend());
+        // The rows are locked as the sort hands them out, in id order.
+        if (!conn.select(QStringLiteral("SELECT fAssetId FROM tAssetsStock WHERE fAssetId IN (%1) ORDER BY fAssetId")
+                                 .arg(InListMarks(part.size()))
+                             + conn.dialect().forUpdate(),
+                         values, [](QSqlQuery& q) {
+                             while (q.next()) {
+                             }
+                             return true;
+                         })) {
+            *error = conn.lastError();
             return false;
-        out->append(number);
+        }
     }
     return true;
 }
@@ -21,17 +50,21 @@ bool DrawBillNumbers(Connection& conn, const QString& key, int count, QStringLis
 bool InsertBillRows(Connection& conn, const QString& table, const QString& columns,
                     const std::vector<QVariantList>& rows, QString* error)
 {
-    QStringList marks;
-    for (qsizetype i = 0, n = columns.count(QLatin1Char(',')) + 1; i < n; ++i)
-        marks << QStringLiteral("?");
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns, marks.join(QStringLiteral(", ")));
+    // Many rows a statement: a bill of many lines costs a few statements.
+    QStringList names = columns.split(QLatin1Char(','));
+    for (QString& n : names)
+        n = n.trimmed();
+    RowWriter writer(conn, table);
     for (const QVariantList& row : rows) {
-        if (!conn.exec(sql, row)) {
-            *error = conn.lastError();
+        if (!writer.add(names, row)) {
+            *error = writer.lastError();
             return false;
         }
     }
-    conn.noteRowsAdded(table, qint64(rows.size()));
+    if (!writer.flush()) {
+        *error = writer.lastError();
+        return false;
+    }
     return true;
 }
 

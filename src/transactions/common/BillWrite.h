@@ -1,5 +1,5 @@
 // The writes every bill save shares: drawing row numbers from T_SysNo and
-// inserting many rows through one prepared statement, both inside the caller's
+// inserting many rows a statement, both inside the caller's
 // transaction, and a bill condition whose values are bound (date bounds as ISO
 // texts, the to-date covering its whole day).
 #pragma once
@@ -16,12 +16,22 @@
 namespace temvora {
 
 // count numbers of a T_SysNo key, drawn on conn (inside the caller's
-// transaction, so a rolled-back save gives them back). False with *error.
+// transaction, so a rolled-back save gives them back). False with *error. The
+// counter's row stays locked until the commit, and every save of the kind waits
+// for it: a save draws its numbers once its claims are made, just before it
+// writes its rows, so that the wait lasts no longer than those writes.
 bool DrawBillNumbers(Connection& conn, const QString& key, int count, QStringList* out, QString* error);
 
+// Locks the assets a save is about to change, in the order of their ids, before
+// it changes any of them: two saves that meet on the same assets then wait one for
+// the other instead of each holding some and waiting for the rest, which the server
+// ends by failing one of them. A file database needs nothing: the save's write
+// lock holds the whole file. False with *error.
+bool LockBillAssets(Connection& conn, QStringList assetIds, QString* error);
+
 // Inserts the rows (values in the order of columns, "fID, fFID, ...") into
-// table, reusing one prepared statement. False with *error at the first failure;
-// the caller rolls back.
+// table, many rows a statement (core/RowWriter.h). False with *error at the first
+// failure; the caller rolls back.
 bool InsertBillRows(Connection& conn, const QString& table, const QString& columns,
                     const std::vector<QVariantList>& rows, QString* error);
 

@@ -128,25 +128,13 @@ LendSaveResult SaveLendBill(Connection& conn, const LendBillHeader& header, cons
     QString lendId = header.lendId.trimmed();
     const QString firstAsset = rows.empty() ? QString() : rows.front().assetId.trimmed();
     int fresh = 0;
-    for (const LendBillRow& r : rows)
+    QStringList claimed;
+    for (const LendBillRow& r : rows) {
         fresh += r.key.trimmed().isEmpty() ? 1 : 0;
-    QStringList numbers;
+        claimed << r.assetId;
+    }
     const bool isNew = lendId.isEmpty();
-    if (isNew) {
-        QStringList bill;
-        if (!DrawBillNumbers(conn, QStringLiteral("tLendList"), 1, &bill, &error)
-            || !DrawBillNumbers(conn, QStringLiteral("tLendReport"), fresh + 1, &numbers, &error))
-            return fail(error);
-        lendId = bill.first();
-        const QString headerId = numbers.takeFirst();
-        if (!InsertBillRows(conn, QStringLiteral("tLendList"),
-                            QStringLiteral("fID, fLendID, fAssetId, fPerson, fLendDate, fReturnPlanDate, fReturnFlag, "
-                                           "fUserName, fDate, fAuditorId"),
-                            {{headerId, lendId, firstAsset, header.person, d.dateParam(header.lendDate),
-                              d.dateParam(header.planDate), 0, header.userName, d.dateParam(today), header.auditorId}},
-                            &error))
-            return fail(error);
-    } else {
+    if (!isNew) {
         int affected = 0;
         if (!conn.exec(QStringLiteral("UPDATE tLendList SET fAssetId = ?, fPerson = ?, fLendDate = ?, "
                                       "fReturnPlanDate = ?, fAuditorId = ? WHERE fLendID = ?"),
@@ -156,8 +144,6 @@ LendSaveResult SaveLendBill(Connection& conn, const LendBillHeader& header, cons
             return fail(conn.lastError());
         if (affected != 1)
             return fail(lendGoneText());
-        if (fresh > 0 && !DrawBillNumbers(conn, QStringLiteral("tLendReport"), fresh, &numbers, &error))
-            return fail(error);
     }
 
     // The stored rows: open ones are rewritten, returned ones kept, the others deleted.
@@ -167,9 +153,13 @@ LendSaveResult SaveLendBill(Connection& conn, const LendBillHeader& header, cons
             QStringLiteral("SELECT fID, fAssetId, fReturnFlag FROM tLendReport WHERE fLendList = ?"), {lendId});
         if (!rs.isOpen())
             return fail(rs.error());
-        for (int r = 0; r < rs.recordCount(); ++r)
+        for (int r = 0; r < rs.recordCount(); ++r) {
             stored.insert(rs.textAt(r, 0).trimmed(), {rs.textAt(r, 1), rs.valueAt(r, 2).toLongLong() == 0});
+            claimed << rs.textAt(r, 1);
+        }
     }
+    if (!LockBillAssets(conn, claimed, &error))
+        return fail(error);
     QSet<QString> kept;
     for (const LendBillRow& r : rows)
         if (!r.key.trimmed().isEmpty())
@@ -185,7 +175,6 @@ LendSaveResult SaveLendBill(Connection& conn, const LendBillHeader& header, cons
 
     std::vector<QVariantList> inserts;
     inserts.reserve(size_t(fresh));
-    int next = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const LendBillRow& r = rows[i];
         const QString key = r.key.trimmed();
@@ -193,7 +182,7 @@ LendSaveResult SaveLendBill(Connection& conn, const LendBillHeader& header, cons
         if (key.isEmpty()) {
             if (!claimLentAsset(conn, r, &error))
                 return fail(error);
-            inserts.push_back({numbers.at(next++), lendId, r.assetId.trimmed(), r.barcode.trimmed(), lend,
+            inserts.push_back({QString(), lendId, r.assetId.trimmed(), r.barcode.trimmed(), lend,
                                header.person, header.departmentName, plan, 0, header.userName, d.dateParam(today)});
         } else {
             const auto found = stored.constFind(key);
@@ -209,6 +198,29 @@ LendSaveResult SaveLendBill(Connection& conn, const LendBillHeader& header, cons
         }
         if (options.faultHook && !options.faultHook(i))
             return fail(Tr2("保存在第%1行失败。", "The save failed at row %1.").arg(i + 1));
+    }
+    // The numbers once every asset is claimed.
+    QStringList numbers;
+    if (isNew) {
+        QStringList bill;
+        if (!DrawBillNumbers(conn, QStringLiteral("tLendList"), 1, &bill, &error)
+            || !DrawBillNumbers(conn, QStringLiteral("tLendReport"), fresh + 1, &numbers, &error))
+            return fail(error);
+        lendId = bill.first();
+        const QString headerId = numbers.takeFirst();
+        if (!InsertBillRows(conn, QStringLiteral("tLendList"),
+                            QStringLiteral("fID, fLendID, fAssetId, fPerson, fLendDate, fReturnPlanDate, fReturnFlag, "
+                                           "fUserName, fDate, fAuditorId"),
+                            {{headerId, lendId, firstAsset, header.person, d.dateParam(header.lendDate),
+                              d.dateParam(header.planDate), 0, header.userName, d.dateParam(today), header.auditorId}},
+                            &error))
+            return fail(error);
+    } else if (fresh > 0 && !DrawBillNumbers(conn, QStringLiteral("tLendReport"), fresh, &numbers, &error)) {
+        return fail(error);
+    }
+    for (qsizetype n = 0; n < qsizetype(inserts.size()); ++n) {
+        inserts[size_t(n)][0] = numbers.at(n);
+        inserts[size_t(n)][1] = lendId;
     }
     if (!InsertBillRows(conn, QStringLiteral("tLendReport"),
                         QStringLiteral("fID, fLendList, fAssetId, fBarcode, fLendDate, fPerson, fDepartmentName, "

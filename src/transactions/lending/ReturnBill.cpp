@@ -212,8 +212,15 @@ ReturnSaveResult SaveReturnBill(Connection& conn, const ReturnBillHeader& header
             return fail(error);
     }
     QSet<QString> onGrid;
-    for (const ReturnBillRow& r : rows)
+    QStringList touched;
+    for (const ReturnBillRow& r : rows) {
         onGrid.insert(r.assetId.trimmed());
+        touched << r.assetId;
+    }
+    for (const StoredReturnRow& s : stored)
+        touched << s.assetId;
+    if (!LockBillAssets(conn, touched, &error))
+        return fail(error);
     QSet<QString> storedAssets;
     for (const StoredReturnRow& s : stored) {
         storedAssets.insert(s.assetId.trimmed());
@@ -232,6 +239,23 @@ ReturnSaveResult SaveReturnBill(Connection& conn, const ReturnBillHeader& header
     for (size_t i = 0; i < rows.size(); ++i)
         if (!storedAssets.contains(rows[i].assetId.trimmed()))
             added.push_back(i);
+
+    std::vector<QVariantList> inserts;
+    inserts.reserve(added.size());
+    QStringList assets, barcodes;
+    for (size_t n = 0; n < added.size(); ++n) {
+        const size_t i = added[n];
+        const ReturnBillRow& r = rows[i];
+        inserts.push_back({QString(), QString(), r.assetId.trimmed(), r.barcode.trimmed(), header.person,
+                           d.dateParam(dates[i]), header.userName, todayText});
+        assets << r.assetId.trimmed();
+        barcodes << r.barcode;
+        if (options.faultHook && !options.faultHook(i))
+            return fail(Tr2("保存在第%1行失败。", "The save failed at row %1.").arg(i + 1));
+    }
+    if (!CloseReturnedLendings(conn, assets, barcodes, &out.closedBills, &error))
+        return fail(error);
+    // The numbers once every lending is closed.
     QStringList numbers;
     if (isNew) {
         QStringList bill;
@@ -249,22 +273,10 @@ ReturnSaveResult SaveReturnBill(Connection& conn, const ReturnBillHeader& header
     } else if (!added.empty() && !DrawBillNumbers(conn, QStringLiteral("tReturnReport"), int(added.size()), &numbers, &error)) {
         return fail(error);
     }
-
-    std::vector<QVariantList> inserts;
-    inserts.reserve(added.size());
-    QStringList assets, barcodes;
-    for (size_t n = 0; n < added.size(); ++n) {
-        const size_t i = added[n];
-        const ReturnBillRow& r = rows[i];
-        inserts.push_back({numbers.at(qsizetype(n)), returnId, r.assetId.trimmed(), r.barcode.trimmed(), header.person,
-                           d.dateParam(dates[i]), header.userName, todayText});
-        assets << r.assetId.trimmed();
-        barcodes << r.barcode;
-        if (options.faultHook && !options.faultHook(i))
-            return fail(Tr2("保存在第%1行失败。", "The save failed at row %1.").arg(i + 1));
+    for (size_t n = 0; n < inserts.size(); ++n) {
+        inserts[n][0] = numbers.at(qsizetype(n));
+        inserts[n][1] = returnId;
     }
-    if (!CloseReturnedLendings(conn, assets, barcodes, &out.closedBills, &error))
-        return fail(error);
     if (!InsertBillRows(conn, QStringLiteral("tReturnReport"),
                         QStringLiteral("fID, fReturnID, fAssetId, fBarcode, fPerson, fReturnDate, fUserId, fDate"), inserts,
                         &error))

@@ -87,17 +87,7 @@ RepairWriteResult InsertRepairRecord(Connection& conn, const RepairRecord& recor
         out.error = conn.lastError();
         return out;
     }
-    QStringList number;
-    QString error;
-    if (!DrawBillNumbers(conn, QStringLiteral("tRepair"), 1, &number, &error)) {
-        out.error = error;
-        return out;
-    }
-    if (!InsertBillRows(conn, QStringLiteral("tRepair"), RepairColumns,
-                        {repairValues(conn, number.first(), record, money)}, &error)) {
-        out.error = error;
-        return out;
-    }
+    // The asset's state first, the record's number after it (see DrawBillNumbers).
     int affected = 0;
     if (!conn.exec(RepairStateSql, {record.repaired ? QStringLiteral("1") : QStringLiteral("2"), record.assetId.trimmed()},
                    &affected)) {
@@ -107,6 +97,17 @@ RepairWriteResult InsertRepairRecord(Connection& conn, const RepairRecord& recor
     if (affected != 1) {
         // Scrapped (or removed) since the picker listed it: a new repair would be a record of nothing.
         out.error = repairScrappedText(repairBarcodeOf(conn, record.assetId.trimmed()));
+        return out;
+    }
+    QStringList number;
+    QString error;
+    if (!DrawBillNumbers(conn, QStringLiteral("tRepair"), 1, &number, &error)) {
+        out.error = error;
+        return out;
+    }
+    if (!InsertBillRows(conn, QStringLiteral("tRepair"), RepairColumns,
+                        {repairValues(conn, number.first(), record, money)}, &error)) {
+        out.error = error;
         return out;
     }
     if (!tx.commit()) {
@@ -196,8 +197,20 @@ RepairScanSaveResult SaveRepairSends(Connection& conn, const QStringList& assetI
     if (!tx.isActive())
         return failed(conn.lastError());
     const QDateTime now = options.now.isValid() ? options.now : repairClock(conn);
-    QStringList numbers;
     QString error;
+    if (!LockBillAssets(conn, assetIds, &error))
+        return failed(error);
+    for (qsizetype i = 0; i < assetIds.size(); ++i) {
+        if (options.faultHook && !options.faultHook(int(i)))
+            return failed(QStringLiteral("fault injected"));
+        int affected = 0;
+        if (!conn.exec(RepairStateSql, {QStringLiteral("2"), assetIds[i]}, &affected))
+            return failed(conn.lastError());
+        if (affected != 1)
+            return failed(repairScrappedText(repairBarcodeOf(conn, assetIds[i])));
+    }
+    // The records' numbers once every asset is sent (see DrawBillNumbers).
+    QStringList numbers;
     if (!DrawBillNumbers(conn, QStringLiteral("tRepair"), int(assetIds.size()), &numbers, &error))
         return failed(error);
     RepairRecord r;
@@ -213,15 +226,6 @@ RepairScanSaveResult SaveRepairSends(Connection& conn, const QStringList& assetI
     }
     if (!InsertBillRows(conn, QStringLiteral("tRepair"), RepairColumns, rows, &error))
         return failed(error);
-    for (qsizetype i = 0; i < assetIds.size(); ++i) {
-        if (options.faultHook && !options.faultHook(int(i)))
-            return failed(QStringLiteral("fault injected"));
-        int affected = 0;
-        if (!conn.exec(RepairStateSql, {QStringLiteral("2"), assetIds[i]}, &affected))
-            return failed(conn.lastError());
-        if (affected != 1)
-            return failed(repairScrappedText(repairBarcodeOf(conn, assetIds[i])));
-    }
     if (!tx.commit())
         return failed(conn.lastError());
     out.ok = true;
@@ -243,6 +247,9 @@ RepairScanSaveResult SaveRepairReturns(Connection& conn, const QStringList& asse
     Transaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
         return failed(conn.lastError());
+    QString error;
+    if (!LockBillAssets(conn, assetIds, &error))
+        return failed(error);
     for (qsizetype i = 0; i < assetIds.size(); ++i) {
         if (options.faultHook && !options.faultHook(int(i)))
             return failed(QStringLiteral("fault injected"));

@@ -91,21 +91,21 @@ ScrapSaveResult SaveScrapBill(Connection& conn, const ScrapBillHeader& header, c
     if (!tx.isActive())
         return fail(conn.lastError());
 
-    // Header: a stored bill is written only while it is open.
+    QString error;
+    QStringList touched;
+    for (const ScrapBillRow& r : rows)
+        if (!r.removed)
+            touched << r.assetId;
+    if (!LockBillAssets(conn, touched, &error))
+        return fail(error);
+
+    // Header: a stored bill is written only while it is open; a new one once its
+    // assets are scrapped.
     QString billId = header.id.trimmed();
+    const bool isNew = billId.isEmpty();
     const QVariantList headerValues{header.quitId, header.date, header.userId, header.userName,
                                     header.auditorId, header.memo, header.isOver ? 1 : 0};
-    if (billId.isEmpty()) {
-        QStringList number;
-        QString error;
-        if (!DrawBillNumbers(conn, QStringLiteral("tAssetQuit"), 1, &number, &error))
-            return fail(error);
-        billId = number.first();
-        if (!InsertBillRows(conn, QStringLiteral("tAssetQuit"),
-                            QStringLiteral("fID, fQuitId, fDate, fUserId, fUserName, fAuditorId, fMemo, fIsOver"),
-                            {QVariantList{billId} + headerValues}, &error))
-            return fail(error);
-    } else {
+    if (!isNew) {
         int affected = 0;
         if (!conn.exec(QStringLiteral("UPDATE tAssetQuit SET fQuitId = ?, fDate = ?, fUserId = ?, fUserName = ?, "
                                       "fAuditorId = ?, fMemo = ?, fIsOver = ? WHERE fID = ? AND fIsOver = 0"),
@@ -122,20 +122,15 @@ ScrapSaveResult SaveScrapBill(Connection& conn, const ScrapBillHeader& header, c
         }
     }
 
-    // New rows take their numbers in one go.
     int fresh = 0;
     for (const ScrapBillRow& r : rows)
         if (!r.removed && r.key.trimmed().isEmpty())
             ++fresh;
-    QStringList numbers;
-    QString error;
-    if (fresh > 0 && !DrawBillNumbers(conn, QStringLiteral("tAssetQuitDet"), fresh, &numbers, &error))
-        return fail(error);
 
     out.keys.assign(rows.size(), QString());
     std::vector<QVariantList> inserts;
+    std::vector<size_t> insertedAt; // the grid row of each insert
     inserts.reserve(size_t(fresh));
-    int nextNumber = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const ScrapBillRow& r = rows[i];
         const QString key = r.key.trimmed();
@@ -171,17 +166,35 @@ ScrapSaveResult SaveScrapBill(Connection& conn, const ScrapBillHeader& header, c
                 return fail(conn.lastError());
             out.keys[i] = key;
         } else {
-            const QString number = numbers.at(nextNumber++);
             if (r.tick) {
                 if (!ScrapAssetState(conn, r.assetId, header.quitId, now, r.barcode, &error))
                     return fail(error);
                 ++out.scrapped;
             }
-            inserts.push_back({number, billId, r.assetId, costValue(r.cost), r.tick ? 1 : 0, r.memo});
-            out.keys[i] = number;
+            inserts.push_back({QString(), billId, r.assetId, costValue(r.cost), r.tick ? 1 : 0, r.memo});
+            insertedAt.push_back(i);
         }
         if (options.faultHook && !options.faultHook(i))
             return fail(Tr2("保存在第%1行失败。", "The save failed at row %1.").arg(i + 1));
+    }
+    // The numbers once every asset is scrapped: new rows take theirs in one go.
+    if (isNew) {
+        QStringList number;
+        if (!DrawBillNumbers(conn, QStringLiteral("tAssetQuit"), 1, &number, &error))
+            return fail(error);
+        billId = number.first();
+        if (!InsertBillRows(conn, QStringLiteral("tAssetQuit"),
+                            QStringLiteral("fID, fQuitId, fDate, fUserId, fUserName, fAuditorId, fMemo, fIsOver"),
+                            {QVariantList{billId} + headerValues}, &error))
+            return fail(error);
+    }
+    QStringList numbers;
+    if (fresh > 0 && !DrawBillNumbers(conn, QStringLiteral("tAssetQuitDet"), fresh, &numbers, &error))
+        return fail(error);
+    for (size_t n = 0; n < inserts.size(); ++n) {
+        inserts[n][0] = numbers.at(qsizetype(n));
+        inserts[n][1] = billId;
+        out.keys[insertedAt[n]] = numbers.at(qsizetype(n));
     }
     if (!InsertBillRows(conn, QStringLiteral("tAssetQuitDet"),
                         QStringLiteral("fID, fFID, fAssetId, fCost, fIsExit, fMemo"),

@@ -36,11 +36,9 @@ TransferSaveResult SaveTransferBill(Connection& conn, const TransferBillHeader& 
     JoinedTransaction tx(conn, Transaction::Immediate);
     if (!tx.isActive())
         return fail(conn.lastError());
-    QStringList number;
     QString error;
-    if (!DrawBillNumbers(conn, QStringLiteral("tAssetMove"), 1, &number, &error))
+    if (!LockBillAssets(conn, assetIds, &error))
         return fail(error);
-    const QString billId = number.first();
 
     std::vector<QVariantList> rows;
     rows.reserve(size_t(assetIds.size()));
@@ -63,7 +61,7 @@ TransferSaveResult SaveTransferBill(Connection& conn, const TransferBillHeader& 
         if (affected != 1)
             return fail(Tr2("条码为“%1”的资产已报废，未转移任何资产！",
                             "The asset with barcode \"%1\" is scrapped; nothing was moved!").arg(barcode));
-        rows.push_back({billId, assetId, text(h.departId), text(old.text(QStringLiteral("fDepartId"))), text(h.siteId),
+        rows.push_back({QString(), assetId, text(h.departId), text(old.text(QStringLiteral("fDepartId"))), text(h.siteId),
                         text(old.text(QStringLiteral("fStoreSiteId"))), text(h.keeperId),
                         text(old.text(QStringLiteral("fKeeperId"))), text(h.activeUserId),
                         text(old.text(QStringLiteral("fActiveUserId"))), h.moveDate, text(h.userId), text(h.userName),
@@ -71,6 +69,12 @@ TransferSaveResult SaveTransferBill(Connection& conn, const TransferBillHeader& 
         if (options.faultHook && !options.faultHook(size_t(i)))
             return fail(Tr2("保存在第%1行失败，未转移任何资产！", "The save failed at row %1; nothing was moved!").arg(i + 1));
     }
+    QStringList number;
+    if (!DrawBillNumbers(conn, QStringLiteral("tAssetMove"), 1, &number, &error))
+        return fail(error);
+    const QString billId = number.first();
+    for (QVariantList& row : rows)
+        row[0] = billId;
     if (!InsertBillRows(conn, QStringLiteral("tAssetMove"),
                         QStringLiteral("fID, fDepartId, fMoveDate, fUserId, fUserName, fDate, fAuditorId"),
                         {{billId, text(h.departId), h.moveDate, text(h.userId), text(h.userName), h.today,
