@@ -71,19 +71,6 @@ int openLog(const QString& path)
     return fd;
 }
 
-bool writeLogBytes(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
 
 // The file turned over when it is full, or reopened when another process turned
 // it over; called with the mutex held.
@@ -149,10 +136,10 @@ void logHandler(QtMsgType type, const QMessageLogContext& context, const QString
                    .toUtf8();
         if (s.fd >= 0) {
             turnOverIfFull(s);
-            (void)writeLogBytes(s.fd, line);
+            (void)WriteWholeToFd(s.fd, line);
         }
         if (s.options.toStandardError)
-            (void)writeLogBytes(STDERR_FILENO, line);
+            (void)WriteWholeToFd(STDERR_FILENO, line);
     }
     if (type == QtFatalMsg && s.previous)
         s.previous(type, context, message);
@@ -220,6 +207,20 @@ void AddLogSecret(const QString& secret)
     QMutexLocker lock(&s.mutex);
     if (!s.secrets.contains(secret))
         s.secrets << secret;
+}
+
+bool WriteWholeToFd(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 } // namespace temvora

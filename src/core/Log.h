@@ -11,6 +11,7 @@
 // QT_LOGGING_RULES="temvora.db.debug=true" (and so on) turns their detail on.
 #pragma once
 
+#include <QByteArray>
 #include <QLoggingCategory>
 #include <QString>
 
@@ -45,5 +46,9 @@ void RemoveLog();
 // A value no line may carry (a password, its sealed form): replaced by "***".
 // Values shorter than four characters are not searched for.
 void AddLogSecret(const QString& secret);
+
+// Writes all of bytes to the descriptor, going on after a signal cut a write short;
+// false when the descriptor refused any of it.
+bool WriteWholeToFd(int fd, const QByteArray& bytes);
 
 } // namespace temvora

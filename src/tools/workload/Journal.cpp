@@ -1,5 +1,6 @@
 // The journals of a working day (see Journal.h).
 #include "tools/workload/Journal.h"
+#include "core/Log.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,17 +105,7 @@ bool JournalWriter::write(const Entry& entry)
 {
     if (fd_ < 0)
         return false;
-    const QByteArray line = FormatLine(entry) + '\n';
-    qsizetype done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(fd_, line.constData() + done, size_t(line.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
+    return WriteWholeToFd(fd_, FormatLine(entry) + '\n');
 }
 
 QByteArray FormatLine(const Entry& e)
