@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -231,13 +232,18 @@ std::optional<qint64> ReadUnits(QStringView text, int places)
         const QStringView fraction = d.fraction.left(18);
         const __int128 fractionScale = PowerOfTen(int(fraction.size()));
         const __int128 num = (digitsValue(whole) * fractionScale + digitsValue(fraction)) * PowerOfTen(places);
+        // More units than 64 bits hold is no value of this program, not a wrapped one.
+        if (num / fractionScale >= __int128(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
         const qint64 v = DivideRounded(num, fractionScale);
         return d.negative ? -v : v;
     }
     // Anything else that reads as a number (an exponent form) goes by its value.
     bool ok = false;
     const double v = t.toString().toDouble(&ok);
-    return ok ? std::optional<qint64>(DoubleUnits(v, places)) : std::nullopt;
+    if (!ok || !std::isfinite(v) || std::fabs(v * double(PowerOfTen(places))) >= 9.2e18)
+        return std::nullopt;
+    return DoubleUnits(v, places);
 }
 
 qint64 TextUnits(QStringView text, int places)

@@ -34,6 +34,10 @@ TEST(Fixed, ReadsStoredAndWrittenAmountsAsTheirUnits)
     EXPECT_EQ(Fixed<6>::read(u"1e3")->units(), 1000000000);
     EXPECT_FALSE(Fixed<6>::read(u"").has_value());
     EXPECT_FALSE(Fixed<6>::read(u"12 台").has_value());
+    // Beyond what 64 bits of cents hold a text is no amount, never a wrapped one.
+    EXPECT_EQ(Money::read(u"9999999999999999.99")->cents(), qint64(999999999999999999));
+    for (const char16_t* tooLarge : {u"99999999999999999.99", u"123456789012345678", u"-99999999999999999.99", u"1e30"})
+        EXPECT_FALSE(Money::read(tooLarge).has_value()) << QString::fromUtf16(tooLarge).toStdString();
 }
 
 // A double of the file database stands for the decimal its shortest text is:
