@@ -35,6 +35,13 @@ QString benchDay(int i) { return QDate(2026, 1, 1).addDays(i % 360).toString(QSt
 bool fillStock(Connection& conn)
 {
     Transaction tx(conn);
+    // The register the fixture starts from carries a small catalogue of its own;
+    // the stock measured is this one alone, so the rows listed are known.
+    for (const char* table : {"tExpendableStyle", "tExpendable", "tExpendableOrder", "tExpendableRuku", "tExpendableRukuDet",
+                              "tExpendableChuku", "tExpendableChukuDet", "tExpendableBaofei", "tExpendableBaofeiDet",
+                              "tExpendablePandian", "tExpendablePandianDet", "tExpendableStockOrder"})
+        if (!conn.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))))
+            return false;
     const auto styles = [](int i) {
         return QVariantList{QStringLiteral("C%1").arg(i), QStringLiteral("%1").arg(i, 3, 10, QChar('0')),
                             QStringLiteral("分类%1").arg(i), QStringLiteral("A"), QStringLiteral("A.C%1").arg(i)};
@@ -113,7 +120,7 @@ void BM_DetailRoot(benchmark::State& state, Engine engine)
     for (auto _ : state) {
         const StockMovementResult r = ComputeExpendableStockDetail(*conn, benchQuery);
         if (!r.ok || r.rows.size() != size_t(ItemCount)) {
-            Fail(state, r.error);
+            Fail(state, r.ok ? QStringLiteral("the detail listed %1 rows").arg(r.rows.size()) : r.error);
             return;
         }
     }
@@ -127,7 +134,7 @@ void BM_SummaryRoot(benchmark::State& state, Engine engine)
     for (auto _ : state) {
         const StockMovementResult r = ComputeExpendableStockSummary(*conn, benchQuery);
         if (!r.ok || r.rows.size() != 50u) {
-            Fail(state, r.error);
+            Fail(state, r.ok ? QStringLiteral("the summary listed %1 rows").arg(r.rows.size()) : r.error);
             return;
         }
     }
