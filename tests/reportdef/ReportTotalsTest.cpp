@@ -59,7 +59,7 @@ TEST(ReportTotalsTest, OneRowOrNoMarkGivesNoTotals)
 
 // The columns are the ones holding the summed fields, whatever they are called:
 // a definition that names the value column otherwise, and the English run, get
-// the same totals as the Part's Chinese headings.
+// the same totals as the Chinese headings the shipped definitions use.
 TEST(ReportTotalsTest, ColumnsAreKnownByTheFieldTheyHold)
 {
     const std::vector<QStringList> rows = {{"A1", "10", "1", "0.5"}, {"A2", "20.5", "2", "0.25"}};
