@@ -108,7 +108,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.ardentis.example/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
     ${CMAKE_BINARY_DIR}/_CPack_Packages/Linux/DEB/temvora-${PROJECT_VERSION}-Linux/usr/${TEMVORA_PRIVATE_LIBDIR})
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, qt6-translations-l10n, fonts-wqy-zenhei")
+# libpq and the CUPS client are opened by name when first needed, so the
+# package names them itself (dpkg-shlibdeps sees only what is linked).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, libpq5, libcups2, qt6-translations-l10n, fonts-wqy-zenhei")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # Folders and files as Debian keeps them, whatever the builder's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

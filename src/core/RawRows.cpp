@@ -4,6 +4,7 @@
 #include "core/Connection.h"
 #include "core/RawStatement.h"
 #include "core/Fixed.h"
+#include "core/LibPq.h"
 #include "core/ServerValues.h"
 
 #include <QDateTime>
@@ -16,7 +17,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <libpq-fe.h>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
@@ -212,14 +212,14 @@ bool sendToServer(PGconn* pg, const QString& sql, const QVariantList& params, co
         int placeholders = 0;
         const std::string statement = NumberedPlaceholders(sql, &placeholders);
         if (placeholders != n
-            || !PQsendQueryParams(pg, statement.c_str(), n, nullptr, values.values(), values.lengths(),
+            || !pq::PQsendQueryParams(pg, statement.c_str(), n, nullptr, values.values(), values.lengths(),
                                   values.formats(), 0))
             return false;
-    } else if (!PQsendQueryPrepared(pg, name.constData(), n, values.values(), values.lengths(), values.formats(), 0)) {
+    } else if (!pq::PQsendQueryPrepared(pg, name.constData(), n, values.values(), values.lengths(), values.formats(), 0)) {
         return false;
     }
     if (!whole)
-        PQsetSingleRowMode(pg);
+        pq::PQsetSingleRowMode(pg);
     return true;
 }
 
@@ -230,10 +230,10 @@ void takeResults(PGconn* pg, OnError onError, OnResult onResult)
 {
     using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
     for (;;) {
-        const Result res(PQgetResult(pg), PQclear);
+        const Result res(pq::PQgetResult(pg), pq::ClearResult);
         if (!res)
             return;
-        const ExecStatusType status = PQresultStatus(res.get());
+        const ExecStatusType status = pq::PQresultStatus(res.get());
         if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
             onError(res.get());
         else
@@ -245,9 +245,9 @@ void takeResults(PGconn* pg, OnError onError, OnResult onResult)
 QStringList fieldsOf(const PGresult* res, std::vector<quint32>* types)
 {
     QStringList names;
-    for (int f = 0; f < PQnfields(res); ++f) {
-        names << QString::fromUtf8(PQfname(res, f));
-        types->push_back(PQftype(res, f));
+    for (int f = 0; f < pq::PQnfields(res); ++f) {
+        names << QString::fromUtf8(pq::PQfname(res, f));
+        types->push_back(pq::PQftype(res, f));
     }
     return names;
 }
@@ -333,7 +333,7 @@ void Connection::forgetStatement(KeptStatement* kept)
         return;
     if (!kept->name.isEmpty() && isPostgres())
         if (PGconn* pg = ServerSession(database().driver()->handle()))
-            PQclear(PQexec(pg, (QByteArrayLiteral("DEALLOCATE ") + kept->name).constData()));
+            pq::PQclear(pq::PQexec(pg, (QByteArrayLiteral("DEALLOCATE ") + kept->name).constData()));
     kept_.erase(it);
 }
 
@@ -495,8 +495,8 @@ RawRead Connection::readServerRows(const QString& sql, const QVariantList& param
             return;
         // As the driver words it: the session's message and the state.
         failed = true;
-        code = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
-        message = QString::fromUtf8(PQerrorMessage(pg)) + QStringLiteral("(%1)").arg(code);
+        code = QString::fromLatin1(pq::PQresultErrorField(res, PG_DIAG_SQLSTATE));
+        message = QString::fromUtf8(pq::PQerrorMessage(pg)) + QStringLiteral("(%1)").arg(code);
     };
     auto onResult = [&](const PGresult* res, ExecStatusType status) {
         if (status != PGRES_COMMAND_OK && !failed)
@@ -512,9 +512,9 @@ RawRead Connection::readServerRows(const QString& sql, const QVariantList& param
         if (status != PGRES_SINGLE_TUPLE || failed || !wanted)
             return;
         for (size_t f = 0; f < values.size(); ++f) {
-            const bool null = PQgetisnull(res, 0, int(f));
-            values[f] = null ? nullptr : PQgetvalue(res, 0, int(f));
-            lengths[f] = null ? 0 : PQgetlength(res, 0, int(f));
+            const bool null = pq::PQgetisnull(res, 0, int(f));
+            values[f] = null ? nullptr : pq::PQgetvalue(res, 0, int(f));
+            lengths[f] = null ? 0 : pq::PQgetlength(res, 0, int(f));
         }
         sink.row(values.data(), lengths.data());
     };
@@ -534,7 +534,7 @@ RawRead Connection::readServerRows(const QString& sql, const QVariantList& param
         // (a read before its first row, outside a transaction). The one refused
         // stays taken until then, so the read again prepares its own.
         if (!rows && select && kept && code == QLatin1String("0A000") && !readingAgain_
-            && PQtransactionStatus(pg) == PQTRANS_IDLE) {
+            && pq::PQtransactionStatus(pg) == PQTRANS_IDLE) {
             readingAgain_ = true;
             const RawRead again = readServerRows(sql, params, sink, error, midRead);
             readingAgain_ = false;
@@ -652,8 +652,8 @@ RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, co
     qint64 held = 0;                    // what libpq holds of the result read whole
     auto onError = [&](const PGresult* res) {
         if (error.isEmpty()) {
-            error = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
-            errorCode = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_SQLSTATE));
+            error = QString::fromUtf8(pq::PQresultErrorMessage(res)).trimmed();
+            errorCode = QString::fromUtf8(pq::PQresultErrorField(res, PG_DIAG_SQLSTATE));
         }
     };
     auto onResult = [&](const PGresult* res, ExecStatusType status) {
@@ -668,18 +668,18 @@ RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, co
         if (!error.isEmpty())
             return;
         // A result of one row, or (read whole) of them all.
-        const int rows = status == PGRES_COMMAND_OK ? 0 : PQntuples(res);
+        const int rows = status == PGRES_COMMAND_OK ? 0 : pq::PQntuples(res);
         held += qint64(rows) * fields * qint64(2 * sizeof(void*) + 1);
         RawCell* const row = cells.data();
         for (int r = 0; r < rows; ++r) {
             for (int f = 0; f < fields; ++f) {
                 RawCell& c = row[f];
-                if (PQgetisnull(res, r, f)) {
+                if (pq::PQgetisnull(res, r, f)) {
                     c.type = RawCell::Null;
                     continue;
                 }
-                const char* s = PQgetvalue(res, r, f);
-                const int len = PQgetlength(res, r, f);
+                const char* s = pq::PQgetvalue(res, r, f);
+                const int len = pq::PQgetlength(res, r, f);
                 held += len;
                 c.type = RawCell::Text;
                 c.kind = RawCell::TextKind;
@@ -740,9 +740,9 @@ RawRead Connection::selectRaw(const QString& sql, const QVariantList& params, co
                 }
                 case ByteaOid: {
                     size_t n = 0;
-                    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
+                    unsigned char* bytes = pq::PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
                     converted[size_t(f)].assign(reinterpret_cast<const char*>(bytes), n);
-                    PQfreemem(bytes);
+                    pq::PQfreemem(bytes);
                     c.text = converted[size_t(f)].data();
                     c.size = qint32(n);
                     break;

@@ -3,6 +3,7 @@
 
 #include "core/ChunkStore.h"
 #include "core/Fixed.h"
+#include "core/LibPq.h"
 #include "core/RawRows.h"
 
 #include <QSqlDriver>
@@ -13,7 +14,6 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <charconv>
-#include <libpq-fe.h>
 #include <QLocale>
 #include <cmath>
 #include <cstring>
@@ -686,11 +686,11 @@ void Recordset::ServerFill::row(const char* const* values, const int* lengths)
         }
         case ServerKind::Bytes: {
             size_t n = 0;
-            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
+            unsigned char* bytes = pq::PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
             out.push_back(char(TBytes));
             putLength(out, quint32(n));
             out.append(reinterpret_cast<const char*>(bytes), n);
-            PQfreemem(bytes);
+            pq::PQfreemem(bytes);
             break;
         }
         }

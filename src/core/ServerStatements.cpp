@@ -5,6 +5,8 @@
 // early or change what it does.
 #include "core/Connection.h"
 #include "core/Globals.h"
+#include "core/LibPq.h"
+#include "core/Log.h"
 #include "core/RawStatement.h"
 #include "core/ServerValues.h"
 
@@ -14,8 +16,8 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
-#include <libpq-fe.h>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace temvora {
@@ -32,8 +34,8 @@ constexpr int kDescribedValues = 7000;
 // state in brackets, and the state as the error's code.
 QSqlError serverError(PGconn* pg, const PGresult* res, const char* what)
 {
-    const QString state = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
-    QString message = QString::fromUtf8(PQerrorMessage(pg));
+    const QString state = res ? QString::fromLatin1(pq::PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
+    QString message = QString::fromUtf8(pq::PQerrorMessage(pg));
     if (res)
         message += QStringLiteral("(%1)").arg(state);
     return QSqlError(QCoreApplication::translate("QPSQLResult", what), message, QSqlError::StatementError, state);
@@ -110,8 +112,15 @@ PGconn* ServerSession(const QVariant& handle)
 {
     if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
         return nullptr;
+    // Without libpq's functions every statement goes through QtSql's driver.
+    QString missing;
+    if (!pq::Load(&missing)) {
+        static std::once_flag told;
+        std::call_once(told, [&] { qCWarning(lcDb).noquote() << "libpq cannot be loaded:" << missing; });
+        return nullptr;
+    }
     PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
-    if (!pg || PQstatus(pg) != CONNECTION_OK || PQisBusy(pg) || PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+    if (!pg || pq::PQstatus(pg) != CONNECTION_OK || pq::PQisBusy(pg) || pq::PQtransactionStatus(pg) == PQTRANS_ACTIVE)
         return nullptr;
     return pg;
 }
@@ -123,8 +132,8 @@ bool Connection::prepareOnServer(PGconn* pg, KeptStatement& k, int values, QSqlE
     if (placeholders != values)
         return false;
     k.name = QByteArrayLiteral("temvora_") + QByteArray::number(++keptNames_);
-    const Result made(PQprepare(pg, k.name.constData(), statement.c_str(), placeholders, nullptr), PQclear);
-    if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+    const Result made(pq::PQprepare(pg, k.name.constData(), statement.c_str(), placeholders, nullptr), pq::ClearResult);
+    if (pq::PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
         *failure = serverError(pg, made.get(), "Unable to prepare statement");
         return false;
     }
@@ -136,31 +145,31 @@ bool Connection::prepareOnServer(PGconn* pg, KeptStatement& k, int values, QSqlE
     // its statements, and the result's fields stay unknown.
     auto refused = [&](const PGresult* res) {
         *failure = serverError(pg, res, "Unable to prepare statement");
-        PQclear(PQexec(pg, (QByteArrayLiteral("DEALLOCATE ") + k.name).constData()));
+        pq::PQclear(pq::PQexec(pg, (QByteArrayLiteral("DEALLOCATE ") + k.name).constData()));
         return false;
     };
     if (placeholders > kDescribedValues) {
         const char* name = k.name.constData();
-        const Result listed(PQexecParams(pg, "SELECT parameter_types::oid[]::text FROM pg_prepared_statements WHERE name = $1",
+        const Result listed(pq::PQexecParams(pg, "SELECT parameter_types::oid[]::text FROM pg_prepared_statements WHERE name = $1",
                                          1, nullptr, &name, nullptr, nullptr, 0),
-                            PQclear);
-        if (PQresultStatus(listed.get()) != PGRES_TUPLES_OK || PQntuples(listed.get()) != 1)
+                            pq::ClearResult);
+        if (pq::PQresultStatus(listed.get()) != PGRES_TUPLES_OK || pq::PQntuples(listed.get()) != 1)
             return refused(listed.get());
         // "{23,1043,...}"
-        const QByteArray types = QByteArray(PQgetvalue(listed.get(), 0, 0)).mid(1).chopped(1);
+        const QByteArray types = QByteArray(pq::PQgetvalue(listed.get(), 0, 0)).mid(1).chopped(1);
         for (const QByteArray& type : types.split(','))
             k.paramTypes.push_back(type.toUInt());
         k.fieldsKnown = false;
         return int(k.paramTypes.size()) == placeholders;
     }
-    const Result described(PQdescribePrepared(pg, k.name.constData()), PQclear);
-    if (PQresultStatus(described.get()) != PGRES_COMMAND_OK)
+    const Result described(pq::PQdescribePrepared(pg, k.name.constData()), pq::ClearResult);
+    if (pq::PQresultStatus(described.get()) != PGRES_COMMAND_OK)
         return refused(described.get());
-    for (int i = 0; i < PQnparams(described.get()); ++i)
-        k.paramTypes.push_back(PQparamtype(described.get(), i));
-    for (int f = 0; f < PQnfields(described.get()); ++f) {
-        k.resultNames << QString::fromUtf8(PQfname(described.get(), f));
-        k.resultTypes.push_back(PQftype(described.get(), f));
+    for (int i = 0; i < pq::PQnparams(described.get()); ++i)
+        k.paramTypes.push_back(pq::PQparamtype(described.get(), i));
+    for (int f = 0; f < pq::PQnfields(described.get()); ++f) {
+        k.resultNames << QString::fromUtf8(pq::PQfname(described.get(), f));
+        k.resultTypes.push_back(pq::PQftype(described.get(), f));
     }
     return true;
 }
@@ -210,13 +219,13 @@ RawRead Connection::execOnServer(const QString& sql, const QVariantList& params,
         return RawRead::NotHandled;
     }
     ++statementsSent_;
-    const Result res(PQexecPrepared(pg, kept->name.constData(), values.count(), values.values(), values.lengths(),
+    const Result res(pq::PQexecPrepared(pg, kept->name.constData(), values.count(), values.values(), values.lengths(),
                                     values.formats(), 0),
-                     PQclear);
-    const ExecStatusType status = PQresultStatus(res.get());
+                     pq::ClearResult);
+    const ExecStatusType status = pq::PQresultStatus(res.get());
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
         if (rowsAffected)
-            *rowsAffected = QByteArray(PQcmdTuples(res.get())).toInt();
+            *rowsAffected = QByteArray(pq::PQcmdTuples(res.get())).toInt();
         doneWith(kept, false);
         return RawRead::Done;
     }

@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cups/cups.h>
+#include "labels/LibCups.h"
 
 namespace temvora::labels {
 
@@ -96,12 +96,18 @@ void FrmNormalPrinterSet::choosePrinter()
 
 bool SetUserDefaultPrinter(const QString& queue, QString* error)
 {
+    QString missing;
+    if (!cups::Load(&missing)) {
+        if (error)
+            *error = QStringLiteral("无法载入打印服务的程序库：%1").arg(missing);
+        return false;
+    }
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests(&dests);
+    const int count = cups::cupsGetDests(&dests);
     const QByteArray name = queue.toUtf8();
-    cups_dest_t* dest = cupsGetDest(name.constData(), nullptr, count, dests);
+    cups_dest_t* dest = cups::cupsGetDest(name.constData(), nullptr, count, dests);
     if (!dest) {
-        cupsFreeDests(count, dests);
+        cups::cupsFreeDests(count, dests);
         if (error)
             *error = QStringLiteral("找不到打印机“%1”。").arg(queue);
         return false;
@@ -109,11 +115,11 @@ bool SetUserDefaultPrinter(const QString& queue, QString* error)
     for (int i = 0; i < count; ++i)
         dests[i].is_default = 0;
     dest->is_default = 1;
-    const int ok = cupsSetDests2(CUPS_HTTP_DEFAULT, count, dests);
-    cupsFreeDests(count, dests);
+    const int ok = cups::cupsSetDests2(CUPS_HTTP_DEFAULT, count, dests);
+    cups::cupsFreeDests(count, dests);
     if (ok != 0) {
         if (error)
-            *error = QStringLiteral("无法设置默认打印机：%1").arg(QString::fromUtf8(cupsLastErrorString()));
+            *error = QStringLiteral("无法设置默认打印机：%1").arg(QString::fromUtf8(cups::cupsLastErrorString()));
         return false;
     }
     return true;

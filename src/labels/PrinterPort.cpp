@@ -23,7 +23,7 @@
 #include <unistd.h>
 
 #if TEMVORA_HAVE_CUPS
-#include <cups/cups.h>
+#include "labels/LibCups.h"
 #endif
 
 #include <atomic>
@@ -262,7 +262,7 @@ public:
         : thread_([this, http, &deadline] {
               while (!done_) {
                   if (deadline.expired())
-                      if (const int fd = httpGetFd(http); fd >= 0)
+                      if (const int fd = cups::httpGetFd(http); fd >= 0)
                           ::shutdown(fd, SHUT_RDWR);
                   std::this_thread::sleep_for(std::chrono::milliseconds(20));
               }
@@ -287,25 +287,25 @@ int keepWaiting(http_t*, void* data)
 
 QString cupsError()
 {
-    return QString::fromUtf8(cupsLastErrorString());
+    return QString::fromUtf8(cups::cupsLastErrorString());
 }
 
 // The job's state as the scheduler reports it; IPP_JSTATE_ABORTED when the
 // question itself failed.
 ipp_jstate_t cupsJobState(http_t* http, int id)
 {
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ipp_t* request = cups::ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", id);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
-    ipp_t* response = cupsDoRequest(http, request, "/jobs/");
+    cups::httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", cups::ippPort(), "/jobs/%d", id);
+    cups::ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    cups::ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups::cupsUser());
+    cups::ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+    ipp_t* response = cups::cupsDoRequest(http, request, "/jobs/");
     ipp_jstate_t state = IPP_JSTATE_ABORTED;
-    if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING)
-        if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
-            state = ipp_jstate_t(ippGetInteger(a, 0));
-    ippDelete(response);
+    if (response && cups::ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING)
+        if (ipp_attribute_t* a = cups::ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
+            state = ipp_jstate_t(cups::ippGetInteger(a, 0));
+    cups::ippDelete(response);
     return state;
 }
 
@@ -313,20 +313,20 @@ ipp_jstate_t cupsJobState(http_t* http, int id)
 // the client's default connection, which no time-out of ours bounds.)
 int cupsCreateJobOn(http_t* http, const QByteArray& queue)
 {
-    ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+    ipp_t* request = cups::ippNewRequest(IPP_OP_CREATE_JOB);
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+    cups::httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", cups::ippPort(), "/printers/%s",
                      queue.constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "Temvora label");
+    cups::ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    cups::ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups::cupsUser());
+    cups::ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "Temvora label");
     const QByteArray resource = "/printers/" + queue;
-    ipp_t* response = cupsDoRequest(http, request, resource.constData());
+    ipp_t* response = cups::cupsDoRequest(http, request, resource.constData());
     int id = 0;
-    if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING)
-        if (ipp_attribute_t* a = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
-            id = ippGetInteger(a, 0);
-    ippDelete(response);
+    if (response && cups::ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING)
+        if (ipp_attribute_t* a = cups::ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+            id = cups::ippGetInteger(a, 0);
+    cups::ippDelete(response);
     return id;
 }
 #endif
@@ -338,19 +338,24 @@ int cupsCreateJobOn(http_t* http, const QByteArray& queue)
 bool sendCups(const PortTarget& t, const QByteArray& job, int timeoutMs, QString* why)
 {
 #if TEMVORA_HAVE_CUPS
+    QString missing;
+    if (!cups::Load(&missing)) {
+        *why = Tr2("无法载入打印服务的程序库：%1", "the print service's library cannot be loaded: %1").arg(missing);
+        return false;
+    }
     QElapsedTimer clock;
     clock.start();
     CupsDeadline deadline{&clock, timeoutMs};
     const QString timedOut =
         Tr2("打印队列在规定时间内没有接收作业（调度程序或队列已停止？）",
             "the print queue did not take the job within the time-out (scheduler or queue stopped?)");
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs, nullptr);
+    http_t* http = cups::httpConnect2(cups::cupsServer(), cups::ippPort(), nullptr, AF_UNSPEC, cups::cupsEncryption(), 1, timeoutMs, nullptr);
     if (!http) {
         *why = deadline.expired() ? timedOut : Tr2("无法连接打印服务：%1", "cannot reach the print service: %1")
                                                    .arg(errnoText(errno));
         return false;
     }
-    httpSetTimeout(http, 0.2, keepWaiting, &deadline);
+    cups::httpSetTimeout(http, 0.2, keepWaiting, &deadline);
     std::optional<CupsWatchdog> watchdog(std::in_place, http, deadline);
     const QByteArray queue = t.path.toUtf8();
     // A job begun and not taken is cancelled under a short deadline of its own,
@@ -359,23 +364,23 @@ bool sendCups(const PortTarget& t, const QByteArray& job, int timeoutMs, QString
         *why = deadline.expired() ? timedOut : reason;
         if (id > 0) {
             deadline.extend(2000);
-            cupsCancelJob2(http, queue.constData(), id, 0);
+            cups::cupsCancelJob2(http, queue.constData(), id, 0);
         }
         watchdog.reset();
-        httpClose(http);
+        cups::httpClose(http);
         return false;
     };
     const int id = cupsCreateJobOn(http, queue);
     if (id <= 0)
         return failWith(0, cupsError());
-    if (cupsStartDocument(http, queue.constData(), id, "label", CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE ||
-        cupsWriteRequestData(http, job.constData(), size_t(job.size())) != HTTP_STATUS_CONTINUE) {
+    if (cups::cupsStartDocument(http, queue.constData(), id, "label", CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE ||
+        cups::cupsWriteRequestData(http, job.constData(), size_t(job.size())) != HTTP_STATUS_CONTINUE) {
         const QString reason = cupsError();
         if (!deadline.expired())
-            cupsFinishDocument(http, queue.constData());
+            cups::cupsFinishDocument(http, queue.constData());
         return failWith(id, reason);
     }
-    if (cupsFinishDocument(http, queue.constData()) != IPP_STATUS_OK)
+    if (cups::cupsFinishDocument(http, queue.constData()) != IPP_STATUS_OK)
         return failWith(id, cupsError());
     for (;;) {
         const ipp_jstate_t state = cupsJobState(http, id);
@@ -388,7 +393,7 @@ bool sendCups(const PortTarget& t, const QByteArray& job, int timeoutMs, QString
         ::usleep(50000);
     }
     watchdog.reset();
-    httpClose(http);
+    cups::httpClose(http);
     return true;
 #else
     Q_UNUSED(t);
