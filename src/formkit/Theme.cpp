@@ -119,13 +119,17 @@ void SetMenuBarTheme(QMenuBar* menuBar)
     // The sheet reaches every drop-down menu, since they are children of the bar.
     // Disabled items are drawn dark enough to read on the bar colour (contrast
     // above 4.5:1), yet plainly lighter than the black of enabled items.
-    menuBar->setStyleSheet(QStringLiteral("QMenuBar, QMenu { background-color: %1; color: black; }"
-                                          "QMenuBar::item { background: transparent; }"
-                                          "QMenuBar::item:disabled, QMenu::item:disabled { color: %2; }"
-                                          "QMenuBar::item:selected, QMenu::item:selected { "
-                                          "background-color: palette(highlight); color: palette(highlighted-text); }"
-                                          "QMenu::item:disabled:selected { background-color: %3; color: %2; }")
-                               .arg(rgb(ThemeBarColor), rgb(ThemeDisabledMenuText), rgb(ThemeBarColor)));
+    const QString sheet = QStringLiteral("QMenuBar, QMenu { background-color: %1; color: black; }"
+                                         "QMenuBar::item { background: transparent; }"
+                                         "QMenuBar::item:disabled, QMenu::item:disabled { color: %2; }"
+                                         "QMenuBar::item:selected, QMenu::item:selected { "
+                                         "background-color: palette(highlight); color: palette(highlighted-text); }"
+                                         "QMenu::item:disabled:selected { background-color: %3; color: %2; }")
+                              .arg(rgb(ThemeBarColor), rgb(ThemeDisabledMenuText), rgb(ThemeBarColor));
+    // Setting a sheet polishes every menu under the bar again, hundreds in the
+    // main window: the same sheet is not set twice.
+    if (menuBar->styleSheet() != sheet)
+        menuBar->setStyleSheet(sheet);
 }
 
 void SetStatusBarTheme(QStatusBar* statusBar) { fillWith(statusBar, QPalette::Window, ThemeBarColor); }
@@ -134,7 +138,9 @@ void SetToolbarTheme(QToolBar* toolbar)
 {
     if (!toolbar)
         return;
-    toolbar->setStyleSheet(QStringLiteral("QToolBar { background-color: %1; border: none; }").arg(rgb(ThemeBackground)));
+    const QString sheet = QStringLiteral("QToolBar { background-color: %1; border: none; }").arg(rgb(ThemeBackground));
+    if (toolbar->styleSheet() != sheet)
+        toolbar->setStyleSheet(sheet);
 }
 
 namespace {

@@ -35,9 +35,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QSet>
 #include <QStatusBar>
 #include <QStyle>
+#include <QThreadPool>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
@@ -80,10 +82,12 @@ private:
 // at the left and the top: the picture's mark and name sit at its bottom right.
 // The picture is decoded at the size it is shown and only that is kept: the file
 // is read again for a new size, where holding the full-size picture to scale
-// from would hold several times what the area shows. It is decoded when the area
-// is painted, not as it is shown or resized: a window being shown can change size
-// more than once before it is first drawn (a maximised one takes its final size
-// after it is shown), and each size would cost a decode.
+// from would hold several times what the area shows. It is decoded after the
+// area has been painted at a new size, once the events of that turn are done,
+// not in the paint itself: a window being shown changes size more than once
+// before it settles (a maximised one takes its final size after it is shown),
+// and each size would cost a decode. Until the picture comes the area shows the
+// theme's colour.
 class CoverBackground : public QObject {
 public:
     CoverBackground(QMdiArea* area, const QString& file, const QSize& size)
@@ -96,34 +100,63 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        // The paint that follows uses the brush set here.
-        if (e->type() == QEvent::Paint)
-            paint();
+        if (e->type() == QEvent::Paint && !pending_ && wanted().isValid()) {
+            pending_ = true;
+            QTimer::singleShot(0, this, &CoverBackground::decode);
+        }
         return false;
     }
 
 private:
-    void paint()
+    // The size, in the screen's own pixels, of a picture the area needs and does
+    // not have; invalid when it has it (or the area has no size).
+    QSize wanted() const
     {
         // Decoded in the screen's own pixels: one decoded at the area's logical
         // size would be enlarged, and blurred, on a screen at 150 % or 200 %.
         const qreal ratio = area_->viewport()->devicePixelRatioF();
-        const QSize shown = area_->viewport()->size();
-        const QSize room = (QSizeF(shown) * ratio).toSize();
+        const QSize room = (QSizeF(area_->viewport()->size()) * ratio).toSize();
         if (room.isEmpty() || (room == painted_ && ratio == paintedRatio_))
+            return {};
+        return room;
+    }
+
+    // The picture is decoded on a worker thread, so neither the window's first
+    // showing nor the sign-in in front of it waits for it.
+    void decode()
+    {
+        pending_ = false;
+        const QSize room = wanted();
+        if (!room.isValid())
             return;
-        const QSize scaled = size_.scaled(room, Qt::KeepAspectRatioByExpanding);
-        QImageReader reader(file_);
-        reader.setScaledSize(scaled);
-        reader.setScaledClipRect(
-            QRect(scaled.width() - room.width(), scaled.height() - room.height(), room.width(), room.height()));
-        QImage picture = reader.read();
+        const qreal ratio = area_->viewport()->devicePixelRatioF();
         painted_ = room; // a picture that cannot be read is not read again at each paint
         paintedRatio_ = ratio;
-        if (picture.isNull())
-            return; // the theme's colour stays
-        picture.setDevicePixelRatio(ratio);
-        area_->setBackground(QBrush(QPixmap::fromImage(picture)));
+        const QSize scaled = size_.scaled(room, Qt::KeepAspectRatioByExpanding);
+        const QRect clip(scaled.width() - room.width(), scaled.height() - room.height(), room.width(), room.height());
+        const int ticket = ++ticket_;
+        QThreadPool::globalInstance()->start([self = QPointer<CoverBackground>(this), file = file_, scaled, clip,
+                                              ratio, ticket] {
+            QImageReader reader(file);
+            reader.setScaledSize(scaled);
+            reader.setScaledClipRect(clip);
+            QImage picture = reader.read();
+            picture.setDevicePixelRatio(ratio);
+            QMetaObject::invokeMethod(
+                qApp, [self, picture = std::move(picture), ticket] {
+                    if (self)
+                        self->take(picture, ticket);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    void take(const QImage& picture, int ticket)
+    {
+        // One decoded for a size the area has since left is not shown; the
+        // theme's colour stays where the picture cannot be read.
+        if (ticket == ticket_ && !picture.isNull())
+            area_->setBackground(QBrush(QPixmap::fromImage(picture)));
     }
 
     QMdiArea* area_;
@@ -131,6 +164,8 @@ private:
     QSize size_;
     QSize painted_;
     qreal paintedRatio_ = 0;
+    bool pending_ = false;
+    int ticket_ = 0;
 };
 
 void runModal(QWidget* form)
@@ -224,6 +259,8 @@ mFrmMain::mFrmMain(QWidget* parent) : QMainWindow(parent)
     mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(mdi_);
 
+    // The bar's sheet before its menus, so each is polished once, with it.
+    SetMenuBarTheme(menuBar());
     buildMenus();
     buildToolbar();
     buildStatusBar();
@@ -317,6 +354,7 @@ void mFrmMain::buildToolbar()
     toolbar_->setFloatable(false);
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar_->toggleViewAction()->setVisible(false);
+    SetToolbarTheme(toolbar_); // before its buttons, so each is polished once
     addToolBar(Qt::TopToolBarArea, toolbar_);
     for (const MainToolbarItem& b : MainToolbarButtons()) {
         const QString key = QLatin1String(b.key);

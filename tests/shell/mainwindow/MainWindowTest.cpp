@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -523,6 +524,24 @@ TEST_F(MainWindowTest, RightsGivenAtOnceLeaveTheSubmenusAsGivenOneByOne)
     FormRegistry::instance().remove(QStringLiteral("frmImportKD1"));
 }
 
+// The work area's picture, decoded apart once the area is painted at a new
+// size: true once the area has one of its size.
+namespace {
+bool pictureArrives(mFrmMain& w)
+{
+    QWidget* area = w.mdiArea()->viewport();
+    const QSize wanted = (QSizeF(area->size()) * area->devicePixelRatioF()).toSize();
+    QElapsedTimer clock;
+    clock.start();
+    while (w.mdiArea()->background().texture().size() != wanted) {
+        if (clock.elapsed() > 10000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+} // namespace
+
 // The background picture covers the work area at every size, its proportions
 // kept and its bottom right (where the picture's mark sits) always in view.
 TEST_F(MainWindowTest, TheBackgroundPictureCoversTheWorkArea)
@@ -546,6 +565,8 @@ TEST_F(MainWindowTest, TheBackgroundPictureCoversTheWorkArea)
         w.show();
         QApplication::processEvents();
         QWidget* area = w.mdiArea()->viewport();
+        area->grab(); // painted at its new size: the picture for it follows
+        ASSERT_TRUE(pictureArrives(w)) << window.width() << "x" << window.height();
         const QImage seen = area->grab().toImage();
         const int vw = seen.width(), vh = seen.height();
         const double scale = qMax(vw / double(picture.width()), vh / double(picture.height()));
@@ -590,6 +611,7 @@ TEST_F(MainWindowTest, TheBackgroundPictureIsDecodedInTheScreensPixels)
     QApplication::processEvents();
     QWidget* area = w.mdiArea()->viewport();
     area->grab(); // as the area is first painted
+    ASSERT_TRUE(pictureArrives(w));
     const QPixmap picture = w.mdiArea()->background().texture();
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.devicePixelRatio(), 2.0);
