@@ -62,7 +62,7 @@ using namespace temvora::bench;
 namespace {
 
 constexpr int kAssets = 100000;
-constexpr int kPairsPerIteration = 3;
+constexpr int kPairsPerIteration = 7;
 
 QTemporaryDir& work()
 {

@@ -19,6 +19,56 @@ struct Tables {
     std::vector<quint16> encode;
 };
 
+// One lead byte's row through iconv: every trail byte's character, 0 where the
+// pair is undefined. The row goes in one call, restarted past each undefined
+// pair, rather than a call for each of its 190 pairs; the table is made at the
+// first text that needs it, often during the start of the program.
+void decodeRow(iconv_t cd, int lead, char16_t* row)
+{
+    char in[190 * 2];
+    int trails[190];
+    int n = 0;
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F)
+            continue;
+        in[2 * n] = char(lead);
+        in[2 * n + 1] = char(trail);
+        trails[n++] = trail;
+    }
+    char16_t out[190];
+    int pair = 0;
+    while (pair < n) {
+        char* ip = in + 2 * pair;
+        size_t il = size_t(2 * (n - pair));
+        char* op = reinterpret_cast<char*>(out);
+        size_t ol = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const bool stopped = iconv(cd, &ip, &il, &op, &ol) == size_t(-1);
+        const int taken = int(ip - (in + 2 * pair)) / 2;
+        const int made = int(sizeof out - ol) / 2;
+        if (made != taken || (ip - in) % 2 != 0) {
+            // Not one unit for each pair (a character outside the BMP, or a pair
+            // read as one byte): this row pair by pair instead.
+            for (int k = pair; k < n; ++k) {
+                char* kp = in + 2 * k;
+                size_t kl = 2;
+                char16_t u = 0;
+                char* up = reinterpret_cast<char*>(&u);
+                size_t ul = sizeof u;
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                if (iconv(cd, &kp, &kl, &up, &ul) != size_t(-1) && kl == 0 && ul == 0)
+                    row[trails[k] - 0x40] = u;
+            }
+            return;
+        }
+        for (int k = 0; k < made; ++k)
+            row[trails[pair + k] - 0x40] = out[k];
+        pair += taken;
+        if (stopped)
+            ++pair; // the undefined pair
+    }
+}
+
 const Tables& tables()
 {
     static Tables t;
@@ -32,28 +82,33 @@ const Tables& tables()
         if (cd == iconv_t(-1))
             return;
         for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            char16_t* row = t.decode.data() + (lead - 0x81) * 191;
+            decodeRow(cd, lead, row);
             for (int trail = 0x40; trail <= 0xFE; ++trail) {
-                if (trail == 0x7F)
-                    continue;
-                char in[2] = {char(lead), char(trail)};
-                char out[8] = {};
-                char* ip = in;
-                char* op = out;
-                size_t il = 2, ol = sizeof out;
-                iconv(cd, nullptr, nullptr, nullptr, nullptr);
-                if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1) || il != 0)
-                    continue;
-                if (sizeof out - ol != 2)
-                    continue; // outside the BMP: not representable as one QChar
-                const char16_t u = char16_t(quint8(out[0]) | (quint8(out[1]) << 8));
-                t.decode[size_t((lead - 0x81) * 191 + (trail - 0x40))] = u;
-                if (t.encode[u] == 0)
+                const char16_t u = row[trail - 0x40];
+                if (u != 0 && t.encode[u] == 0)
                     t.encode[u] = quint16((lead << 8) | trail);
             }
         }
         iconv_close(cd);
     });
     return t;
+}
+
+bool allAscii(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+bool allAscii(const QByteArray& bytes)
+{
+    for (const char b : bytes)
+        if (quint8(b) >= 0x80)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -71,6 +126,8 @@ int GbkCode(QChar c)
 
 QByteArray GbkEncode(const QString& text)
 {
+    if (allAscii(text))
+        return text.toLatin1();
     const Tables& t = tables();
     QByteArray out;
     out.reserve(text.size() * 2);
@@ -99,6 +156,8 @@ QByteArray GbkEncode(const QString& text)
 
 QString GbkDecode(const QByteArray& bytes)
 {
+    if (allAscii(bytes))
+        return QString::fromLatin1(bytes);
     const Tables& t = tables();
     // One character at most per byte: written into the text's own buffer, then cut to length.
     QString out(bytes.size(), Qt::Uninitialized);

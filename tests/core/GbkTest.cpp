@@ -2,6 +2,7 @@
 #include "core/Gbk.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 using namespace temvora;
 
@@ -59,4 +60,43 @@ TEST(Gbk, DecodeRepairsBrokenBytes)
     EXPECT_EQ(GbkDecode(QByteArray("\xB0\x20Z")), QStringLiteral("? Z"));
     EXPECT_TRUE(GbkHasDoubleByte(QStringLiteral("a资")));
     EXPECT_FALSE(GbkHasDoubleByte(QStringLiteral("abc")));
+}
+
+// The table is made a row at a time; each pair must still read as the system's
+// own converter reads it alone, an undefined pair as "?", and every defined
+// character must encode back to a pair that reads as itself.
+TEST(Gbk, EveryPairReadsAsTheSystemConverterReadsItAlone)
+{
+    iconv_t cd = iconv_open("UTF-16LE", "GBK");
+    ASSERT_NE(cd, iconv_t(-1));
+    int defined = 0;
+    int differing = 0;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            char in[2] = {char(lead), char(trail)};
+            char16_t out[2] = {};
+            char* ip = in;
+            char* op = reinterpret_cast<char*>(out);
+            size_t il = 2, ol = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            const bool one = iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && il == 0 && ol == sizeof out - 2;
+            const QByteArray pair(in, 2);
+            const QString expected = one ? QString(QChar(out[0])) : QStringLiteral("?");
+            const QString read = GbkDecode(pair);
+            if (read != expected) {
+                if (++differing <= 5)
+                    ADD_FAILURE() << std::hex << lead << " " << trail << ": " << read.toStdString();
+                continue;
+            }
+            if (one) {
+                ++defined;
+                EXPECT_EQ(GbkDecode(GbkEncode(read)), read) << std::hex << lead << " " << trail;
+            }
+        }
+    }
+    iconv_close(cd);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(defined, 20000); // GBK defines 21,886 pairs
 }
