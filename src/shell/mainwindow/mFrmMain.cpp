@@ -35,14 +35,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QPointer>
 #include <QSet>
 #include <QStatusBar>
 #include <QStyle>
-#include <QThreadPool>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
+#include <chrono>
+#include <future>
 
 namespace temvora {
 
@@ -95,6 +95,8 @@ public:
     {
         area->setBackground(QBrush(ThemeBackground));
         area->viewport()->installEventFilter(this);
+        poll_.setInterval(10);
+        connect(&poll_, &QTimer::timeout, this, &CoverBackground::collect);
     }
 
 protected:
@@ -121,8 +123,11 @@ private:
         return room;
     }
 
-    // The picture is decoded on a worker thread, so neither the window's first
-    // showing nor the sign-in in front of it waits for it.
+    // The picture is decoded on a thread of its own, so neither the window's first
+    // showing nor the sign-in in front of it waits for it; the window takes it
+    // from its own thread once it is there. A decode for a size the area has
+    // since left is waited for and dropped, as is one running when the window
+    // goes.
     void decode()
     {
         pending_ = false;
@@ -134,28 +139,24 @@ private:
         paintedRatio_ = ratio;
         const QSize scaled = size_.scaled(room, Qt::KeepAspectRatioByExpanding);
         const QRect clip(scaled.width() - room.width(), scaled.height() - room.height(), room.width(), room.height());
-        const int ticket = ++ticket_;
-        QThreadPool::globalInstance()->start([self = QPointer<CoverBackground>(this), file = file_, scaled, clip,
-                                              ratio, ticket] {
+        decoding_ = std::async(std::launch::async, [file = file_, scaled, clip, ratio] {
             QImageReader reader(file);
             reader.setScaledSize(scaled);
             reader.setScaledClipRect(clip);
             QImage picture = reader.read();
             picture.setDevicePixelRatio(ratio);
-            QMetaObject::invokeMethod(
-                qApp, [self, picture = std::move(picture), ticket] {
-                    if (self)
-                        self->take(picture, ticket);
-                },
-                Qt::QueuedConnection);
+            return picture;
         });
+        poll_.start();
     }
 
-    void take(const QImage& picture, int ticket)
+    void collect()
     {
-        // One decoded for a size the area has since left is not shown; the
-        // theme's colour stays where the picture cannot be read.
-        if (ticket == ticket_ && !picture.isNull())
+        if (!decoding_.valid() || decoding_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        poll_.stop();
+        const QImage picture = decoding_.get();
+        if (!picture.isNull()) // else the theme's colour stays
             area_->setBackground(QBrush(QPixmap::fromImage(picture)));
     }
 
@@ -165,7 +166,8 @@ private:
     QSize painted_;
     qreal paintedRatio_ = 0;
     bool pending_ = false;
-    int ticket_ = 0;
+    std::future<QImage> decoding_;
+    QTimer poll_;
 };
 
 void runModal(QWidget* form)
