@@ -284,12 +284,6 @@ ConnectionPtr Connection::open(const ConnectionSettings& settings, QString* erro
         if (err.isEmpty() && settings.engine == Engine::Sqlite && !conn->readOnly_) {
             QSqlQuery q(db);
             q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
-            // Pages are read from a mapping of the file rather than copied into the
-            // connection's own cache: a list of the whole register no longer fills
-            // two megabytes of the program's memory with pages it reads once, and a
-            // read no longer copies each page. Pages written since the last
-            // checkpoint still come from the journal.
-            q.exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
             // The write-ahead journal: readers never block the writer nor it them,
             // and a commit takes no lock that waits for readers, so workstations
             // sharing the file wait only for one another's short writes. The mode
