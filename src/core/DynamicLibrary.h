@@ -33,4 +33,29 @@ private:
     QString error_;
 };
 
+// A library's table of functions (a struct of function pointers), made once,
+// whichever thread asks first: resolveAll fills it from the library.
+template <typename Functions>
+class FunctionTable {
+public:
+    template <typename ResolveAll>
+    FunctionTable(const char* soname, ResolveAll resolveAll) : library_(soname)
+    {
+        resolveAll(library_, functions_);
+    }
+    // False, with the loader's reason in *error, when the library or one of its
+    // functions cannot be found.
+    bool usable(QString* error) const
+    {
+        if (!library_.usable() && error)
+            *error = library_.error();
+        return library_.usable();
+    }
+    const Functions& functions() const { return functions_; }
+
+private:
+    DynamicLibrary library_;
+    Functions functions_;
+};
+
 } // namespace temvora

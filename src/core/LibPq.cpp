@@ -6,37 +6,27 @@ namespace temvora::pq {
 
 namespace {
 
-struct Library {
-    Library()
-    {
-#define TEMVORA_LIBPQ_RESOLVE(name) library.resolve(functions.name, #name);
-        TEMVORA_LIBPQ_FUNCTIONS(TEMVORA_LIBPQ_RESOLVE)
-#undef TEMVORA_LIBPQ_RESOLVE
-    }
-    // The name the server's Qt driver links, so both share one copy.
-    DynamicLibrary library{"libpq.so.5"};
-    Functions functions;
-};
-
-const Library& library()
+const FunctionTable<Functions>& table()
 {
-    static const Library lib; // made once, whichever thread asks first
-    return lib;
+    // The name the server's Qt driver links, so both share one copy.
+    static const FunctionTable<Functions> t("libpq.so.5", [](DynamicLibrary& library, Functions& functions) {
+#define TEMVORA_RESOLVE(name) library.resolve(functions.name, #name);
+        TEMVORA_LIBPQ_FUNCTIONS(TEMVORA_RESOLVE)
+#undef TEMVORA_RESOLVE
+    });
+    return t;
 }
 
 } // namespace
 
 bool Load(QString* error)
 {
-    const Library& lib = library();
-    if (!lib.library.usable() && error)
-        *error = lib.library.error();
-    return lib.library.usable();
+    return table().usable(error);
 }
 
 const Functions& Loaded()
 {
-    return library().functions;
+    return table().functions();
 }
 
 } // namespace temvora::pq

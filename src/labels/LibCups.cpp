@@ -6,36 +6,26 @@ namespace temvora::labels::cups {
 
 namespace {
 
-struct Library {
-    Library()
-    {
-#define TEMVORA_LIBCUPS_RESOLVE(name) library.resolve(functions.name, #name);
-        TEMVORA_LIBCUPS_FUNCTIONS(TEMVORA_LIBCUPS_RESOLVE)
-#undef TEMVORA_LIBCUPS_RESOLVE
-    }
-    DynamicLibrary library{"libcups.so.2"};
-    Functions functions;
-};
-
-const Library& library()
+const FunctionTable<Functions>& table()
 {
-    static const Library lib; // made once, whichever thread asks first
-    return lib;
+    static const FunctionTable<Functions> t("libcups.so.2", [](DynamicLibrary& library, Functions& functions) {
+#define TEMVORA_RESOLVE(name) library.resolve(functions.name, #name);
+        TEMVORA_LIBCUPS_FUNCTIONS(TEMVORA_RESOLVE)
+#undef TEMVORA_RESOLVE
+    });
+    return t;
 }
 
 } // namespace
 
 bool Load(QString* error)
 {
-    const Library& lib = library();
-    if (!lib.library.usable() && error)
-        *error = lib.library.error();
-    return lib.library.usable();
+    return table().usable(error);
 }
 
 const Functions& Loaded()
 {
-    return library().functions;
+    return table().functions();
 }
 
 } // namespace temvora::labels::cups
